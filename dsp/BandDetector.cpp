@@ -110,7 +110,9 @@ void BandDetector<Frame>::prepare (double rate)
     fastReleaseFrequency = followerFrequency / rate;
     slowPole.copyCoefficientsFrom (bilinearPole (slowFrequency / rate));
 
-    const int length = (int) std::ceil (rate * 0.0005);
+    // Written so that a rate that is not a positive number gives an empty window.
+    const double frames = std::ceil (rate * 0.0005);
+    const int length = frames > 0.0 ? (int) frames : 0;
     window.setLength (0.0, 0.0, length, Frame {});
     windowSmoother.copyCoefficientsFrom (designBesselLowPass2 ((std::sqrt (3.0) * 0.2777777777777778) / length));
 }

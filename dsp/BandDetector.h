@@ -60,7 +60,7 @@ public:
     // chain must line up with lookahead elsewhere.
     void delaySideChain (Block& block) noexcept;
 
-    // levels and gains receive the side chain's frame count.
+    // levels and gains receive the side chain's frame count; either may be the side-chain block.
     void process (const Block& sideChain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept;
 
     // Clears every state; the gain smoother settles on unit gain.

@@ -3,8 +3,8 @@
 // Each of the 105 rows holds the ratio 0.5 + r / 10, the coefficients c0..c8 of a degree-8
 // polynomial P(x) approximating the power law x^(1 / ratio) (output level over input level,
 // both relative to the threshold), and x_end, the end of the polynomial's range. Rows 0 and 5
-// are the exact laws x^2 and x. Rows 15, 95 and 104 are reference rows kept exactly as
-// published. Every other row is a least-squares fit at Chebyshev nodes between the row's knee
+// are the exact laws x^2 and x. Rows 15, 95 and 104 are fixed reference rows, copied digit for
+// digit. Every other row is a least-squares fit at Chebyshev nodes between the row's knee
 // end f = (3 / (4 - e))^(1 / (e - 1)), e = 1 / ratio, and x_end, where x_end follows the
 // reference rows: row 15's value for the ratios below 2, linear in the ratio between them.
 // The program refuses to write a table with a row further than 0.75 % from its power law.
@@ -29,7 +29,7 @@ constexpr double maximumRelativeError = 0.0075;
 struct ReferenceRow
 {
     int row;
-    const char* columns[degree + 2]; // c0..c8, x_end, exactly as published
+    const char* columns[degree + 2]; // c0..c8, x_end, digit for digit
 };
 
 const ReferenceRow referenceRows[] = {

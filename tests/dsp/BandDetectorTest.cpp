@@ -442,3 +442,28 @@ TEST (BandDetector, EmptyBlocksProduceNothing)
     EXPECT_EQ (levels.count, 0);
     EXPECT_EQ (gains.count, 0);
 }
+
+TEST (BandDetector, OutputsMayShareTheSideChainBlock)
+{
+    BandDetector<StereoFrame> separate, shared;
+    const Settings settings { 1.0, 30.0, dynamicRelease, 3.0, false, below, true };
+    configure (separate, settings);
+    configure (shared, settings);
+
+    SampleBlock<StereoFrame> input, levels, gains, inPlace, otherLevels;
+    input.count = 32;
+
+    for (int i = 0; i < 32; ++i)
+        input[i] = StereoFrame { std::sin (i * 0.3), 0.5 * std::cos (i * 0.2) };
+
+    inPlace = input;
+    separate.process (input, 1.0, false, levels, gains);
+    shared.process (inPlace, 1.0, false, otherLevels, inPlace);
+
+    for (int i = 0; i < 32; ++i)
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            EXPECT_EQ (inPlace[i][lane], gains[i][lane]) << i;
+            EXPECT_EQ (otherLevels[i][lane], levels[i][lane]) << i;
+        }
+}

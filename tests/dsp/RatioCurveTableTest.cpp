@@ -73,7 +73,7 @@ TEST (RatioCurveTable, SquareAndIdentityRowsAreExact)
     }
 }
 
-TEST (RatioCurveTable, ReferenceRowsKeepTheirPublishedCoefficients)
+TEST (RatioCurveTable, ReferenceRowsKeepTheirFixedCoefficients)
 {
     const struct
     {
