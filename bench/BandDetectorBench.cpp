@@ -164,7 +164,7 @@ public:
             const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
 
             if (usable && run.counters.count (costCounter) != 0)
-                costs[run.benchmark_name()] = run.counters.at (costCounter).value;
+                costs[run.run_name.str()] = run.counters.at (costCounter).value;
         }
     }
 

@@ -30,11 +30,13 @@ FirstOrderSection<MonoFrame> smootherPole (double f) noexcept
 {
     FirstOrderSection<MonoFrame> pole;
 
+    // With c = 1 / (pi f): b0 = b1 = 1 / (1 + c), A1 = (c - 1) / (c + 1), here with one division.
     if (f < 0.5)
     {
-        const double c = 1.0 / (pi * f);
-        pole.b0 = pole.b1 = 1.0 / (1.0 + c);
-        pole.A1 = (c - 1.0) / (c + 1.0);
+        const double k = pi * f;
+        const double scale = 1.0 / (1.0 + k);
+        pole.b0 = pole.b1 = k * scale;
+        pole.A1 = (1.0 - k) * scale;
     }
 
     return pole;
