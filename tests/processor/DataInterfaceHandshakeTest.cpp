@@ -87,8 +87,12 @@ TEST (DataInterfaceHandshake, ReadersOnTwoThreadsAlwaysReturnWithTheirOwnFreshVa
     RecordingExchange exchange (callbackLock);
 
     // Every answer is the number of the call for that id, so a reader that returned before
-    // its values were collected sees the previous number.
-    exchange.answer = [] (int, int callNumber) { return juce::var (callNumber); };
+    // its values were collected sees the previous number. Answers take a moment to compute,
+    // as curves do, which leaves other readers time to look at a collection in progress.
+    exchange.answer = [] (int, int callNumber) {
+        spinFor (std::chrono::microseconds (50));
+        return juce::var (callNumber);
+    };
 
     FakeAudioThread audio (exchange, callbackLock, -1, 1, [] (int) { spinFor (std::chrono::microseconds (20)); });
 
@@ -140,6 +144,39 @@ TEST (DataInterfaceHandshake, ReadersOnTwoThreadsAlwaysReturnWithTheirOwnFreshVa
 
     for (const int id : { 10, 11, 14 })
         EXPECT_EQ (exchange.countDataCalls (id), workerCycles) << id;
+}
+
+TEST (DataInterfaceHandshake, ReaderWhoseIdsAnotherReaderIsCollectingWaitsForTheirValues)
+{
+    platform::CriticalSection callbackLock;
+    RecordingExchange exchange (callbackLock);
+    exchange.setAnswer (5, 55);
+
+    std::promise<void> openGate;
+    std::shared_future<void> gate = openGate.get_future().share();
+    std::atomic<bool> collecting { false };
+
+    exchange.onGetData = [&] (int) {
+        collecting = true;
+        gate.wait_for (std::chrono::seconds (10));
+    };
+
+    // This reader asks for id 5; another reader's pump finds the lock free and starts
+    // collecting it, then takes a while to compute the value.
+    exchange.requestData (5);
+    std::thread otherReader ([&] { exchange.pumpMessages(); });
+    ASSERT_TRUE (waitUntil ([&] { return collecting.load(); }));
+
+    auto pumped = std::async (std::launch::async, [&] { return exchange.pumpMessages(); });
+    const bool returnedBeforeTheValueWasStored = pumped.wait_for (std::chrono::milliseconds (100)) == std::future_status::ready;
+    openGate.set_value();
+    otherReader.join();
+
+    EXPECT_FALSE (returnedBeforeTheValueWasStored);
+    EXPECT_TRUE (pumped.get());
+    EXPECT_EQ (exchange.getCachedData (5), juce::var (55));
+    EXPECT_TRUE (exchange.isDataChanged (5));
+    EXPECT_EQ (exchange.countDataCalls (5), 1);
 }
 
 TEST (DataInterfaceHandshake, WithoutAnAudioThreadServingTheReaderFallsBackAfter10ms)
