@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AlignedFloatBuffer.h"
+#include "dsp/AlignedBuffer.h"
 
 #include <cstddef>
 #include <memory>
@@ -51,5 +51,5 @@ private:
     int half = 0;               // complex points of the packed sequence: N/2
     std::vector<Pass> passes;
     std::size_t splitTwiddles = 0;
-    AlignedFloatBuffer twiddleTable; // complex pairs: each pass's table, then exp (-2 pi i k / N)
+    AlignedBuffer<float, 64> twiddleTable; // complex pairs: each pass's table, then exp (-2 pi i k / N)
 };
