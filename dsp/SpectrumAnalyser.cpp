@@ -12,8 +12,6 @@ namespace
 // Frames whose every band is at or below -180 dB add nothing to the long-term sums.
 const double minimumFramePower = decibelsToGain (-180.0);
 
-constexpr double pi = 3.141592653589793;
-
 // The smallest 2^l 3^m 5^k with l >= 5 not below the bin count; tiny counts (rates below a few
 // hundred hertz) take the next power of two, never fewer than the 4 points the FFT needs.
 int chooseFftSize (double minimumBins) noexcept
@@ -114,8 +112,8 @@ void SpectrumAnalyser::prepare (double newSampleRate)
     for (std::size_t k = 0; k < bins; ++k)
         binFrequencies[k] = double (k) / double (size) * sampleRate;
 
-    // Unscaled transform values to power: a full-scale sine's power spread over its bins sums
-    // to the calibrated level, whatever the size.
+    // Unscaled transform values to calibrated amplitudes: the power a sine spreads over its
+    // bins sums to the same level whatever the size.
     amplitudeScale = (2.0 / size) / windowMeanRoot (size, window.data()) * decibelsToGain (34.962);
 
     clearFrames();
@@ -123,8 +121,8 @@ void SpectrumAnalyser::prepare (double newSampleRate)
     const auto halfFrame = std::uint32_t (size / 2);
     const auto hop = std::uint32_t (std::max (1.0, 1.0 / updateRate * sampleRate));
 
-    // Shortened so that a whole number of hops (nearly) fills half a frame, the spacing of
-    // completed frames.
+    // Adjusted so that a whole number of hops (nearly) fills half a frame, the spacing of
+    // completed frames: 441 becomes 512 at 44.1 kHz.
     hopSize = hop >= halfFrame ? halfFrame : halfFrame / (halfFrame / hop);
     hopSeconds = hopSize / sampleRate;
 
@@ -422,15 +420,7 @@ void SpectrumAnalyser::setSmoothing (double constant, double hopMilliseconds) no
     smoothingFilter.copyCoefficientsFrom (designLowPass2 (cutoff, 0.5));
     riseFilter.copyCoefficientsFrom (designLowPass2 (0.1, 0.5));
 
-    if (cutoff < 0.5)
-    {
-        const auto fall = designLowPass1 (cutoff);
-        fallFilter = { fall.b0, fall.b1, fall.A1 };
-    }
-    else
-    {
-        fallFilter = {};
-    }
+    fallFilter = onePoleLowPass (cutoff);
 }
 
 void SpectrumAnalyser::setSpeed (double constant, bool rise) noexcept
@@ -456,6 +446,16 @@ const float* SpectrumAnalyser::getNewestFrame (int channel) const noexcept
 }
 
 //==============================================================================
+// The first-order low-pass at `cutoff` (cycles per step), or pass-through at 0.5 and above.
+SpectrumAnalyser::OnePole SpectrumAnalyser::onePoleLowPass (double cutoff) noexcept
+{
+    if (! (cutoff < 0.5))
+        return {};
+
+    const auto design = designLowPass1 (cutoff);
+    return { design.b0, design.b1, design.A1 };
+}
+
 void SpectrumAnalyser::rebuildSmoothingCache (int size, double width)
 {
     const auto bins = std::size_t (size / 2 + 1);
@@ -463,18 +463,7 @@ void SpectrumAnalyser::rebuildSmoothingCache (int size, double width)
 
     for (std::size_t j = 1; j < bins; ++j)
     {
-        const double cutoff = 0.5 / (double (j) * width);
-
-        if (cutoff < 0.5)
-        {
-            const double k = 1.0 / std::tan (pi * cutoff);
-            const double gain = 1.0 / (k + 1.0);
-            smoothingCache.bins[j] = { gain, gain, (k - 1.0) / (k + 1.0) };
-        }
-        else
-        {
-            smoothingCache.bins[j] = {};
-        }
+        smoothingCache.bins[j] = onePoleLowPass (0.5 / (double (j) * width));
     }
 
     smoothingCache.fftSize = size;

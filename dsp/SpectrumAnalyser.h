@@ -176,6 +176,7 @@ private:
     double integrateBins (const double* powers, const LogFrequencyAxis& axis, int point) const noexcept;
     void clearFrames() noexcept;
     void rebuildSmoothingCache (int size, double width);
+    static OnePole onePoleLowPass (double cutoff) noexcept;
 
     std::array<Channel, 2> channels;
     AlignedBuffer<float, 64> window;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -20,9 +21,11 @@ void* allocate (std::size_t size, std::size_t alignment)
     if (counting)
         ++allocations;
 
-    const std::size_t bytes = (size + alignment - 1) / alignment * alignment;
-    void* p = alignment <= alignof (std::max_align_t) ? std::malloc (bytes == 0 ? 1 : bytes)
-                                                      : std::aligned_alloc (alignment, bytes == 0 ? alignment : bytes);
+    // aligned_alloc wants a multiple of the alignment; plain requests keep their exact size so
+    // that memory checkers still see every overrun.
+    void* p = alignment <= alignof (std::max_align_t)
+                ? std::malloc (size == 0 ? 1 : size)
+                : std::aligned_alloc (alignment, (std::max<std::size_t> (size, 1) + alignment - 1) / alignment * alignment);
 
     if (p == nullptr)
         throw std::bad_alloc();
