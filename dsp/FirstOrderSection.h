@@ -31,12 +31,14 @@ struct FirstOrderSection
     // source and destination may be the same buffer; a count of 0 or less does nothing.
     void processBlock (const Frame* source, Frame* destination, int count) noexcept
     {
+        // Local copies: a mono destination could otherwise alias the coefficients.
+        const double c0 = b0, c1 = b1, feedback = A1;
         Frame px = x1, py = y1;
 
         for (int i = 0; i < count; ++i)
         {
             const Frame x = source[i];
-            py = b0 * x + b1 * px + A1 * py;
+            py = c0 * x + c1 * px + feedback * py;
             px = x;
             destination[i] = py;
         }

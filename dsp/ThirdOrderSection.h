@@ -36,12 +36,14 @@ struct ThirdOrderSection
     // source and destination may be the same buffer; a count of 0 or less does nothing.
     void processBlock (const Frame* source, Frame* destination, int count) noexcept
     {
+        // A local copy: a mono destination could otherwise alias the coefficients.
+        const ThirdOrderSection coefficients = *this;
         Frame px1 = x1, px2 = x2, px3 = x3, py1 = y1, py2 = y2, py3 = y3;
 
         for (int i = 0; i < count; ++i)
         {
             const Frame x = source[i];
-            const Frame y = output (x, px1, px2, px3, py1, py2, py3);
+            const Frame y = coefficients.output (x, px1, px2, px3, py1, py2, py3);
             px3 = px2;
             px2 = px1;
             px1 = x;
