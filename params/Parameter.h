@@ -150,7 +150,7 @@ public:
     // normalised steps on the others; empty ends stand for the limits) or a list of values
     // separated by "," to which the minimum and maximum are added when missing. A text that
     // would give more than maxRulerValues values (or never ends) gives the default ruler.
-    void setRulerValues (const juce::String& spec);
+    void setRulerValues (const juce::String& rulerText);
     juce::String getRulerText() const;
 
     // The nearest of position 0, the ruler positions in ruler order and position 1; a later
@@ -218,9 +218,9 @@ protected:
 
 private:
     // Fills the ruler from a text; false when it would hold more than maxRulerValues values.
-    bool fillRuler (const juce::String& spec);
-    bool fillRulerFromRange (const juce::String& spec);
-    bool fillRulerFromList (const juce::String& spec);
+    bool fillRuler (const juce::String& rulerText);
+    bool fillRulerFromRange (const juce::String& fieldText);
+    bool fillRulerFromList (const juce::String& rulerText);
 
     JUCE_DECLARE_NON_COPYABLE (Parameter)
 };

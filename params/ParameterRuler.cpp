@@ -37,18 +37,18 @@ bool addPositionSteps (juce::Array<double>& ruler, float first, float last, floa
 }
 } // namespace
 
-void Parameter::setRulerValues (const juce::String& spec)
+void Parameter::setRulerValues (const juce::String& rulerText)
 {
-    if (! fillRuler (spec))
+    if (! fillRuler (rulerText))
         buildDefaultRuler();
 }
 
-bool Parameter::fillRuler (const juce::String& spec)
+bool Parameter::fillRuler (const juce::String& rulerText)
 {
     rulerValues.clearQuick();
 
-    const bool fits = spec.startsWithChar (':') ? fillRulerFromRange (spec.substring (1))
-                                                : fillRulerFromList (spec);
+    const bool fits = rulerText.startsWithChar (':') ? fillRulerFromRange (rulerText.substring (1))
+                                                : fillRulerFromList (rulerText);
 
     if (! fits)
         rulerValues.clear();
@@ -97,10 +97,10 @@ bool Parameter::fillRulerFromRange (const juce::String& fieldText)
                              convertToNormalised (low + valueStep) - first, toValue);
 }
 
-bool Parameter::fillRulerFromList (const juce::String& spec)
+bool Parameter::fillRulerFromList (const juce::String& rulerText)
 {
     juce::StringArray pieces;
-    pieces.addTokens (spec, ",", "\"");
+    pieces.addTokens (rulerText, ",", "\"");
 
     for (int i = 0; i < pieces.size(); ++i)
     {

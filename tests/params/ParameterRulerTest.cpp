@@ -133,7 +133,7 @@ TEST (ParameterRuler, ListForm)
 
     Parameter p ("p", "", "", -18.0, 18.0, 0.0, 1, "", 0);
 
-    struct Case { const char* spec; std::vector<double> ruler; };
+    struct Case { const char* text; std::vector<double> ruler; };
     const Case cases[] = {
         { "-6,0,6", { -18.0, -6.0, 0.0, 6.0, 18.0 } },
         { "-18,0,18", { -18.0, 0.0, 18.0 } },
@@ -146,7 +146,7 @@ TEST (ParameterRuler, ListForm)
 
     for (const auto& c : cases)
     {
-        p.setRulerValues (c.spec);
+        p.setRulerValues (c.text);
         expectRuler (p, c.ruler);
     }
 
@@ -188,7 +188,7 @@ TEST (ParameterRuler, TextReadsBackAsTheSameRuler)
     EXPECT_EQ (empty.getRulerText(), "");
 }
 
-TEST (ParameterRuler, SpecsThatNeverEndOrAreTooLongGiveTheDefaultRuler)
+TEST (ParameterRuler, RulerTextsThatNeverEndOrAreTooLongGiveTheDefaultRuler)
 {
     Parameter p ("p", "", "", -18.0, 18.0, 0.0, 1, "", 0);
     const auto defaultRuler = defaultRulerOf (p);
@@ -199,7 +199,7 @@ TEST (ParameterRuler, SpecsThatNeverEndOrAreTooLongGiveTheDefaultRuler)
     for (int i = 0; i < 1500; ++i)
         longList.add (juce::String (-18.0 + i * 0.02, 2));
 
-    const juce::String specs[] = {
+    const juce::String texts[] = {
         ":::-1",          // steps backwards
         ":::1e-300L",     // lost in rounding
         ":::0.001",       // 36001 values
@@ -211,13 +211,13 @@ TEST (ParameterRuler, SpecsThatNeverEndOrAreTooLongGiveTheDefaultRuler)
         longList.joinIntoString (","),
     };
 
-    for (const auto& spec : specs)
+    for (const auto& text : texts)
     {
         p.setRulerValues (":::6"); // a different ruler first, so the fallback is visible
         ASSERT_EQ (p.getRulerValues().size(), 7);
 
-        p.setRulerValues (spec);
-        EXPECT_EQ (rulerOf (p), defaultRuler) << spec.substring (0, 40);
+        p.setRulerValues (text);
+        EXPECT_EQ (rulerOf (p), defaultRuler) << text.substring (0, 40);
     }
 
     // Rulers up to the limit are kept.
