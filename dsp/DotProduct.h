@@ -1,0 +1,13 @@
+#pragma once
+
+#include "dsp/Frame.h"
+
+// Dot products of the halfband stages. Both run in fixed steps with no tail loop, so callers
+// pad their tap tables with zeros and keep the data side readable up to the rounded count.
+
+// The sum of a[i] * b[i], reading count rounded up to a multiple of 8 elements of both arrays.
+// Either array may be unaligned.
+double dotProduct (const double* a, const double* b, int count) noexcept;
+
+// The lane-wise sum of taps[i] * frames[i], reading count rounded up to a multiple of 4.
+StereoFrame dotProductFrames (const StereoFrame* frames, const double* taps, int count) noexcept;

@@ -1,0 +1,111 @@
+#include "dsp/RunningMax.h"
+
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+
+TEST (RunningMax, LengthZeroPassesFramesAndReportsZero)
+{
+    RunningMax<MonoFrame> window;
+    EXPECT_EQ (window.push (3.0, false), 3.0);
+    EXPECT_EQ (window.maximum(), 0.0);
+}
+
+TEST (RunningMax, TracksTheLastFivePushes)
+{
+    RunningMax<MonoFrame> window;
+    window.setLength (0.0, 0.0, 5, 0.0);
+
+    for (double x : { 1.0, 7.0, 3.0, 2.0, 4.0, 0.0 })
+        window.push (x, false);
+
+    EXPECT_EQ (window.maximum(), 7.0);
+    EXPECT_EQ (window.push (0.0, false), 7.0);
+    EXPECT_EQ (window.maximum(), 4.0);
+}
+
+TEST (RunningMax, MatchesABruteForceWindowPerLane)
+{
+    const auto left = noiseSignal (600, 1), right = noiseSignal (600, 2);
+    const auto frames = stereoSignal (left, right);
+
+    for (int length : { 1, 2, 7, 8, 9, 16, 23, 50 })
+    {
+        SCOPED_TRACE (length);
+        RunningMax<StereoFrame> window;
+        window.setLength (0.0, 0.0, length, StereoFrame {});
+        std::deque<double> lastLeft ((size_t) length, 0.0), lastRight ((size_t) length, 0.0);
+
+        for (const auto& frame : frames)
+        {
+            const StereoFrame out = window.push (frame, false);
+            ASSERT_EQ (out[0], lastLeft.front());
+            ASSERT_EQ (out[1], lastRight.front());
+            lastLeft.pop_front();
+            lastRight.pop_front();
+            lastLeft.push_back (frame[0]);
+            lastRight.push_back (frame[1]);
+
+            const StereoFrame maximum = window.maximum();
+            ASSERT_EQ (maximum[0], *std::max_element (lastLeft.begin(), lastLeft.end()));
+            ASSERT_EQ (maximum[1], *std::max_element (lastRight.begin(), lastRight.end()));
+        }
+    }
+}
+
+TEST (RunningMax, FillerNeverWinsEvenWhenEveryFrameIsNegative)
+{
+    RunningMax<MonoFrame> window;
+    window.setLength (0.0, 0.0, 3, -5.0);
+    EXPECT_EQ (window.maximum(), -5.0);
+
+    for (double x : { -4.0, -3.0, -9.0 })
+        window.push (x, false);
+
+    EXPECT_EQ (window.maximum(), -3.0);
+}
+
+TEST (RunningMax, DeferredPushesDelayOnlyTheGroupUpdate)
+{
+    RunningMax<MonoFrame> window;
+    window.setLength (0.0, 0.0, 4, 0.0);
+
+    EXPECT_EQ (window.push (9.0, true), 0.0);
+    EXPECT_EQ (window.maximum(), 0.0);
+
+    window.push (1.0, false);
+    EXPECT_EQ (window.maximum(), 9.0);
+}
+
+TEST (RunningMax, ResizingKeepsTheNewestFramesAndRecomputesTheGroups)
+{
+    RunningMax<MonoFrame> window;
+    window.setLength (0.0, 0.0, 10, 0.0);
+
+    for (double x : { 8.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 0.5, 0.25 })
+        window.push (x, true);
+
+    window.setLength (0.0, 0.0, 3, 0.0);
+    EXPECT_EQ (window.getLength(), 3);
+    EXPECT_EQ (window.maximum(), 7.0);
+
+    window.setLength (0.0, 0.0, 12, 0.0);
+    EXPECT_EQ (window.maximum(), 7.0);
+
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ (window.push (0.0, false), 0.0);
+
+    EXPECT_EQ (window.maximum(), 7.0);
+
+    for (double x : { 7.0, 0.5, 0.25 })
+        EXPECT_EQ (window.push (0.0, false), x);
+
+    EXPECT_EQ (window.maximum(), 0.0);
+
+    window.clear();
+    EXPECT_EQ (window.getLength(), 12);
+    EXPECT_EQ (window.maximum(), 0.0);
+}
