@@ -29,8 +29,6 @@ public:
     // that the stamp has settled. A file that cannot be read counts as changed.
     bool differsFromDisk (const juce::File& file);
 
-    const platform::FileStamp& getStamp() const noexcept { return stamp; }
-
     // Wall-clock time in nanoseconds since 1970, the clock file write times are taken from.
     static juce::int64 wallClockNanoseconds();
 

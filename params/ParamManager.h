@@ -151,8 +151,82 @@ public:
     // Sets every key of the map; other keys stay.
     void mergeExtraValues (const ExtraValues& values);
 
+    //==============================================================================
+    // Preset documents
+    //
+    // A preset element carries one attribute per stored parameter, named by its id (or short
+    // id) and holding the value's text, optionally "_Partial_" (only the parameters it carries
+    // count) and a child "logical" with the exact plain values as numbers. The user presets
+    // live in the settings file: root "Kestrune", child "presets", one child "preset" per
+    // number with "_No_" (presetIndexToNumber), "_Name_" and, once deleted, "_Deleted_" "1".
+    //
+    // The file operations parse the file anew each time and rewrite it whole through a
+    // temporary file, keeping everything else it holds, so instances see each other's
+    // presets at their next read. They report whether the file was written, and change slots
+    // and flags only when it was. A file that does not parse is never written over: a write
+    // renames it aside and starts a new document.
+
+    // Loads the factory presets document (root "presets", one "preset" per slot from 0 in
+    // document order, values in its child "Kestrune") and makes it the stored state: defaults
+    // and stored copies from the slots, the current slot applied whole, A = B = it, and every
+    // parameter's default its value in slot 0.
+    void loadFactoryPresets (const juce::XmlElement& presets);
+
+    // Reads the "preset" children that are not deleted into the slots their "_No_" (or their
+    // position) names, with their "_Name_".
+    void loadPresetsFromXml (const juce::XmlElement& presets);
+
+    // Reads one preset element: each value from its text, else from "logical", else from the
+    // short id; a value whose text fails and has no other source takes the parameter's
+    // current value. Sets the partial and stored flags; the name is left to the caller.
+    void readSnapshotFromXml (ParamSnapshot& snapshot, const juce::XmlElement& element) const;
+
+    // Writes the snapshot's stored values (and extra values) as attributes, replacing those
+    // of the same name in place; with withLogical also the exact values into "logical".
+    void writeSnapshotToXml (const ParamSnapshot& snapshot, juce::XmlElement& element, bool withLogical) const;
+
+    // Applies a preset element or fragment: a full element sets every parameter (those it
+    // lacks to their current values, forced), a partial one only those it carries.
+    void applyXml (const juce::XmlElement& element);
+
+    // The current values as attributes, without "logical".
+    void writeValuesToXml (juce::XmlElement& element) const;
+
+    // The first user slot whose number no live element of the file uses; 25 when the file
+    // holds no presets, -1 when all 60 are used.
+    int findFreeUserSlot (const juce::String& fileName) const;
+
+    // Marks the slot's element deleted. True when the file holds no live element of that
+    // number afterwards (also when there is no file); false for a slot out of range, a file
+    // that cannot be read or parsed, or a failed write.
+    bool markUserPresetDeleted (const juce::String& fileName, int slot) const;
+
+    // Captures the current values into the active slots and stores the current slot in the
+    // file under its number; on success the slot is marked stored.
+    bool writeCurrentPresetToFile (const juce::String& fileName);
+
+    // The current slot returns to its stored copy, reads its element back from the file when
+    // there is one (marking it stored again), and is applied.
+    void loadCurrentPresetFromFile (const juce::String& fileName);
+
+    // Stores the current values as a new user preset in a user slot: the edits move into it,
+    // the previous preset returns to its stored state, and the new slot becomes current.
+    // Nothing changes when the slot is not a user slot or the file cannot be written.
+    bool storeUserPreset (const juce::String& fileName, int slot, const juce::String& name);
+
+    // Stores the current values as the user's "Default" preset (number 1) and makes slot 0
+    // current with them. Nothing changes when the file cannot be written.
+    bool overwriteDefaultPreset (const juce::String& fileName);
+
+    // Hides the user's "Default" preset in the file and brings back the factory one in slot
+    // 0, which becomes current; true then. False, with nothing changed, when the file cannot
+    // be written.
+    bool revertDefaultPreset (const juce::String& fileName);
+
 private:
     bool isSelectable (int slot) const noexcept;
+    void makeSlotZeroCurrent();
+    bool writePresetToFile (const juce::String& fileName, int number, const ParamSnapshot& snapshot) const;
     bool valuesEqual (const ParamSnapshot& snapshot) const;
 
     std::set<juce::String> extraKeys;

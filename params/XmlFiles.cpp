@@ -29,6 +29,26 @@ juce::XmlElement* findChildElement (const juce::XmlElement& parent, juce::String
     return nullptr;
 }
 
+namespace
+{
+// JUCE's parser takes any "</" as the end of the open element, even one cut off before its
+// name or ">", so a file truncated inside a closing tag would parse as a shorter document.
+// A whole document ends with the root's closing tag (or the root is empty and self-closed).
+bool endsWithRootElement (const juce::String& text, const juce::XmlElement& root)
+{
+    auto end = text.trimEnd();
+
+    if (end.endsWith ("/>") && root.getFirstChildElement() == nullptr)
+        return true;
+
+    if (! end.endsWithChar ('>'))
+        return false;
+
+    end = end.dropLastCharacters (1).trimEnd();
+    return end.endsWithIgnoreCase ("</" + root.getTagName());
+}
+} // namespace
+
 XmlFileContent readXmlFile (const juce::File& file)
 {
     XmlFileContent result;
@@ -59,11 +79,20 @@ XmlFileContent readXmlFile (const juce::File& file)
 
     result.version = FileVersion (stamp, content.getData(), content.getSize(), seenAt);
 
-    juce::MemoryInputStream text (content, false);
-    juce::XmlDocument document (text.readEntireStreamAsString());
-    result.root = document.getDocumentElement();
-    result.status = result.root != nullptr ? XmlFileContent::Status::parsed
-                                           : XmlFileContent::Status::damaged;
+    juce::MemoryInputStream stream (content, false);
+    const auto text = stream.readEntireStreamAsString();
+    auto root = juce::XmlDocument (text).getDocumentElement();
+
+    if (root != nullptr && endsWithRootElement (text, *root))
+    {
+        result.root = std::move (root);
+        result.status = XmlFileContent::Status::parsed;
+    }
+    else
+    {
+        result.status = XmlFileContent::Status::damaged;
+    }
+
     return result;
 }
 

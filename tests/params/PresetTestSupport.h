@@ -23,7 +23,7 @@ enum Index : int
     q,            // "bandQ_1", 0.1..10, default 0.50
     quality,      // "qualityParam", notRecalledByPresets, "Eco|Precise|Insane|Precise-|Insane-"
     bypass,       // "bypass_master", notStored
-    outputGain,   // "gain_master", -18..18 dB, default 0.0
+    outputGain,   // "gain_master" (short id "outGain"), -18..18 dB, default 0.0
     count
 };
 
@@ -41,7 +41,7 @@ inline std::unique_ptr<ParamManager> makeManager (const ExtraValues& extraValues
                                                                | ParameterStyle::appliedEveryBlock));
     manager->setParameter (bypass, new BooleanParameter ("bypass_master", "Bypass", "", false, "Off|On",
                                                          ParameterStyle::notStored));
-    manager->setParameter (outputGain, new DecibelParameter ("gain_master", "Output gain", "dB", -18.0, 18.0, 0.0, ""));
+    manager->setParameter (outputGain, new DecibelParameter ("gain_master|outGain", "Output gain", "dB", -18.0, 18.0, 0.0, ""));
     manager->mergeExtraValues (extraValues);
     manager->initialisePresetSlots();
     return manager;

@@ -127,17 +127,25 @@ TEST (XmlFiles, ReadingTellsMissingUnreadableDamagedAndParsedFilesApart)
 
     const auto file = makerFile ("global.conf");
 
+    // JUCE alone would accept the last three: a closing tag cut short still closes.
     for (const char* damaged : { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>",
-                                 "<Kestrune attribute=\"unterminated></Kestrune>", "\x01\x02 binary" })
+                                 "<Kestrune attribute=\"unterminated></Kestrune>", "\x01\x02 binary",
+                                 "<Kestrune><presets><preset _No_=\"1000\"/></pres",
+                                 "<Kestrune><presets/></",
+                                 "<Kestrune><presets/></Kestrune" })
     {
         writeBytes (file, damaged);
         EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::damaged) << damaged;
     }
 
-    writeBytes (file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kestrune><a>1</a></Kestrune>\r\n");
-    const auto read = readXmlFile (file);
-    ASSERT_EQ (read.status, XmlFileContent::Status::parsed);
-    EXPECT_EQ (read.root->getTagName(), "Kestrune");
+    for (const char* whole : { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kestrune><a>1</a></Kestrune>\r\n",
+                               "<kestrune><a/></KESTRUNE >\n\n", "<Kestrune a=\"1\"/>", "<Kestrune></Kestrune>" })
+    {
+        writeBytes (file, whole);
+        const auto read = readXmlFile (file);
+        ASSERT_EQ (read.status, XmlFileContent::Status::parsed) << whole;
+        EXPECT_TRUE (read.root->getTagName().equalsIgnoreCase ("Kestrune"));
+    }
 }
 
 TEST (XmlFiles, AFailedWriteReportsFailureAndLeavesNothingBehind)
