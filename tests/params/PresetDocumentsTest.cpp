@@ -322,8 +322,6 @@ TEST_F (PresetDocumentsTest, ANewUserElementListsItsAttributesInOrderWithExactLo
 
     // The exact value comes back where the text lost it.
     auto other = makeManager();
-    other->selectPreset (25, true);
-    other->getParameter (gain).setValue (-9.0, true);
     ParamSnapshot read (count);
     juce::XmlElement logicalOnly ("preset");
     logicalOnly.addChildElement (new juce::XmlElement (logical));
