@@ -1,0 +1,422 @@
+#include "dsp/BandBank.h"
+
+#include <utility>
+
+// The kernels build the whole equaliser from the bands' difference sections F_b: the wide band
+// scales the input by a, every band whose gain g is above a adds F_b ((g - a) x) in parallel,
+// and every band below a acts as the inverse of a boost by sitting in a delay-free feedback
+// loop, y = acc - sum of F_b (c_b y) with c_b = a / g - 1, solved exactly per frame:
+// y = (acc - H) / (1 + C), H the cut bands' histories and C the sum of c_b b0_b; each cut band is
+// then fed c_b y. For one band with a = 1 this is 1 / (1 + (1 / g - 1) F_b), the exact inverse
+// of the boost by 1 / g.
+
+namespace
+{
+// Per-lane comparison results: bool for mono frames, a lane mask for stereo frames.
+template <typename Frame>
+using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
+
+inline bool allLanes (bool mask) noexcept { return mask; }
+
+template <typename Mask>
+bool allLanes (Mask mask) noexcept
+{
+    return mask[0] && mask[1];
+}
+
+inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
+
+template <typename Mask>
+Mask bothLanes (Mask a, Mask b) noexcept
+{
+    return a & b;
+}
+
+template <typename Frame>
+LaneMask<Frame> everyLane() noexcept
+{
+    const Frame zero {};
+    return zero == zero;
+}
+
+// Coefficients that may differ per lane (the stereo "Surgical" blends).
+template <typename Frame>
+struct LaneCoefficients
+{
+    Frame b0, b1, b2, A1, A2;
+
+    template <size_t lanes>
+    static LaneCoefficients of (const std::array<BiquadSection<MonoFrame>, lanes>& sections) noexcept
+    {
+        LaneCoefficients c;
+
+        for (int lane = 0; lane < (int) lanes; ++lane)
+        {
+            const auto& s = sections[(size_t) lane];
+            setFrameLane (c.b0, lane, s.b0);
+            setFrameLane (c.b1, lane, s.b1);
+            setFrameLane (c.b2, lane, s.b2);
+            setFrameLane (c.A1, lane, s.A1);
+            setFrameLane (c.A2, lane, s.A2);
+        }
+
+        return c;
+    }
+
+    // The part of the next output that does not depend on the next input.
+    Frame history (const BiquadState<Frame>& state) const noexcept
+    {
+        return b1 * state.x1 + b2 * state.x2 + A2 * state.y2 + A1 * state.y1;
+    }
+};
+
+// Advances a band filter by input u whose output is b0 u + h.
+template <typename Frame, typename Gain>
+void feed (BiquadState<Frame>& state, Gain b0, Frame u, Frame h) noexcept
+{
+    state.x2 = state.x1;
+    state.x1 = u;
+    state.y2 = state.y1;
+    state.y1 = b0 * u + h;
+}
+
+template <typename Frame>
+void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
+{
+    std::copy (from.frames, from.frames + count, to.frames);
+}
+} // namespace
+
+template <typename Frame>
+void BandBank<Frame>::finishMusical (Block& block, const Block& input) noexcept
+{
+    if (bands.qualityMode != 1 && bands.qualityMode != 2)
+        return;
+
+    block.subtract (input);
+    bands.colourStage.process (block.frames, block.usedFrames());
+    block.add (input);
+}
+
+template <typename Frame>
+void BandBank<Frame>::finishSurgical (Block& block, const Block& input) noexcept
+{
+    if (bands.qualityMode != 1 && bands.qualityMode != 2)
+        return;
+
+    block.subtract (input);
+    bands.differenceHighPass.process (block.frames, block.usedFrames());
+    block.add (input);
+}
+
+template <typename Frame>
+template <typename Source>
+void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept
+{
+    // Only the selected bands are heard, each at its own gain; the wide gain does not apply.
+    const int n = block.usedFrames();
+    Block sum;
+    sum.count = n;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b] || ! bands.bandSelected[(size_t) b])
+            continue;
+
+        Block share = block.scaledCopy (table == nullptr ? gains[b] : 1.0);
+
+        if (table != nullptr)
+            for (int k = 0; k < n; ++k)
+                share[k] *= (*table)[b][k];
+
+        bands.designsA[(size_t) b].processBlock (coefficientsOf (b), share.frames, share.frames, n);
+        sum.add (share);
+    }
+
+    copyFrames (sum, block, n);
+
+    if (bands.qualityMode == 1 || bands.qualityMode == 2)
+        bands.colourStage.process (block.frames, n);
+}
+
+template <typename Frame>
+template <typename Source>
+void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& coefficientsOf) noexcept
+{
+    const int n = block.usedFrames();
+    const double a = s[wideBand];
+    Block y = block.scaledCopy (a);
+
+    int cutBands[bandCount];
+    double cutFactors[bandCount];
+    int cutCount = 0;
+    double C = 0.0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        auto& filter = bands.designsA[(size_t) b];
+        const auto& source = coefficientsOf (b);
+
+        if (s[b] > a)
+        {
+            Block share = block.scaledCopy (s[b] - a);
+            filter.processBlock (source, share.frames, share.frames, n);
+            y.add (share);
+        }
+        else if (s[b] < a)
+        {
+            const double c = a / s[b] - 1.0;
+            cutBands[cutCount] = b;
+            cutFactors[cutCount++] = c;
+            C += c * source.b0;
+        }
+        else if (s[b] == a)
+        {
+            // Not heard, but its state keeps decaying.
+            const Block silence;
+            filter.advance (source, silence.frames, n);
+        }
+    }
+
+    if (cutCount > 0)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            Frame histories[bandCount];
+            Frame H {};
+
+            for (int j = 0; j < cutCount; ++j)
+            {
+                histories[j] = bands.designsA[(size_t) cutBands[j]].splitOutput (coefficientsOf (cutBands[j])).history;
+                H += histories[j];
+            }
+
+            const Frame out = (y[k] - H) / (1.0 + C);
+
+            for (int j = 0; j < cutCount; ++j)
+                feed (bands.designsA[(size_t) cutBands[j]], coefficientsOf (cutBands[j]).b0, cutFactors[j] * out, histories[j]);
+
+            y[k] = out;
+        }
+    }
+
+    copyFrames (y, block, n);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runMusicalStatic (Block& block, const double* gains) noexcept
+{
+    const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, nullptr, gains, designs);
+        return;
+    }
+
+    const Block input = block;
+    runStatic (block, gains, designs);
+    finishMusical (block, input);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noexcept
+{
+    for (int b = 0; b < bandCount; ++b)
+        if (bands.bandActive[(size_t) b])
+            bands.refreshBlend (b, broadcastFrame<Frame> (gains[b]));
+
+    const auto blends = [this] (int b) -> const Coefficients& { return bands.blendedSections[(size_t) b][0]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, nullptr, gains, blends);
+        return;
+    }
+
+    const Block input = block;
+    runStatic (block, gains, blends);
+    finishSurgical (block, input);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) noexcept
+{
+    const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, &table, nullptr, designs);
+        return;
+    }
+
+    const int n = block.usedFrames();
+    const Block input = block;
+    const Frame* a = table[wideBand];
+    Block y;
+    y.count = n;
+
+    for (int k = 0; k < n; ++k)
+        y[k] = a[k] * input[k];
+
+    // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
+    // block in that lane; the others add their parallel share block-wise.
+    int mixedBands[bandCount];
+    LaneMask<Frame> boostLanes[bandCount];
+    int mixedCount = 0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        const Frame* g = table[b];
+        LaneMask<Frame> boost = everyLane<Frame>();
+
+        for (int k = 0; k < n; ++k)
+            boost = bothLanes (boost, g[k] >= a[k]);
+
+        if (allLanes (boost))
+        {
+            Block share;
+            share.count = n;
+
+            for (int k = 0; k < n; ++k)
+                share[k] = (g[k] - a[k]) * input[k];
+
+            bands.designsA[(size_t) b].processBlock (share.frames, share.frames, n);
+            y.add (share);
+        }
+        else
+        {
+            mixedBands[mixedCount] = b;
+            boostLanes[mixedCount++] = boost;
+        }
+    }
+
+    if (mixedCount > 0)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const Frame zero {};
+            Frame acc = y[k], H {}, C {};
+            Frame histories[bandCount], shares[bandCount], factors[bandCount];
+
+            for (int j = 0; j < mixedCount; ++j)
+            {
+                const auto& filter = bands.designsA[(size_t) mixedBands[j]];
+                const auto split = filter.splitOutput();
+                const Frame g = table[mixedBands[j]][k];
+                const auto boost = boostLanes[j];
+
+                histories[j] = split.history;
+                shares[j] = (g - a[k]) * input[k];
+                factors[j] = a[k] / g - 1.0;
+
+                acc += boost ? split.b0 * shares[j] + split.history : zero;
+                H += boost ? zero : split.history;
+                C += boost ? zero : factors[j] * split.b0;
+            }
+
+            const Frame out = (acc - H) / (1.0 + C);
+
+            for (int j = 0; j < mixedCount; ++j)
+            {
+                auto& filter = bands.designsA[(size_t) mixedBands[j]];
+                feed (filter, filter.b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+            }
+
+            y[k] = out;
+        }
+    }
+
+    copyFrames (y, block, n);
+    finishMusical (block, input);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) noexcept
+{
+    const int n = block.usedFrames();
+    const Block input = block;
+    const bool solo = bands.soloActive;
+    const Frame* a = table[wideBand];
+    const Frame zero {};
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame x = input[k];
+        Frame acc = solo ? zero : a[k] * x, H {}, C {};
+
+        int activeBands[bandCount];
+        LaneCoefficients<Frame> coefficients[bandCount];
+        LaneMask<Frame> boostLanes[bandCount];
+        Frame histories[bandCount], shares[bandCount], factors[bandCount];
+        int count = 0;
+
+        for (int b = 0; b < bandCount; ++b)
+        {
+            if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]))
+                continue;
+
+            const Frame g = table[b][k];
+            bands.refreshBlend (b, g);
+
+            const auto c = LaneCoefficients<Frame>::of (bands.blendedSections[(size_t) b]);
+            const Frame h = c.history (bands.designsA[(size_t) b]);
+
+            // Solo hears the band alone at its own gain: a parallel share of g x.
+            const auto boost = solo ? everyLane<Frame>() : g >= a[k];
+            const Frame share = solo ? g * x : (g - a[k]) * x;
+            const Frame factor = a[k] / g - 1.0;
+
+            acc += boost ? c.b0 * share + h : zero;
+            H += boost ? zero : h;
+            C += boost ? zero : factor * c.b0;
+
+            activeBands[count] = b;
+            coefficients[count] = c;
+            boostLanes[count] = boost;
+            histories[count] = h;
+            shares[count] = share;
+            factors[count++] = factor;
+        }
+
+        const Frame out = (acc - H) / (1.0 + C);
+
+        for (int j = 0; j < count; ++j)
+            feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+
+        block[k] = out;
+    }
+
+    if (solo)
+    {
+        if (bands.qualityMode == 1 || bands.qualityMode == 2)
+            bands.colourStage.process (block.frames, n);
+
+        return;
+    }
+
+    finishSurgical (block, input);
+}
+
+template <typename Frame>
+typename BandBank<Frame>::Coefficients BandBank<Frame>::getBlendedSection (int band, double gain) const noexcept
+{
+    return bands.getBlendedSection (band, gain);
+}
+
+template void BandBank<MonoFrame>::runMusicalStatic (Block&, const double*) noexcept;
+template void BandBank<StereoFrame>::runMusicalStatic (Block&, const double*) noexcept;
+template void BandBank<MonoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
+template void BandBank<StereoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
+template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<MonoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<StereoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
+template BiquadSection<MonoFrame> BandBank<MonoFrame>::getBlendedSection (int, double) const noexcept;
+template BiquadSection<MonoFrame> BandBank<StereoFrame>::getBlendedSection (int, double) const noexcept;
