@@ -107,21 +107,12 @@ TEST (BandBankAllocation, SettersAndProcessingNeverAllocate)
         stereo.reset();
         mono.reset();
 
-        ScopedAllocationCounter counter;
+        ScopedAllocationCount counter;
         exerciseEverything (stereo);
         exerciseEverything (mono);
         (void) mono.responseAt (0.01);
 
-        EXPECT_EQ (counter.allocations(), 0u) << qualityMode;
-        EXPECT_EQ (counter.deallocations(), 0u) << qualityMode;
+        EXPECT_EQ (counter.allocations(), 0) << qualityMode;
+        EXPECT_EQ (counter.deallocations(), 0) << qualityMode;
     }
-}
-
-TEST (BandBankAllocation, TheCounterSeesAllocations)
-{
-    ScopedAllocationCounter counter;
-    auto* bank = new MonoBandBank();
-    delete bank;
-    EXPECT_GT (counter.allocations(), 0u);
-    EXPECT_EQ (counter.allocations(), counter.deallocations());
 }

@@ -78,9 +78,9 @@ TEST (BiquadCascade, ResizingKeepsExistingSectionsAndAddsFreshPassThroughs)
     const auto first = cascade[0], second = cascade[1];
 
     {
-        ScopedAllocationCounter counter;
+        ScopedAllocationCount counter;
         cascade.resize (4);
-        EXPECT_EQ (counter.allocations(), 0u);
+        EXPECT_EQ (counter.allocations(), 0);
     }
 
     ASSERT_EQ (cascade.size(), 4);

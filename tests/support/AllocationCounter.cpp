@@ -1,94 +1,101 @@
-#include "tests/support/AllocationCounter.h"
+#include "AllocationCounter.h"
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
-#include <new>
+
+// The program's own malloc family interposes glibc's and forwards to its internal entry
+// points, so every allocation of every library the test program uses is seen.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
 
 namespace
 {
-thread_local std::size_t allocationCount = 0;
-thread_local std::size_t deallocationCount = 0;
+thread_local bool counting = false;
+thread_local long allocationCount = 0;
+thread_local long deallocationCount = 0;
 
-void* allocate (std::size_t size)
+void countAllocation() noexcept
 {
-    ++allocationCount;
-
-    if (void* memory = std::malloc (size == 0 ? 1 : size))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    ++allocationCount;
-    const auto a = static_cast<std::size_t> (alignment);
-
-    // aligned_alloc wants a size that is a multiple of the alignment.
-    if (void* memory = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return memory;
-
-    throw std::bad_alloc();
-}
-
-void release (void* memory) noexcept
-{
-    if (memory == nullptr)
-        return;
-
-    ++deallocationCount;
-    std::free (memory);
+    if (counting)
+        ++allocationCount;
 }
 } // namespace
 
-ScopedAllocationCounter::ScopedAllocationCounter() noexcept
-    : allocationsAtStart (allocationCount), deallocationsAtStart (deallocationCount)
+extern "C"
 {
+void* malloc (size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
 }
 
-std::size_t ScopedAllocationCounter::allocations() const noexcept
+void* calloc (size_t count, size_t size)
 {
-    return allocationCount - allocationsAtStart;
+    countAllocation();
+    return __libc_calloc (count, size);
 }
 
-std::size_t ScopedAllocationCounter::deallocations() const noexcept
+void* realloc (void* pointer, size_t size)
 {
-    return deallocationCount - deallocationsAtStart;
+    countAllocation();
+    return __libc_realloc (pointer, size);
 }
 
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAligned (size, alignment); }
-
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+void* memalign (size_t alignment, size_t size)
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    countAllocation();
+    return __libc_memalign (alignment, size);
 }
 
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+void* aligned_alloc (size_t alignment, size_t size)
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    countAllocation();
+    return __libc_memalign (alignment, size);
 }
 
-void* operator new (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+int posix_memalign (void** result, size_t alignment, size_t size)
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    countAllocation();
+    void* pointer = __libc_memalign (alignment, size);
+
+    if (pointer == nullptr)
+        return ENOMEM;
+
+    *result = pointer;
+    return 0;
 }
 
-void* operator new[] (std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+void free (void* pointer)
 {
-    try { return allocateAligned (size, alignment); } catch (...) { return nullptr; }
+    if (pointer != nullptr && counting)
+        ++deallocationCount;
+
+    __libc_free (pointer);
+}
 }
 
-void operator delete (void* memory) noexcept { release (memory); }
-void operator delete[] (void* memory) noexcept { release (memory); }
-void operator delete (void* memory, std::size_t) noexcept { release (memory); }
-void operator delete[] (void* memory, std::size_t) noexcept { release (memory); }
-void operator delete (void* memory, std::align_val_t) noexcept { release (memory); }
-void operator delete[] (void* memory, std::align_val_t) noexcept { release (memory); }
-void operator delete (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
-void operator delete[] (void* memory, std::size_t, std::align_val_t) noexcept { release (memory); }
-void operator delete (void* memory, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete[] (void* memory, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { release (memory); }
-void operator delete[] (void* memory, std::align_val_t, const std::nothrow_t&) noexcept { release (memory); }
+ScopedAllocationCount::ScopedAllocationCount()
+{
+    allocationCount = 0;
+    deallocationCount = 0;
+    counting = true;
+}
+
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    counting = false;
+}
+
+long ScopedAllocationCount::allocations() const { return allocationCount; }
+
+long ScopedAllocationCount::deallocations() const { return deallocationCount; }

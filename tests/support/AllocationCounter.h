@@ -1,19 +1,17 @@
 #pragma once
 
-#include <cstddef>
-
-// Counts the heap allocations and deallocations made by the current thread while it lives, so
-// a test can prove that code allocates nothing. Linking this in replaces the global operator
-// new and delete (every form) of the whole test program with counting versions.
-class ScopedAllocationCounter
+// Counts heap operations (malloc, calloc, realloc, the aligned forms and free, which is
+// also what operator new and delete use) made by the calling thread while an instance
+// lives. Real-time code must show zero in both counts.
+class ScopedAllocationCount
 {
 public:
-    ScopedAllocationCounter() noexcept;
+    ScopedAllocationCount();
+    ~ScopedAllocationCount();
 
-    std::size_t allocations() const noexcept;
-    std::size_t deallocations() const noexcept;
+    ScopedAllocationCount (const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
 
-private:
-    std::size_t allocationsAtStart;
-    std::size_t deallocationsAtStart;
+    long allocations() const;
+    long deallocations() const;
 };
