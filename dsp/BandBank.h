@@ -165,8 +165,6 @@ private:
     void runStatic (Block& block, const double* gains, const Source& coefficientsOf) noexcept;
     template <typename Source>
     void runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept;
-    void finishMusical (Block& block, const Block& input) noexcept;
-    void finishSurgical (Block& block, const Block& input) noexcept;
 
     Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains, Complex z) const noexcept;
     void computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;

@@ -80,34 +80,118 @@ void feed (BiquadState<Frame>& state, Gain b0, Frame u, Frame h) noexcept
     state.y1 = b0 * u + h;
 }
 
+// A band filter's coefficients and state held in locals for one pass over a block, with the
+// factor its input is scaled by (a parallel band's gain above the wide gain, or a cut band's
+// feedback coefficient c); store() writes the state back.
+template <typename Frame>
+struct RunningBand
+{
+    double factor, b0, b1, b2, A1, A2;
+    Frame x1, x2, y1, y2;
+    BiquadState<Frame>* state;
+
+    template <typename SourceFrame>
+    void load (BiquadState<Frame>& filter, const BiquadSection<SourceFrame>& source, double inputFactor) noexcept
+    {
+        factor = inputFactor;
+        b0 = source.b0;
+        b1 = source.b1;
+        b2 = source.b2;
+        A1 = source.A1;
+        A2 = source.A2;
+        x1 = filter.x1;
+        x2 = filter.x2;
+        y1 = filter.y1;
+        y2 = filter.y2;
+        state = &filter;
+    }
+
+    void store() const noexcept
+    {
+        state->x1 = x1;
+        state->x2 = x2;
+        state->y1 = y1;
+        state->y2 = y2;
+    }
+
+    Frame history() const noexcept { return b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1; }
+
+    void feed (Frame u, Frame h) noexcept
+    {
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = b0 * u + h;
+    }
+
+    Frame processSample (Frame u) noexcept
+    {
+        const Frame y = b0 * u + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The colour and difference stages run in "Precise" and "Insane" only.
+bool runsDifferenceStages (int qualityMode) noexcept
+{
+    return qualityMode == 1 || qualityMode == 2;
+}
+
+// Passes the difference the bands made through the stage: input + stage (block - input).
+template <typename Frame, typename Stage>
+void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& input, Stage& stage) noexcept
+{
+    block.subtract (input);
+    stage.process (block.frames, block.usedFrames());
+    block.add (input);
+}
+
+// One pass of the static band structure over a block, in place: the wide gain a, parallelCount
+// parallel bands (a constant, so that their recursions unroll side by side), then the feedback
+// solve of the cut bands, with cutScale = 1 / (1 + C).
+template <int parallelCount, typename Frame>
+void runBands (Frame* frames, int n, double a, RunningBand<Frame>* parallel, RunningBand<Frame>* cuts, int cutCount,
+               double cutScale) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame x = frames[k];
+        Frame acc = a * x;
+
+        for (int j = 0; j < parallelCount; ++j)
+            acc += parallel[j].processSample (parallel[j].factor * x);
+
+        if (cutCount > 0)
+        {
+            Frame histories[BandFilterSet<Frame>::bandCount];
+            Frame H {};
+
+            for (int j = 0; j < cutCount; ++j)
+            {
+                histories[j] = cuts[j].history();
+                H += histories[j];
+            }
+
+            acc = (acc - H) * cutScale;
+
+            for (int j = 0; j < cutCount; ++j)
+                cuts[j].feed (cuts[j].factor * acc, histories[j]);
+        }
+
+        frames[k] = acc;
+    }
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
     std::copy (from.frames, from.frames + count, to.frames);
 }
 } // namespace
-
-template <typename Frame>
-void BandBank<Frame>::finishMusical (Block& block, const Block& input) noexcept
-{
-    if (bands.qualityMode != 1 && bands.qualityMode != 2)
-        return;
-
-    block.subtract (input);
-    bands.colourStage.process (block.frames, block.usedFrames());
-    block.add (input);
-}
-
-template <typename Frame>
-void BandBank<Frame>::finishSurgical (Block& block, const Block& input) noexcept
-{
-    if (bands.qualityMode != 1 && bands.qualityMode != 2)
-        return;
-
-    block.subtract (input);
-    bands.differenceHighPass.process (block.frames, block.usedFrames());
-    block.add (input);
-}
 
 template <typename Frame>
 template <typename Source>
@@ -135,7 +219,7 @@ void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const doubl
 
     copyFrames (sum, block, n);
 
-    if (bands.qualityMode == 1 || bands.qualityMode == 2)
+    if (runsDifferenceStages (bands.qualityMode))
         bands.colourStage.process (block.frames, n);
 }
 
@@ -143,13 +227,13 @@ template <typename Frame>
 template <typename Source>
 void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& coefficientsOf) noexcept
 {
+    // One pass over the block with every band's filter held in locals: the parallel shares and
+    // the feedback solve of a frame are independent recursions, which run side by side.
     const int n = block.usedFrames();
     const double a = s[wideBand];
-    Block y = block.scaledCopy (a);
 
-    int cutBands[bandCount];
-    double cutFactors[bandCount];
-    int cutCount = 0;
+    RunningBand<Frame> parallel[bandCount], cuts[bandCount];
+    int parallelCount = 0, cutCount = 0;
     double C = 0.0;
 
     for (int b = 0; b < bandCount; ++b)
@@ -162,48 +246,40 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
 
         if (s[b] > a)
         {
-            Block share = block.scaledCopy (s[b] - a);
-            filter.processBlock (source, share.frames, share.frames, n);
-            y.add (share);
+            parallel[parallelCount++].load (filter, source, s[b] - a);
         }
         else if (s[b] < a)
         {
             const double c = a / s[b] - 1.0;
-            cutBands[cutCount] = b;
-            cutFactors[cutCount++] = c;
+            cuts[cutCount++].load (filter, source, c);
             C += c * source.b0;
         }
         else if (s[b] == a)
         {
             // Not heard, but its state keeps decaying.
-            const Block silence;
-            filter.advance (source, silence.frames, n);
+            const Frame silence[Block::capacity] {};
+            filter.advance (source, silence, n);
         }
     }
 
-    if (cutCount > 0)
+    const double cutScale = 1.0 / (1.0 + C);
+
+    switch (parallelCount)
     {
-        for (int k = 0; k < n; ++k)
-        {
-            Frame histories[bandCount];
-            Frame H {};
-
-            for (int j = 0; j < cutCount; ++j)
-            {
-                histories[j] = bands.designsA[(size_t) cutBands[j]].splitOutput (coefficientsOf (cutBands[j])).history;
-                H += histories[j];
-            }
-
-            const Frame out = (y[k] - H) / (1.0 + C);
-
-            for (int j = 0; j < cutCount; ++j)
-                feed (bands.designsA[(size_t) cutBands[j]], coefficientsOf (cutBands[j]).b0, cutFactors[j] * out, histories[j]);
-
-            y[k] = out;
-        }
+        case 0: runBands<0> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        case 1: runBands<1> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        case 2: runBands<2> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        case 3: runBands<3> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        case 4: runBands<4> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        case 5: runBands<5> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        default: runBands<6> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
     }
 
-    copyFrames (y, block, n);
+    for (int j = 0; j < parallelCount; ++j)
+        parallel[j].store();
+
+    for (int j = 0; j < cutCount; ++j)
+        cuts[j].store();
 }
 
 template <typename Frame>
@@ -217,9 +293,15 @@ void BandBank<Frame>::runMusicalStatic (Block& block, const double* gains) noexc
         return;
     }
 
+    if (! runsDifferenceStages (bands.qualityMode))
+    {
+        runStatic (block, gains, designs);
+        return;
+    }
+
     const Block input = block;
     runStatic (block, gains, designs);
-    finishMusical (block, input);
+    applyDifferenceStage (block, input, bands.colourStage);
 }
 
 template <typename Frame>
@@ -237,9 +319,15 @@ void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noex
         return;
     }
 
+    if (! runsDifferenceStages (bands.qualityMode))
+    {
+        runStatic (block, gains, blends);
+        return;
+    }
+
     const Block input = block;
     runStatic (block, gains, blends);
-    finishSurgical (block, input);
+    applyDifferenceStage (block, input, bands.differenceHighPass);
 }
 
 template <typename Frame>
@@ -334,7 +422,9 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     }
 
     copyFrames (y, block, n);
-    finishMusical (block, input);
+
+    if (runsDifferenceStages (bands.qualityMode))
+        applyDifferenceStage (block, input, bands.colourStage);
 }
 
 template <typename Frame>
@@ -393,15 +483,13 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         block[k] = out;
     }
 
-    if (solo)
-    {
-        if (bands.qualityMode == 1 || bands.qualityMode == 2)
-            bands.colourStage.process (block.frames, n);
-
+    if (! runsDifferenceStages (bands.qualityMode))
         return;
-    }
 
-    finishSurgical (block, input);
+    if (solo)
+        bands.colourStage.process (block.frames, n);
+    else
+        applyDifferenceStage (block, input, bands.differenceHighPass);
 }
 
 template <typename Frame>

@@ -28,14 +28,21 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sideChain) noexce
 
     // The audio waits for the detector window whenever the engine reports that latency.
     const bool delayAudio = dynamics.hasAnyLookahead() || dynamics.isFixedLatencyOn();
-    Block dry;
+
+    // The dry copy is taken after the cut filters and the delay, and only when it is mixed in.
+    Frame dry[Block::capacity];
+    const auto takeDryCopy = [&]
+    {
+        if (dryMix != 0.0)
+            std::copy (block.frames, block.frames + n, dry);
+    };
 
     if (! dynamics.isDynamic())
     {
         if (delayAudio)
             dynamics.delayAudio (block);
 
-        dry = block;
+        takeDryCopy();
 
         if (surgical)
             runSurgicalStatic (block, s);
@@ -55,7 +62,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sideChain) noexce
         if (delayAudio)
             dynamics.delayAudio (block);
 
-        dry = block;
+        takeDryCopy();
 
         if (deltaOn)
         {
