@@ -1,5 +1,7 @@
 #include "dsp/BandBank.h"
 
+#include <algorithm>
+#include <array>
 #include <utility>
 
 // The kernels build the whole equaliser from the bands' difference sections F_b: the wide band
@@ -82,23 +84,24 @@ void feed (BiquadState<Frame>& state, Gain b0, Frame u, Frame h) noexcept
 
 // A band filter's coefficients and state held in locals for one pass over a block, with the
 // factor its input is scaled by (a parallel band's gain above the wide gain, or a cut band's
-// feedback coefficient c); store() writes the state back.
+// feedback coefficient c); store() writes the state back. The coefficients are kept as frames,
+// so that the stereo recursions need no broadcast per use.
 template <typename Frame>
 struct RunningBand
 {
-    double factor, b0, b1, b2, A1, A2;
+    Frame factor, b0, b1, b2, A1, A2;
     Frame x1, x2, y1, y2;
     BiquadState<Frame>* state;
 
     template <typename SourceFrame>
     void load (BiquadState<Frame>& filter, const BiquadSection<SourceFrame>& source, double inputFactor) noexcept
     {
-        factor = inputFactor;
-        b0 = source.b0;
-        b1 = source.b1;
-        b2 = source.b2;
-        A1 = source.A1;
-        A2 = source.A2;
+        factor = broadcastFrame<Frame> (inputFactor);
+        b0 = broadcastFrame<Frame> (source.b0);
+        b1 = broadcastFrame<Frame> (source.b1);
+        b2 = broadcastFrame<Frame> (source.b2);
+        A1 = broadcastFrame<Frame> (source.A1);
+        A2 = broadcastFrame<Frame> (source.A2);
         x1 = filter.x1;
         x2 = filter.x2;
         y1 = filter.y1;
@@ -150,39 +153,96 @@ void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& 
     block.add (input);
 }
 
-// One pass of the static band structure over a block, in place: the wide gain a, parallelCount
-// parallel bands (a constant, so that their recursions unroll side by side), then the feedback
-// solve of the cut bands, with cutScale = 1 / (1 + C).
-template <int parallelCount, typename Frame>
-void runBands (Frame* frames, int n, double a, RunningBand<Frame>* parallel, RunningBand<Frame>* cuts, int cutCount,
-               double cutScale) noexcept
+// Adds the parallel shares of one or two bands to acc, frame by frame. The bands are copied
+// into locals for the pass, so that their states stay in registers and the two recursions run
+// side by side.
+template <typename Frame>
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first) noexcept
 {
+    auto p = first;
+
+    for (int k = 0; k < n; ++k)
+        acc[k] += p.processSample (p.factor * x[k]);
+
+    first = p;
+}
+
+template <typename Frame>
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first, RunningBand<Frame>& second) noexcept
+{
+    auto p = first, q = second;
+
     for (int k = 0; k < n; ++k)
     {
-        const Frame x = frames[k];
-        Frame acc = a * x;
+        const Frame shareP = p.processSample (p.factor * x[k]);
+        const Frame shareQ = q.processSample (q.factor * x[k]);
+        acc[k] += shareP;
+        acc[k] += shareQ;
+    }
 
-        for (int j = 0; j < parallelCount; ++j)
-            acc += parallel[j].processSample (parallel[j].factor * x);
+    first = p;
+    second = q;
+}
 
-        if (cutCount > 0)
+// The feedback solve of count cut bands over acc, in place: y = (acc - H) / (1 + C), with
+// cutScale = 1 / (1 + C); each cut band is then fed c y. The count is a constant and the bands
+// are copied into locals, so that the recursions unroll and stay in registers where they fit.
+//
+// A band's next history splits into a part fixed before y is known and one proportional to y:
+// with the band fed u = c y, h' = b1 u + b2 x1 + A2 y1 + A1 (b0 u + h) = K y + R, where
+// K = c (b1 + A1 b0) and R = b2 x1 + A2 y1 + A1 h. Only K y then lies on the frame-to-frame
+// path of the solve; R is ready before y.
+template <int count, typename Frame>
+void solveCuts (Frame* acc, int n, RunningBand<Frame>* cutBands, double cutScale) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> cuts;
+    std::copy_n (cutBands, count, cuts.begin());
+
+    Frame histories[count], slopes[count];
+    Frame H {}, slope {};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& c = cuts[(size_t) j];
+        histories[j] = c.history();
+        slopes[j] = c.factor * (c.b1 + c.A1 * c.b0);
+        H += histories[j];
+        slope += slopes[j];
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame y = (acc[k] - H) * cutScale;
+        Frame rests {};
+
+        for (int j = 0; j < count; ++j)
         {
-            Frame histories[BandFilterSet<Frame>::bandCount];
-            Frame H {};
-
-            for (int j = 0; j < cutCount; ++j)
-            {
-                histories[j] = cuts[j].history();
-                H += histories[j];
-            }
-
-            acc = (acc - H) * cutScale;
-
-            for (int j = 0; j < cutCount; ++j)
-                cuts[j].feed (cuts[j].factor * acc, histories[j]);
+            auto& c = cuts[(size_t) j];
+            const Frame rest = c.b2 * c.x1 + c.A2 * c.y1 + c.A1 * histories[j];
+            c.feed (c.factor * y, histories[j]);
+            histories[j] = slopes[j] * y + rest;
+            rests += rest;
         }
 
-        frames[k] = acc;
+        H = slope * y + rests;
+        acc[k] = y;
+    }
+
+    std::copy_n (cuts.begin(), count, cutBands);
+}
+
+template <typename Frame>
+void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double cutScale) noexcept
+{
+    switch (count)
+    {
+        case 1: solveCuts<1> (acc, n, cuts, cutScale); break;
+        case 2: solveCuts<2> (acc, n, cuts, cutScale); break;
+        case 3: solveCuts<3> (acc, n, cuts, cutScale); break;
+        case 4: solveCuts<4> (acc, n, cuts, cutScale); break;
+        case 5: solveCuts<5> (acc, n, cuts, cutScale); break;
+        case 6: solveCuts<6> (acc, n, cuts, cutScale); break;
+        default: break;
     }
 }
 
@@ -227,8 +287,6 @@ template <typename Frame>
 template <typename Source>
 void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& coefficientsOf) noexcept
 {
-    // One pass over the block with every band's filter held in locals: the parallel shares and
-    // the feedback solve of a frame are independent recursions, which run side by side.
     const int n = block.usedFrames();
     const double a = s[wideBand];
 
@@ -262,18 +320,22 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
         }
     }
 
-    const double cutScale = 1.0 / (1.0 + C);
+    // The parallel bands two at a time, then the cut bands; the sums keep the band order.
+    const Block input = block;
+    Frame* acc = block.frames;
 
-    switch (parallelCount)
+    for (int k = 0; k < n; ++k)
+        acc[k] = a * input[k];
+
+    for (int j = 0; j < parallelCount; j += 2)
     {
-        case 0: runBands<0> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        case 1: runBands<1> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        case 2: runBands<2> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        case 3: runBands<3> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        case 4: runBands<4> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        case 5: runBands<5> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
-        default: runBands<6> (block.frames, n, a, parallel, cuts, cutCount, cutScale); break;
+        if (j + 1 < parallelCount)
+            addParallelShares (input.frames, acc, n, parallel[j], parallel[j + 1]);
+        else
+            addParallelShares (input.frames, acc, n, parallel[j]);
     }
+
+    solveCuts (acc, n, cuts, cutCount, 1.0 / (1.0 + C));
 
     for (int j = 0; j < parallelCount; ++j)
         parallel[j].store();
