@@ -1,5 +1,7 @@
 #include "processor/ProductParameters.h"
 
+#include "BinaryData.h"
+
 #include "params/BooleanParameter.h"
 #include "params/DecibelParameter.h"
 #include "params/DiscreteParameter.h"
@@ -252,4 +254,9 @@ void ProductParameters::narrowAttackRanges (ParamList& list)
             .setLimits (attackLimitLow, maxAttack, defaultAttack, attackDecimals);
 
     list.getParameter (wideDynAttack).setLimits (attackLimitLow, maxAttack, defaultAttack, attackDecimals);
+}
+
+juce::String ProductParameters::getFactoryPresetText()
+{
+    return juce::String::fromUTF8 (BinaryData::FactoryPresets_xml, BinaryData::FactoryPresets_xmlSize);
 }

@@ -19,4 +19,7 @@ public:
     // Narrows the seven attack times to 0.1 .. 500 ms inside their full range, with 10 ms as
     // the double-click value.
     static void narrowAttackRanges (ParamList& list);
+
+    // The factory preset document compiled into the deliverable (resources/FactoryPresets.xml).
+    static juce::String getFactoryPresetText();
 };
