@@ -256,6 +256,27 @@ void ProductParameters::narrowAttackRanges (ParamList& list)
     list.getParameter (wideDynAttack).setLimits (attackLimitLow, maxAttack, defaultAttack, attackDecimals);
 }
 
+std::unique_ptr<ParamManager> ProductParameters::createParameters()
+{
+    auto manager = std::make_unique<ParamManager> (numParameters);
+    addParameters (*manager);
+    manager->initialisePresetSlots();
+    narrowAttackRanges (*manager);
+    loadFactoryPresets (*manager);
+    return manager;
+}
+
+void ProductParameters::loadFactoryPresets (ParamManager& manager)
+{
+    const auto presets = juce::XmlDocument::parse (getFactoryPresetText());
+
+    // The document is built and tested with the product; it always parses.
+    jassert (presets != nullptr);
+
+    if (presets != nullptr)
+        manager.loadFactoryPresets (*presets);
+}
+
 juce::String ProductParameters::getFactoryPresetText()
 {
     return juce::String::fromUTF8 (BinaryData::FactoryPresets_xml, BinaryData::FactoryPresets_xmlSize);
