@@ -1,4 +1,5 @@
 #include "params/BandSortMoves.h"
+#include "processor/ProductParameterIndex.h"
 
 #include "StateTestSupport.h"
 
@@ -8,6 +9,12 @@
 #include <limits>
 
 using stateTest::ManualClock;
+
+// The moved block is the product band's from its active switch to its release time.
+static_assert (ProductParam::bandFreq + bandSortLayout::firstOffset == ProductParam::bandActive
+                   && ProductParam::bandFreq + bandSortLayout::lastOffset == ProductParam::bandDynRelease
+                   && bandSortLayout::parametersPerBand == ProductParam::paramsPerBand - 1,
+               "the band sort follows the product's band layout");
 
 namespace
 {
