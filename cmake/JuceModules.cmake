@@ -4,7 +4,16 @@ set(KZV_JUCE_MODULES
     juce::juce_core
     juce::juce_events
     juce::juce_data_structures
-    juce::juce_audio_basics)
+    juce::juce_audio_basics
+    juce::juce_audio_formats
+    juce::juce_graphics
+    juce::juce_gui_basics
+    juce::juce_gui_extra
+    juce::juce_audio_processors)
+
+# The VST2 interface comes from Debian's FST headers through a small include shim.
+set(KZV_VST2_SHIM_DIR "${PROJECT_SOURCE_DIR}/platform/vst2")
+juce_set_vst2_sdk_path("${KZV_VST2_SHIM_DIR}")
 
 add_library(juce_modules STATIC)
 
@@ -14,23 +23,34 @@ target_link_libraries(juce_modules
     PUBLIC
         juce::juce_recommended_config_flags)
 
-find_package(ZLIB REQUIRED)
-target_link_libraries(juce_modules PUBLIC ZLIB::ZLIB)
+# Debian's JUCE leaves out its bundled copies of these libraries and uses the system's.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
+    zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
+target_link_libraries(juce_modules PUBLIC PkgConfig::JUCE_SYSTEM_LIBS)
 
 target_compile_definitions(juce_modules
     PUBLIC
-        JUCE_STANDALONE_APPLICATION=0
         JUCE_USE_CURL=0
         JUCE_WEB_BROWSER=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        # The host conformance tests load the built plug-ins through JUCE's own hosting.
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_VST=1
     INTERFACE
         $<TARGET_PROPERTY:juce_modules,COMPILE_DEFINITIONS>)
 
 target_include_directories(juce_modules
+    PUBLIC
+        "${KZV_VST2_SHIM_DIR}"
     INTERFACE
         $<TARGET_PROPERTY:juce_modules,INCLUDE_DIRECTORIES>)
+
+# FST marks its undocumented entries with #warning; they say nothing about our code.
+target_compile_options(juce_modules PRIVATE -Wno-cpp)
 
 set_target_properties(juce_modules PROPERTIES
     POSITION_INDEPENDENT_CODE ON

@@ -47,7 +47,8 @@ TEST (DataInterfaceHandshake, ReaderThatFindsTheLockBusyIsServedAfterTheSubBlock
         });
         exchange.stampSource = &audio.subBlocksDone;
 
-        ASSERT_TRUE (waitUntil ([&] { return audio.subBlocksDone.load() > FakeAudioThread::subBlocksPerBlock; }));
+        // Request only once the audio thread sits inside the held sub-block.
+        ASSERT_TRUE (waitUntil ([&] { return audio.subBlocksDone.load() >= heldSubBlock; }));
 
         exchange.requestData (8);
         exchange.requestData (12);

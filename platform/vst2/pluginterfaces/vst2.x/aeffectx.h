@@ -1,0 +1,4 @@
+#pragma once
+
+// FST keeps the whole VST2 interface in one header.
+#include "aeffect.h"

@@ -1,0 +1,101 @@
+#include "AllocationCounter.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+// The program's own malloc family interposes glibc's and forwards to its internal entry
+// points, so every allocation of every library the test program uses is seen.
+extern "C"
+{
+void* __libc_malloc (size_t);
+void* __libc_calloc (size_t, size_t);
+void* __libc_realloc (void*, size_t);
+void* __libc_memalign (size_t, size_t);
+void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool counting = false;
+thread_local long allocationCount = 0;
+thread_local long deallocationCount = 0;
+
+void countAllocation() noexcept
+{
+    if (counting)
+        ++allocationCount;
+}
+} // namespace
+
+extern "C"
+{
+void* malloc (size_t size)
+{
+    countAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (size_t count, size_t size)
+{
+    countAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* pointer, size_t size)
+{
+    countAllocation();
+    return __libc_realloc (pointer, size);
+}
+
+void* memalign (size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size)
+{
+    countAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+
+    countAllocation();
+    void* pointer = __libc_memalign (alignment, size);
+
+    if (pointer == nullptr)
+        return ENOMEM;
+
+    *result = pointer;
+    return 0;
+}
+
+void free (void* pointer)
+{
+    if (pointer != nullptr && counting)
+        ++deallocationCount;
+
+    __libc_free (pointer);
+}
+}
+
+ScopedAllocationCount::ScopedAllocationCount()
+{
+    allocationCount = 0;
+    deallocationCount = 0;
+    counting = true;
+}
+
+ScopedAllocationCount::~ScopedAllocationCount()
+{
+    counting = false;
+}
+
+long ScopedAllocationCount::allocations() const { return allocationCount; }
+
+long ScopedAllocationCount::deallocations() const { return deallocationCount; }
