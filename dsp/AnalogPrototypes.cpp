@@ -59,13 +59,18 @@ std::vector<AnalogBiquad> inverseChebyshevLowPass (int count, double attenuation
     return sections;
 }
 
+AnalogBiquad lowPassSectionToHighPass (const AnalogBiquad& p) noexcept
+{
+    return { p.num0, p.num1, p.num2, p.den0, p.den1, p.den2 };
+}
+
 std::vector<AnalogBiquad> lowPassToHighPass (const std::vector<AnalogBiquad>& prototypes)
 {
     std::vector<AnalogBiquad> mapped;
     mapped.reserve (prototypes.size());
 
     for (const auto& p : prototypes)
-        mapped.push_back ({ p.num0, p.num1, p.num2, p.den0, p.den1, p.den2 });
+        mapped.push_back (lowPassSectionToHighPass (p));
 
     return mapped;
 }

@@ -37,6 +37,7 @@ AnalogBiquad inverseChebyshevSection (int k, int n, double attenuationDb) noexce
 std::vector<AnalogBiquad> inverseChebyshevLowPass (int count, double attenuationDb);
 
 // s -> 1 / s in every section: a low-pass prototype becomes the high-pass with the same cutoff.
+AnalogBiquad lowPassSectionToHighPass (const AnalogBiquad& prototype) noexcept;
 std::vector<AnalogBiquad> lowPassToHighPass (const std::vector<AnalogBiquad>& prototypes);
 
 // The digital section with K = 1 / tan (pi f), or K = 0 at and above the Nyquist frequency.

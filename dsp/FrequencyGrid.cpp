@@ -38,6 +38,11 @@ Complex phasorAt (double x) noexcept
     return { std::cos (angle), -std::sin (angle) };
 }
 
+Complex rescalePhasor (Complex phasor, double ratio) noexcept
+{
+    return std::polar (std::abs (phasor), std::arg (phasor) * ratio);
+}
+
 void FrequencyGrid::build (const double* frequencies, int count, double rate)
 {
     phasors.resize ((size_t) std::max (count, 0));
@@ -52,7 +57,7 @@ FrequencyGrid FrequencyGrid::rescaled (double ratio) const
     grid.phasors.reserve (phasors.size());
 
     for (const auto& p : phasors)
-        grid.phasors.push_back (std::polar (std::abs (p), std::arg (p) * ratio));
+        grid.phasors.push_back (rescalePhasor (p, ratio));
 
     return grid;
 }

@@ -13,6 +13,10 @@ Complex divideComplex (Complex numerator, Complex divisor) noexcept;
 // unit circle.
 Complex phasorAt (double x) noexcept;
 
+// The evaluation point of the same frequency for a filter running at a rate ratio times lower:
+// the phasor's angle (in (-pi, pi]) multiplied by ratio, at the same magnitude.
+Complex rescalePhasor (Complex phasor, double ratio) noexcept;
+
 // Precomputed evaluation points for one list of frequencies at one rate, so that responses can
 // be evaluated repeatedly without trigonometry. Frequencies at or above half the rate all map
 // to the phasor at 0.5 (that is -1).
@@ -22,8 +26,7 @@ public:
     // Allocates only when the count grows.
     void build (const double* frequencies, int count, double rate);
 
-    // The grid of a filter running at a rate ratio times lower: every phasor angle (in
-    // (-pi, pi]) multiplied by ratio, at the same magnitude.
+    // The grid of a filter running at a rate ratio times lower (rescalePhasor on every point).
     FrequencyGrid rescaled (double ratio) const;
 
     int size() const noexcept { return (int) phasors.size(); }

@@ -9,9 +9,9 @@
 // reference rows: row 15's value for the ratios below 2, linear in the ratio between them.
 // The program refuses to write a table with a row further than 0.75 % from its power law.
 //
-// Rerun from the repository root:
-//     g++ -std=c++17 -O2 -o /tmp/generate-ratio-curve-table tools/GenerateRatioCurveTable.cpp
-//     /tmp/generate-ratio-curve-table > dsp/RatioCurveTable.cpp
+// The build makes it as generate_ratio_curve_table; rerun from the repository root with
+//     build/tools/generate_ratio_curve_table > dsp/RatioCurveTable.cpp
+// The test RatioCurveTable.IsCurrent fails when the committed table differs from its output.
 
 #include <array>
 #include <cmath>

@@ -1,0 +1,202 @@
+// StereoBandBank::processBlock at 48 kHz x 4 (the bank rate of "Precise" and "Precise-") in
+// 32-frame blocks, beside a plain stereo cascade of as many second-order sections as the
+// scenario filters with, so that the bank's own overhead shows as a ratio. Costs are in
+// nanoseconds per stereo frame; the ratios are printed at the end of the run.
+//
+// Scenarios: six static bells (all boosting; three boosting and three cutting, which runs the
+// feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
+// high- and low-pass (20 more sections), and six dynamic bands with the wide band's dynamics.
+
+#include "dsp/BandBank.h"
+#include "dsp/BandSectionDesigns.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double bankRate = 48000.0 * 4.0;
+constexpr int blockSize = 32;
+constexpr int blocksPerIteration = 16;
+const char* const costCounter = "per_frame";
+
+struct Scenario
+{
+    const char* name;
+    int qualityMode;
+    bool surgical;
+    bool cuts;        // bands 1, 3 and 5 cut, so the feedback solve runs
+    bool cutFilters;  // 120 dB/oct high- and low-pass
+    bool dynamic;     // every band "On" with "Split", and the wide band's dynamics on
+    int sections;     // second-order sections of the matching plain cascade
+};
+
+const Scenario scenarios[] = {
+    { "sixStaticBells", 3, false, false, false, false, 6 },
+    { "sixStaticBellsBoostAndCut", 3, false, true, false, false, 6 },
+    { "sixStaticBellsSurgical", 3, true, true, false, false, 6 },
+    { "sixStaticBellsColourStage", 1, false, true, false, false, 6 },
+    { "sixStaticBellsCut120", 3, false, true, true, false, 26 },
+    { "sixDynamicBandsAndWide", 3, false, true, false, true, 6 },
+};
+
+std::vector<StereoFrame> noise (int frames)
+{
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<double> distribution (-0.5, 0.5);
+    std::vector<StereoFrame> signal ((size_t) frames);
+
+    for (auto& frame : signal)
+        frame = StereoFrame { distribution (generator), distribution (generator) };
+
+    return signal;
+}
+
+double bandFrequency (int band)
+{
+    return 60.0 * std::pow (3.0, band) / bankRate;
+}
+
+void configure (StereoBandBank& bank, const Scenario& scenario)
+{
+    bank.prepare (bankRate, scenario.qualityMode, 1.0);
+    bank.setFilterMode (scenario.surgical ? 1 : 0);
+
+    for (int b = 0; b < 6; ++b)
+    {
+        const double gain = scenario.cuts && b % 2 == 1 ? 0.5 : 2.0;
+        bank.setBandParameters (b, bandFrequency (b), 1.0, StereoBandBank::bell, gain, bandFrequency (b), 1.0, false, 0.1);
+        bank.setBandMode (b, true, scenario.dynamic ? StereoBandBank::dynamicsOn : StereoBandBank::dynamicsOff, true);
+        bank.getDynamics().setAttack (b, 5.0);
+        bank.getDynamics().setRelease (b, 100.0, 0);
+        bank.getDynamics().setRatio (b, 3.0, false);
+    }
+
+    if (scenario.dynamic)
+        bank.setBandMode (6, true, StereoBandBank::dynamicsOn, true);
+
+    bank.setWideBand (1.0, 0.1);
+    bank.setHighPass (30.0 / bankRate, scenario.cutFilters, 120);
+    bank.setLowPass (18000.0 / bankRate, scenario.cutFilters, 120);
+    bank.reset();
+}
+
+void reportCost (benchmark::State& state)
+{
+    state.counters[costCounter] = benchmark::Counter (double (blockSize * blocksPerIteration),
+                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void bankBenchmark (benchmark::State& state, const Scenario& scenario)
+{
+    StereoBandBank bank;
+    configure (bank, scenario);
+    const auto input = noise (blockSize * blocksPerIteration);
+    StereoBlock block;
+    block.count = blockSize;
+
+    for (auto _ : state)
+    {
+        for (int j = 0; j < blocksPerIteration; ++j)
+        {
+            std::copy_n (input.begin() + j * blockSize, blockSize, block.frames);
+            bank.processBlock (block, block);
+            benchmark::DoNotOptimize (block.frames);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    reportCost (state);
+}
+
+void cascadeBenchmark (benchmark::State& state, const Scenario& scenario)
+{
+    std::vector<BiquadSection<StereoFrame>> sections ((size_t) scenario.sections);
+
+    for (size_t i = 0; i < sections.size(); ++i)
+        sections[i].copyCoefficientsFrom (designBellBand (bandFrequency ((int) i % 6), 1.0, 2.0));
+
+    const auto input = noise (blockSize * blocksPerIteration);
+    StereoBlock block;
+
+    for (auto _ : state)
+    {
+        for (int j = 0; j < blocksPerIteration; ++j)
+        {
+            std::copy_n (input.begin() + j * blockSize, blockSize, block.frames);
+
+            for (auto& section : sections)
+                section.processBlock (block.frames, block.frames, blockSize);
+
+            benchmark::DoNotOptimize (block.frames);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    reportCost (state);
+}
+
+// Prints the benchmarks as usual, then each bank scenario's cost relative to its plain cascade.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+        {
+            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
+
+            if (usable && run.counters.count (costCounter) != 0)
+                costs[run.run_name.function_name] = run.counters.at (costCounter).value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+
+        for (const auto& scenario : scenarios)
+        {
+            const auto bank = costs.find (std::string ("bank/") + scenario.name);
+            const auto cascade = costs.find (std::string ("cascade/") + scenario.name);
+
+            if (bank != costs.end() && cascade != costs.end() && cascade->second > 0.0)
+                std::printf ("%-28s bank %7.2f ns/frame, plain %2d-section cascade %7.2f ns/frame, ratio %.2f\n", scenario.name,
+                             bank->second * 1e9, scenario.sections, cascade->second * 1e9, bank->second / cascade->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> costs;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    for (const auto& scenario : scenarios)
+    {
+        benchmark::RegisterBenchmark ((std::string ("bank/") + scenario.name).c_str(), bankBenchmark, scenario);
+        benchmark::RegisterBenchmark ((std::string ("cascade/") + scenario.name).c_str(), cascadeBenchmark, scenario);
+    }
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dsp/Frame.h"
+
+// Lane access for code written once for both frame types: a mono frame has one lane, a stereo
+// frame two (left, right).
+template <typename Frame>
+inline constexpr int frameLaneCount = 1;
+
+template <>
+inline constexpr int frameLaneCount<StereoFrame> = 2;
+
+inline double frameLane (MonoFrame frame, int) noexcept { return frame; }
+inline double frameLane (StereoFrame frame, int lane) noexcept { return frame[lane]; }
+
+inline void setFrameLane (MonoFrame& frame, int, double value) noexcept { frame = value; }
+inline void setFrameLane (StereoFrame& frame, int lane, double value) noexcept { frame[lane] = value; }
+
+inline double frameLaneMean (MonoFrame frame) noexcept { return frame; }
+inline double frameLaneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+
+// True when every lane of a equals the scalar b.
+inline bool allLanesEqual (MonoFrame a, double b) noexcept { return a == b; }
+inline bool allLanesEqual (StereoFrame a, double b) noexcept { return a[0] == b && a[1] == b; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/FileStamp.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// What this process last saw of a file that other instances and processes also write: its
+// stamp (write time to the nanosecond and size) and a hash of its content.
+//
+// File systems stamp writes with a coarse clock, so two writes within one tick (a few
+// milliseconds) can leave the same write time and size. While a stamp is that recent, the
+// content tells such writes apart; once the stamp has been seen well after the write time,
+// any later write leaves a later stamp and the stamp alone decides.
+class FileVersion
+{
+public:
+    // A file never seen: any file that exists differs from it.
+    FileVersion() = default;
+
+    // The version of a file whose stamp was taken before its content was read (or after it
+    // was written); seenAtNanoseconds is the wall-clock time just before the stamp was taken.
+    FileVersion (const platform::FileStamp& stamp, const void* content, size_t size,
+                 juce::int64 seenAtNanoseconds);
+
+    // Whether the file on disk may differ from this version. Reads the file's content only
+    // while the stamp is too recent to tell; when the content matches, the version remembers
+    // that the stamp has settled. A file that cannot be read counts as changed.
+    bool differsFromDisk (const juce::File& file);
+
+    // Wall-clock time in nanoseconds since 1970, the clock file write times are taken from.
+    static juce::int64 wallClockNanoseconds();
+
+    // How long after its write time a stamp may still be shared by a later write.
+    static constexpr juce::int64 settleNanoseconds = 2'000'000'000;
+
+private:
+    platform::FileStamp stamp;
+    size_t contentHash = 0;
+    juce::int64 seenAt = 0;
+};
