@@ -383,7 +383,19 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
         front->computeCurve (1, curve.data(), false);
         front->computeLiveCurve (curve.data());
         front->computeAnalyserCurve (curve.data());
+        front->getAnalyserSpectrum (curve.data(), curve.data());
+        front->getAnalyserBandFrequencies (curve.data(), curve.data());
+        front->getBandLevelPercentiles (curve.data());
         front->getLatencySamples();
+        front->getBandDetectorLevel (mode % 7);
+        front->getBandGainChange (mode % 7);
+        front->getAutoGainDb();
+        front->getLoudnessMatchDb();
+        front->takeCurveDirty (mode % 2);
+        front->takeLiveCurveRequest();
+        front->setQualityMode (mode % 5);
+        front->clearLearnCapture();
+        front->resetAnalyserAccumulation();
     }
 
     EXPECT_EQ (scope.allocations(), 0);
