@@ -103,7 +103,6 @@ public:
 
     // Switching on freezes the output gain and the loudness-match gain of the bypassed signal.
     void setBypass (bool on) noexcept;
-    bool isBypassed() const noexcept { return bypass; }
 
     void setDelta (bool on) noexcept;
     bool isDeltaOn() const noexcept { return delta; }

@@ -114,8 +114,8 @@ void FirHistory<Frame>::commit (int count) noexcept
 }
 
 template <typename Frame>
-HalfbandFir<Frame>::HalfbandFir (int taps, double stageGain)
-    : tapCount (taps), offCentreTapCount (offCentreCount (taps)), gain (stageGain)
+HalfbandFir<Frame>::HalfbandFir (int tapCount, double stageGain)
+    : offCentreTapCount (offCentreCount (tapCount)), gain (stageGain)
 {
     const auto designed = designHalfbandLowpass (tapCount, 4);
     const int centre = (tapCount - 1) / 2;

@@ -66,7 +66,6 @@ public:
 
     void reset() noexcept { history.reset(); }
 
-    int getTapCount() const noexcept { return tapCount; }
     int getOffCentreTapCount() const noexcept { return offCentreTapCount; }
     double getCentreTap() const noexcept { return centreTap; }
     const double* getOffCentreTaps() const noexcept { return offCentreTaps.data(); }
@@ -78,7 +77,6 @@ protected:
 
     Frame offCentreOutput (const Frame* window) const noexcept;
 
-    int tapCount;
     int offCentreTapCount;
     double gain;
     double centreTap;
@@ -104,7 +102,6 @@ public:
     int getChainLatency() const noexcept { return this->offCentreTapCount - 1; }
 
     using HalfbandFir<Frame>::getOffCentreTapCount;
-    using HalfbandFir<Frame>::getTapCount;
 
 private:
     DelayLine<Frame> centreDelay;
@@ -129,9 +126,6 @@ public:
     {
         return ((stageB.getOffCentreTapCount() - 1) >> 1) + stageA.getOffCentreTapCount();
     }
-
-    const HalfbandDecimator<Frame>& getStageA() const noexcept { return stageA; }
-    const HalfbandDecimator<Frame>& getStageB() const noexcept { return stageB; }
 
 private:
     HalfbandDecimator<Frame> stageA;

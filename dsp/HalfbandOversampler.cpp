@@ -46,7 +46,6 @@ HalfbandOversampler<Frame>::HalfbandOversampler()
 template <typename Frame>
 void HalfbandOversampler<Frame>::select (OversamplingChain newChain) noexcept
 {
-    chain = newChain;
     factor = oversamplingFactorOf (newChain);
 
     switch (newChain)

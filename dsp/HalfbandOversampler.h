@@ -41,7 +41,6 @@ public:
     // Selects the stages; their histories are kept (reset() clears the selected ones).
     void select (OversamplingChain newChain) noexcept;
 
-    OversamplingChain getChain() const noexcept { return chain; }
     int getFactor() const noexcept { return factor; }
 
     // The delay of upsampling followed by decimation, in base-rate frames.
@@ -94,7 +93,6 @@ private:
     HalfbandDecimator<Frame> down345 { 345 }, down51 { 51 }, down23 { 23 };
     HalfbandFirPair<Frame> down345And51 { 345, 51 }, down51And23 { 51, 23 };
 
-    OversamplingChain chain = OversamplingChain::none;
     int factor = 1;
     Selection selection;
     Frame decimationRegister {};
