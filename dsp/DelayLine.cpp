@@ -67,30 +67,65 @@ void DelayLine<Frame>::setLength (double seconds, double rate, int extraFrames, 
     if (newLength == length)
         return;
 
-    AlignedBuffer<Frame> resized (roundUpToEight (newLength));
-
-    // The i-th newest old frame goes to index newLength - 1 - i; what the old content cannot
-    // reach is fill.
-    std::uint32_t source = position;
-
-    for (std::uint32_t i = 0; i < newLength; ++i)
+    if (roundUpToEight (newLength) > buffer.size())
     {
-        Frame& target = resized[newLength - 1 - i];
+        AlignedBuffer<Frame> resized (roundUpToEight (newLength));
 
-        if (i < length)
+        // The i-th newest old frame goes to index newLength - 1 - i; what the old content cannot
+        // reach is fill.
+        std::uint32_t source = position;
+
+        for (std::uint32_t i = 0; i < newLength; ++i)
         {
-            source = (source == 0 ? length : source) - 1;
-            target = buffer[source];
+            Frame& target = resized[newLength - 1 - i];
+
+            if (i < length)
+            {
+                source = (source == 0 ? length : source) - 1;
+                target = buffer[source];
+            }
+            else
+            {
+                target = fill;
+            }
+        }
+
+        buffer = std::move (resized);
+    }
+    else
+    {
+        // The same layout within the present storage: oldest first, then aligned to the end.
+        Frame* frames = buffer.data();
+        std::rotate (frames, frames + position, frames + length);
+
+        if (newLength > length)
+        {
+            std::copy_backward (frames, frames + length, frames + newLength);
+            std::fill (frames, frames + (newLength - length), fill);
         }
         else
         {
-            target = fill;
+            std::copy (frames + (length - newLength), frames + length, frames);
         }
+
+        std::fill (frames + newLength, frames + buffer.size(), Frame {});
     }
 
-    buffer = std::move (resized);
     length = newLength;
     position = 0;
+}
+
+template <typename Frame>
+void DelayLine<Frame>::reserve (int maximumFrames)
+{
+    const std::size_t room = roundUpToEight ((std::uint32_t) std::clamp (maximumFrames, 0, maximumLength));
+
+    if (room <= buffer.size())
+        return;
+
+    AlignedBuffer<Frame> larger (room);
+    std::copy_n (buffer.data(), length, larger.data());
+    buffer = std::move (larger);
 }
 
 template <typename Frame>

@@ -34,8 +34,13 @@ public:
     // Sets the length to extraFrames + ceil (seconds * rate), keeping the newest content: the
     // next output is the frame pushed that many frames before it, and frames the old content
     // cannot supply are the fill frame. A time that is negative or not finite counts as 0, and
-    // the length is held within 0 .. maximumLength. Allocates only when the length changes.
+    // the length is held within 0 .. maximumLength. Allocates only when the length changes to
+    // one beyond the storage.
     void setLength (double seconds, double rate, int extraFrames, const Frame& fill);
+
+    // Makes room for lengths up to maximumFrames, so that a later setLength within it allocates
+    // nothing (for lengths that change on the audio thread). Content, length and position stay.
+    void reserve (int maximumFrames);
 
     // Zeroes the content and restarts at position 0; the length stays.
     void clear() noexcept;
@@ -43,7 +48,7 @@ public:
     int getLength() const noexcept { return static_cast<int> (length); }
     int getPosition() const noexcept { return static_cast<int> (position); }
 
-    // The storage: getLength() frames followed by zeroed room up to the next multiple of 8.
+    // The storage: getLength() frames followed by zeroed room, a multiple of 8 frames in all.
     Frame* getFrames() noexcept { return buffer.data(); }
     const Frame* getFrames() const noexcept { return buffer.data(); }
     int getCapacity() const noexcept { return static_cast<int> (buffer.size()); }

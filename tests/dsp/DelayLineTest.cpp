@@ -1,6 +1,7 @@
 #include "dsp/DelayLine.h"
 
 #include "TestSignals.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,50 @@ TEST (DelayLine, ResizingKeepsTheNewestContent)
         EXPECT_EQ (line.getLength(), c.newLength);
         EXPECT_EQ (run (line, { 100, 101, 102, 103, 104, 105, 106, 107 }), c.expected);
     }
+}
+
+TEST (DelayLine, ResizingWithinReservedRoomKeepsTheNewestContentWithoutAllocating)
+{
+    for (int newLength : { 0, 2, 4, 5, 6, 13 })
+    {
+        SCOPED_TRACE (newLength);
+        auto reserved = lineHoldingSixToNine();
+        auto plain = lineHoldingSixToNine();
+        reserved.reserve (13);
+        EXPECT_EQ (reserved.getCapacity(), 16);
+
+        {
+            const ScopedAllocationCount scope;
+            reserved.setLength (0.0, 0.0, newLength, -1.0);
+            EXPECT_EQ (scope.allocations() + scope.deallocations(), 0);
+        }
+
+        plain.setLength (0.0, 0.0, newLength, -1.0);
+        EXPECT_EQ (reserved.getLength(), newLength);
+        EXPECT_EQ (run (reserved, { 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114 }),
+                   run (plain, { 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114 }));
+    }
+}
+
+TEST (DelayLine, RepeatedResizingInReservedRoomMatchesFreshStorage)
+{
+    const auto signal = noiseSignal (4000, 7);
+    const int lengths[] = { 5, 40, 17, 0, 33, 64, 1, 63, 20 };
+    MonoDelayLine reserved, plain;
+    reserved.reserve (64);
+    std::vector<double> a (100), b (100);
+
+    for (size_t step = 0; step < 40; ++step)
+    {
+        const int length = lengths[step % 9];
+        reserved.setLength (0.0, 0.0, length, 0.0);
+        plain.setLength (0.0, 0.0, length, 0.0);
+        reserved.process (signal.data() + step * 100, a.data(), 37 + (int) step);
+        plain.process (signal.data() + step * 100, b.data(), 37 + (int) step);
+        ASSERT_EQ (a, b) << step;
+    }
+
+    EXPECT_EQ (reserved.getCapacity(), 64);
 }
 
 TEST (DelayLine, ResizingFromLengthZeroFillsEveryFrame)

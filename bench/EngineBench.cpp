@@ -1,0 +1,236 @@
+// The whole engine front at 48 kHz stereo in 32-frame sub-blocks, as the processor drives it, for
+// six configurations at every quality mode:
+//   C0 flat; C1 six static bells; C2 C1 + 48 dB/oct high- and low-pass; C3 C1 + 120 dB/oct cuts;
+//   C4 six dynamic bands + wide-band dynamics; C5 C4 + lookahead + external side chain + analyser.
+// Each configuration also runs without oversampling ("Eco" at 96 kHz, where the bank runs at the
+// base rate) as the 1x reference of the oversampling cost. Denormals are flushed, as in the
+// processor's block.
+//
+// Costs are reported in nanoseconds per frame and as the real-time factor of one core; the end of
+// the run prints them as a table with the targets: C5 at "Insane" at least 10x real time, C4 at
+// most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
+
+#include "dsp/EngineFront.h"
+#include "platform/ScopedFlushDenormals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double baseRate = 48000.0;
+constexpr int blockSize = 32;
+constexpr int signalLength = 1 << 14;
+constexpr int configurationCount = 6;
+constexpr int oneTimesReference = -1; // the quality argument of the 1x reference runs
+const char* const costCounter = "ns_per_frame";
+const char* const realTimeCounter = "x_real_time";
+const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Precise-", "Insane-" };
+
+// Noise with a slow swell and 20 ms bursts, about -12 dBFS, so the dynamics keep moving.
+std::vector<StereoFrame> programme (unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::uniform_real_distribution<double> distribution (-1.0, 1.0);
+    std::vector<StereoFrame> frames (signalLength);
+    double left = 0.0, right = 0.0;
+
+    for (int i = 0; i < signalLength; ++i)
+    {
+        // A gentle low-pass tilts the noise towards the lows, as in music.
+        left = 0.7 * left + 0.3 * distribution (generator);
+        right = 0.7 * right + 0.3 * distribution (generator);
+        const double swell = 0.25 * (0.6 + 0.4 * std::sin (i * 3.0e-4)) * ((i / 960) % 2 == 0 ? 1.0 : 0.3);
+        frames[(size_t) i] = StereoFrame { swell * left, swell * right };
+    }
+
+    return frames;
+}
+
+void configure (EngineFront& front, int configuration, double rate)
+{
+    const bool dynamic = configuration >= 4;
+    const bool lookahead = configuration == 5;
+    const double frequencies[] = { 80.0, 250.0, 700.0, 2000.0, 5000.0, 12000.0 };
+
+    front.setFixedLatency (false);
+    front.setSidechainMode (configuration == 5, true);
+
+    for (int band = 0; band < 6; ++band)
+    {
+        const double f = frequencies[band] / rate;
+        const double gain = band % 2 == 0 ? 2.0 : 0.5;
+        front.setBandParameters (band, f, 1.2, 1, gain, f, 1.2, false, 0.05);
+        front.setBandDynamics (band, 3.0, false, 5.0, 80.0, 1, 0);
+        front.setBandMode (band, configuration >= 1, dynamic ? 1 : 0, true, lookahead);
+    }
+
+    front.setBandDynamics (6, 2.0, false, 10.0, 150.0, 0, 0);
+    front.setWideBand (1.0, 0.1);
+    front.setBandMode (6, true, dynamic ? 1 : 0, true, lookahead);
+
+    const int slope = configuration == 2 ? 48 : 120;
+    front.setHighPass (30.0 / rate, configuration == 2 || configuration == 3, slope);
+    front.setLowPass (18000.0 / rate, configuration == 2 || configuration == 3, slope);
+}
+
+void engineFront (benchmark::State& state)
+{
+    const int configuration = (int) state.range (0);
+    const int quality = (int) state.range (1);
+    const double rate = quality == oneTimesReference ? 2.0 * baseRate : baseRate;
+
+    auto front = std::make_unique<EngineFront>();
+    front->setQualityMode (quality == oneTimesReference ? 0 : quality);
+    front->prepare (rate);
+    configure (*front, configuration, rate);
+    front->reset();
+
+    const auto main = programme (1);
+    const auto sidechain = programme (2);
+    const int analyserSource = configuration == 5 ? 0 : 3;
+    StereoBlock block, side;
+
+    // As the processor runs every block.
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < signalLength; start += blockSize)
+        {
+            block.count = side.count = blockSize;
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                block[i] = main[(size_t) (start + i)];
+                side[i] = sidechain[(size_t) (start + i)];
+            }
+
+            front->processBlock (block, side, false, analyserSource, 1);
+            benchmark::DoNotOptimize (block.frames);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    state.counters[costCounter] = benchmark::Counter (signalLength * 1e-9, benchmark::Counter::kIsIterationInvariantRate
+                                                                               | benchmark::Counter::kInvert);
+    state.counters[realTimeCounter] = benchmark::Counter (signalLength / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Prints the benchmarks as usual, then the table of costs and the targets.
+class TargetReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+        {
+            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
+
+            if (! usable || run.counters.count (costCounter) == 0)
+                continue;
+
+            // Names read "engineFront/configuration:C/quality:Q".
+            const auto name = run.run_name.str();
+            const int configuration = std::stoi (name.substr (name.find ("configuration:") + 14));
+            const int quality = std::stoi (name.substr (name.find ("quality:") + 8));
+            results[{ configuration, quality }] = { run.counters.at (costCounter).value, run.counters.at (realTimeCounter).value };
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf ("\nns per frame (x real time on one core), 48 kHz stereo, 32-frame sub-blocks\n%-4s %18s", "", "1x (96k Eco)");
+
+        for (const char* quality : qualityNames)
+            std::printf (" %18s", quality);
+
+        std::printf ("\n");
+
+        for (int c = 0; c < configurationCount; ++c)
+        {
+            std::printf ("C%-3d", c);
+
+            for (int q = oneTimesReference; q <= 4; ++q)
+            {
+                const auto found = results.find ({ c, q });
+
+                if (found == results.end())
+                    std::printf (" %18s", "-");
+                else
+                    std::printf (" %8.0f (%6.1fx)", found->second.first, found->second.second);
+            }
+
+            std::printf ("\n");
+        }
+
+        std::printf ("\nTargets\n");
+        check ("C5 at Insane, x real time", value (5, 2, true), 10.0, true);
+
+        for (int q = 0; q <= 4; ++q)
+            check (std::string ("C4 / C1 at ") + qualityNames[q], ratio ({ 4, q }, { 1, q }), 2.5, false);
+
+        const std::pair<int, double> scalings[] = { { 0, 2.2 }, { 1, 4.4 }, { 2, 8.8 }, { 3, 4.4 }, { 4, 8.8 } };
+
+        for (int c = 0; c < configurationCount; ++c)
+            for (const auto& [q, limit] : scalings)
+                check ("C" + std::to_string (c) + " " + qualityNames[q] + " / 1x", ratio ({ c, q }, { c, oneTimesReference }), limit, false);
+    }
+
+private:
+    using Key = std::pair<int, int>;
+
+    double value (int configuration, int quality, bool realTime) const
+    {
+        const auto found = results.find ({ configuration, quality });
+        return found == results.end() ? -1.0 : (realTime ? found->second.second : found->second.first);
+    }
+
+    double ratio (Key a, Key b) const
+    {
+        const double x = value (a.first, a.second, false), y = value (b.first, b.second, false);
+        return x < 0.0 || y <= 0.0 ? -1.0 : x / y;
+    }
+
+    static void check (const std::string& what, double measured, double limit, bool atLeast)
+    {
+        if (measured < 0.0)
+            return;
+
+        const bool met = atLeast ? measured >= limit : measured <= limit;
+        std::printf ("  %-32s %7.2f  (%s %.1f)  %s\n", what.c_str(), measured, atLeast ? ">=" : "<=", limit, met ? "met" : "MISSED");
+    }
+
+    std::map<Key, std::pair<double, double>> results;
+};
+} // namespace
+
+BENCHMARK (engineFront)
+    ->ArgNames ({ "configuration", "quality" })
+    ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { oneTimesReference, 0, 1, 2, 3, 4 } })
+    ->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    TargetReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
