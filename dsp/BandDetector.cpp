@@ -199,12 +199,7 @@ void BandDetector<Frame>::process (const Block& sideChain, double inverseThresho
 
     if (lookahead)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            window.push (power[i], false);
-            power[i] = window.maximum();
-        }
-
+        window.pushWithMaxima (power, power, n);
         windowSmoother.processBlock (power, power, n);
     }
     else

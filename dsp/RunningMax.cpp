@@ -1,9 +1,19 @@
 #include "dsp/RunningMax.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int groupSize = 8;
+
+bool hasNaN (MonoFrame frame) noexcept { return frame != frame; }
+
+bool hasNaN (StereoFrame frame) noexcept
+{
+    const auto unordered = frame != frame;
+    return unordered[0] != 0 || unordered[1] != 0;
 }
+} // namespace
 
 template <typename Frame>
 Frame RunningMax<Frame>::push (Frame frame, bool deferGroupUpdate) noexcept
@@ -34,6 +44,93 @@ Frame RunningMax<Frame>::maximum() const noexcept
     return result;
 }
 
+// maximum() folds the group maxima from the first to the last, which costs G steps per push.
+// Within a pass from the write position towards the end of the ring only the group being
+// written changes, so the groups below it are folded once per group and the groups above it
+// once per pass. frameMax is associative as long as no NaN is involved (ties, +0 and -0 take
+// the later operand in any grouping), so this gives maximum()'s exact result; when a later
+// group holds a NaN the pass falls back to maximum() itself.
+template <typename Frame>
+void RunningMax<Frame>::pushWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept
+{
+    const int length = ring.getLength();
+
+    if (length == 0)
+    {
+        std::fill_n (maxima, std::max (count, 0), Frame {});
+        return;
+    }
+
+    for (int done = 0; done < count;)
+    {
+        const int start = ring.getPosition();
+        const int pass = std::min (count - done, length - start);
+
+        if (foldLaterGroups (start / groupSize + 1))
+        {
+            pushPassWithMaxima (frames + done, maxima + done, pass);
+        }
+        else
+        {
+            for (int i = done; i < done + pass; ++i)
+            {
+                push (frames[i], false);
+                maxima[i] = maximum();
+            }
+        }
+
+        done += pass;
+    }
+}
+
+template <typename Frame>
+bool RunningMax<Frame>::foldLaterGroups (int firstGroup) noexcept
+{
+    bool withoutNaN = true;
+
+    for (int g = groupCount - 1; g >= firstGroup; --g)
+    {
+        const Frame m = groupMaxima[(size_t) g];
+        laterMaxima[(size_t) g] = g + 1 < groupCount ? frameMax (m, laterMaxima[(size_t) g + 1]) : m;
+        withoutNaN = withoutNaN && ! hasNaN (m);
+    }
+
+    return withoutNaN;
+}
+
+// count pushes that neither wrap nor return to a group they left; the groups after the one being
+// written are folded in laterMaxima.
+template <typename Frame>
+void RunningMax<Frame>::pushPassWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept
+{
+    // The fold of the groups below the one being written, as maximum() runs through them.
+    Frame lower {};
+
+    for (int g = 0, first = ring.getPosition() / groupSize; g < first; ++g)
+        lower = g == 0 ? groupMaxima[0] : frameMax (lower, groupMaxima[(size_t) g]);
+
+    for (int i = 0; i < count;)
+    {
+        const int position = ring.getPosition();
+        const int group = position / groupSize;
+        const int end = i + std::min (count - i, (group + 1) * groupSize - position);
+        const bool hasLower = group > 0;
+        const bool hasLater = group + 1 < groupCount;
+        const Frame later = hasLater ? laterMaxima[(size_t) group + 1] : Frame {};
+        const Frame& current = groupMaxima[(size_t) group];
+
+        for (; i < end; ++i)
+        {
+            ring.processFrame (frames[i]);
+            recomputeGroup (group);
+            const Frame upToCurrent = hasLower ? frameMax (lower, current) : current;
+            maxima[i] = hasLater ? frameMax (upToCurrent, later) : upToCurrent;
+        }
+
+        lower = hasLower ? frameMax (lower, current) : current;
+    }
+}
+
 template <typename Frame>
 void RunningMax<Frame>::setLength (double seconds, double rate, int extraFrames, const Frame& fill)
 {
@@ -44,6 +141,7 @@ void RunningMax<Frame>::setLength (double seconds, double rate, int extraFrames,
     if (newGroupCount != groupCount)
     {
         groupMaxima.allocate ((size_t) newGroupCount);
+        laterMaxima.allocate ((size_t) newGroupCount);
         groupCount = newGroupCount;
     }
 

@@ -20,6 +20,10 @@ public:
     // The maximum of the last L pushed frames (as of the last group updates); 0 when L = 0.
     Frame maximum() const noexcept;
 
+    // Pushes count frames with their group updates and writes after each push what maximum()
+    // would then return, bit for bit. frames and maxima may be the same buffer.
+    void pushWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept;
+
     // Resizes the window as DelayLine::setLength does, keeping the newest frames, and
     // recomputes every group maximum.
     void setLength (double seconds, double rate, int extraFrames, const Frame& fill);
@@ -32,9 +36,12 @@ public:
 private:
     void recomputeGroup (int group) noexcept;
     void recomputeAllGroups() noexcept;
+    bool foldLaterGroups (int firstGroup) noexcept;
+    void pushPassWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept;
 
     DelayLine<Frame> ring;
     AlignedBuffer<Frame> groupMaxima;
+    AlignedBuffer<Frame> laterMaxima; // scratch of pushWithMaxima: entry g folds groups g .. G - 1
     int groupCount = 0;
 };
 
