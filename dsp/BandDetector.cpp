@@ -186,13 +186,37 @@ void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, doub
 template <typename Frame>
 void BandDetector<Frame>::process (const Block& sideChain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept
 {
-    const int n = sideChain.usedFrames();
-    levels.count = gains.count = n;
+    const Work work { this, &sideChain, inverseThreshold, wide, &levels, &gains };
+    processSideBySide (&work, 1);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexcept
+{
+    // Detectors go side by side in runs of equal frame counts.
+    for (int first = 0; first < count;)
+    {
+        const int frames = work[first].sideChain->usedFrames();
+        int end = first + 1;
+
+        while (end < count && end - first < maximumSideBySide && work[end].sideChain->usedFrames() == frames)
+            ++end;
+
+        runSideBySide (work + first, end - first, frames);
+        first = end;
+    }
+}
+
+// The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy.
+template <typename Frame>
+void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& scratch) noexcept
+{
+    Frame* power = scratch.power;
+    scratch.rising = isRising();
+    scratch.dynamicRelease = releaseType == releaseDynamic;
 
     if (n == 0)
         return;
-
-    Frame power[Block::capacity];
 
     for (int i = 0; i < n; ++i)
         power[i] = sideChain[i] * sideChain[i];
@@ -207,67 +231,90 @@ void BandDetector<Frame>::process (const Block& sideChain, double inverseThresho
         besselSmoother.processBlock (power, power, n);
     }
 
-    const bool dynamicRelease = releaseType == releaseDynamic;
-    Frame slow[Block::capacity];
+    if (scratch.dynamicRelease)
+        slowPole.processBlock (power, scratch.slow, n);
+}
 
-    if (dynamicRelease)
-        slowPole.processBlock (power, slow, n);
+// Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
+template <typename Frame>
+inline Frame BandDetector<Frame>::followPeak (Frame p) noexcept
+{
+    const Frame w = stepLanes (p / follower.y1 - 1.0, riseWidth);
+    const Frame y = (1.0 - w) * (follower.b0 * p + follower.b1 * follower.x1 + follower.A1 * follower.y1) + w * p;
+    follower.x1 = p;
+    follower.y1 = y;
+    return y;
+}
 
-    // Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
-    for (int i = 0; i < n; ++i)
+// One frame of the gain smoother, whose cut-off glides between attack and release.
+template <typename Frame>
+inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noexcept
+{
+    const Frame g = scratch.targets[i];
+
+    double release = releaseFrequency;
+
+    if (scratch.dynamicRelease)
     {
-        const Frame p = power[i];
-        const Frame w = stepLanes (p / follower.y1 - 1.0, riseWidth);
-        const Frame y = (1.0 - w) * (follower.b0 * p + follower.b1 * follower.x1 + follower.A1 * follower.y1) + w * p;
-        follower.x1 = p;
-        follower.y1 = y;
-        power[i] = y;
-        levels[i] = amplitude (y);
+        // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
+        const double v = laneMean (stepLanes (scratch.power[i] / scratch.slow[i] - gainPlus10DbSquared, gainPlus10DbSquared));
+        release = v * fastReleaseFrequency + (1.0 - v) * releaseFrequency;
     }
 
-    Frame targets[Block::capacity];
-    targetGains (levels.frames, n, inverseThreshold, wide, targets);
+    const bool rising = scratch.rising;
+    const Frame change = rising ? g / previousGain - 1.0 : previousGain / g - 1.0;
+    const double a = laneMean (stepLanes (change, riseWidth));
 
-    const bool rising = isRising();
-
-    for (int i = 0; i < n; ++i)
+    if (! rising && a == 1.0)
     {
-        const Frame g = targets[i];
-
-        double release = releaseFrequency;
-
-        if (dynamicRelease)
-        {
-            // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
-            const double v = laneMean (stepLanes (power[i] / slow[i] - gainPlus10DbSquared, gainPlus10DbSquared));
-            release = v * fastReleaseFrequency + (1.0 - v) * releaseFrequency;
-        }
-
-        const Frame change = rising ? g / previousGain - 1.0 : previousGain / g - 1.0;
-        const double a = laneMean (stepLanes (change, riseWidth));
-
-        Frame y;
-
-        if (! rising && a == 1.0)
-        {
-            y = gainSmoother.processSample (attackCoefficients, g);
-        }
-        else
-        {
-            const double f = a * attackFrequency + (1.0 - a) * release;
-
-            if (f != gainSmootherFrequency)
-            {
-                gainSmoother.copyCoefficientsFrom (smootherPole (f));
-                gainSmootherFrequency = f;
-            }
-
-            y = gainSmoother.processSample (g);
-        }
-
-        previousGain = y;
-        gains[i] = y;
+        previousGain = gainSmoother.processSample (attackCoefficients, g);
+        return previousGain;
     }
+
+    const double f = a * attackFrequency + (1.0 - a) * release;
+
+    if (f != gainSmootherFrequency)
+    {
+        gainSmoother.copyCoefficientsFrom (smootherPole (f));
+        gainSmootherFrequency = f;
+    }
+
+    previousGain = gainSmoother.processSample (g);
+    return previousGain;
+}
+
+// The stages run detector by detector where they work on whole blocks, and frame by frame across
+// the detectors where a recursion carries from frame to frame (the peak follower and the gain
+// smoother): one detector's recursion is a chain of dependent divisions and multiplications,
+// and the detectors' chains are independent, so running them side by side lets them overlap.
+template <typename Frame>
+void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames) noexcept
+{
+    Scratch scratch[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+    {
+        work[j].levels->count = work[j].gains->count = frames;
+        work[j].detector->smoothPower (*work[j].sideChain, frames, scratch[j]);
+    }
+
+    for (int i = 0; i < frames; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const Frame y = work[j].detector->followPeak (scratch[j].power[i]);
+            scratch[j].power[i] = y;
+            work[j].levels->frames[i] = amplitude (y);
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+        work[j].detector->targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide,
+                                       scratch[j].targets);
+
+    for (int i = 0; i < frames; ++i)
+        for (int j = 0; j < count; ++j)
+            work[j].gains->frames[i] = work[j].detector->smoothGain (scratch[j], i);
 }
 
 template <typename Frame>

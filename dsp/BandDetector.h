@@ -63,10 +63,43 @@ public:
     // levels and gains receive the side chain's frame count; either may be the side-chain block.
     void process (const Block& sideChain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept;
 
+    // One detector's part in processSideBySide(): the arguments of process().
+    struct Work
+    {
+        BandDetector* detector;
+        const Block* sideChain;
+        double inverseThreshold;
+        bool wide;
+        Block* levels;
+        Block* gains;
+    };
+
+    // process() for several distinct detectors, with the same results as calling it for each in
+    // turn. The frame-to-frame recursions of detectors with equal frame counts run side by side,
+    // so that one detector's chain of divisions overlaps with the others'.
+    static void processSideBySide (const Work* work, int count) noexcept;
+
     // Clears every state; the gain smoother settles on unit gain.
     void reset() noexcept;
 
 private:
+    static constexpr int maximumSideBySide = 8;
+
+    // A detector's working signals over one block.
+    struct Scratch
+    {
+        bool rising;
+        bool dynamicRelease;
+        Frame power[Block::capacity];
+        Frame slow[Block::capacity];
+        Frame targets[Block::capacity];
+    };
+
+    static void runSideBySide (const Work* work, int count, int frames) noexcept;
+    void smoothPower (const Block& sideChain, int frames, Scratch& scratch) noexcept;
+    Frame followPeak (Frame power) noexcept;
+    Frame smoothGain (const Scratch& scratch, int frame) noexcept;
+
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }
     void targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept;
 

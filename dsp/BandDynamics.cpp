@@ -243,6 +243,9 @@ void BandDynamics<Frame>::writeGains (const Block& detectorGains, Frame* row, bo
         row[i] = stereoLink ? laneMeanFrame (detectorGains[i]) : detectorGains[i];
 }
 
+// Each band's side chain is prepared first (filters, emphasis, delays, and the wide band's
+// complements in band order); then all detectors in use run side by side, and their levels and
+// gains go to the meters and the table band by band.
 template <typename Frame>
 void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>& gains, bool stereoLink) noexcept
 {
@@ -257,7 +260,53 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
     if (slopeOn)
         slopeFilter.process (bands);
 
-    Block levels, detectorGains;
+    // Per slot: the detector's side chain, which then receives its levels, and its gains.
+    Block levels[slotCount], detectorGains[slotCount];
+    typename Detector::Work work[slotCount];
+    int workCount = 0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        const int mode = bandModes[(size_t) b];
+
+        if (mode != modeSplit && mode != modeShared)
+        {
+            if (mode == modeSticky && wideOn)
+                complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
+
+            continue;
+        }
+
+        Block& filtered = levels[b];
+        filtered.count = n;
+        sideChainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
+        filtered.scale (sideChainEmphasis * normalisations[(size_t) b]);
+
+        auto& detector = mode == modeSplit ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
+
+        if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
+            detector.delaySideChain (filtered);
+
+        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b] };
+
+        if (wideOn)
+            complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
+    }
+
+    if (wideOn)
+    {
+        wide.scale (sideChainEmphasis * normalisations[wideBand]);
+
+        // The fixed-latency option alone does not delay the wide band's side chain.
+        auto& detector = ownDetectors[wideBand];
+
+        if (anyLookahead && ! detector.hasLookahead())
+            detector.delaySideChain (wide);
+
+        work[workCount++] = { &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand] };
+    }
+
+    Detector::processSideBySide (work, workCount);
 
     for (int b = 0; b < bandCount; ++b)
     {
@@ -269,31 +318,12 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
             std::fill (row, row + n, unity);
             levelMeters[(size_t) b].fallToFloor();
             gainMeters[(size_t) b].returnToUnity();
-
-            if (mode == modeSticky && wideOn)
-                complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
-
             continue;
         }
 
-        Block filtered;
-        filtered.count = n;
-        sideChainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
-        filtered.scale (sideChainEmphasis * normalisations[(size_t) b]);
-
-        auto& detector = mode == modeSplit ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
-
-        if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
-            detector.delaySideChain (filtered);
-
-        detector.process (filtered, inverseThresholds[(size_t) b], false, levels, detectorGains);
-        levelMeters[(size_t) b].updateBlockLevel (levels);
-        gainMeters[(size_t) b].updateGainChange (detectorGains, ownDetectors[(size_t) b].isRising());
-
-        if (wideOn)
-            complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
-
-        writeGains (detectorGains, row, stereoLink);
+        levelMeters[(size_t) b].updateBlockLevel (levels[b]);
+        gainMeters[(size_t) b].updateGainChange (detectorGains[b], ownDetectors[(size_t) b].isRising());
+        writeGains (detectorGains[b], row, stereoLink);
     }
 
     Frame* wideRow = gains[wideBand];
@@ -306,18 +336,10 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
         return;
     }
 
-    wide.scale (sideChainEmphasis * normalisations[wideBand]);
-
-    // The fixed-latency option alone does not delay the wide band's side chain.
-    auto& detector = ownDetectors[wideBand];
-
-    if (anyLookahead && ! detector.hasLookahead())
-        detector.delaySideChain (wide);
-
-    detector.process (wide, inverseThresholds[wideBand], true, levels, detectorGains);
-    levelMeters[wideBand].updateBlockLevel (levels);
-    gainMeters[wideBand].updateGainChange (detectorGains, detector.isRising());
-    writeGains (detectorGains, wideRow, stereoLink);
+    const Block& wideGains = detectorGains[wideBand];
+    levelMeters[wideBand].updateBlockLevel (levels[wideBand]);
+    gainMeters[wideBand].updateGainChange (wideGains, ownDetectors[wideBand].isRising());
+    writeGains (wideGains, wideRow, stereoLink);
 
     // Bands whose own dynamics are off follow the wide band, lane by lane.
     for (int b = 0; b < bandCount; ++b)
@@ -325,7 +347,7 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
         if (bandModes[(size_t) b] != modeOff)
             continue;
 
-        std::copy (detectorGains.frames, detectorGains.frames + n, gains[b]);
+        std::copy (wideGains.frames, wideGains.frames + n, gains[b]);
         gainMeters[(size_t) b].setValue (gainMeters[wideBand].getValue());
     }
 }
