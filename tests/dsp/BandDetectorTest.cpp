@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -466,4 +467,63 @@ TEST (BandDetector, OutputsMayShareTheSideChainBlock)
             EXPECT_EQ (inPlace[i][lane], gains[i][lane]) << i;
             EXPECT_EQ (otherLevels[i][lane], levels[i][lane]) << i;
         }
+}
+
+TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
+{
+    // Detectors of every kind, two with a shorter block, run side by side and one by one.
+    const Settings kinds[] = {
+        { 5.0, 80.0, dynamicRelease, 4.0, false, above, false },
+        { 1.0, 30.0, staticRelease, 0.5, false, above, true },
+        { 5.0, 80.0, dynamicRelease, 2.0, false, below, false },
+        { 2.0, 50.0, staticRelease, 0.6, false, below, true },
+        { 0.0, 0.0, staticRelease, 2.0, true, above, false },
+        { 5.0, 80.0, dynamicRelease, 2.0, true, below, true },
+    };
+    constexpr int count = (int) std::size (kinds);
+
+    std::mt19937 generator (3);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    BandDetector<StereoFrame> together[count], alone[count];
+
+    for (int j = 0; j < count; ++j)
+    {
+        configure (together[j], kinds[j]);
+        configure (alone[j], kinds[j]);
+    }
+
+    for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
+    {
+        SampleBlock<StereoFrame> sideChains[count], levels[count], gains[count];
+        BandDetector<StereoFrame>::Work work[count];
+        const double swell = (blockIndex / 20) % 2 == 0 ? 2.0 : 0.05;
+
+        for (int j = 0; j < count; ++j)
+        {
+            sideChains[j].count = j < 2 ? 17 : 32;
+
+            for (int i = 0; i < sideChains[j].count; ++i)
+                sideChains[j][i] = StereoFrame { swell * noise (generator), 0.3 * swell * noise (generator) };
+
+            work[j] = { &together[j], &sideChains[j], 1.0 / (0.1 + 0.2 * j), j == count - 1, &levels[j], &gains[j] };
+        }
+
+        BandDetector<StereoFrame>::processSideBySide (work, count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            SampleBlock<StereoFrame> expectedLevels, expectedGains;
+            alone[j].process (sideChains[j], work[j].inverseThreshold, work[j].wide, expectedLevels, expectedGains);
+            ASSERT_EQ (levels[j].count, sideChains[j].count);
+            ASSERT_EQ (gains[j].count, sideChains[j].count);
+
+            for (int i = 0; i < sideChains[j].count; ++i)
+            {
+                ASSERT_EQ (levels[j][i][0], expectedLevels[i][0]) << j << " " << i;
+                ASSERT_EQ (levels[j][i][1], expectedLevels[i][1]) << j << " " << i;
+                ASSERT_EQ (gains[j][i][0], expectedGains[i][0]) << j << " " << i;
+                ASSERT_EQ (gains[j][i][1], expectedGains[i][1]) << j << " " << i;
+            }
+        }
+    }
 }
