@@ -90,6 +90,11 @@ void curveGains (const Curve& curve, const MonoFrame* levels, int count, double 
     curve.gainBlock (levels, count, inverseThreshold, gains);
 }
 
+void curveGains (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
+{
+    curve.gainBlock (levels, count, inverseThreshold, gains);
+}
+
 template <typename Curve>
 void curveGains (const Curve& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
 {

@@ -74,44 +74,108 @@ void GainComputer::setRatio (double ratio, bool isInfinite) noexcept
     limitCoefficient = b / (6.0 * std::pow (limitStart - limitEnd, 5.0));
 }
 
+template <typename Value>
+Value GainComputer::limiterKneePiece (Value a) const noexcept
+{
+    const Value u = a - limitStart;
+    return 1.0 + u * u * u * (kneeA + kneeB * u) / a;
+}
+
+template <typename Value>
+Value GainComputer::kneePiece (Value a) const noexcept
+{
+    return 1.0 + (kneeA + kneeB * a) * a * a;
+}
+
+template <typename Value>
+Value GainComputer::polynomialPiece (Value a, const Value* c) const noexcept
+{
+    Value sum = c[8];
+
+    for (int i = 7; i >= 0; --i)
+        sum = sum * a + c[i];
+
+    return sum / a;
+}
+
+template <typename Value>
+Value GainComputer::extensionPiece (Value a) const noexcept
+{
+    const double rangeEnd = ratioCurveTable[row][ratioCurveRangeEndColumn];
+    return (rangeEndValue + rangeEndSlope * (a - rangeEnd)) / a;
+}
+
+template <typename Value>
+Value GainComputer::limitBlendPiece (Value a) const noexcept
+{
+    const Value d = a - limitEnd;
+    const Value d3 = d * d * d;
+    return limitCoefficient * d3 * d3 + limitGain;
+}
+
+GainComputer::Piece GainComputer::pieceOf (double a) const noexcept
+{
+    if (infinite)
+        return a < limitStart ? Piece::limiterUnity : a < limitEnd ? Piece::limiterKnee : Piece::limiterHold;
+
+    if (a < kneeEnd)
+        return Piece::knee;
+
+    if (a < limitStart)
+        return a < ratioCurveTable[row][ratioCurveRangeEndColumn] ? Piece::polynomial : Piece::polynomialExtension;
+
+    return a < limitEnd ? Piece::limitBlend : Piece::limit;
+}
+
+template <typename Value>
+Value GainComputer::evaluate (Piece piece, Value a, const Value* coefficients) const noexcept
+{
+    switch (piece)
+    {
+        case Piece::limiterUnity: return broadcastFrame<Value> (1.0);
+        case Piece::limiterKnee: return limiterKneePiece (a);
+        case Piece::limiterHold: return 1.0 / a;
+        case Piece::knee: return kneePiece (a);
+        case Piece::polynomial: return polynomialPiece (a, coefficients);
+        case Piece::polynomialExtension: return extensionPiece (a);
+        case Piece::limitBlend: return limitBlendPiece (a);
+        case Piece::limit:
+        default: return broadcastFrame<Value> (limitGain);
+    }
+}
+
 double GainComputer::gain (double level, double inverseThreshold) const noexcept
 {
     const double a = level * inverseThreshold;
-
-    if (infinite)
-    {
-        if (a < limitStart)
-            return 1.0;
-
-        if (a < limitEnd)
-        {
-            const double u = a - limitStart;
-            return 1.0 + u * u * u * (kneeA + kneeB * u) / a;
-        }
-
-        return 1.0 / a;
-    }
-
-    if (a < kneeEnd)
-        return 1.0 + (kneeA + kneeB * a) * a * a;
-
-    if (a < limitStart)
-        return polynomialGain (a);
-
-    if (a < limitEnd)
-    {
-        const double d = a - limitEnd;
-        const double d3 = d * d * d;
-        return limitCoefficient * d3 * d3 + limitGain;
-    }
-
-    return limitGain;
+    return evaluate (pieceOf (a), a, ratioCurveTable[row] + 1);
 }
 
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
     for (int i = 0; i < count; ++i)
         gains[i] = gain (levels[i], inverseThreshold);
+}
+
+// Both lanes are evaluated with one set of vector operations when they lie on the same piece,
+// which is almost always; the per-lane arithmetic is that of gain().
+void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept
+{
+    const double* row = ratioCurveTable[this->row] + 1;
+    StereoFrame coefficients[9];
+
+    for (int k = 0; k < 9; ++k)
+        coefficients[k] = broadcastFrame<StereoFrame> (row[k]);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const StereoFrame a = levels[i] * inverseThreshold;
+        const Piece left = pieceOf (a[0]), right = pieceOf (a[1]);
+
+        if (left == right)
+            gains[i] = evaluate (left, a, coefficients);
+        else
+            gains[i] = StereoFrame { evaluate (left, a[0], row), evaluate (right, a[1], row) };
+    }
 }
 
 double GainComputer::inputForGain (double x) const noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Frame.h"
+
 // Static transfer curve of the direction "Above T": compression for ratios above 1 (the gain
 // change limited to -12 dB), upward expansion for ratios below 1 (limited to +12 dB) and
 // limiting for an infinite ratio, each with a soft knee. Levels are linear and relative to the
@@ -17,8 +19,9 @@ struct GainComputer
 
     double gain (double level, double inverseThreshold) const noexcept;
 
-    // gains[i] = gain (levels[i], inverseThreshold) for i in [0, count).
+    // gains[i] = gain (levels[i], inverseThreshold) for i in [0, count), lane by lane.
     void gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept;
+    void gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept;
 
     // The relative level at which the curve of the quantised ratio gives this gain: exact on
     // the knee (gains between kneeGain (kneeEnd) and 1, 1 itself included), the inverse of the
@@ -45,5 +48,29 @@ struct GainComputer
     bool infinite = false;
 
 private:
+    // The pieces of the curve in the order gain() tests them.
+    enum class Piece
+    {
+        limiterUnity,
+        limiterKnee,
+        limiterHold,
+        knee,
+        polynomial,
+        polynomialExtension,
+        limitBlend,
+        limit
+    };
+
+    Piece pieceOf (double a) const noexcept;
+
+    // The pieces' formulas for one value or for both lanes of a frame at once; the polynomial
+    // takes its nine coefficients as values of the same type.
+    template <typename Value> Value limiterKneePiece (Value a) const noexcept;
+    template <typename Value> Value kneePiece (Value a) const noexcept;
+    template <typename Value> Value polynomialPiece (Value a, const Value* coefficients) const noexcept;
+    template <typename Value> Value extensionPiece (Value a) const noexcept;
+    template <typename Value> Value limitBlendPiece (Value a) const noexcept;
+    template <typename Value> Value evaluate (Piece piece, Value a, const Value* coefficients) const noexcept;
+
     double invertKnee (double gain) const noexcept;
 };

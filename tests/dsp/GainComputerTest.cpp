@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -208,4 +209,38 @@ TEST (GainComputer, InputForGainFollowsThePowerLawBeyondTheKnee)
 
     const GainComputer limiter (1.0, true);
     EXPECT_DOUBLE_EQ (limiter.inputForGain (0.25), 4.0);
+}
+
+TEST (GainComputer, StereoBlockGivesEachLaneItsOwnGain)
+{
+    // Level pairs on every piece, on the same piece and apart, beyond the polynomial's range,
+    // and not numbers.
+    std::vector<double> levels { 0.0, std::nan (""), HUGE_VAL, 1e300 };
+
+    for (int i = -600; i <= 600; i += 7)
+        levels.push_back (std::pow (10.0, i / 200.0));
+
+    for (double ratio : { 0.5, 0.94, 1.0, 2.0, 4.0, 10.9 })
+        for (bool infinite : { false, true })
+        {
+            const GainComputer curve (ratio, infinite);
+
+            for (size_t k = 0; k + 1 < levels.size(); ++k)
+            {
+                const StereoFrame pairs[2] { { levels[k], levels[k] }, { levels[k], levels[levels.size() - 1 - k] } };
+                StereoFrame gains[2];
+                curve.gainBlock (pairs, 2, 0.7, gains);
+
+                for (int j = 0; j < 2; ++j)
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const double expected = curve.gain (pairs[j][lane], 0.7);
+
+                        if (std::isnan (expected))
+                            EXPECT_TRUE (std::isnan (gains[j][lane]));
+                        else
+                            EXPECT_EQ (gains[j][lane], expected) << ratio << " " << pairs[j][lane];
+                    }
+            }
+        }
 }
