@@ -246,6 +246,66 @@ void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double c
     }
 }
 
+// The feedback solve of runMusicalDynamic over count mixed bands, frame by frame: a band boosts
+// in the lanes of its boost mask (its share (g - a) x adds b0 u + h to acc) and is in the feedback
+// loop in the others (c = a / g - 1); y = (acc - H) / (1 + C), then every band is fed. acc holds
+// the wide band's and the all-boost bands' output and receives y. As in solveCuts, the count is a
+// constant and the bands are copied into locals, so that their states stay in registers.
+template <int count, typename Frame>
+void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* mixedBands,
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> bands;
+    std::copy_n (mixedBands, count, bands.begin());
+    const Frame zero {};
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k], H {}, C {};
+        Frame histories[count], shares[count], factors[count];
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            const Frame g = gains[j][k];
+            const auto boost = boostLanes[j];
+
+            histories[j] = band.history();
+            shares[j] = (g - a[k]) * x[k];
+            factors[j] = a[k] / g - 1.0;
+
+            y += boost ? band.b0 * shares[j] + histories[j] : zero;
+            H += boost ? zero : histories[j];
+            C += boost ? zero : factors[j] * band.b0;
+        }
+
+        const Frame out = (y - H) / (1.0 + C);
+
+        for (int j = 0; j < count; ++j)
+            bands[(size_t) j].feed (boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+
+        acc[k] = out;
+    }
+
+    std::copy_n (bands.begin(), count, mixedBands);
+}
+
+template <typename Frame>
+void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* bands, int count,
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes) noexcept
+{
+    switch (count)
+    {
+        case 1: solveMixed<1> (acc, x, a, n, bands, gains, boostLanes); break;
+        case 2: solveMixed<2> (acc, x, a, n, bands, gains, boostLanes); break;
+        case 3: solveMixed<3> (acc, x, a, n, bands, gains, boostLanes); break;
+        case 4: solveMixed<4> (acc, x, a, n, bands, gains, boostLanes); break;
+        case 5: solveMixed<5> (acc, x, a, n, bands, gains, boostLanes); break;
+        case 6: solveMixed<6> (acc, x, a, n, bands, gains, boostLanes); break;
+        default: break;
+    }
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
@@ -414,7 +474,8 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
 
     // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
     // block in that lane; the others add their parallel share block-wise.
-    int mixedBands[bandCount];
+    RunningBand<Frame> mixedBands[bandCount];
+    const Frame* mixedGains[bandCount];
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
 
@@ -442,46 +503,17 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         }
         else
         {
-            mixedBands[mixedCount] = b;
+            auto& filter = bands.designsA[(size_t) b];
+            mixedBands[mixedCount].load (filter, filter, 0.0);
+            mixedGains[mixedCount] = g;
             boostLanes[mixedCount++] = boost;
         }
     }
 
-    if (mixedCount > 0)
-    {
-        for (int k = 0; k < n; ++k)
-        {
-            const Frame zero {};
-            Frame acc = y[k], H {}, C {};
-            Frame histories[bandCount], shares[bandCount], factors[bandCount];
+    solveMixed (y.frames, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes);
 
-            for (int j = 0; j < mixedCount; ++j)
-            {
-                const auto& filter = bands.designsA[(size_t) mixedBands[j]];
-                const auto split = filter.splitOutput();
-                const Frame g = table[mixedBands[j]][k];
-                const auto boost = boostLanes[j];
-
-                histories[j] = split.history;
-                shares[j] = (g - a[k]) * input[k];
-                factors[j] = a[k] / g - 1.0;
-
-                acc += boost ? split.b0 * shares[j] + split.history : zero;
-                H += boost ? zero : split.history;
-                C += boost ? zero : factors[j] * split.b0;
-            }
-
-            const Frame out = (acc - H) / (1.0 + C);
-
-            for (int j = 0; j < mixedCount; ++j)
-            {
-                auto& filter = bands.designsA[(size_t) mixedBands[j]];
-                feed (filter, filter.b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
-            }
-
-            y[k] = out;
-        }
-    }
+    for (int j = 0; j < mixedCount; ++j)
+        mixedBands[j].store();
 
     copyFrames (y, block, n);
 
