@@ -28,14 +28,15 @@ constexpr int offCentreCount (int tapCount) noexcept
     return (tapCount & 2) != 0 ? (tapCount >> 1) + 1 : tapCount >> 1;
 }
 
-MonoFrame dotTaps (const double* taps, const MonoFrame* frames, int count) noexcept
+// The off-centre taps are symmetric, so each multiplies the sum of two frames.
+MonoFrame dotTaps (const MonoFrame* halfTaps, const MonoFrame* frames, int count) noexcept
 {
-    return dotProduct (taps, frames, count);
+    return symmetricDotProduct (halfTaps, frames, count);
 }
 
-StereoFrame dotTaps (const double* taps, const StereoFrame* frames, int count) noexcept
+StereoFrame dotTaps (const StereoFrame* halfTaps, const StereoFrame* frames, int count) noexcept
 {
-    return dotProductFrames (frames, taps, count);
+    return symmetricDotProductFrames (frames, halfTaps, count);
 }
 } // namespace
 
@@ -130,13 +131,21 @@ HalfbandFir<Frame>::HalfbandFir (int tapCount, double stageGain)
             offCentreTaps[(size_t) packed++] = designed[(size_t) i] * gain;
 
     assert (packed == offCentreTapCount);
+
+    // The taps are symmetric about the centre (to rounding), and M is even for every odd N.
+    assert (offCentreTapCount % 2 == 0);
+    firstHalfTaps.allocate ((size_t) offCentreTapCount / 2);
+
+    for (int k = 0; k < offCentreTapCount / 2; ++k)
+        firstHalfTaps[(size_t) k] = broadcastFrame<Frame> (offCentreTaps[(size_t) k]);
+
     history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>));
 }
 
 template <typename Frame>
 Frame HalfbandFir<Frame>::offCentreOutput (const Frame* window) const noexcept
 {
-    return dotTaps (offCentreTaps.data(), window, offCentreTapCount);
+    return dotTaps (firstHalfTaps.data(), window, offCentreTapCount);
 }
 
 template <typename Frame>

@@ -81,6 +81,7 @@ protected:
     double gain;
     double centreTap;
     AlignedBuffer<double> offCentreTaps;
+    AlignedBuffer<Frame> firstHalfTaps; // the first M / 2 off-centre taps, as frames
     FirHistory<Frame> history;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 TEST (DotProduct, PaddedTapsGiveThePlainSum)
@@ -53,4 +54,60 @@ TEST (DotProduct, FramesAreSummedLaneByLane)
     const StereoFrame sum = dotProductFrames (frames.data(), padded.data(), 26);
     EXPECT_NEAR (sum[0], expectedLeft, 1e-13);
     EXPECT_NEAR (sum[1], expectedRight, 1e-13);
+}
+
+TEST (DotProduct, SymmetricFormsMatchThePlainSumOfTheMirroredTaps)
+{
+    const auto a = noiseSignal (200, 6), b = noiseSignal (201, 7), c = noiseSignal (200, 8);
+    const auto frames = stereoSignal (b, c);
+
+    for (int count : { 2, 4, 6, 8, 10, 12, 14, 26, 30, 172 })
+    {
+        // The full taps mirror the first half.
+        std::vector<double> half (a.begin(), a.begin() + count / 2), taps ((size_t) count);
+        std::vector<StereoFrame> halfFrames;
+
+        for (int i = 0; i < count / 2; ++i)
+        {
+            taps[(size_t) i] = taps[(size_t) (count - 1 - i)] = half[(size_t) i];
+            halfFrames.push_back (StereoFrame { half[(size_t) i], half[(size_t) i] });
+        }
+
+        for (int offset : { 0, 1 })
+        {
+            double expected = 0.0;
+
+            for (int i = 0; i < count; ++i)
+                expected += taps[(size_t) i] * b[(size_t) (i + offset)];
+
+            EXPECT_NEAR (symmetricDotProduct (half.data(), b.data() + offset, count), expected, 1e-13) << count;
+        }
+
+        double left = 0.0, right = 0.0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            left += taps[(size_t) i] * b[(size_t) i];
+            right += taps[(size_t) i] * c[(size_t) i];
+        }
+
+        const StereoFrame sum = symmetricDotProductFrames (frames.data(), halfFrames.data(), count);
+        EXPECT_NEAR (sum[0], left, 1e-13) << count;
+        EXPECT_NEAR (sum[1], right, 1e-13) << count;
+    }
+}
+
+TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
+{
+    // Whatever lies past the data, even infinity, stays out of the sum.
+    const std::vector<double> half { 0.25, -0.5, 1.0 };
+    const std::vector<double> data { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, HUGE_VAL, HUGE_VAL };
+    EXPECT_EQ (symmetricDotProduct (half.data(), data.data(), 6), 0.25 * 7.0 - 0.5 * 7.0 + 1.0 * 7.0);
+
+    const auto frames = stereoSignal (std::vector<double> { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, HUGE_VAL },
+                                      std::vector<double> { -1.0, -2.0, -3.0, -4.0, -5.0, -6.0, HUGE_VAL });
+    const auto halfFrames = stereoSignal (half, half);
+    const StereoFrame sum = symmetricDotProductFrames (frames.data(), halfFrames.data(), 6);
+    EXPECT_EQ (sum[0], 5.25);
+    EXPECT_EQ (sum[1], -5.25);
 }
