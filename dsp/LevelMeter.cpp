@@ -73,14 +73,18 @@ void LevelMeter::updateGainChange (const SampleBlock<Frame>& gains, bool rising)
     if (n == 0)
         return;
 
-    // A mono block runs through both lanes of the smoothing pole alike.
+    // A mono block runs through both lanes of the smoothing pole alike. The pole runs as a
+    // local copy, so that its state stays in registers (a stereo block could alias it).
+    auto pole = smoothing;
     StereoFrame smallest = broadcastFrame<StereoFrame> (HUGE_VAL);
 
     for (int i = 0; i < n; ++i)
     {
-        const auto smoothed = smoothing.processSample (toStereo (gains[i]));
+        const auto smoothed = pole.processSample (toStereo (gains[i]));
         smallest = smoothed < smallest ? smoothed : smallest;
     }
+
+    smoothing = pole;
 
     const double v = gainToDecibelsFast (mean (smallest));
 
