@@ -55,9 +55,13 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sideChain) noexce
     }
     else
     {
+        // The dynamics write every gain for the side chain's frames; frames the side chain lacks
+        // keep gain 1.
         GainTable table;
-        table.fill (1.0);
         dynamics.process (sideChain, table, stereoLink);
+
+        for (int k = 0; k < gainCount; ++k)
+            std::fill (table[k] + std::min (sideChain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
 
         if (delayAudio)
             dynamics.delayAudio (block);
