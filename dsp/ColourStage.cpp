@@ -3,6 +3,7 @@
 #include "dsp/FilterDesigns.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace
@@ -32,20 +33,30 @@ void ColourStage<Frame>::prepare (double rate) noexcept
         outputTrim = decibelsToGain (0.1);
 }
 
+// Written once for both frame types: on a stereo frame every operation below, the clamping and
+// the choice of m included, acts lane by lane exactly as on one double, with one vector
+// instruction (and one division instead of two) for both lanes.
 template <typename Frame>
-double ColourStage<Frame>::hysteresis (double d, int lane) noexcept
+inline Frame ColourStage<Frame>::hysteresis (Frame d) noexcept
 {
     static const double r = gainPlus6Db / gainPlus38Db;
+    const Frame one = broadcastFrame<Frame> (1.0);
+    const Frame zero {};
 
-    double& p = previousClipped[lane];
-    double& q = accumulator[lane];
+    Frame p, q;
+    std::memcpy (&p, previousClipped, sizeof (Frame));
+    std::memcpy (&q, accumulator, sizeof (Frame));
 
-    const double f = r * d;
-    const double v = std::min (std::max (f / scale, -0.999), 0.999);
-    const double m = v > p ? 1.0 : (v < p ? -1.0 : 0.0);
+    // v = min (max (f / scale, -0.999), 0.999), with std::max's and std::min's choices.
+    const Frame f = r * d;
+    const Frame scaled = f / scale;
+    const Frame floored = scaled < -0.999 ? broadcastFrame<Frame> (-0.999) : scaled;
+    const Frame v = 0.999 < floored ? broadcastFrame<Frame> (0.999) : floored;
+    const Frame m = v > p ? one : (v < p ? -one : zero);
 
     q = (q / (1.0 - p * m) - (v - p)) * (1.0 - m * v);
-    p = v;
+    std::memcpy (previousClipped, &v, sizeof (Frame));
+    std::memcpy (accumulator, &q, sizeof (Frame));
     return (2.0 * f + q * scale) / r;
 }
 
@@ -56,11 +67,7 @@ void ColourStage<Frame>::process (Frame* frames, int count) noexcept
     {
         Frame d = frames[i];
         d += lowPass.processSample (d) * preEmphasisGain;
-
-        for (int lane = 0; lane < lanes; ++lane)
-            setFrameLane (d, lane, hysteresis (frameLane (d, lane), lane));
-
-        frames[i] = deEmphasis.processSample (d) * outputTrim;
+        frames[i] = deEmphasis.processSample (hysteresis (d)) * outputTrim;
     }
 }
 

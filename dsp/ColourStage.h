@@ -30,8 +30,8 @@ struct ColourStage
     // In place.
     void process (Frame* frames, int count) noexcept;
 
-    // The hysteresis step of one lane.
-    double hysteresis (double d, int lane) noexcept;
+    // The hysteresis step, every lane at once.
+    Frame hysteresis (Frame d) noexcept;
 
     void reset() noexcept;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -94,6 +95,64 @@ TEST (ColourStage, ResetReturnsToTheStartingState)
 
     for (size_t i = 0; i < input.size(); ++i)
         ASSERT_TRUE (first[i][0] == second[i][0] && first[i][1] == second[i][1]) << i;
+}
+
+TEST (ColourStage, FollowsTheHysteresisStepsLaneByLane)
+{
+    // The stage's steps written out for one lane, with the filters taken from the stage itself.
+    struct Lane
+    {
+        FirstOrderSection<MonoFrame> lowPass, deEmphasis;
+        double p = 0.0, q = 0.0;
+
+        double process (double d, double preEmphasis, double trim)
+        {
+            const double r = decibelsToGain (6.0) / decibelsToGain (38.0), e = decibelsToGain (42.0);
+            d += lowPass.processSample (d) * preEmphasis;
+            const double f = r * d;
+            const double v = std::min (std::max (f / e, -0.999), 0.999);
+            const double m = v > p ? 1.0 : (v < p ? -1.0 : 0.0);
+            q = (q / (1.0 - p * m) - (v - p)) * (1.0 - m * v);
+            p = v;
+            return deEmphasis.processSample ((2.0 * f + q * e) / r) * trim;
+        }
+    };
+
+    // Loud enough to clip at -0.999 and 0.999, different in each lane, with held samples (m = 0).
+    auto left = noiseSignal (3000, 8), right = noiseSignal (3000, 9);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] *= 4000.0 * std::sin (i * 0.003);
+        right[i] = (i / 50) % 3 == 0 ? right[(i / 50) * 50] : 100.0 * right[i];
+    }
+
+    ColourStage<StereoFrame> stereo;
+    ColourStage<MonoFrame> mono;
+    stereo.prepare (48000.0);
+    mono.prepare (48000.0);
+
+    Lane lanes[2];
+
+    for (auto& lane : lanes)
+    {
+        lane.lowPass.copyCoefficientsFrom (mono.lowPass);
+        lane.deEmphasis.copyCoefficientsFrom (mono.deEmphasis);
+    }
+
+    auto frames = stereoSignal (left, right);
+    auto monoFrames = left;
+    stereo.process (frames.data(), (int) frames.size());
+    mono.process (monoFrames.data(), (int) monoFrames.size());
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const double expectedLeft = lanes[0].process (left[i], mono.preEmphasisGain, mono.outputTrim);
+        const double expectedRight = lanes[1].process (right[i], mono.preEmphasisGain, mono.outputTrim);
+        ASSERT_EQ (monoFrames[i], expectedLeft) << i;
+        ASSERT_EQ (frames[i][0], expectedLeft) << i;
+        ASSERT_EQ (frames[i][1], expectedRight) << i;
+    }
 }
 
 TEST (DifferenceHighPass, IsA2HzFirstOrderHighPass)
