@@ -27,10 +27,48 @@ double shape (double y) noexcept
     return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
 }
 
+// Both lanes at once: every piece is computed and each lane takes its own, so that a lane's value
+// is exactly the one shape() gives.
+StereoFrame shape (StereoFrame y) noexcept
+{
+    const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    const StereoFrame inner = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
+    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
+    return y > 1.0 ? above : (y < -1.0 ? below : inner);
+}
+
 // The slope from the curve's value, as tanh' = 1 - tanh^2 (outer lines: their own slope).
 double slope (double y, double shaped) noexcept
 {
     return std::abs (y) > 1.0 ? outerSlope : 1.0 - shaped * shaped;
+}
+
+StereoFrame slope (StereoFrame y, StereoFrame shaped) noexcept
+{
+    return (y > 1.0) | (y < -1.0) ? broadcastFrame<StereoFrame> (outerSlope) : 1.0 - shaped * shaped;
+}
+
+// Solves y + a (s (y) - s (y[-1])) = u with a fixed three Newton steps from the last solution; a
+// fourth step refines the state the next sample starts from.
+template <typename Value>
+Value solve (Value x, Value a, Value w, Value& shapedPrevious, Value& statePrevious) noexcept
+{
+    const Value u = x / headroom;
+    Value y = statePrevious;
+
+    for (int step = 0; step < 3; ++step)
+    {
+        const Value s = shape (y);
+        y -= (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope (y, s));
+    }
+
+    const Value v = shape (y);
+    const Value output = (v - shapedPrevious) * w * headroom;
+
+    statePrevious = y - (y + a * (v - shapedPrevious) - u) / (1.0 + a * slope (y, v));
+    shapedPrevious = v;
+    return output;
 }
 } // namespace
 
@@ -48,21 +86,20 @@ void OutputSaturator::setCorner (double normalisedFrequency) noexcept
 
 double OutputSaturator::process (double x) noexcept
 {
-    // Solve y + a (s (y) - s (y[-1])) = u with a fixed three Newton steps from the last solution.
-    const double u = x / headroom;
-    double y = statePrevious;
+    return solve (x, a, w, shapedPrevious, statePrevious);
+}
 
-    for (int step = 0; step < 3; ++step)
-    {
-        const double s = shape (y);
-        y -= (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope (y, s));
-    }
+void OutputSaturator::processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames, int count) noexcept
+{
+    const StereoFrame a { left.a, right.a }, w { left.w, right.w };
+    StereoFrame shapedPrevious { left.shapedPrevious, right.shapedPrevious };
+    StereoFrame statePrevious { left.statePrevious, right.statePrevious };
 
-    const double v = shape (y);
-    const double output = (v - shapedPrevious) * w * headroom;
+    for (int i = 0; i < count; ++i)
+        frames[i] = solve (frames[i], a, w, shapedPrevious, statePrevious);
 
-    // A fourth step refines the state the next sample starts from.
-    statePrevious = y - (y + a * (v - shapedPrevious) - u) / (1.0 + a * slope (y, v));
-    shapedPrevious = v;
-    return output;
+    left.shapedPrevious = shapedPrevious[0];
+    right.shapedPrevious = shapedPrevious[1];
+    left.statePrevious = statePrevious[0];
+    right.statePrevious = statePrevious[1];
 }

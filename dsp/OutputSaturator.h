@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Frame.h"
+
 // The soft output saturation of the "Precise" and "Insane" qualities: a first-order 5 Hz
 // high-pass whose state passes through a tanh-like curve, solved implicitly per sample. For
 // small signals it is the plain high-pass (-3.01 dB at its corner, unity at Nyquist); at high
@@ -21,4 +23,8 @@ struct OutputSaturator
     void reset() noexcept { shapedPrevious = statePrevious = 0.0; }
 
     double process (double x) noexcept;
+
+    // process() on each lane of count stereo frames in place, left's state on the left lane and
+    // right's on the right, with both lanes' arithmetic in one set of vector operations.
+    static void processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames, int count) noexcept;
 };

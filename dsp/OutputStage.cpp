@@ -31,11 +31,15 @@ void OutputStage<Frame>::freezeBypassGains() noexcept
 template <typename Frame>
 void OutputStage<Frame>::saturate (SampleBlock<Frame>& block) noexcept
 {
-    for (int i = 0, n = block.usedFrames(); i < n; ++i)
+    const int n = block.usedFrames();
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
-        if constexpr (std::is_same_v<Frame, StereoFrame>)
-            block[i] = StereoFrame { saturators[0].process (block[i][0]), saturators[1].process (block[i][1]) };
-        else
+        OutputSaturator::processLanes (saturators[0], saturators[1], block.frames, n);
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
             block[i] = saturators[0].process (block[i]);
     }
 }

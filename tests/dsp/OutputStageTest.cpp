@@ -305,3 +305,33 @@ TEST (OutputStage, TogglingBypassAddsNoStepBeyondTheSignalsOwn)
     EXPECT_GT (largestDryStep, 0.0);
     EXPECT_LT (largestStep, largestDryStep * 1.01);
 }
+
+TEST (OutputSaturator, ProcessLanesMatchesEachLanesOwnSaturator)
+{
+    // Quiet and loud (both outer lines of the curve), different in each lane.
+    auto left = noiseSignal (4000, 10), right = noiseSignal (4000, 11);
+
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] *= (i / 500) % 2 == 0 ? 0.01 : 4.0;
+        right[i] = 3.0 * std::sin (i * 0.002) + 0.1 * right[i];
+    }
+
+    OutputSaturator lanes[2], single[2];
+
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        lanes[lane].design (5.0 / 48000.0);
+        single[lane].design (5.0 / 48000.0);
+    }
+
+    auto frames = stereoSignal (left, right);
+    OutputSaturator::processLanes (lanes[0], lanes[1], frames.data(), 1000);
+    OutputSaturator::processLanes (lanes[0], lanes[1], frames.data() + 1000, (int) frames.size() - 1000);
+
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        ASSERT_EQ (frames[i][0], single[0].process (left[i])) << i;
+        ASSERT_EQ (frames[i][1], single[1].process (right[i])) << i;
+    }
+}
