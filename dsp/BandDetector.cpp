@@ -81,8 +81,12 @@ double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]
 MonoFrame frameMin (MonoFrame a, MonoFrame b) noexcept { return a < b ? a : b; }
 StereoFrame frameMin (StereoFrame a, StereoFrame b) noexcept { return a < b ? a : b; }
 
-MonoFrame amplitude (MonoFrame power) noexcept { return std::sqrt (std::max (power, 0.0)); }
-StereoFrame amplitude (StereoFrame power) noexcept { return StereoFrame { amplitude (power[0]), amplitude (power[1]) }; }
+// sqrt (max (power, 0)), with std::max's choice (a NaN passes).
+template <typename Frame>
+Frame amplitude (Frame power) noexcept
+{
+    return frameSqrt (power < 0.0 ? Frame {} : power);
+}
 
 template <typename Curve>
 void curveGains (const Curve& curve, const MonoFrame* levels, int count, double inverseThreshold, MonoFrame* gains) noexcept

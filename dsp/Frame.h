@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cmath>
 #include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 // The two frame types every signal-processing object is built for. A mono frame is one
 // double; a stereo frame is left and right in one 16-byte two-lane vector, so that one
@@ -27,6 +32,19 @@ inline StereoFrame broadcastFrame<StereoFrame> (double value) noexcept { return 
 // Lane-wise maximum; for a NaN in a lane the result is that lane of b, as for the mono form.
 inline MonoFrame frameMax (MonoFrame a, MonoFrame b) noexcept { return a > b ? a : b; }
 inline StereoFrame frameMax (StereoFrame a, StereoFrame b) noexcept { return a > b ? a : b; }
+
+// Lane-wise square root (correctly rounded, as std::sqrt): one vector instruction where the
+// platform has one.
+inline MonoFrame frameSqrt (MonoFrame frame) noexcept { return std::sqrt (frame); }
+
+inline StereoFrame frameSqrt (StereoFrame frame) noexcept
+{
+#if defined(__SSE2__)
+    return (StereoFrame) _mm_sqrt_pd ((__m128d) frame);
+#else
+    return StereoFrame { std::sqrt (frame[0]), std::sqrt (frame[1]) };
+#endif
+}
 
 // Two-lane helpers.
 inline StereoFrame swapLanes (StereoFrame frame) noexcept { return StereoFrame { frame[1], frame[0] }; }
