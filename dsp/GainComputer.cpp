@@ -156,8 +156,9 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
         gains[i] = gain (levels[i], inverseThreshold);
 }
 
-// Both lanes are evaluated with one set of vector operations when they lie on the same piece,
-// which is almost always; the per-lane arithmetic is that of gain().
+// The pieces are evaluated on both lanes with vector operations, the per-lane arithmetic being
+// that of gain(): once when both lanes lie on the same piece, which is the usual case, else once
+// per lane's piece, each lane taking its own.
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept
 {
     const double* row = ratioCurveTable[this->row] + 1;
@@ -170,11 +171,12 @@ void GainComputer::gainBlock (const StereoFrame* levels, int count, double inver
     {
         const StereoFrame a = levels[i] * inverseThreshold;
         const Piece left = pieceOf (a[0]), right = pieceOf (a[1]);
+        const StereoFrame g = evaluate (left, a, coefficients);
 
         if (left == right)
-            gains[i] = evaluate (left, a, coefficients);
+            gains[i] = g;
         else
-            gains[i] = StereoFrame { evaluate (left, a[0], row), evaluate (right, a[1], row) };
+            gains[i] = StereoFrame { g[0], evaluate (right, a, coefficients)[1] };
     }
 }
 
