@@ -6,12 +6,13 @@ namespace
 {
 constexpr int groupSize = 8;
 
-bool hasNaN (MonoFrame frame) noexcept { return frame != frame; }
+// Lane masks of NaN, accumulated with | and tested once.
+inline bool anyLane (bool mask) noexcept { return mask; }
 
-bool hasNaN (StereoFrame frame) noexcept
+template <typename Mask>
+bool anyLane (Mask mask) noexcept
 {
-    const auto unordered = frame != frame;
-    return unordered[0] != 0 || unordered[1] != 0;
+    return (mask[0] | mask[1]) != 0;
 }
 } // namespace
 
@@ -86,16 +87,24 @@ void RunningMax<Frame>::pushWithMaxima (const Frame* frames, Frame* maxima, int 
 template <typename Frame>
 bool RunningMax<Frame>::foldLaterGroups (int firstGroup) noexcept
 {
-    bool withoutNaN = true;
+    const int last = groupCount - 1;
 
-    for (int g = groupCount - 1; g >= firstGroup; --g)
+    if (firstGroup > last)
+        return true;
+
+    Frame fold = groupMaxima[(size_t) last];
+    auto unordered = fold != fold;
+    laterMaxima[(size_t) last] = fold;
+
+    for (int g = last - 1; g >= firstGroup; --g)
     {
         const Frame m = groupMaxima[(size_t) g];
-        laterMaxima[(size_t) g] = g + 1 < groupCount ? frameMax (m, laterMaxima[(size_t) g + 1]) : m;
-        withoutNaN = withoutNaN && ! hasNaN (m);
+        unordered = unordered | (m != m);
+        fold = frameMax (m, fold);
+        laterMaxima[(size_t) g] = fold;
     }
 
-    return withoutNaN;
+    return ! anyLane (unordered);
 }
 
 // count pushes that neither wrap nor return to a group they left; the groups after the one being
