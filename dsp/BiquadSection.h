@@ -81,8 +81,27 @@ private:
     {
         const Coefficients c = Coefficients::of (source);
         Frame px1 = x1, px2 = x2, py1 = y1, py2 = y2;
+        int i = 0;
 
-        for (int i = 0; i < count; ++i)
+        // Two frames per pass, so that the state moves by renaming instead of register copies.
+        for (; i + 2 <= count; i += 2)
+        {
+            const Frame xa = in[i], xb = in[i + 1];
+            const Frame ya = c.output (xa, px1, px2, py1, py2);
+            const Frame yb = c.output (xb, xa, px1, ya, py1);
+            px2 = xa;
+            px1 = xb;
+            py2 = ya;
+            py1 = yb;
+
+            if constexpr (writeOutput)
+            {
+                out[i] = ya;
+                out[i + 1] = yb;
+            }
+        }
+
+        if (i < count)
         {
             const Frame x = in[i];
             const Frame y = c.output (x, px1, px2, py1, py2);

@@ -34,8 +34,20 @@ struct FirstOrderSection
         // Local copies: a mono destination could otherwise alias the coefficients.
         const double c0 = b0, c1 = b1, feedback = A1;
         Frame px = x1, py = y1;
+        int i = 0;
 
-        for (int i = 0; i < count; ++i)
+        // Two frames per pass, so that the state moves by renaming instead of register copies.
+        for (; i + 2 <= count; i += 2)
+        {
+            const Frame xa = source[i], xb = source[i + 1];
+            const Frame ya = c0 * xa + c1 * px + feedback * py;
+            py = c0 * xb + c1 * xa + feedback * ya;
+            px = xb;
+            destination[i] = ya;
+            destination[i + 1] = py;
+        }
+
+        if (i < count)
         {
             const Frame x = source[i];
             py = c0 * x + c1 * px + feedback * py;

@@ -39,8 +39,25 @@ struct ThirdOrderSection
         // A local copy: a mono destination could otherwise alias the coefficients.
         const ThirdOrderSection coefficients = *this;
         Frame px1 = x1, px2 = x2, px3 = x3, py1 = y1, py2 = y2, py3 = y3;
+        int i = 0;
 
-        for (int i = 0; i < count; ++i)
+        // Two frames per pass, so that the state moves by renaming instead of register copies.
+        for (; i + 2 <= count; i += 2)
+        {
+            const Frame xa = source[i], xb = source[i + 1];
+            const Frame ya = coefficients.output (xa, px1, px2, px3, py1, py2, py3);
+            const Frame yb = coefficients.output (xb, xa, px1, px2, ya, py1, py2);
+            px3 = px1;
+            px2 = xa;
+            px1 = xb;
+            py3 = py1;
+            py2 = ya;
+            py1 = yb;
+            destination[i] = ya;
+            destination[i + 1] = yb;
+        }
+
+        if (i < count)
         {
             const Frame x = source[i];
             const Frame y = coefficients.output (x, px1, px2, px3, py1, py2, py3);
