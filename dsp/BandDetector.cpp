@@ -75,6 +75,29 @@ double step (double d, double width) noexcept
 MonoFrame stepLanes (MonoFrame d, double width) noexcept { return step (d, width); }
 StereoFrame stepLanes (StereoFrame d, double width) noexcept { return StereoFrame { step (d[0], width), step (d[1], width) }; }
 
+// True when both conditions hold in every lane.
+inline bool bothInEveryLane (bool a, bool b) noexcept { return a && b; }
+
+template <typename Mask>
+bool bothInEveryLane (Mask a, Mask b) noexcept
+{
+    const Mask both = a & b;
+    return (both[0] & both[1]) != 0;
+}
+
+// stepLanes (numerator / denominator - 1, width) without the division when no lane needs it:
+// a positive denominator at least as large as the numerator gives a quotient of at most 1
+// (division rounds monotonically), so a change of at most 0 and a step of exactly 0. Divisions
+// are the slowest instructions of the detectors' recursions.
+template <typename Frame>
+Frame stepOfChange (Frame numerator, Frame denominator, double width) noexcept
+{
+    if (bothInEveryLane (numerator <= denominator, denominator > 0.0))
+        return Frame {};
+
+    return stepLanes (numerator / denominator - 1.0, width);
+}
+
 double laneMean (MonoFrame frame) noexcept { return frame; }
 double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
 
@@ -248,7 +271,7 @@ void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& s
 template <typename Frame>
 inline Frame BandDetector<Frame>::followPeak (Frame p) noexcept
 {
-    const Frame w = stepLanes (p / follower.y1 - 1.0, riseWidth);
+    const Frame w = stepOfChange (p, follower.y1, riseWidth);
     const Frame y = (1.0 - w) * (follower.b0 * p + follower.b1 * follower.x1 + follower.A1 * follower.y1) + w * p;
     follower.x1 = p;
     follower.y1 = y;
@@ -271,8 +294,7 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
     }
 
     const bool rising = scratch.rising;
-    const Frame change = rising ? g / previousGain - 1.0 : previousGain / g - 1.0;
-    const double a = laneMean (stepLanes (change, riseWidth));
+    const double a = laneMean (rising ? stepOfChange (g, previousGain, riseWidth) : stepOfChange (previousGain, g, riseWidth));
 
     if (! rising && a == 1.0)
     {
