@@ -85,17 +85,17 @@ bool bothInEveryLane (Mask a, Mask b) noexcept
     return (both[0] & both[1]) != 0;
 }
 
-// stepLanes (numerator / denominator - 1, width) without the division when no lane needs it:
-// a positive denominator at least as large as the numerator gives a quotient of at most 1
-// (division rounds monotonically), so a change of at most 0 and a step of exactly 0. Divisions
-// are the slowest instructions of the detectors' recursions.
+// stepLanes (numerator / denominator - offset, width) for an offset of at least 1, without the
+// division when no lane needs it: a positive denominator at least as large as the numerator
+// gives a quotient of at most 1 (division rounds monotonically), so a difference of at most 0
+// and a step of exactly 0. Divisions are the slowest instructions of the detectors' recursions.
 template <typename Frame>
-Frame stepOfChange (Frame numerator, Frame denominator, double width) noexcept
+Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, double width) noexcept
 {
     if (bothInEveryLane (numerator <= denominator, denominator > 0.0))
         return Frame {};
 
-    return stepLanes (numerator / denominator - 1.0, width);
+    return stepLanes (numerator / denominator - offset, width);
 }
 
 double laneMean (MonoFrame frame) noexcept { return frame; }
@@ -271,7 +271,7 @@ void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& s
 template <typename Frame>
 inline Frame BandDetector<Frame>::followPeak (Frame p) noexcept
 {
-    const Frame w = stepOfChange (p, follower.y1, riseWidth);
+    const Frame w = stepOfQuotient (p, follower.y1, 1.0, riseWidth);
     const Frame y = (1.0 - w) * (follower.b0 * p + follower.b1 * follower.x1 + follower.A1 * follower.y1) + w * p;
     follower.x1 = p;
     follower.y1 = y;
@@ -289,12 +289,13 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
     if (scratch.dynamicRelease)
     {
         // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
-        const double v = laneMean (stepLanes (scratch.power[i] / scratch.slow[i] - gainPlus10DbSquared, gainPlus10DbSquared));
+        const double v = laneMean (stepOfQuotient (scratch.power[i], scratch.slow[i], gainPlus10DbSquared, gainPlus10DbSquared));
         release = v * fastReleaseFrequency + (1.0 - v) * releaseFrequency;
     }
 
     const bool rising = scratch.rising;
-    const double a = laneMean (rising ? stepOfChange (g, previousGain, riseWidth) : stepOfChange (previousGain, g, riseWidth));
+    const double a = laneMean (rising ? stepOfQuotient (g, previousGain, 1.0, riseWidth)
+                                       : stepOfQuotient (previousGain, g, 1.0, riseWidth));
 
     if (! rising && a == 1.0)
     {
