@@ -26,6 +26,14 @@ bool allLanes (Mask mask) noexcept
     return mask[0] && mask[1];
 }
 
+inline bool anyLane (bool mask) noexcept { return mask; }
+
+template <typename Mask>
+bool anyLane (Mask mask) noexcept
+{
+    return mask[0] || mask[1];
+}
+
 inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
 
 template <typename Mask>
@@ -259,6 +267,13 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     std::copy_n (mixedBands, count, bands.begin());
     const Frame zero {};
 
+    // A band that boosts in no lane, the usual mixed band, needs no parallel share: every select
+    // below would take its feedback side.
+    bool boostsNowhere[count];
+
+    for (int j = 0; j < count; ++j)
+        boostsNowhere[j] = ! anyLane (boostLanes[j]);
+
     for (int k = 0; k < n; ++k)
     {
         Frame y = acc[k], H {}, C {};
@@ -271,9 +286,17 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             const auto boost = boostLanes[j];
 
             histories[j] = band.history();
-            shares[j] = (g - a[k]) * x[k];
             factors[j] = a[k] / g - 1.0;
 
+            if (boostsNowhere[j])
+            {
+                y += zero;
+                H += histories[j];
+                C += factors[j] * band.b0;
+                continue;
+            }
+
+            shares[j] = (g - a[k]) * x[k];
             y += boost ? band.b0 * shares[j] + histories[j] : zero;
             H += boost ? zero : histories[j];
             C += boost ? zero : factors[j] * band.b0;
@@ -282,7 +305,10 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
         const Frame out = (y - H) / (1.0 + C);
 
         for (int j = 0; j < count; ++j)
-            bands[(size_t) j].feed (boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+        {
+            const Frame fedBack = factors[j] * out;
+            bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+        }
 
         acc[k] = out;
     }
