@@ -18,22 +18,6 @@ namespace
 template <typename Frame>
 using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
 
-inline bool allLanes (bool mask) noexcept { return mask; }
-
-template <typename Mask>
-bool allLanes (Mask mask) noexcept
-{
-    return mask[0] && mask[1];
-}
-
-inline bool anyLane (bool mask) noexcept { return mask; }
-
-template <typename Mask>
-bool anyLane (Mask mask) noexcept
-{
-    return mask[0] || mask[1];
-}
-
 inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
 
 template <typename Mask>

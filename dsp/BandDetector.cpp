@@ -1,6 +1,7 @@
 #include "dsp/BandDetector.h"
 
 #include "dsp/FilterDesigns.h"
+#include "dsp/FrameLanes.h"
 #include "dsp/LevelMaths.h"
 
 #include <algorithm>
@@ -75,14 +76,15 @@ double step (double d, double width) noexcept
 MonoFrame stepLanes (MonoFrame d, double width) noexcept { return step (d, width); }
 StereoFrame stepLanes (StereoFrame d, double width) noexcept { return StereoFrame { step (d[0], width), step (d[1], width) }; }
 
-// True when both conditions hold in every lane.
-inline bool bothInEveryLane (bool a, bool b) noexcept { return a && b; }
-
-template <typename Mask>
-bool bothInEveryLane (Mask a, Mask b) noexcept
+// True when every lane has 0 < denominator and numerator <= denominator.
+bool quotientsAtMostOne (MonoFrame numerator, MonoFrame denominator) noexcept
 {
-    const Mask both = a & b;
-    return (both[0] & both[1]) != 0;
+    return numerator <= denominator && denominator > 0.0;
+}
+
+bool quotientsAtMostOne (StereoFrame numerator, StereoFrame denominator) noexcept
+{
+    return allLanes (numerator <= denominator) && allLanes (denominator > 0.0);
 }
 
 // stepLanes (numerator / denominator - offset, width) for an offset of at least 1, without the
@@ -90,9 +92,9 @@ bool bothInEveryLane (Mask a, Mask b) noexcept
 // gives a quotient of at most 1 (division rounds monotonically), so a difference of at most 0
 // and a step of exactly 0. Divisions are the slowest instructions of the detectors' recursions.
 template <typename Frame>
-Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, double width) noexcept
+inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, double width) noexcept
 {
-    if (bothInEveryLane (numerator <= denominator, denominator > 0.0))
+    if (quotientsAtMostOne (numerator, denominator))
         return Frame {};
 
     return stepLanes (numerator / denominator - offset, width);

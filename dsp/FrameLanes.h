@@ -19,6 +19,27 @@ inline void setFrameLane (StereoFrame& frame, int lane, double value) noexcept {
 inline double frameLaneMean (MonoFrame frame) noexcept { return frame; }
 inline double frameLaneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
 
+// Comparison results: bool for mono frames, a lane mask (all bits set or clear per lane) for
+// stereo frames.
+using StereoMask = decltype (StereoFrame {} < StereoFrame {});
+
+inline bool allLanes (bool mask) noexcept { return mask; }
+inline bool anyLane (bool mask) noexcept { return mask; }
+
+// The lanes of a stereo mask as bits 0 (left) and 1 (right), with one instruction where the
+// platform has one.
+inline int laneBits (StereoMask mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd ((__m128d) mask);
+#else
+    return (mask[0] != 0 ? 1 : 0) | (mask[1] != 0 ? 2 : 0);
+#endif
+}
+
+inline bool allLanes (StereoMask mask) noexcept { return laneBits (mask) == 3; }
+inline bool anyLane (StereoMask mask) noexcept { return laneBits (mask) != 0; }
+
 // True when every lane of a equals the scalar b.
 inline bool allLanesEqual (MonoFrame a, double b) noexcept { return a == b; }
 inline bool allLanesEqual (StereoFrame a, double b) noexcept { return a[0] == b && a[1] == b; }

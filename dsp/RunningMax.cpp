@@ -1,19 +1,13 @@
 #include "dsp/RunningMax.h"
 
+#include "dsp/FrameLanes.h"
+
 #include <algorithm>
 
 namespace
 {
 constexpr int groupSize = 8;
 
-// Lane masks of NaN, accumulated with | and tested once.
-inline bool anyLane (bool mask) noexcept { return mask; }
-
-template <typename Mask>
-bool anyLane (Mask mask) noexcept
-{
-    return (mask[0] | mask[1]) != 0;
-}
 } // namespace
 
 template <typename Frame>
