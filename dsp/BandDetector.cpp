@@ -248,6 +248,9 @@ void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& s
     Frame* power = scratch.power;
     scratch.rising = isRising();
     scratch.dynamicRelease = releaseType == releaseDynamic;
+    scratch.followerB0 = broadcastFrame<Frame> (follower.b0);
+    scratch.followerB1 = broadcastFrame<Frame> (follower.b1);
+    scratch.followerA1 = broadcastFrame<Frame> (follower.A1);
 
     if (n == 0)
         return;
@@ -271,10 +274,11 @@ void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& s
 
 // Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
 template <typename Frame>
-inline Frame BandDetector<Frame>::followPeak (Frame p) noexcept
+inline Frame BandDetector<Frame>::followPeak (const Scratch& scratch, Frame p) noexcept
 {
     const Frame w = stepOfQuotient (p, follower.y1, 1.0, riseWidth);
-    const Frame y = (1.0 - w) * (follower.b0 * p + follower.b1 * follower.x1 + follower.A1 * follower.y1) + w * p;
+    const Frame filtered = scratch.followerB0 * p + scratch.followerB1 * follower.x1 + scratch.followerA1 * follower.y1;
+    const Frame y = (1.0 - w) * filtered + w * p;
     follower.x1 = p;
     follower.y1 = y;
     return y;
@@ -336,7 +340,7 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
     {
         for (int j = 0; j < count; ++j)
         {
-            const Frame y = work[j].detector->followPeak (scratch[j].power[i]);
+            const Frame y = work[j].detector->followPeak (scratch[j], scratch[j].power[i]);
             scratch[j].power[i] = y;
             work[j].levels->frames[i] = amplitude (y);
         }

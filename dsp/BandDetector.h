@@ -90,6 +90,7 @@ private:
     {
         bool rising;
         bool dynamicRelease;
+        Frame followerB0, followerB1, followerA1; // the follower's coefficients in every lane
         Frame power[Block::capacity];
         Frame slow[Block::capacity];
         Frame targets[Block::capacity];
@@ -97,7 +98,7 @@ private:
 
     static void runSideBySide (const Work* work, int count, int frames) noexcept;
     void smoothPower (const Block& sideChain, int frames, Scratch& scratch) noexcept;
-    Frame followPeak (Frame power) noexcept;
+    Frame followPeak (const Scratch& scratch, Frame power) noexcept;
     Frame smoothGain (const Scratch& scratch, int frame) noexcept;
 
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }
