@@ -473,11 +473,11 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         return;
     }
 
+    // The output builds up in the block itself; the input is kept aside.
     const int n = block.usedFrames();
     const Block input = block;
     const Frame* a = table[wideBand];
-    Block y;
-    y.count = n;
+    Frame* y = block.frames;
 
     for (int k = 0; k < n; ++k)
         y[k] = a[k] * input[k];
@@ -502,14 +502,15 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
 
         if (allLanes (boost))
         {
-            Block share;
-            share.count = n;
+            Frame share[Block::capacity];
 
             for (int k = 0; k < n; ++k)
                 share[k] = (g[k] - a[k]) * input[k];
 
-            bands.designsA[(size_t) b].processBlock (share.frames, share.frames, n);
-            y.add (share);
+            bands.designsA[(size_t) b].processBlock (share, share, n);
+
+            for (int k = 0; k < n; ++k)
+                y[k] += share[k];
         }
         else
         {
@@ -520,12 +521,10 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         }
     }
 
-    solveMixed (y.frames, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes);
+    solveMixed (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes);
 
     for (int j = 0; j < mixedCount; ++j)
         mixedBands[j].store();
-
-    copyFrames (y, block, n);
 
     if (runsDifferenceStages (bands.qualityMode))
         applyDifferenceStage (block, input, bands.colourStage);
