@@ -7,7 +7,6 @@
 namespace
 {
 constexpr int groupSize = 8;
-
 } // namespace
 
 template <typename Frame>
@@ -41,10 +40,11 @@ Frame RunningMax<Frame>::maximum() const noexcept
 
 // maximum() folds the group maxima from the first to the last, which costs G steps per push.
 // Within a pass from the write position towards the end of the ring only the group being
-// written changes, so the groups below it are folded once per group and the groups above it
-// once per pass. frameMax is associative as long as no NaN is involved (ties, +0 and -0 take
-// the later operand in any grouping), so this gives maximum()'s exact result; when a later
-// group holds a NaN the pass falls back to maximum() itself.
+// written changes: the groups up to it are folded from the first, as maximum() does, once per
+// group, and the groups above it are folded ahead once per pass, from the last down. That
+// regrouping gives maximum()'s exact result as long as none of the groups above holds a NaN
+// (frameMax is associative on numbers: ties, +0 and -0 take the later operand in any
+// grouping); otherwise the pass falls back to maximum() itself.
 template <typename Frame>
 void RunningMax<Frame>::pushWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept
 {
