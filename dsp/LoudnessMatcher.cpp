@@ -10,11 +10,11 @@ namespace
 {
 constexpr double butterworthQ = 0.7071067811865476;
 
-MonoFrame squareRootOfPositive (MonoFrame power) noexcept { return std::sqrt (std::max (power, 0.0)); }
-
-StereoFrame squareRootOfPositive (StereoFrame power) noexcept
+// sqrt (max (power, 0)) lane by lane, with std::max's choice (a NaN passes).
+template <typename Frame>
+Frame squareRootOfPositive (Frame power) noexcept
 {
-    return StereoFrame { squareRootOfPositive (power[0]), squareRootOfPositive (power[1]) };
+    return frameSqrt (power < 0.0 ? Frame {} : power);
 }
 
 double laneMean (MonoFrame frame) noexcept { return frame; }
