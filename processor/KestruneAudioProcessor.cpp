@@ -44,14 +44,10 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
         if ((parameters.getParameter (index).getStyle() & ParameterStyle::appliedEveryBlock) != 0)
             priorityParameters.push_back (index);
 
-    preparedSampleRate = 44100.0;
-    prepared = false;
-
     preferences.initialiseRulers();
     preferences.setFileName (preferencesFileName);
 
     readRenderingSetting();
-    editorOpenAtPrepare = false;
     setInstanceName ({}, true);
     readAaxCompatibilitySettings();
 

@@ -53,6 +53,8 @@ public:
 
     const juce::String getName() const override;
 
+    // Records the rate (flagging the rate-dependent parameters when it changed) and restarts
+    // the frame count; the processor is prepared until releaseResources.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
 
@@ -86,6 +88,7 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // The state block: empty here, and a restore changes nothing.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -93,22 +96,24 @@ public:
     // Host hooks. The framework's VST3 wrapper hands over the host context, the VST2 wrapper
     // the host callback, once, right after the processor is created.
 
+    // Both do nothing here. The VST2 callback already carries the plug-in's effect record.
     virtual void setVST3HostContext (Steinberg::FUnknown* hostContext);
     virtual void setVST2HostCallback (std::function<VstHostCallbackType> hostCallback);
 
     void setIHostApplication (Steinberg::FUnknown* hostContext) override;
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& hostCallback) override;
+
+    // Answers no vendor-specific call: 0.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
 
     //==============================================================================
     // The product's part of the block path.
 
-    // Single-precision blocks; the product's double-precision processing does the work.
+    // Both do nothing here: the buffer keeps what the host put in it. The product processes
+    // double blocks in sub-blocks of at most subBlockSize frames, calling afterSubBlock after
+    // each.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
-
-    // Does nothing here: the product processes the block, in sub-blocks of at most
-    // subBlockSize frames, calling afterSubBlock after each.
     virtual void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
     // Hands the model parameter's value to the engine. Called only with the callback lock
