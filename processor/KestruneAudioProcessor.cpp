@@ -1,0 +1,332 @@
+#include "processor/KestruneAudioProcessor.h"
+
+#include "processor/InstanceRegistry.h"
+#include "processor/KestruneAudioProcessorParameter.h"
+
+namespace
+{
+// Process-wide (per deliverable) AAX compatibility settings; the latest constructor sets them.
+std::atomic<bool> aaxSteppedForceOldBehavior { false };
+std::atomic<bool> aaxUseLegacyPluginId { false };
+
+constexpr int maxInstanceNumber = 999;
+} // namespace
+
+KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> manager,
+                                                const std::vector<Entry>& entries,
+                                                const BusesProperties& buses,
+                                                const std::vector<int>& hostOrder)
+    : juce::AudioProcessor (buses),
+      DataInterface (getCallbackLock(), entries),
+      stateController (std::move (manager), settingsFileName)
+{
+    if (! hostOrder.empty())
+    {
+        jassert ((int) hostOrder.size() == stateController.getNumParameters());
+        stateController.setHostOrder (hostOrder);
+    }
+
+    const int numParameters = stateController.getNumParameters();
+    const auto& parameters = stateController.getManager();
+
+    for (int position = 0; position < numParameters; ++position)
+    {
+        const int modelIndex = stateController.getParameterAtHostPosition (position);
+        auto* adaptor = new KestruneAudioProcessorParameter (*this, modelIndex);
+        addParameter (adaptor);
+        parameterAdaptors.push_back (adaptor);
+
+        if ((parameters.getParameter (modelIndex).getStyle() & ParameterStyle::hostBypass) != 0)
+            bypassAdaptor = adaptor;
+    }
+
+    for (int index = 0; index < numParameters; ++index)
+        if ((parameters.getParameter (index).getStyle() & ParameterStyle::appliedEveryBlock) != 0)
+            priorityParameters.push_back (index);
+
+    preferences.initialiseRulers();
+    preferences.setFileName (preferencesFileName);
+
+    readRenderingSetting();
+    setInstanceName ({}, true);
+    readAaxCompatibilitySettings();
+
+    const platform::ScopedLock registryLock (InstanceRegistry::getLock());
+
+    // Another instance built at the same time on another thread may have taken the same name
+    // before either was registered.
+    if (instanceNameIsAutomatic && InstanceRegistry::isNameUsedByAnother (instanceName, *this))
+        setInstanceName ({}, true);
+
+    InstanceRegistry::add (*this);
+}
+
+KestruneAudioProcessor::~KestruneAudioProcessor()
+{
+    const platform::ScopedLock registryLock (InstanceRegistry::getLock());
+
+    // The last instance of the deliverable lets go of the process-wide settings document; the
+    // next one to come loads it afresh.
+    if (InstanceRegistry::remove (*this))
+        stateController.getProcessSettings().releaseSettingsDocument();
+}
+
+void KestruneAudioProcessor::readRenderingSetting()
+{
+    juce::String text;
+
+    if (! stateController.getSetting ("rendering", "always_highest_quality", text) || text.isEmpty())
+    {
+        stateController.setSetting ("rendering", "always_highest_quality", "no");
+        alwaysHighestQuality = false;
+        return;
+    }
+
+    alwaysHighestQuality = text == "yes";
+}
+
+void KestruneAudioProcessor::readAaxCompatibilitySettings()
+{
+    const auto read = [this] (const char* key, std::atomic<bool>& flag)
+    {
+        juce::String text;
+
+        if (stateController.getSetting ("on_load", key, text))
+            flag = text.getIntValue() != 0;
+        else
+            stateController.setSetting ("on_load", key, "0");
+    };
+
+    read ("AAX_stepped_force_old_behavior", aaxSteppedForceOldBehavior);
+    read ("AAX_useLegacyPluginID", aaxUseLegacyPluginId);
+}
+
+bool KestruneAudioProcessor::isAaxSteppedForceOldBehavior() noexcept { return aaxSteppedForceOldBehavior.load(); }
+
+bool KestruneAudioProcessor::isAaxUseLegacyPluginId() noexcept { return aaxUseLegacyPluginId.load(); }
+
+//==============================================================================
+const juce::String KestruneAudioProcessor::getName() const { return productName; }
+
+void KestruneAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    prepared = false;
+    preparedSampleRate = sampleRate;
+    stateController.setSampleRate (sampleRate);
+    frameCounter = 0;
+    prepared = true;
+}
+
+void KestruneAudioProcessor::releaseResources()
+{
+    prepared = false;
+}
+
+void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processFloatBlock (buffer, midi, false);
+}
+
+void KestruneAudioProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processDoubleBlock (buffer, midi, false);
+}
+
+void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processFloatBlock (buffer, midi, true);
+}
+
+void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processDoubleBlock (buffer, midi, true);
+}
+
+bool KestruneAudioProcessor::supportsDoublePrecisionProcessing() const { return true; }
+
+double KestruneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+
+bool KestruneAudioProcessor::acceptsMidi() const { return false; }
+
+bool KestruneAudioProcessor::producesMidi() const { return false; }
+
+bool KestruneAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* KestruneAudioProcessor::getBypassParameter() const { return bypassAdaptor; }
+
+juce::AudioProcessorEditor* KestruneAudioProcessor::createEditor() { return nullptr; }
+
+bool KestruneAudioProcessor::hasEditor() const { return true; }
+
+//==============================================================================
+int KestruneAudioProcessor::getNumPrograms() { return ParamManager::presetSlotCount; }
+
+int KestruneAudioProcessor::getCurrentProgram() { return stateController.getManager().getCurrentPreset(); }
+
+void KestruneAudioProcessor::setCurrentProgram (int index)
+{
+    stateController.selectPresetIfValid (index);
+
+    const platform::ScopedTryLock processing (getCallbackLock());
+
+    if (processing.isLocked())
+        propagateParameterChanges();
+}
+
+const juce::String KestruneAudioProcessor::getProgramName (int index)
+{
+    return stateController.getPresetName (index);
+}
+
+void KestruneAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    stateController.renamePreset (index, newName);
+}
+
+void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    destData.reset();
+}
+
+void KestruneAudioProcessor::setStateInformation (const void*, int) {}
+
+//==============================================================================
+void KestruneAudioProcessor::setVST3HostContext (Steinberg::FUnknown*) {}
+
+void KestruneAudioProcessor::setVST2HostCallback (std::function<VstHostCallbackType>) {}
+
+void KestruneAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostContext)
+{
+    setVST3HostContext (hostContext);
+}
+
+void KestruneAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& hostCallback)
+{
+    setVST2HostCallback (std::move (hostCallback));
+}
+
+juce::pointer_sized_int KestruneAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int,
+                                                                               void*, float)
+{
+    return 0;
+}
+
+//==============================================================================
+void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool) {}
+
+void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
+
+void KestruneAudioProcessor::applyIfPending (int modelIndex)
+{
+    // Cleared before the value is read, so that a change arriving meanwhile stays pending.
+    if (stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending))
+        applyParameter (modelIndex);
+}
+
+void KestruneAudioProcessor::applyPriorityParameters()
+{
+    for (const int index : priorityParameters)
+        applyIfPending (index);
+}
+
+void KestruneAudioProcessor::propagateParameterChanges()
+{
+    if (hasRemoteChannel())
+        return;
+
+    applyPriorityParameters();
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        applyIfPending (index);
+}
+
+void KestruneAudioProcessor::afterSubBlock (int)
+{
+    serveWaitingReader();
+}
+
+void KestruneAudioProcessor::beginHostGesture (int modelIndex)
+{
+    if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
+        adaptor->beginChangeGesture();
+}
+
+void KestruneAudioProcessor::endHostGesture (int modelIndex)
+{
+    if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
+        adaptor->endChangeGesture();
+}
+
+KestruneAudioProcessor::KestruneAudioProcessorParameter* KestruneAudioProcessor::getParameterAdaptor (int hostPosition) const noexcept
+{
+    return juce::isPositiveAndBelow (hostPosition, (int) parameterAdaptors.size()) ? parameterAdaptors[(size_t) hostPosition]
+                                                                                     : nullptr;
+}
+
+//==============================================================================
+void KestruneAudioProcessor::setInstanceName (const juce::String& name, bool makeUnique)
+{
+    const platform::ScopedLock lock (InstanceRegistry::getLock());
+
+    if (makeUnique)
+    {
+        const auto base = name.isNotEmpty() ? name : juce::String (productName);
+
+        for (int number = 1; number <= maxInstanceNumber; ++number)
+        {
+            const auto candidate = base + " (" + juce::String (number) + ")";
+
+            if (! InstanceRegistry::isNameUsedByAnother (candidate, *this))
+            {
+                instanceName = candidate;
+                instanceNameIsAutomatic = name.isEmpty();
+                return;
+            }
+        }
+
+        return;
+    }
+
+    if (! InstanceRegistry::isNameUsedByAnother (name, *this))
+    {
+        instanceName = name;
+        instanceNameIsAutomatic = false;
+        return;
+    }
+
+    // "Drums 2", when taken, becomes "Drums (n)".
+    const int lastSpace = name.lastIndexOfChar (' ');
+
+    if (lastSpace >= 0 && juce::CharacterFunctions::isDigit (name.getLastCharacter()))
+        setInstanceName (name.substring (0, lastSpace), true);
+}
+
+juce::String KestruneAudioProcessor::getInstanceName() const
+{
+    const platform::ScopedLock lock (InstanceRegistry::getLock());
+    return instanceName;
+}
+
+bool KestruneAudioProcessor::isInstanceNameAutomatic() const
+{
+    const platform::ScopedLock lock (InstanceRegistry::getLock());
+    return instanceNameIsAutomatic;
+}
+
+//==============================================================================
+double KestruneAudioProcessor::parseVersionNumber (const juce::String& text)
+{
+    juce::StringArray parts;
+    parts.addTokens (text, ".", "\"");
+
+    double number = 0.0;
+    double weight = 1.0;
+
+    for (const auto& part : parts)
+    {
+        number += part.getDoubleValue() * weight;
+        weight *= 0.001;
+    }
+
+    return number;
+}
