@@ -3,6 +3,8 @@
 #include "processor/InstanceRegistry.h"
 #include "processor/KestruneAudioProcessorParameter.h"
 
+#include <utility>
+
 namespace
 {
 // Process-wide (per deliverable) AAX compatibility settings; the latest constructor sets them.
@@ -59,11 +61,20 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
         setInstanceName ({}, true);
 
     InstanceRegistry::add (*this);
+    registered = true;
 }
 
 KestruneAudioProcessor::~KestruneAudioProcessor()
 {
+    leaveInstanceRegistry();
+}
+
+void KestruneAudioProcessor::leaveInstanceRegistry()
+{
     const platform::ScopedLock registryLock (InstanceRegistry::getLock());
+
+    if (! std::exchange (registered, false))
+        return;
 
     // The last instance of the deliverable lets go of the process-wide settings document; the
     // next one to come loads it afresh.

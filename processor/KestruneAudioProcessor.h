@@ -199,6 +199,12 @@ protected:
     // The session's part of the state block.
     juce::XmlElement sessionElement { "param" };
 
+    // Takes the instance out of the InstanceRegistry, once (the destructor calls it too); the
+    // last instance of the deliverable also lets go of the process-wide settings document. A
+    // product calls it first thing in its destructor, so that no other instance reaches it
+    // while the product's members are destroyed.
+    void leaveInstanceRegistry();
+
 private:
     // Settings of the product settings file; a missing one is written with its default.
     void readRenderingSetting();
@@ -209,6 +215,7 @@ private:
     // Guarded by the registry lock.
     juce::String instanceName;
     bool instanceNameIsAutomatic = true;
+    bool registered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };
