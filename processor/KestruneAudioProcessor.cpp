@@ -1,8 +1,12 @@
 #include "processor/KestruneAudioProcessor.h"
 
+#include "platform/NumberText.h"
+#include "processor/HostExtensionApi.h"
 #include "processor/InstanceRegistry.h"
+#include "processor/KestruneAudioPlayHead.h"
 #include "processor/KestruneAudioProcessorParameter.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -12,6 +16,13 @@ std::atomic<bool> aaxSteppedForceOldBehavior { false };
 std::atomic<bool> aaxUseLegacyPluginId { false };
 
 constexpr int maxInstanceNumber = 999;
+
+// Vendor calls of the VST2 host (handleVstManufacturerSpecific).
+constexpr juce::int32 vendorCallIsStepped = 8;
+constexpr juce::int32 vendorCallTextToValue = 27;
+
+// The bytes a value text of vendor call 27 may take, terminator included.
+constexpr size_t vendorTextBufferSize = 256;
 } // namespace
 
 KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> manager,
@@ -52,6 +63,7 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
     readRenderingSetting();
     setInstanceName ({}, true);
     readAaxCompatibilitySettings();
+    playHeadWrapper = std::make_unique<KestruneAudioPlayHead> (*this);
 
     const platform::ScopedLock registryLock (InstanceRegistry::getLock());
 
@@ -67,6 +79,11 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
 KestruneAudioProcessor::~KestruneAudioProcessor()
 {
     leaveInstanceRegistry();
+
+    delete hostExtensionApi.exchange (nullptr);
+
+    juce::AudioProcessor::setPlayHead (nullptr);
+    playHeadWrapper.reset();
 }
 
 void KestruneAudioProcessor::leaveInstanceRegistry()
@@ -121,6 +138,7 @@ const juce::String KestruneAudioProcessor::getName() const { return productName;
 
 void KestruneAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    getHostTrackName();
     prepared = false;
     preparedSampleRate = sampleRate;
     stateController.setSampleRate (sampleRate);
@@ -202,9 +220,28 @@ void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void KestruneAudioProcessor::setStateInformation (const void*, int) {}
 
 //==============================================================================
-void KestruneAudioProcessor::setVST3HostContext (Steinberg::FUnknown*) {}
+void KestruneAudioProcessor::setVST3HostContext (Steinberg::FUnknown* hostContext)
+{
+    if (hostExtensionApi.load() != nullptr)
+        return;
 
-void KestruneAudioProcessor::setVST2HostCallback (std::function<VstHostCallbackType>) {}
+    if (auto handle = HostExtensionApi::connect (hostContext))
+        hostExtensionApi = handle.release();
+}
+
+void KestruneAudioProcessor::setVST2HostCallback (std::function<VstHostCallbackType> hostCallback)
+{
+    if (hostExtensionApi.load() != nullptr || ! isHostReaper())
+        return;
+
+    if (auto handle = HostExtensionApi::connect (std::move (hostCallback)))
+        hostExtensionApi = handle.release();
+}
+
+bool KestruneAudioProcessor::isHostReaper() const
+{
+    return HostExtensionApi::isReaperExecutable (juce::File::getSpecialLocation (juce::File::hostApplicationPath));
+}
 
 void KestruneAudioProcessor::setIHostApplication (Steinberg::FUnknown* hostContext)
 {
@@ -216,10 +253,71 @@ void KestruneAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHo
     setVST2HostCallback (std::move (hostCallback));
 }
 
-juce::pointer_sized_int KestruneAudioProcessor::handleVstManufacturerSpecific (juce::int32, juce::pointer_sized_int,
-                                                                               void*, float)
+juce::pointer_sized_int KestruneAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
+                                                                               juce::pointer_sized_int value,
+                                                                               void* ptr, float)
 {
-    return 0;
+    // An index beyond int reaches the "invalid" placeholder, as any other index out of range.
+    const int modelIndex = juce::isPositiveAndBelow (value, (juce::pointer_sized_int) stateController.getNumParameters())
+                               ? (int) value
+                               : -1;
+
+    if (index == vendorCallIsStepped)
+        return stateController.getManager().getParameter (modelIndex).getNumSteps() > 0 ? vendorCallHandled : 0;
+
+    if (index != vendorCallTextToValue || ptr == nullptr)
+        return 0;
+
+    // The host's buffer holds at least vendorTextBufferSize bytes: read and write no more.
+    auto* buffer = static_cast<char*> (ptr);
+    const auto length = std::find (buffer, buffer + vendorTextBufferSize - 1, '\0') - buffer;
+    float normalised = 0.0f;
+
+    if (juce::CharPointer_UTF8::isValidString (buffer, (int) length)
+        && stateController.textToNormalised (modelIndex, juce::String::fromUTF8 (buffer, (int) length), normalised))
+    {
+        platform::formatFixed (normalised, 6).copyToUTF8 (buffer, vendorTextBufferSize);
+    }
+    else
+    {
+        buffer[0] = 0;
+    }
+
+    return vendorCallHandled;
+}
+
+void KestruneAudioProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
+{
+    playHeadWrapper->setHostPlayHead (newPlayHead);
+    juce::AudioProcessor::setPlayHead (playHeadWrapper.get());
+}
+
+void KestruneAudioProcessor::getHostTrackName()
+{
+    const auto* api = hostExtensionApi.load();
+
+    if (api == nullptr || ! isInstanceNameAutomatic())
+        return;
+
+    const auto hostName = api->getTakeOrTrackName();
+
+    if (hostName.isEmpty())
+        return;
+
+    const platform::ScopedLock registryLock (InstanceRegistry::getLock());
+
+    // The user may have named the instance while the host was asked.
+    if (instanceNameIsAutomatic)
+        setInstanceName (juce::String (productName) + " \"" + hostName + "\"", true);
+}
+
+bool KestruneAudioProcessor::isAudioEngineRunning() const noexcept
+{
+    if (hostExtensionApi.load() != nullptr)
+        if (auto* audioIsRunning = HostExtensionApi::functions().Audio_IsRunning)
+            return audioIsRunning() != 0;
+
+    return prepared.load();
 }
 
 //==============================================================================

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class HostExtensionApi;
+
 // The maker's processor base. Every product processor derives from it; it holds what all of
 // the maker's products share:
 //  - the parameter state: a StateController that owns the product's ParamManager, and one
@@ -18,7 +20,9 @@
 //  - the maker-wide preferences ("global.conf");
 //  - the value exchange with editors, worker threads and other instances (DataInterface);
 //  - host programs (the presets), the version, the instance name and the entry in the
-//    process-wide InstanceRegistry.
+//    process-wide InstanceRegistry;
+//  - under REAPER, the host's extension API (HostExtensionApi) and a play head that controls
+//    the host's transport through it.
 //
 // The product plugs in through processDoubleBlock and applyParameter (and may replace
 // processFloatBlock); the data exchange answers through DataInterface::getData and
@@ -33,6 +37,7 @@ class KestruneAudioProcessor : public juce::AudioProcessor,
 {
 public:
     class KestruneAudioProcessorParameter;
+    class KestruneAudioPlayHead;
 
     static constexpr const char* productName = "KZV Vesk ZQ";
     static constexpr const char* settingsFileName = "KZV Vesk ZQ.conf";
@@ -96,16 +101,46 @@ public:
     // Host hooks. The framework's VST3 wrapper hands over the host context, the VST2 wrapper
     // the host callback, once, right after the processor is created.
 
-    // Both do nothing here. The VST2 callback already carries the plug-in's effect record.
+    // Both look for the host's extension API (see HostExtensionApi); the VST2 one only in a
+    // host detected as REAPER. The first handle obtained is kept for the processor's lifetime,
+    // and later calls change nothing. The VST2 callback already carries the plug-in's effect
+    // record.
     virtual void setVST3HostContext (Steinberg::FUnknown* hostContext);
     virtual void setVST2HostCallback (std::function<VstHostCallbackType> hostCallback);
 
     void setIHostApplication (Steinberg::FUnknown* hostContext) override;
     void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& hostCallback) override;
 
-    // Answers no vendor-specific call: 0.
+    // REAPER's vendor calls, by the model index given as value (VST2 has no host order):
+    //  8: 0xbeef when the parameter is stepped, else 0;
+    //  27: ptr holds a value text; it is replaced by the parameter's normalised value for that
+    //      text as "%f" (locale-independent), or by an empty text when the text means nothing
+    //      to the parameter; 0xbeef either way (0 for a null ptr).
+    // Any other call: 0.
     juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
                                                            void* ptr, float opt) override;
+
+    static constexpr juce::pointer_sized_int vendorCallHandled = 0xbeef;
+
+    // The framework's play head becomes this processor's KestruneAudioPlayHead, forwarding to
+    // the given one (which may be null). The wrapper is made once, with the processor, and
+    // only retargeted here: a host may call this on its audio thread, and a reader on another
+    // thread may still hold the wrapper.
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+
+    // The handle to the host's extension API; null when the host offers none.
+    const HostExtensionApi* getHostExtensionApi() const noexcept { return hostExtensionApi.load(); }
+
+    // While the name is the system's own: takes the name of the host's take or track hosting
+    // the instance, as the product name followed by that name in double quotes, made unique.
+    // The name is then the instance's own, and a later rename in the host leaves it alone.
+    // prepareToPlay calls it first. Takes the registry lock: never call it holding the
+    // callback lock.
+    void getHostTrackName();
+
+    // Whether the host's audio engine runs: the host's word where its extension API says so,
+    // otherwise whether the processor is prepared. Takes no lock; any thread.
+    bool isAudioEngineRunning() const noexcept;
 
     //==============================================================================
     // The product's part of the block path.
@@ -205,6 +240,10 @@ protected:
     // while the product's members are destroyed.
     void leaveInstanceRegistry();
 
+    // The host is REAPER: its executable's file name says so (the framework's own host
+    // detection does not look for it on Linux). Only the VST2 hook asks.
+    virtual bool isHostReaper() const;
+
 private:
     // Settings of the product settings file; a missing one is written with its default.
     void readRenderingSetting();
@@ -216,6 +255,9 @@ private:
     juce::String instanceName;
     bool instanceNameIsAutomatic = true;
     bool registered = false;
+
+    std::atomic<HostExtensionApi*> hostExtensionApi { nullptr }; // owned; set once, by a host hook
+    std::unique_ptr<KestruneAudioPlayHead> playHeadWrapper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

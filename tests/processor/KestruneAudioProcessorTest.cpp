@@ -420,7 +420,7 @@ TEST (KestruneAudioProcessor, HostContextHooksAreReachedThroughTheFrameworkInter
                                              { return (juce::pointer_sized_int) ++calls; });
     ASSERT_TRUE (processor.vst2Callback != nullptr);
     EXPECT_EQ (processor.vst2Callback (0, 0, 0, nullptr, 0.0f), 1);
-    EXPECT_EQ (handler->handleVstManufacturerSpecific (8, 0, nullptr, 0.0f), 0);
+    EXPECT_EQ (handler->handleVstManufacturerSpecific (8, ProductParam::quality, nullptr, 0.0f), 0xbeef);
 }
 
 TEST (KestruneAudioProcessor, PreparationRecordsTheRateAndFlagsRateDependentParameters)
