@@ -4,6 +4,7 @@
 #include "processor/ProductParameters.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace
@@ -43,6 +44,17 @@ constexpr RulerDefault otherRulers[] = {
     { masterGain, ":::1.0" },
     { masterDryMix, ":::5.0" },
 };
+
+// The main channel counts of the legacy AAX plug-in IDs, by their offset from the base ID.
+struct LegacyAaxChannelCounts
+{
+    int inputs, outputs;
+};
+
+constexpr LegacyAaxChannelCounts legacyAaxChannelCounts[] = { { 4, 2 }, { 2, 2 }, { 1, 1 } };
+
+constexpr juce::int32 legacyAaxNativeBaseId = 0x6a636161;     // 'jcaa'
+constexpr juce::int32 legacyAaxAudioSuiteBaseId = 0x6a796161; // 'jyaa'
 
 // Stands in for the high-pass frequency above this, and for the low-pass frequency below the
 // lower one, so the two edges never sit at the ends of the audible band.
@@ -95,6 +107,23 @@ void KestruneVeskZQAudioProcessor::applyRulerDefaults()
 juce::AudioProcessorEditor* KestruneVeskZQAudioProcessor::createEditor() { return nullptr; }
 
 bool KestruneVeskZQAudioProcessor::hasEditor() const { return false; }
+
+juce::int32 KestruneVeskZQAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                                         const juce::AudioChannelSet& mainOutputLayout,
+                                                                         bool idForAudioSuite) const
+{
+    const auto* const first = std::begin (legacyAaxChannelCounts);
+    const auto* const last = std::end (legacyAaxChannelCounts);
+    const auto* const match = std::find_if (first, last, [&] (const auto& counts)
+    {
+        return counts.inputs == mainInputLayout.size() && counts.outputs == mainOutputLayout.size();
+    });
+
+    // A layout no entry matches gets the ID just below the base, as it always did.
+    const int offset = match != last ? (int) (match - first) : -1;
+
+    return (idForAudioSuite ? legacyAaxAudioSuiteBaseId : legacyAaxNativeBaseId) + offset;
+}
 
 bool KestruneVeskZQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -36,6 +36,14 @@ public:
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 
+    // The product's legacy AAX plug-in IDs: 'jcaa' (native) or 'jyaa' (AudioSuite) plus the
+    // index of the first of the channel-count pairs 4 to 2, 2 to 2 and 1 to 1 that the main
+    // layouts match, or minus 1 when none does. The AAX description offers them alongside the
+    // framework's own IDs when the setting "AAX_useLegacyPluginID" is on.
+    juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                const juce::AudioChannelSet& mainOutputLayout,
+                                                bool idForAudioSuite) const override;
+
     // Only input buses 0 (main) and 1 (side chain) are examined.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
