@@ -119,7 +119,7 @@ juce::int32 KestruneVeskZQAudioProcessor::getAAXPluginIDForMainBusConfig (const 
         return counts.inputs == mainInputLayout.size() && counts.outputs == mainOutputLayout.size();
     });
 
-    // A layout no entry matches gets the ID just below the base, as it always did.
+    // A layout that no entry matches gets the ID just below the base.
     const int offset = match != last ? (int) (match - first) : -1;
 
     return (idForAudioSuite ? legacyAaxAudioSuiteBaseId : legacyAaxNativeBaseId) + offset;
