@@ -499,6 +499,44 @@ TEST (StateBlock, SessionElementTravelsWithTheBlockAndTheProductSeesTheSavedVers
     EXPECT_EQ (processor.restoredVersions, versions);
 }
 
+TEST (StateBlock, SessionsOlderThanOneThreeNarrowTheBandGains)
+{
+    const auto stateOfVersion = [] (const char* version)
+    {
+        juce::XmlElement state ("KZVVeskZQ");
+        state.setAttribute ("_Version_", version);
+        state.setAttribute ("bandGain_1", "15");
+        state.setAttribute ("bandGain_2", "6.5");
+        state.setAttribute ("bandGain_wide", "-17");
+        state.setAttribute ("gain_master", "15");
+        return blockOf (state);
+    };
+
+    KestruneVeskZQAudioProcessor current;
+    restore (current, stateOfVersion ("1.3.0"));
+    EXPECT_EQ (parameterOf (current, bandIndex (0, bandGain)).getMaximum(), 18.0);
+    EXPECT_EQ (parameterOf (current, bandIndex (0, bandGain)).getValue(), 15.0);
+
+    KestruneVeskZQAudioProcessor legacy;
+    restore (legacy, stateOfVersion ("1.2.9"));
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto& gain = parameterOf (legacy, bandIndex (band, bandGain));
+        EXPECT_EQ (gain.getMinimum(), -12.0) << band;
+        EXPECT_EQ (gain.getMaximum(), 12.0) << band;
+        EXPECT_EQ (gain.getDecimals(), 1) << band;
+    }
+
+    EXPECT_EQ (parameterOf (legacy, bandIndex (0, bandGain)).getValue(), 12.0);
+    EXPECT_EQ (parameterOf (legacy, bandIndex (1, bandGain)).getValue(), 6.5);
+    EXPECT_EQ (parameterOf (legacy, wideGain).getValue(), -12.0);
+    EXPECT_EQ (parameterOf (legacy, wideGain).getMaximum(), 12.0);
+    EXPECT_EQ (parameterOf (legacy, masterGain).getMaximum(), 20.0);
+    EXPECT_EQ (parameterOf (legacy, masterGain).getValue(), 15.0);
+    EXPECT_TRUE (parameterOf (legacy, wideGain).hasChangeFlags (ParameterChange::rangeChanged));
+}
+
 //==============================================================================
 TEST (StateBlock, SaveAndRestoreTakeTheHostTrackNameButNeverAnotherInstancesName)
 {
