@@ -72,6 +72,13 @@ public:
 protected:
     // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB:
     // their range becomes that, each keeping its plain value (read clamped to it).
+    //
+    // An AAX instance also checks how the host will recall the session's automation: it posts
+    // a notice when "AAX_stepped_force_old_behavior" differs from the value the restored
+    // session recorded, and records the current one. For a session older than 1.3.0 while the
+    // parameters register as stepped, it posts the legacy-session notice instead and lets the
+    // host see quality, channel mode, analyser mode and side-chain mode over their choices of
+    // then (host scales).
     void stateRestored (const juce::String& savedVersion) override;
 
 private:
@@ -84,6 +91,9 @@ private:
     // Each ruler from section "snap", else its default; then the defaults of the parameters
     // the section lacks are written there.
     void applyRulerDefaults();
+
+    // Replaces any pending notice with a non-empty text; takes the callback lock.
+    void postRestoreNotice (const juce::String& text);
 
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
