@@ -59,6 +59,7 @@ KestruneVeskZQAudioProcessor::KestruneVeskZQAudioProcessor()
 
 KestruneVeskZQAudioProcessor::~KestruneVeskZQAudioProcessor()
 {
+    stopDeferredWork();
     leaveInstanceRegistry();
 }
 
@@ -116,8 +117,6 @@ bool KestruneVeskZQAudioProcessor::isBusesLayoutSupported (const BusesLayout& la
 }
 
 //==============================================================================
-void KestruneVeskZQAudioProcessor::applyParameter (int) {}
-
 void KestruneVeskZQAudioProcessor::getCutFilterRange (double& low, double& high)
 {
     low = std::min (takeProcessValue (hpFreq), highestHighPass);
