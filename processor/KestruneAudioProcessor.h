@@ -345,6 +345,7 @@ private:
     // Sizes the conversion buffer for the current layout's channels and the block size.
     void prepareConversionBuffer (int maximumBlockSize);
 
+    bool takePending (int modelIndex);
     void applyIfPending (int modelIndex);
     void reportLatencyNow (int samples);
 

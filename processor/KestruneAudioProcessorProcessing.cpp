@@ -119,10 +119,18 @@ void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer
 void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
 
 //==============================================================================
+bool KestruneAudioProcessor::takePending (int modelIndex)
+{
+    // A plain read first: most parameters are not pending, and the audio thread asks for many
+    // of them every sub-block. Cleared before the value is read, so that a change arriving
+    // meanwhile stays pending.
+    return stateController.isDspUpdatePending (modelIndex)
+        && stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending);
+}
+
 void KestruneAudioProcessor::applyIfPending (int modelIndex)
 {
-    // Cleared before the value is read, so that a change arriving meanwhile stays pending.
-    if (stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending))
+    if (takePending (modelIndex))
         applyParameter (modelIndex);
 }
 
@@ -156,7 +164,7 @@ void KestruneAudioProcessor::propagateParameterChanges()
 
         for (int index = 0; index < count; ++index)
         {
-            if (! stateController.consumeChangeFlags (index, ParameterChange::dspPending))
+            if (! takePending (index))
                 continue;
 
             applyParameter (index);
