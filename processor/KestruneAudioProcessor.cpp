@@ -199,13 +199,6 @@ void KestruneAudioProcessor::changeProgramName (int index, const juce::String& n
     stateController.renamePreset (index, newName);
 }
 
-void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    destData.reset();
-}
-
-void KestruneAudioProcessor::setStateInformation (const void*, int) {}
-
 //==============================================================================
 void KestruneAudioProcessor::setVST3HostContext (Steinberg::FUnknown* hostContext)
 {

@@ -2,6 +2,7 @@
 
 #include "params/GlobalParamList.h"
 #include "params/StateController.h"
+#include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,8 +100,18 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
-    // The state block: empty here, and a restore changes nothing.
+    // The state block a host saves with its session (KestruneAudioProcessorState.cpp): every
+    // stored parameter's exact value and the session element. Both first refresh the instance
+    // name from the host's track or take (getHostTrackName): never call them holding the
+    // callback lock.
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    // Resets the preset store to its stored copies (slot 0 current, A selected, A = B = slot
+    // 0), then applies the block's values, each read as its parameter reads a text and clamped
+    // to its range; a parameter the block lacks or cannot give keeps slot 0's value. A block
+    // that is not this product's (damaged, truncated, foreign) leaves every parameter there.
+    // The restored values reach the engine through their dspPending flags. Ends with
+    // stateRestored.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -299,7 +310,8 @@ protected:
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> alwaysHighestQuality { false };
 
-    // The session's part of the state block.
+    // The session's part of the state block: saved with it, and replaced by the block's own
+    // at a restore of a block that has one. Guarded by stateBlockLock.
     juce::XmlElement sessionElement { "param" };
 
     // Applies every pending parameter, the priority list first, in one pass without a cap. The
@@ -310,6 +322,13 @@ protected:
     // The timer of performDeferredWork; a product stops it first thing in its destructor, so
     // that no callback reaches its members while they are destroyed.
     void stopDeferredWork();
+
+    // The product's part of a restore, run last by setStateInformation, under stateBlockLock
+    // and no other lock, whatever the block held. savedVersion is the version that wrote the
+    // block, or versionString when the block names none or was not this product's. The
+    // session element then holds the restored session's, so a check of a compatibility setting
+    // recorded in it belongs here. Does nothing here.
+    virtual void stateRestored (const juce::String& savedVersion);
 
     // Takes the instance out of the InstanceRegistry, once (the destructor calls it too); the
     // last instance of the deliverable also lets go of the process-wide settings document. A
@@ -351,6 +370,14 @@ private:
 
     // Sends the parameter's current value to the host at its host position.
     void sendValueToHost (int modelIndex);
+
+    // The state block's parts (KestruneAudioProcessorState.cpp). The caller holds
+    // stateBlockLock.
+    void writeState (juce::XmlElement& state);
+    void restoreState (const juce::XmlElement* state);
+
+    // Serialises saves and restores: hosts may ask for the state on any thread.
+    platform::CriticalSection stateBlockLock;
 
     // Guarded by the registry lock.
     juce::String instanceName;

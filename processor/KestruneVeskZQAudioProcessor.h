@@ -107,6 +107,11 @@ public:
     bool isHostBypassed() const noexcept { return hostBypassed; }
     int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
 
+protected:
+    // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB:
+    // their range becomes that, each keeping its plain value (read clamped to it).
+    void stateRestored (const juce::String& savedVersion) override;
+
 private:
     // The host order of the instance being created: the AAX deliverable presents the
     // parameters in getLegacyParameterOrder(), every other one in model order (empty).
