@@ -64,6 +64,7 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
     setInstanceName ({}, true);
     readAaxCompatibilitySettings();
     playHeadWrapper = std::make_unique<KestruneAudioPlayHead> (*this);
+    prepareConversionBuffer (defaultConversionBlockSize);
 
     const platform::ScopedLock registryLock (InstanceRegistry::getLock());
 
@@ -78,6 +79,7 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
 
 KestruneAudioProcessor::~KestruneAudioProcessor()
 {
+    stopDeferredWork();
     leaveInstanceRegistry();
 
     delete hostExtensionApi.exchange (nullptr);
@@ -135,21 +137,6 @@ bool KestruneAudioProcessor::isAaxUseLegacyPluginId() noexcept { return aaxUseLe
 
 //==============================================================================
 const juce::String KestruneAudioProcessor::getName() const { return productName; }
-
-void KestruneAudioProcessor::prepareToPlay (double sampleRate, int)
-{
-    getHostTrackName();
-    prepared = false;
-    preparedSampleRate = sampleRate;
-    stateController.setSampleRate (sampleRate);
-    frameCounter = 0;
-    prepared = true;
-}
-
-void KestruneAudioProcessor::releaseResources()
-{
-    prepared = false;
-}
 
 void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -314,39 +301,6 @@ bool KestruneAudioProcessor::isAudioEngineRunning() const noexcept
 }
 
 //==============================================================================
-void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool) {}
-
-void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
-
-void KestruneAudioProcessor::applyIfPending (int modelIndex)
-{
-    // Cleared before the value is read, so that a change arriving meanwhile stays pending.
-    if (stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending))
-        applyParameter (modelIndex);
-}
-
-void KestruneAudioProcessor::applyPriorityParameters()
-{
-    for (const int index : priorityParameters)
-        applyIfPending (index);
-}
-
-void KestruneAudioProcessor::propagateParameterChanges()
-{
-    if (hasRemoteChannel())
-        return;
-
-    applyPriorityParameters();
-
-    for (int index = 0; index < stateController.getNumParameters(); ++index)
-        applyIfPending (index);
-}
-
-void KestruneAudioProcessor::afterSubBlock (int)
-{
-    serveWaitingReader();
-}
-
 void KestruneAudioProcessor::beginHostGesture (int modelIndex)
 {
     if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))

@@ -59,9 +59,15 @@ public:
 
     const juce::String getName() const override;
 
-    // Records the rate (flagging the rate-dependent parameters when it changed) and restarts
-    // the frame count; the processor is prepared until releaseResources.
+    // Refreshes the instance name from the host, records the rate (flagging the rate-dependent
+    // parameters when it changed), whether an editor is open and the offline-quality setting,
+    // sizes the single-precision conversion buffer and restarts the frame count; the processor
+    // is prepared until releaseResources. Takes the registry lock: never call it holding the
+    // callback lock.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    // Unprepared again; a latency change not yet reported is dropped (the next prepareToPlay
+    // reports the engine's latency).
     void releaseResources() override;
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -156,10 +162,16 @@ public:
     //==============================================================================
     // The product's part of the block path.
 
-    // Both do nothing here: the buffer keeps what the host put in it. The product processes
-    // double blocks in sub-blocks of at most subBlockSize frames, calling afterSubBlock after
-    // each.
+    // The single-precision adapter: the input channels (zeros for those the host buffer lacks)
+    // are widened into a buffer allocated by prepareToPlay, processDoubleBlock runs on it and
+    // the output channels are narrowed back. A block longer than the prepared size runs in
+    // chunks of that size. Allocates nothing; a layout with more channels than were prepared
+    // leaves the host's buffer as it is.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // Does nothing here: the buffer keeps what the host put in it. The product processes
+    // double blocks in sub-blocks of at most subBlockSize frames, calling
+    // propagateParameterChanges first and afterSubBlock after each.
     virtual void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
     // Hands the model parameter's value to the engine. Called only with the callback lock
@@ -170,18 +182,74 @@ public:
     static constexpr int subBlockSize = 32;
 
     //==============================================================================
-    // Parameter changes
+    // Parameter changes. A change raises the parameter's dspPending flag; the thread holding the
+    // callback lock clears it and hands the value to the engine (applyParameter).
 
-    // Applies every pending parameter, the priority list first. The caller holds the callback
-    // lock. With a remote channel attached the engine lives elsewhere, and nothing happens.
+    // The scan at the start of every block: the pending parameters of the priority list, then
+    // the other pending ones in index order, in up to three passes (an application may flag a
+    // parameter the pass has left behind). While the audio engine runs, at most one parameter
+    // per subBlockSize frames of the host's block size is applied (all of them when that is 0):
+    // a burst such as a preset recall spreads over several blocks. The caller holds the
+    // callback lock. With a remote channel attached the engine lives elsewhere, and nothing
+    // happens. Flushes denormals while it runs.
     void propagateParameterChanges();
 
     // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
     void applyPriorityParameters();
 
-    // The audio thread's step after every sub-block: serves a reader of the data exchange that
-    // waits for it. Never waits and allocates nothing of its own.
+    // The audio thread's step after every sub-block: the priority list, then one parameter in
+    // rotation (the one at frameCounter / subBlockSize), so every pending parameter reaches the
+    // engine within (parameter count x subBlockSize) frames; then serves a reader of the data
+    // exchange that waits for it. Never waits and allocates nothing of its own.
     void afterSubBlock (int frames);
+
+    // Every pending parameter at once, waiting for the callback lock: preparation.
+    void applyAllPendingParameters();
+
+    // The editor's path for a change of many parameters: applies them when the callback lock
+    // is free (otherwise the next block does) and asks the host to refresh its display.
+    void refreshHostDisplay();
+
+    // Tells the host of every parameter whose hostPending flag is set (presets, A/B, undo and
+    // other changes of many parameters). Waits for the callback lock to apply the priority
+    // list first.
+    void notifyHostOfChangedParameters();
+
+    // The path of every editor control: the value with undo history, applied at once when the
+    // callback lock is free (otherwise by the next block), and told to the host.
+    void setParameterFromEditor (int modelIndex, float normalised);
+
+    // Frames processed since prepareToPlay, restarted at 0 beyond 1000000000.
+    int getFrameCounter() const noexcept { return frameCounter; }
+
+    //==============================================================================
+    // Latency
+
+    // The product's way to report a changed latency outside prepareToPlay. AAX is told at once;
+    // elsewhere, while the audio engine runs, the change waits as a notice for the message
+    // thread (the editor's frame tick, or performDeferredWork when no editor is open), so the
+    // host is never asked to re-read the latency from the audio thread. Otherwise it is
+    // reported at once.
+    void setLatencyDeferred (int samples);
+
+    // Whether a deferred latency change awaits reporting; clears the notice when clear is true.
+    bool takeLatencyChangeNotice (bool clear) noexcept;
+
+    // The latency last passed to setLatencyDeferred.
+    int getRequestedLatency() const noexcept { return requestedLatency.load(); }
+
+    // Whether an editor was open when prepareToPlay last ran; the editor's frame tick takes it.
+    bool takeEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
+
+    //==============================================================================
+    // Work the audio thread leaves to the message thread. A timer runs it while the processor
+    // has been prepared; it reports a deferred latency change when no editor is open (the
+    // editor reports it itself, with a message) and notes whether an editor is open, which
+    // the audio thread reads without the framework's editor lock. Products add their own.
+    virtual void performDeferredWork();
+
+    // Whether an editor was open at the last look from the message thread.
+    bool isEditorOpen() const noexcept { return editorOpen.load(); }
 
     // Bracket a drag of the model parameter, so that the host records one automation gesture.
     void beginHostGesture (int modelIndex);
@@ -246,6 +314,15 @@ protected:
     // at a restore of a block that has one. Guarded by stateBlockLock.
     juce::XmlElement sessionElement { "param" };
 
+    // Applies every pending parameter, the priority list first, in one pass without a cap. The
+    // caller holds the callback lock: a product calls it when its engine was prepared afresh
+    // and needs every setting again.
+    void applyEveryPendingParameter();
+
+    // The timer of performDeferredWork; a product stops it first thing in its destructor, so
+    // that no callback reaches its members while they are destroyed.
+    void stopDeferredWork();
+
     // The product's part of a restore, run last by setStateInformation, under stateBlockLock
     // and no other lock, whatever the block held. savedVersion is the version that wrote the
     // block, or versionString when the block names none or was not this product's. The
@@ -268,7 +345,31 @@ private:
     void readRenderingSetting();
     void readAaxCompatibilitySettings();
 
+    // Runs performDeferredWork on the message thread.
+    class DeferredWorkTimer : public juce::Timer
+    {
+    public:
+        explicit DeferredWorkTimer (KestruneAudioProcessor& ownerProcessor) : owner (ownerProcessor) {}
+        ~DeferredWorkTimer() override { stopTimer(); }
+
+        void timerCallback() override { owner.performDeferredWork(); }
+
+    private:
+        KestruneAudioProcessor& owner;
+    };
+
+    // Before the first prepareToPlay the conversion buffer holds this many frames.
+    static constexpr int defaultConversionBlockSize = 512;
+
+    // Sizes the conversion buffer for the current layout's channels and the block size.
+    void prepareConversionBuffer (int maximumBlockSize);
+
+    bool takePending (int modelIndex);
     void applyIfPending (int modelIndex);
+    void reportLatencyNow (int samples);
+
+    // Sends the parameter's current value to the host at its host position.
+    void sendValueToHost (int modelIndex);
 
     // The state block's parts (KestruneAudioProcessorState.cpp). The caller holds
     // stateBlockLock.
@@ -285,6 +386,12 @@ private:
 
     std::atomic<HostExtensionApi*> hostExtensionApi { nullptr }; // owned; set once, by a host hook
     std::unique_ptr<KestruneAudioPlayHead> playHeadWrapper;
+
+    // The single-precision adapter's double buffer, sized by prepareToPlay.
+    juce::AudioBuffer<double> conversionBuffer;
+
+    std::atomic<bool> editorOpen { false };
+    std::unique_ptr<DeferredWorkTimer> deferredWork;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

@@ -71,6 +71,7 @@ KestruneVeskZQAudioProcessor::KestruneVeskZQAudioProcessor()
 
 KestruneVeskZQAudioProcessor::~KestruneVeskZQAudioProcessor()
 {
+    stopDeferredWork();
     leaveInstanceRegistry();
 }
 
@@ -145,8 +146,6 @@ bool KestruneVeskZQAudioProcessor::isBusesLayoutSupported (const BusesLayout& la
 }
 
 //==============================================================================
-void KestruneVeskZQAudioProcessor::applyParameter (int) {}
-
 void KestruneVeskZQAudioProcessor::getCutFilterRange (double& low, double& high)
 {
     low = std::min (takeProcessValue (hpFreq), highestHighPass);

@@ -5,6 +5,7 @@
 #include "processor/ProductParameterIndex.h"
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 // The product: the one processor class every deliverable instantiates, one object per plug-in
@@ -14,8 +15,9 @@
 // may use: mono or stereo in to the same out, with a side chain that is off, mono, or, with
 // stereo, stereo.
 //
-// The engine is not yet in the audio path: blocks take the base's path, which leaves the
-// host's buffer as it is, and no parameter reaches the engine.
+// Audio runs in double precision through the engine front in sub-blocks of at most 32 frames;
+// parameter changes reach it through applyParameter, between sub-blocks. Readers fetch meters,
+// curves and analyser data through the value exchange (getData, performCommand).
 class KestruneVeskZQAudioProcessor : public KestruneAudioProcessor
 {
 public:
@@ -31,6 +33,16 @@ public:
 
     //==============================================================================
     // juce::AudioProcessor
+
+    // After the base: prepares the engine front at the rate in the quality mode of
+    // "qualityParam" (raised for offline rendering when the settings ask for the highest
+    // quality), notes the main input and side-chain layouts, applies every parameter again
+    // (the engine designs its settings for the rate it was prepared at), reports the latency
+    // and clears the engine's processing state.
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    // The latency in seconds: no sound outlasts the delay.
+    double getTailLengthSeconds() const override;
 
     // No editor yet: the host shows its generic parameter view.
     juce::AudioProcessorEditor* createEditor() override;
@@ -50,8 +62,30 @@ public:
     //==============================================================================
     // KestruneAudioProcessor
 
-    // Applies nothing yet: the engine keeps its construction settings.
+    // Processes the main input (mono or stereo, with the side chain or itself as detector) in
+    // sub-blocks of at most subBlockSize frames, in place. A sub-block holding a sample that is
+    // not finite or of magnitude 100000 or more is processed as silence. Denormals are flushed
+    // for the block. Any other layout leaves the buffer as it is.
+    void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+
+    // Hands one model parameter, with the parameters the engine takes together with it, to the
+    // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
     void applyParameter (int modelIndex) override;
+
+    // Also does what the audio thread left to the message thread: a quality change (it prepares
+    // the engine, which allocates), the display rulers of the band Q, and the side-chain copies
+    // of a relink (they record undo history).
+    void performDeferredWork() override;
+
+    //==============================================================================
+    // DataInterface: the values of DataId and the commands of CommandId.
+
+    // A void value means nothing new: ids outside 0 to DataId::count - 1, a curve that has not
+    // changed, dynamics values while no band is dynamic, no notice.
+    juce::var getData (int id) override;
+
+    // Ids outside 0 to CommandId::count - 1 are ignored.
+    void performCommand (int id, const juce::var& value) override;
 
     //==============================================================================
     // The product
@@ -60,6 +94,18 @@ public:
     // most 10000 Hz, the low-pass frequency at least 20 Hz, exchanged when both filters are on
     // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
     void getCutFilterRange (double& low, double& high);
+
+    // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
+    // prepared afresh in it and cleared, every parameter is flagged for the engine, the
+    // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
+    // modes, 0.1 ms otherwise). Returns whether the mode changed.
+    bool setQualityMode (int mode);
+
+    // A change of the main input between mono and stereo flags every parameter for the engine.
+    void setMonoInput (bool mono);
+
+    // A message for the user, taken once by the value exchange (DataId::noticeText).
+    void postNotice (const juce::String& text) { noticeText = text; }
 
     EngineFront& getEngineFront() noexcept { return engineFront; }
     const EngineFront& getEngineFront() const noexcept { return engineFront; }
@@ -98,6 +144,40 @@ private:
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
 
+    // The quality mode the engine runs for a "qualityParam" value: offline with the setting
+    // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
+    int effectiveQualityMode (int mode) const;
+
+    // The block path (KestruneVeskZQAudioProcessorProcessing.cpp).
+    void runStereoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>* sidechain,
+                        juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+    void runMonoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& detector,
+                      juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+    int currentAnalyserSource() const noexcept;
+
+    // The parameter groups (KestruneVeskZQAudioProcessorParameters.cpp).
+    void applyBandParameter (int band, int offset);
+    void applyBandSelection();
+    void applyBandMode (int band);
+    void applyBandType (int band);
+    void applyBandFilter (int band);
+    void copyToSidechainAtRelink (int band);
+    void copyToSidechain (int band, int copy);
+    void performSidechainCopy (int band, int copy);
+    void applyDynamics (int engineBand, int direction, int releaseType, int release, int attack, int ratio);
+    void applyCutFilters();
+    void applyAnalyzerMode();
+    void applyFilterMode();
+    void switchQualityMode (int mode);
+    void reportEngineLatency();
+
+    // What a relink copies from the band to its side-chain filter.
+    enum SidechainCopy : int
+    {
+        copyQ = 1,
+        copyFrequency = 2
+    };
+
     // The product editor reads it through a pointer; nothing sets it.
     bool editorPersistentFlag = false;
 
@@ -118,6 +198,19 @@ private:
     std::array<double, ProductParam::numBands> lastBandFrequency {};
     std::array<bool, ProductParam::numBands> qChangedWhileLinked {};
     std::array<bool, ProductParam::numBands> frequencyChangedWhileLinked {};
+
+    // The band-solo request of CommandId::setBandSolo, as the engine front was last given it.
+    bool bandSolo = false;
+
+    // Set while processDoubleBlock runs: work that would wait for a lock or allocate is left
+    // to the message thread (performDeferredWork) then.
+    bool insideBlock = false;
+
+    // A quality change the audio thread left to the message thread.
+    std::atomic<bool> qualityChangePending { false };
+
+    // Per band, the SidechainCopy bits the audio thread left to the message thread.
+    std::array<std::atomic<int>, ProductParam::numBands> pendingSidechainCopies {};
 
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;

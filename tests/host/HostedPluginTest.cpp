@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace juce
+{
+// The framework's own step of its message loop (not in its headers): dispatches one message, or
+// returns false at once when none waits.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 // The built plug-ins loaded as a host loads them: found, described and instantiated by JUCE's
 // own hosting classes through their exported entry points, in both formats.
@@ -41,6 +50,44 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& 
     auto plugin = format.createInstanceFromDescription (description, 44100.0, 512, error);
     EXPECT_NE (plugin, nullptr) << error;
     return plugin;
+}
+
+// Lets the framework's message loop run for a while, as a host's does between its calls.
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// Plays frames of the signal through the plug-in in single-precision host blocks; returns the
+// output channels.
+std::vector<std::vector<float>> runBlocks (juce::AudioPluginInstance& plugin, int channels, int frames, int blockSize,
+                                           const std::function<float (int channel, int frame)>& signal)
+{
+    std::vector<std::vector<float>> output ((size_t) plugin.getTotalNumOutputChannels(), std::vector<float> ((size_t) frames));
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min (blockSize, frames - start);
+        buffer.setSize (channels, n, false, false, true);
+
+        for (int channel = 0; channel < channels; ++channel)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (channel, i, channel < 2 ? signal (channel, start + i) : 0.0f);
+
+        plugin.processBlock (buffer, midi);
+
+        for (size_t channel = 0; channel < output.size(); ++channel)
+            for (int i = 0; i < n; ++i)
+                output[channel][(size_t) (start + i)] = buffer.getSample ((int) channel, i);
+    }
+
+    return output;
 }
 
 class HostedPlugin : public testing::TestWithParam<FormatCase>
@@ -182,6 +229,89 @@ TEST_P (HostedPlugin, ProcessesBlocksInBothPrecisions)
         run (0.0);
     }
 
+    plugin->releaseResources();
+}
+
+TEST_P (HostedPlugin, ReportsTheDelayOfAnImpulseAsItsLatency)
+{
+    // The "Default" preset is flat: an impulse comes out unchanged, only later.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        plugin->prepareToPlay (rate, 512);
+
+        // A VST3 host reads the latency before it activates the plug-in, which prepares then and
+        // asks the host to read it again from its message thread.
+        runMessageLoop (200);
+        const int latency = plugin->getLatencySamples();
+        EXPECT_GT (latency, 0) << rate;
+
+        const int channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+        const auto output = runBlocks (*plugin, channels, 4096, 512, [] (int, int frame) { return frame == 100 ? 0.25f : 0.0f; });
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& out = output[(size_t) channel];
+            const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+            EXPECT_EQ ((int) (peak - out.begin()) - 100, latency) << rate << " Hz, channel " << channel;
+            EXPECT_NEAR (*peak, 0.25f, 1e-3f) << rate << " Hz, channel " << channel;
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+TEST_P (HostedPlugin, ALatencyChangeWhileAudioRunsReachesTheHost)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    runMessageLoop (200);
+    const int before = plugin->getLatencySamples();
+    const int channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const auto impulse = [] (int, int frame) { return frame == 100 ? 0.25f : 0.0f; };
+
+    // The "Default" preset holds the fixed latency on: the automation switches it off while
+    // audio runs, and the plug-in tells the host from its message thread.
+    auto* fixedLatency = plugin->getParameters()[137];
+    ASSERT_EQ (fixedLatency->getName (100), juce::String ("Fixed Latency"));
+    fixedLatency->setValue (0.0f);
+    runBlocks (*plugin, channels, 512, 512, impulse);
+
+    for (int wait = 0; wait < 100 && plugin->getLatencySamples() == before; ++wait)
+        runMessageLoop (10);
+
+    const int after = plugin->getLatencySamples();
+    EXPECT_LT (after, before);
+
+    const auto output = runBlocks (*plugin, channels, 4096, 512, impulse);
+    const auto peak = std::max_element (output[0].begin(), output[0].end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ ((int) (peak - output[0].begin()) - 100, after);
+    plugin->releaseResources();
+}
+
+TEST_P (HostedPlugin, ProcessesAudioThroughTheEngine)
+{
+    // Band 4 of the "Default" preset boosted by 12 dB at 1200 Hz.
+    const auto& parameters = plugin->getParameters();
+    auto* gain = parameters[2 + 18 * 3];
+    ASSERT_EQ (gain->getName (100), juce::String ("Band 4 Gain"));
+    gain->setValue (30.0f / 36.0f); // -18 to 18 dB, linear
+    EXPECT_EQ (gain->getCurrentValueAsText(), "12.0");
+
+    plugin->prepareToPlay (48000.0, 512);
+    const int latency = plugin->getLatencySamples();
+    const int channels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+    const auto input = [] (int channel, int frame) { return (float) (0.2 * std::sin (0.157 * frame + channel)); };
+    const auto output = runBlocks (*plugin, channels, 9600, 512, input);
+
+    // Well after the start, the boosted sine (1200 Hz) is louder than the delayed input.
+    double inEnergy = 0.0, outEnergy = 0.0;
+
+    for (int i = 4800; i < 9600; ++i)
+    {
+        inEnergy += std::pow (input (0, i - latency), 2.0);
+        outEnergy += std::pow (output[0][(size_t) i], 2.0);
+    }
+
+    EXPECT_GT (outEnergy, 4.0 * inEnergy);
     plugin->releaseResources();
 }
 
