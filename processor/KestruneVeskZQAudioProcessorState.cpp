@@ -60,5 +60,5 @@ void KestruneVeskZQAudioProcessor::postRestoreNotice (const juce::String& text)
 
     // The value exchange takes the notice under the callback lock.
     const juce::ScopedLock processing (getCallbackLock());
-    noticeText = text;
+    postNotice (text);
 }

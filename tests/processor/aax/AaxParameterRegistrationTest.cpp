@@ -182,23 +182,44 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
 {
     AaxInstance instance;
     auto& processor = instance.processor();
+    auto& controller = processor.getStateController();
 
-    processor.beginHostGesture (analyzerMode);
-    processor.getParameterAdaptor (hostPositionOf (analyzerMode))->sendValueChangedMessageToListeners (0.5f);
-    processor.endHostGesture (analyzerMode);
-    processor.beginHostGesture (masterBypass);
+    // Whatever construction left pending goes first.
+    processor.notifyHostOfChangedParameters();
+    instance.registry.takeNotifications();
+
+    // A preset or undo step moves parameters; the host hears of them afterwards.
+    const float analyzerPosition = 0.5f;
+    controller.setNormalisedWithUndo (analyzerMode, analyzerPosition);
+    processor.notifyHostOfChangedParameters();
+
+    // An editor drag, bracketed as one gesture.
+    processor.beginHostGesture (masterGain);
+    processor.setParameterFromEditor (masterGain, 0.75f);
+    processor.endHostGesture (masterGain);
+    processor.setParameterFromEditor (masterBypass, 1.0f);
 
     const auto notifications = instance.registry.takeNotifications();
-    ASSERT_EQ (notifications.size(), 4u);
+    const auto gain = juce::String (hostPositionOf (masterGain));
 
-    EXPECT_EQ (notifications[0].kind, Notification::Kind::touchBegan);
-    EXPECT_EQ (notifications[0].identifier, "118");
-    EXPECT_EQ (notifications[1].kind, Notification::Kind::changed);
-    EXPECT_EQ (notifications[1].identifier, "118");
-    EXPECT_FLOAT_EQ (notifications[1].value, 0.5f);
-    EXPECT_EQ (notifications[2].kind, Notification::Kind::touchEnded);
-    EXPECT_EQ (notifications[2].identifier, "118");
-    EXPECT_EQ (notifications[3].identifier, "MasterBypassID");
+    struct Expected { Notification::Kind kind; juce::String identifier; float value; };
+    const Expected expected[] = {
+        { Notification::Kind::changed, "118", controller.getNormalisedValue (analyzerMode) },
+        { Notification::Kind::touchBegan, gain, 0.0f },
+        { Notification::Kind::changed, gain, 0.75f },
+        { Notification::Kind::touchEnded, gain, 0.0f },
+        { Notification::Kind::changed, "MasterBypassID", 1.0f },
+    };
+
+    ASSERT_EQ (notifications.size(), std::size (expected));
+
+    for (size_t i = 0; i < notifications.size(); ++i)
+    {
+        EXPECT_EQ (notifications[i].kind, expected[i].kind) << i;
+        EXPECT_EQ (notifications[i].identifier, expected[i].identifier) << i;
+        EXPECT_NEAR (notifications[i].value, expected[i].value, 1e-6f) << i;
+    }
+
     EXPECT_EQ (instance.registry.getUnknownIdentifierCount(), 0);
 }
 

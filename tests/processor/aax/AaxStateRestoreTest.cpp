@@ -1,5 +1,6 @@
 #include "AaxTestSupport.h"
 
+#include "processor/DataIds.h"
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/aax/AaxPlugInInstance.h"
@@ -44,6 +45,27 @@ juce::String sessionOf (const juce::MemoryBlock& block)
                               : juce::String ("<none>");
 }
 
+const juce::String mismatchNotice = "Incompatible automation recall in session state. Click here for details (or later, "
+                                   "go to Settings > AAX Config).";
+const juce::String legacySessionNotice = "Potentially incompatible automation recall. Click here for details (orlater, "
+                                         "go to Settings > AAX Config).";
+
+// The notice the editor would take now: empty when none is pending.
+juce::String takeNotice (KestruneVeskZQAudioProcessor& processor)
+{
+    return processor.getData (DataId::noticeText).toString();
+}
+
+// The user changes the stepped setting in an instance's settings overlay, and another instance
+// is created afterwards: the deliverable now goes by the new setting.
+void changeSteppedSetting (KestruneAudioProcessor& instance, const char* setting)
+{
+    instance.getStateController().setSetting ("on_load", "AAX_stepped_force_old_behavior", setting);
+    KestruneVeskZQAudioProcessor newer;
+    EXPECT_EQ (KestruneAudioProcessor::isAaxSteppedForceOldBehavior(), juce::String (setting) == "1");
+}
+
+// A block without a session element, as another build may have written it.
 juce::MemoryBlock blockOfVersion (const char* version)
 {
     juce::XmlElement state ("KZVVeskZQ");
@@ -66,6 +88,80 @@ TEST (AaxStateRestore, AnAaxRestoreRecordsTheSteppedSettingInTheSavedSession)
         restore (*processor, save (*processor));
         EXPECT_EQ (sessionOf (save (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
             << setting;
+    }
+}
+
+TEST (AaxStateRestore, ASessionRecordedUnderTheOtherSettingPostsTheNoticeOnce)
+{
+    writeAaxSettings ("0", "0");
+    const auto processor = createProduct (true);
+
+    restore (*processor, save (*processor));
+    EXPECT_EQ (takeNotice (*processor), "") << "the first restore has nothing to compare with";
+
+    const auto recordedOff = save (*processor);
+    restore (*processor, recordedOff);
+    EXPECT_EQ (takeNotice (*processor), "") << "same setting";
+
+    changeSteppedSetting (*processor, "1");
+    restore (*processor, recordedOff);
+    EXPECT_EQ (takeNotice (*processor), mismatchNotice);
+    EXPECT_EQ (takeNotice (*processor), "") << "taken once";
+
+    // The session now records the new setting: saved and restored again, it posts nothing.
+    restore (*processor, save (*processor));
+    EXPECT_EQ (takeNotice (*processor), "");
+}
+
+TEST (AaxStateRestore, WithoutASessionInTheBlockTheLastRestoreIsCompared)
+{
+    writeAaxSettings ("0", "1");
+    const auto processor = createProduct (true);
+    const auto block = blockOfVersion ("2.1.6");
+
+    restore (*processor, block);
+    restore (*processor, block);
+    EXPECT_EQ (takeNotice (*processor), "");
+
+    changeSteppedSetting (*processor, "0");
+    restore (*processor, block);
+    EXPECT_EQ (takeNotice (*processor), mismatchNotice);
+
+    restore (*processor, block);
+    EXPECT_EQ (takeNotice (*processor), "") << "posted once";
+}
+
+TEST (AaxStateRestore, OtherDeliverablesNeverPostANotice)
+{
+    writeAaxSettings ("0", "0");
+    const auto processor = createProduct (false);
+    const auto block = blockOfVersion ("2.1.6");
+    restore (*processor, block);
+
+    changeSteppedSetting (*processor, "1");
+    restore (*processor, block);
+    restore (*processor, blockOfVersion ("1.2.9"));
+
+    EXPECT_EQ (takeNotice (*processor), "");
+}
+
+TEST (AaxStateRestore, AnOlderSessionPostsTheLegacyNoticeWhileStepsAreInForce)
+{
+    struct Case { const char* stepped; const char* version; const juce::String notice; };
+    const Case cases[] = {
+        { "0", "1.2.9", legacySessionNotice },
+        { "0", "1.0", legacySessionNotice },
+        { "1", "1.2.9", "" },
+        { "0", "1.3.0", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeAaxSettings ("0", c.stepped);
+        const auto processor = createProduct (true);
+        restore (*processor, blockOfVersion (c.version));
+
+        EXPECT_EQ (takeNotice (*processor), c.notice) << c.stepped << " " << c.version;
     }
 }
 
