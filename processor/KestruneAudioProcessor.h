@@ -166,7 +166,7 @@ public:
     // are widened into a buffer allocated by prepareToPlay, processDoubleBlock runs on it and
     // the output channels are narrowed back. A block longer than the prepared size runs in
     // chunks of that size. Allocates nothing; a layout with more channels than were prepared
-    // leaves the host's buffer as it is.
+    // leaves the host's buffer as it is. The conversions flush denormals to zero both ways.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
     // Does nothing here: the buffer keeps what the host put in it. The product processes
