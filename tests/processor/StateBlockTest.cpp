@@ -336,6 +336,10 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
                                  "<KZVVeskZQ bandGain_1=\"6\" x=\"&a;\"><param/></KZVVeskZQ>";
     std::string nested = "<KZVVeskZQ bandGain_1=\"6\">";
 
+    // The parser stops quietly at the unquoted value and returns the element read so far.
+    const std::string unquoted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\" bandGain_2=7\">"
+                                 "<param/></KZVVeskZQ>";
+
     for (int depth = 0; depth < 200000; ++depth)
         nested += "<a>";
 
@@ -357,6 +361,7 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
         { "an older build's empty element", blockOf (juce::XmlElement ("KZVVeskZQ")) },
         { "entities in a DTD", rawBlock ("VC2!", (juce::int32) entities.size(), entities) },
         { "nested without end", rawBlock ("VC2!", (juce::int32) nested.size(), nested) },
+        { "a value without its opening quote", rawBlock ("VC2!", (juce::int32) unquoted.size(), unquoted) },
     };
 
     for (const auto& c : cases)
