@@ -168,11 +168,11 @@ TEST (SinglePrecisionAdapter, NarrowsResultsBelowSinglePrecisionToZero)
     {
         void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool) override
         {
-            const double values[] = { 1.0e-40, -3.0e-42, 1.0e-30 };
+            const double faint[] = { 1.0e-40, -3.0e-42, 1.0e-30 };
 
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (c, i, values[i % 3]);
+                    buffer.setSample (c, i, faint[i % 3]);
         }
     };
 
