@@ -13,10 +13,11 @@
 //
 //   <KZVVeskZQ _Version_="2.1.6" bandSelected_1="0" ... analyzerSpeed="1"><param/></KZVVeskZQ>
 //
-// Every stored parameter is an attribute named by its id holding its plain value as the
-// shortest decimal text that reads back as the same double, so a restore brings back exactly
-// what was saved and saving it again gives the same bytes. The preset store's extra values
-// follow the parameters; the session element is the one child.
+// Every stored parameter is an attribute named by its id holding its stored plain value (within
+// its range, whatever its limits let through at the moment) as the shortest decimal text that
+// reads back as the same double, so a restore brings back exactly what was saved and saving it
+// again gives the same bytes. The preset store's extra values follow the parameters; the session
+// element is the one child.
 
 namespace
 {
@@ -155,8 +156,13 @@ void KestruneAudioProcessor::writeState (juce::XmlElement& state)
         {
             const auto& parameter = manager.getParameter (index);
 
+            // The stored value, not the one the current limits let through: limits follow other
+            // parameters (a band's type, the quality), and a restore sets them only when those
+            // reach the engine, so a state saved before would lose what they hid.
             if ((parameter.getStyle() & ParameterStyle::notStored) == 0)
-                state.setAttribute (parameter.getId(), formatExactValue (parameter.getValue()));
+                state.setAttribute (parameter.getId(), formatExactValue (parameterText::clampTo (parameter.getStoredValue(),
+                                                                                                   parameter.getMinimum(),
+                                                                                                   parameter.getMaximum())));
         }
 
         for (const auto& [key, value] : manager.getExtraValues())
