@@ -330,6 +330,10 @@ protected:
     // recorded in it belongs here. Does nothing here.
     virtual void stateRestored (const juce::String& savedVersion);
 
+    // Held by every save and restore of the state block: work that must not straddle a restore
+    // holds it too.
+    platform::CriticalSection& getStateBlockLock() noexcept { return stateBlockLock; }
+
     // Takes the instance out of the InstanceRegistry, once (the destructor calls it too); the
     // last instance of the deliverable also lets go of the process-wide settings document. A
     // product calls it first thing in its destructor, so that no other instance reaches it

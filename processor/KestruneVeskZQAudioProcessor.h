@@ -108,8 +108,9 @@ public:
     int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
 
 protected:
-    // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB:
-    // their range becomes that, each keeping its plain value (read clamped to it).
+    // Drops the side-chain copies the audio thread left before the restore. A session saved by
+    // a version older than 1.3.0 knew the band gains as -12 to +12 dB: their range becomes that,
+    // each keeping its plain value (read clamped to it).
     void stateRestored (const juce::String& savedVersion) override;
 
 private:

@@ -386,6 +386,10 @@ void KestruneVeskZQAudioProcessor::performDeferredWork()
         switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
     }
 
+    // A restore drops the copies asked for before it (stateRestored): they are taken and made
+    // either wholly before a restore or after it.
+    const platform::ScopedLock blockLock (getStateBlockLock());
+
     for (int band = 0; band < numBands; ++band)
     {
         const int copies = pendingSidechainCopies[(size_t) band].exchange (0);

@@ -269,6 +269,34 @@ TEST (ApplyParameter, OnTheAudioThreadTheRelinkCopyWaitsForTheMessageThread)
     processor->getParameters()[sidechainFrequency]->removeListener (&host);
 }
 
+TEST (ApplyParameter, ARestoreDropsTheRelinkCopiesLeftBeforeIt)
+{
+    // Band 1 linked at 1 kHz, its side-chain frequency still the preset's 50 Hz: the session.
+    auto processor = makePrepared (bandOne ("Bell", "1.0"));
+    const int sidechainFrequency = bandIndex (0, bandSCFreq);
+    auto* link = processor->getParameters()[bandIndex (0, bandSCType)];
+    ASSERT_EQ (parameterOf (*processor, sidechainFrequency).getText(), "50");
+
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+
+    // The audio thread relinks band 1 and leaves the copy of the moved frequency for later; the
+    // host loads the session before the message thread gets to it.
+    for (const float value : { 0.0f, 1.0f })
+    {
+        link->setValue (value);
+        render (*processor, noise (2, 64, 1), 64);
+    }
+
+    processor->setStateInformation (session.getData(), (int) session.getSize());
+    processor->performDeferredWork();
+
+    EXPECT_EQ (parameterOf (*processor, sidechainFrequency).getText(), "50");
+    juce::MemoryBlock restored;
+    processor->getStateInformation (restored);
+    EXPECT_EQ (restored, session);
+}
+
 TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
 {
     auto processor = makePrepared (transparentSettings());
