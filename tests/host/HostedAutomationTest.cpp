@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <vector>
@@ -128,7 +129,9 @@ TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClea
         }
     });
 
-    // A control surface, say: random parameters at random values, as fast as it can.
+    // A control surface, say: random parameters at random values, in bursts. It pauses now and
+    // then because JUCE's VST2 host takes one unfair lock for parameter calls and the audio
+    // alike, so a thread that never paused would starve the audio thread of the test host.
     std::thread controlThread ([&] {
         juce::Random random (64);
 
@@ -137,7 +140,7 @@ TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClea
             setHostValue (*plugin, random.nextInt (modelParameterCount), random.nextFloat());
 
             if (++changesMade % 64 == 0)
-                std::this_thread::yield();
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
     });
 
