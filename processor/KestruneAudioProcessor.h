@@ -166,7 +166,7 @@ public:
     // are widened into a buffer allocated by prepareToPlay, processDoubleBlock runs on it and
     // the output channels are narrowed back. A block longer than the prepared size runs in
     // chunks of that size. Allocates nothing; a layout with more channels than were prepared
-    // leaves the host's buffer as it is.
+    // leaves the host's buffer as it is. The conversions flush denormals to zero both ways.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
     // Does nothing here: the buffer keeps what the host put in it. The product processes
@@ -329,6 +329,10 @@ protected:
     // session element then holds the restored session's, so a check of a compatibility setting
     // recorded in it belongs here. Does nothing here.
     virtual void stateRestored (const juce::String& savedVersion);
+
+    // Held by every save and restore of the state block: work that must not straddle a restore
+    // holds it too.
+    platform::CriticalSection& getStateBlockLock() noexcept { return stateBlockLock; }
 
     // Takes the instance out of the InstanceRegistry, once (the destructor calls it too); the
     // last instance of the deliverable also lets go of the process-wide settings document. A

@@ -83,6 +83,11 @@ void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer
     const int total = buffer.getNumSamples();
     int start = 0;
 
+    // A result far below single precision's smallest normal number (the faint start and end of
+    // a filter's response) would narrow to a denormal: the conversions flush it to zero, as the
+    // double path flushes its own.
+    const platform::ScopedFlushDenormals flushDenormals;
+
     // A block of no frames still runs once: pending changes are applied at its start.
     do
     {

@@ -13,10 +13,11 @@
 //
 //   <KZVVeskZQ _Version_="2.1.6" bandSelected_1="0" ... analyzerSpeed="1"><param/></KZVVeskZQ>
 //
-// Every stored parameter is an attribute named by its id holding its plain value as the
-// shortest decimal text that reads back as the same double, so a restore brings back exactly
-// what was saved and saving it again gives the same bytes. The preset store's extra values
-// follow the parameters; the session element is the one child.
+// Every stored parameter is an attribute named by its id holding its stored plain value (within
+// its range, whatever its limits let through at the moment) as the shortest decimal text that
+// reads back as the same double, so a restore brings back exactly what was saved and saving it
+// again gives the same bytes. The preset store's extra values follow the parameters; the session
+// element is the one child.
 
 namespace
 {
@@ -39,17 +40,56 @@ juce::String formatExactValue (double value)
 
 // JUCE's parser nests without limit and expands the entities of a DTD, so a damaged or hostile
 // block could overflow the stack or expand without end. This block never holds a DTD, comment
-// or CDATA section ("<!"), nor more than a few tags; and a text cut short ends inside a tag,
-// where the parser may still return what it read.
+// or CDATA section ("<!"), nor more than a few tags. The parser also returns, without an error,
+// the element read so far where a text cut short ends inside a tag, or where an attribute's
+// value has lost its opening quote: such a block would restore half a state.
 bool isPlainCompleteXml (const juce::String& text)
 {
     int markup = 0;
+    bool inTag = false;
+    juce::juce_wchar quote = 0;
 
     for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && (++markup > maxMarkupInBlock || p[1] == '!'))
-            return false;
+    {
+        const auto c = *p;
 
-    return text.trimEnd().endsWithChar ('>');
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '<')
+        {
+            if (inTag || ++markup > maxMarkupInBlock || p[1] == '!')
+                return false;
+
+            inTag = true;
+        }
+        else if (! inTag)
+        {
+            continue;
+        }
+        else if (c == '>')
+        {
+            inTag = false;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '=')
+        {
+            auto value = p + 1;
+
+            while (value.isWhitespace())
+                ++value;
+
+            if (*value != '"' && *value != '\'')
+                return false;
+        }
+    }
+
+    return ! inTag && quote == 0 && text.trimEnd().endsWithChar ('>');
 }
 
 // The element of a block in JUCE's binary XML form, or nullptr: for a block of 8 bytes or
@@ -116,8 +156,13 @@ void KestruneAudioProcessor::writeState (juce::XmlElement& state)
         {
             const auto& parameter = manager.getParameter (index);
 
+            // The stored value, not the one the current limits let through: limits follow other
+            // parameters (a band's type, the quality), and a restore sets them only when those
+            // reach the engine, so a state saved before would lose what they hid.
             if ((parameter.getStyle() & ParameterStyle::notStored) == 0)
-                state.setAttribute (parameter.getId(), formatExactValue (parameter.getValue()));
+                state.setAttribute (parameter.getId(), formatExactValue (parameterText::clampTo (parameter.getStoredValue(),
+                                                                                                   parameter.getMinimum(),
+                                                                                                   parameter.getMaximum())));
         }
 
         for (const auto& [key, value] : manager.getExtraValues())

@@ -116,8 +116,9 @@ public:
     int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
 
 protected:
-    // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB:
-    // their range becomes that, each keeping its plain value (read clamped to it).
+    // Drops the side-chain copies the audio thread left before the restore. A session saved by
+    // a version older than 1.3.0 knew the band gains as -12 to +12 dB: their range becomes that,
+    // each keeping its plain value (read clamped to it).
     //
     // An AAX instance also checks how the host will recall the session's automation: it posts
     // a notice when "AAX_stepped_force_old_behavior" differs from the value the restored

@@ -256,10 +256,13 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     lastBandQ[b] = q;
     lastBandFrequency[b] = frequency;
 
-    if (lastSideChainLink[b] == 0 && link == 1)
-        copyToSidechainAtRelink (band);
+    // The link is recorded before the copy: the copy applies the side-chain parameter at once,
+    // which brings this group back here, and a relink seen again there would copy again, as
+    // often as another thread moved the band meanwhile.
+    const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
 
-    lastSideChainLink[b] = link;
+    if (relinked)
+        copyToSidechainAtRelink (band);
 
     const double sidechainFrequency = takeProcessValue (at (bandSCFreq));
     const double threshold = takeProcessValue (at (bandDynThreshold));
@@ -385,6 +388,10 @@ void KestruneVeskZQAudioProcessor::performDeferredWork()
         const platform::ScopedFlushDenormals flushDenormals;
         switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
     }
+
+    // A restore drops the copies asked for before it (stateRestored): they are taken and made
+    // either wholly before a restore or after it.
+    const platform::ScopedLock blockLock (getStateBlockLock());
 
     for (int band = 0; band < numBands; ++band)
     {

@@ -269,6 +269,65 @@ TEST (ApplyParameter, OnTheAudioThreadTheRelinkCopyWaitsForTheMessageThread)
     processor->getParameters()[sidechainFrequency]->removeListener (&host);
 }
 
+TEST (ApplyParameter, ARelinkCopiesOnceEvenWhenTheBandMovesMeanwhile)
+{
+    // Another thread's automation moves band 1's Q whenever the copy reaches the engine: each
+    // move counts as one made while linked.
+    struct MovingBand : KestruneVeskZQAudioProcessor
+    {
+        void applyParameter (int index) override
+        {
+            if (index == bandIndex (0, bandSCQ) && moving && ++moves < 1000)
+                getParameters()[bandIndex (0, bandQ)]->setValue (moves % 2 == 0 ? 0.4f : 0.6f);
+
+            KestruneVeskZQAudioProcessor::applyParameter (index);
+        }
+
+        bool moving = false;
+        int moves = 0;
+    } processor;
+
+    applySettings (processor, bandOne ("Bell", "1.0"));
+    prepare (processor, rate, 512);
+    setText (processor, bandIndex (0, bandQ), "2.0");
+    setText (processor, bandIndex (0, bandSCType), "Unlinked");
+
+    processor.moving = true;
+    setText (processor, bandIndex (0, bandSCType), "Linked");
+
+    // The relink copied the Q it found, once; the moves that followed are the band's own.
+    EXPECT_EQ (processor.moves, 1);
+    EXPECT_EQ (parameterOf (processor, bandIndex (0, bandSCQ)).getText(), "2.00");
+}
+
+TEST (ApplyParameter, ARestoreDropsTheRelinkCopiesLeftBeforeIt)
+{
+    // Band 1 linked at 1 kHz, its side-chain frequency still the preset's 50 Hz: the session.
+    auto processor = makePrepared (bandOne ("Bell", "1.0"));
+    const int sidechainFrequency = bandIndex (0, bandSCFreq);
+    auto* link = processor->getParameters()[bandIndex (0, bandSCType)];
+    ASSERT_EQ (parameterOf (*processor, sidechainFrequency).getText(), "50");
+
+    juce::MemoryBlock session;
+    processor->getStateInformation (session);
+
+    // The audio thread relinks band 1 and leaves the copy of the moved frequency for later; the
+    // host loads the session before the message thread gets to it.
+    for (const float value : { 0.0f, 1.0f })
+    {
+        link->setValue (value);
+        render (*processor, noise (2, 64, 1), 64);
+    }
+
+    processor->setStateInformation (session.getData(), (int) session.getSize());
+    processor->performDeferredWork();
+
+    EXPECT_EQ (parameterOf (*processor, sidechainFrequency).getText(), "50");
+    juce::MemoryBlock restored;
+    processor->getStateInformation (restored);
+    EXPECT_EQ (restored, session);
+}
+
 TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
 {
     auto processor = makePrepared (transparentSettings());

@@ -223,3 +223,52 @@ TEST (InstanceRegistry, InstancesBuiltAtTheSameTimeGetDistinctNames)
     for (int number = 1; number <= count; ++number)
         EXPECT_EQ (names.count (numbered (number)), 1u) << number;
 }
+
+TEST (InstanceRegistry, EightInstancesComingAndGoingInRandomOrderKeepDistinctLowestNames)
+{
+    constexpr int slots = 8;
+    std::vector<std::unique_ptr<TestProcessor>> processors (slots);
+    juce::Random random (8);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto& slot = processors[(size_t) random.nextInt (slots)];
+
+        if (slot != nullptr)
+        {
+            slot.reset();
+        }
+        else
+        {
+            // A new instance takes the lowest number no live instance holds.
+            std::set<juce::String> taken;
+
+            for (const auto& processor : processors)
+                if (processor != nullptr)
+                    taken.insert (processor->getInstanceName());
+
+            int lowest = 1;
+
+            while (taken.count (numbered (lowest)) != 0)
+                ++lowest;
+
+            slot = std::make_unique<TestProcessor>();
+            EXPECT_EQ (slot->getInstanceName(), numbered (lowest));
+        }
+
+        std::set<juce::String> names;
+        int live = 0;
+
+        for (const auto& processor : processors)
+        {
+            if (processor != nullptr)
+            {
+                names.insert (processor->getInstanceName());
+                ++live;
+            }
+        }
+
+        ASSERT_EQ ((int) names.size(), live) << "round " << round;
+        EXPECT_EQ (InstanceRegistry::getNumInstances(), live);
+    }
+}

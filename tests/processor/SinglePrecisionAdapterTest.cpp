@@ -1,5 +1,6 @@
 #include "ProcessorTestSupport.h"
 
+#include "platform/ScopedFlushDenormals.h"
 #include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -157,4 +158,39 @@ TEST (SinglePrecisionAdapter, AllocatesNothing)
 
     EXPECT_EQ (count.allocations(), 0);
     EXPECT_EQ (count.deallocations(), 0);
+}
+
+TEST (SinglePrecisionAdapter, NarrowsResultsBelowSinglePrecisionToZero)
+{
+    // Answers with values that are normal in double precision, the first two far below the
+    // smallest normal float.
+    struct FaintProbe : AdapterProbe
+    {
+        void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool) override
+        {
+            const double faint[] = { 1.0e-40, -3.0e-42, 1.0e-30 };
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, faint[i % 3]);
+        }
+    };
+
+    FaintProbe processor;
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_FALSE (platform::flushesDenormals());
+
+    auto buffer = rampBuffer (3, 99);
+    process (processor, buffer);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < 99; ++i)
+        {
+            const float expected = i % 3 == 2 ? 1.0e-30f : 0.0f;
+            ASSERT_EQ (buffer.getSample (c, i), expected) << c << " " << i;
+        }
+    }
+
+    EXPECT_FALSE (platform::flushesDenormals());
 }

@@ -324,6 +324,31 @@ TEST (StateBlock, ValuesAreReadAsTheirParametersReadTextsAndClamped)
     }
 }
 
+TEST (StateBlock, KeepsTheStoredValueThatNarrowerLimitsHide)
+{
+    // A band 1 Q of 4.0, hidden by a shelf's limits until the band is a bell again.
+    const int q = bandIndex (0, bandQ);
+    const auto narrow = [q] (KestruneAudioProcessor& processor) {
+        processor.getStateController().setParameterLimits (q, 0.3, 1.6, 0.7);
+    };
+
+    TestProcessor source;
+    parameterOf (source, q).setValue (4.0, true);
+    narrow (source);
+    ASSERT_EQ (parameterOf (source, q).getValue(), 1.6);
+    const auto block = save (source);
+
+    // An instance whose band 1 is a shelf takes the session and saves it again before its band
+    // type reaches the engine: the same bytes, and the Q is back once the limits widen.
+    TestProcessor processor;
+    narrow (processor);
+    restore (processor, block);
+    EXPECT_EQ (save (processor), block);
+
+    processor.getStateController().setParameterLimits (q, 0.1, 12.0, 1.0);
+    EXPECT_EQ (parameterOf (processor, q).getValue(), 4.0);
+}
+
 TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset)
 {
     const auto defaults = valuesOf (*std::make_unique<TestProcessor>());
@@ -335,6 +360,10 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
     const std::string entities = "<?xml version=\"1.0\"?><!DOCTYPE KZVVeskZQ [<!ENTITY a \"&a;&a;\">]>"
                                  "<KZVVeskZQ bandGain_1=\"6\" x=\"&a;\"><param/></KZVVeskZQ>";
     std::string nested = "<KZVVeskZQ bandGain_1=\"6\">";
+
+    // The parser stops quietly at the unquoted value and returns the element read so far.
+    const std::string unquoted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\" bandGain_2=7\">"
+                                 "<param/></KZVVeskZQ>";
 
     for (int depth = 0; depth < 200000; ++depth)
         nested += "<a>";
@@ -357,6 +386,7 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
         { "an older build's empty element", blockOf (juce::XmlElement ("KZVVeskZQ")) },
         { "entities in a DTD", rawBlock ("VC2!", (juce::int32) entities.size(), entities) },
         { "nested without end", rawBlock ("VC2!", (juce::int32) nested.size(), nested) },
+        { "a value without its opening quote", rawBlock ("VC2!", (juce::int32) unquoted.size(), unquoted) },
     };
 
     for (const auto& c : cases)
