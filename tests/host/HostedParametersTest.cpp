@@ -295,7 +295,9 @@ TEST_P (HostedParameters, ProgramChangesRecallThePresetsValues)
         // A VST2 host reads the values from the plug-in. (A VST3 host keeps its own copy, which
         // the framework's wrapper does not update while it hands over a program change.)
         if (! GetParam().isVst3)
+        {
             EXPECT_EQ (hostText (*plugin, c.position), juce::String (c.text)) << plugin->getProgramName (c.program) << ", " << c.id;
+        }
     }
 
     // An empty user slot holds nothing to recall.

@@ -354,8 +354,12 @@ TEST_P (HostedState, ValuesBeyondTheirRangesOrUnreadableAreClampedOrLeftAtTheDef
     ASSERT_NE (saved, nullptr);
 
     for (int a = 0; a < saved->getNumAttributes(); ++a)
+    {
         if (! saved->getAttributeName (a).startsWithChar ('_'))
+        {
             EXPECT_TRUE (std::isfinite (saved->getAttributeValue (a).getDoubleValue())) << saved->getAttributeName (a);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedState, testing::ValuesIn (bothFormats()), formatName);
