@@ -76,43 +76,11 @@ void GlobalParamList::applyXml (const juce::XmlElement& root)
 
 bool GlobalParamList::save (const juce::String& name)
 {
-    const juce::File folder (makeAppDataPath ({}));
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
     const juce::File file (makeAppDataPath (name));
+    auto root = readXmlFileForUpdate (file, rootName, true);
 
-    if (! folder.isDirectory() || file == juce::File())
+    if (root == nullptr)
         return false;
-
-    auto content = readXmlFile (file);
-    std::unique_ptr<juce::XmlElement> root;
-
-    switch (content.status)
-    {
-        case XmlFileContent::Status::unreadable:
-            return false;
-
-        case XmlFileContent::Status::parsed:
-            if (tagNameMatches (*content.root, rootName))
-            {
-                root = std::move (content.root);
-                break;
-            }
-
-            [[fallthrough]];
-
-        case XmlFileContent::Status::damaged:
-            if (! setAsideDamagedFile (file))
-                return false;
-
-            [[fallthrough]];
-
-        case XmlFileContent::Status::missing:
-            root = std::make_unique<juce::XmlElement> (rootName);
-            break;
-    }
 
     writeXml (*root);
 

@@ -242,39 +242,12 @@ bool ParamManager::markUserPresetDeleted (const juce::String& fileName, int slot
 
 bool ParamManager::writePresetToFile (const juce::String& fileName, int number, const ParamSnapshot& snapshot) const
 {
-    const juce::File folder (makeAppDataPath ({}));
-
-    if (! folder.isDirectory())
-        folder.createDirectory();
-
+    // A damaged file still holds the user's presets: it is kept aside, under another name.
     const auto file = settingsFile (fileName);
+    auto root = readXmlFileForUpdate (file, rootName, false);
 
-    if (! folder.isDirectory() || file == juce::File())
+    if (root == nullptr)
         return false;
-
-    auto content = readXmlFile (file);
-    std::unique_ptr<juce::XmlElement> root;
-
-    switch (content.status)
-    {
-        case XmlFileContent::Status::unreadable:
-            return false;
-
-        case XmlFileContent::Status::damaged:
-            // The user's presets may still be recovered from it: keep it, under another name.
-            if (! setAsideDamagedFile (file))
-                return false;
-
-            [[fallthrough]];
-
-        case XmlFileContent::Status::missing:
-            root = std::make_unique<juce::XmlElement> (rootName);
-            break;
-
-        case XmlFileContent::Status::parsed:
-            root = std::move (content.root);
-            break;
-    }
 
     auto* presets = findChildElement (*root, presetsName);
 

@@ -93,6 +93,10 @@ public:
     // The stored value limited to the limits.
     virtual double getValue() const;
 
+    // The value as last stored, before the limits' clamp: a narrower limit (a shelf's Q, the
+    // attack of a coarser quality) hides it until the limit widens again.
+    double getStoredValue() const noexcept { return value; }
+
     virtual bool isAtMinimum (double x) const;
     virtual bool isValueAtMinimum() const;
     virtual bool isAtMaximum (double x) const;

@@ -132,6 +132,43 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
     return true;
 }
 
+std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
+                                                        bool requireRoot)
+{
+    if (file == juce::File())
+        return {};
+
+    const auto folder = file.getParentDirectory();
+
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return {};
+
+    auto content = readXmlFile (file);
+
+    switch (content.status)
+    {
+        case XmlFileContent::Status::unreadable:
+            return {};
+
+        case XmlFileContent::Status::parsed:
+            if (! requireRoot || tagNameMatches (*content.root, rootName))
+                return std::move (content.root);
+
+            [[fallthrough]];
+
+        case XmlFileContent::Status::damaged:
+            if (! setAsideDamagedFile (file))
+                return {};
+
+            [[fallthrough]];
+
+        case XmlFileContent::Status::missing:
+            break;
+    }
+
+    return std::make_unique<juce::XmlElement> (rootName);
+}
+
 bool setAsideDamagedFile (const juce::File& file)
 {
     const auto aside = file.getParentDirectory()

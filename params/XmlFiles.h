@@ -42,6 +42,14 @@ XmlFileContent readXmlFile (const juce::File& file);
 bool writeXmlFile (const juce::XmlElement& document, const juce::File& file,
                    FileVersion* writtenVersion = nullptr);
 
+// Reads a document so that it can be changed and written back: an intact document as it
+// stands; in place of a missing one, or of a damaged one (which is set aside first, never
+// written over), a new empty root named rootName. With requireRoot, a document whose root has
+// another name counts as damaged. Nothing when the folder cannot be made, the file cannot be
+// read or a damaged file cannot be moved aside.
+std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
+                                                        bool requireRoot);
+
 // Renames a damaged file aside (to "<name>.damaged", numbered when that exists) so that a
 // new document can take its place without destroying what the old one still holds. False
 // when it could not be moved.

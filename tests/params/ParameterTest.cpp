@@ -326,6 +326,8 @@ TEST (Parameter, LimitsClampReadsAndFlagWhatTheyMove)
     EXPECT_EQ (p.getValue(), 10.0);
 
     p.setLimits (-6.0, 6.0, 0.0, 1);
+    EXPECT_EQ (p.getValue(), 6.0);
+    EXPECT_EQ (p.getStoredValue(), 10.0);
     p.setMinMax (-18.0, 18.0);
     EXPECT_EQ (p.getValue(), 10.0);
     EXPECT_EQ (p.getLimitLow(), -18.0);

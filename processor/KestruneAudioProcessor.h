@@ -1,0 +1,401 @@
+#pragma once
+
+#include "params/GlobalParamList.h"
+#include "params/StateController.h"
+#include "platform/CriticalSection.h"
+#include "processor/DataInterface.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class HostExtensionApi;
+
+// The maker's processor base. Every product processor derives from it; it holds what all of
+// the maker's products share:
+//  - the parameter state: a StateController that owns the product's ParamManager, and one
+//    host adaptor per model parameter, registered with the framework in host order;
+//  - the maker-wide preferences ("global.conf");
+//  - the value exchange with editors, worker threads and other instances (DataInterface);
+//  - host programs (the presets), the version, the instance name and the entry in the
+//    process-wide InstanceRegistry;
+//  - under REAPER, the host's extension API (HostExtensionApi) and a play head that controls
+//    the host's transport through it.
+//
+// The product plugs in through processDoubleBlock and applyParameter (and may replace
+// processFloatBlock); the data exchange answers through DataInterface::getData and
+// performCommand.
+//
+// juce::VST3ClientExtensions is a base because the framework's VST3 wrapper finds the
+// processor's host-context hook by casting the processor to it.
+class KestruneAudioProcessor : public juce::AudioProcessor,
+                               public DataInterface,
+                               public juce::VSTCallbackHandler,
+                               public juce::VST3ClientExtensions
+{
+public:
+    class KestruneAudioProcessorParameter;
+    class KestruneAudioPlayHead;
+
+    static constexpr const char* productName = "KZV Vesk ZQ";
+    static constexpr const char* settingsFileName = "KZV Vesk ZQ.conf";
+    static constexpr const char* preferencesFileName = "global.conf";
+    static constexpr const char* version = "2.1.6";
+
+    // Takes over the manager (its parameters set and its slots initialised). entries go to
+    // the DataInterface base; hostOrder is empty (host sees model order) or holds, for every
+    // host position, the model index the host sees there.
+    KestruneAudioProcessor (std::unique_ptr<ParamManager> manager,
+                            const std::vector<Entry>& entries,
+                            const BusesProperties& buses,
+                            const std::vector<int>& hostOrder);
+    ~KestruneAudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+
+    const juce::String getName() const override;
+
+    // Refreshes the instance name from the host, records the rate (flagging the rate-dependent
+    // parameters when it changed), whether an editor is open and the offline-quality setting,
+    // sizes the single-precision conversion buffer and restarts the frame count; the processor
+    // is prepared until releaseResources. Takes the registry lock: never call it holding the
+    // callback lock.
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    // Unprepared again; a latency change not yet reported is dropped (the next prepareToPlay
+    // reports the engine's latency).
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    bool supportsDoublePrecisionProcessing() const override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    // The adaptor of the parameter styled hostBypass; null when there is none.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // Programs are the preset slots: 25 factory presets and 60 user slots.
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+
+    // Selects a factory slot, or a user slot that holds a preset (anything else is ignored),
+    // and hands the changes to the engine at once when the callback lock is free; otherwise
+    // the next block does. Never waits for the audio thread.
+    void setCurrentProgram (int index) override;
+
+    // "N/A" for an empty user slot.
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    // The state block a host saves with its session (KestruneAudioProcessorState.cpp): every
+    // stored parameter's exact value and the session element. Both first refresh the instance
+    // name from the host's track or take (getHostTrackName): never call them holding the
+    // callback lock.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+
+    // Resets the preset store to its stored copies (slot 0 current, A selected, A = B = slot
+    // 0), then applies the block's values, each read as its parameter reads a text and clamped
+    // to its range; a parameter the block lacks or cannot give keeps slot 0's value. A block
+    // that is not this product's (damaged, truncated, foreign) leaves every parameter there.
+    // The restored values reach the engine through their dspPending flags. Ends with
+    // stateRestored.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Host hooks. The framework's VST3 wrapper hands over the host context, the VST2 wrapper
+    // the host callback, once, right after the processor is created.
+
+    // Both look for the host's extension API (see HostExtensionApi); the VST2 one only in a
+    // host detected as REAPER. The first handle obtained is kept for the processor's lifetime,
+    // and later calls change nothing. The VST2 callback already carries the plug-in's effect
+    // record.
+    virtual void setVST3HostContext (Steinberg::FUnknown* hostContext);
+    virtual void setVST2HostCallback (std::function<VstHostCallbackType> hostCallback);
+
+    void setIHostApplication (Steinberg::FUnknown* hostContext) override;
+    void handleVstHostCallbackAvailable (std::function<VstHostCallbackType>&& hostCallback) override;
+
+    // REAPER's vendor calls, by the model index given as value (VST2 has no host order):
+    //  8: 0xbeef when the parameter is stepped, else 0;
+    //  27: ptr holds a value text; it is replaced by the parameter's normalised value for that
+    //      text as "%f" (locale-independent), or by an empty text when the text means nothing
+    //      to the parameter; 0xbeef either way (0 for a null ptr).
+    // Any other call: 0.
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                           void* ptr, float opt) override;
+
+    static constexpr juce::pointer_sized_int vendorCallHandled = 0xbeef;
+
+    // The framework's play head becomes this processor's KestruneAudioPlayHead, forwarding to
+    // the given one (which may be null). The wrapper is made once, with the processor, and
+    // only retargeted here: a host may call this on its audio thread, and a reader on another
+    // thread may still hold the wrapper.
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+
+    // The handle to the host's extension API; null when the host offers none.
+    const HostExtensionApi* getHostExtensionApi() const noexcept { return hostExtensionApi.load(); }
+
+    // While the name is the system's own: takes the name of the host's take or track hosting
+    // the instance, as the product name followed by that name in double quotes, made unique.
+    // The name is then the instance's own, and a later rename in the host leaves it alone.
+    // prepareToPlay calls it first. Takes the registry lock: never call it holding the
+    // callback lock.
+    void getHostTrackName();
+
+    // Whether the host's audio engine runs: the host's word where its extension API says so,
+    // otherwise whether the processor is prepared. Takes no lock; any thread.
+    bool isAudioEngineRunning() const noexcept;
+
+    //==============================================================================
+    // The product's part of the block path.
+
+    // The single-precision adapter: the input channels (zeros for those the host buffer lacks)
+    // are widened into a buffer allocated by prepareToPlay, processDoubleBlock runs on it and
+    // the output channels are narrowed back. A block longer than the prepared size runs in
+    // chunks of that size. Allocates nothing; a layout with more channels than were prepared
+    // leaves the host's buffer as it is. The conversions flush denormals to zero both ways.
+    virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // Does nothing here: the buffer keeps what the host put in it. The product processes
+    // double blocks in sub-blocks of at most subBlockSize frames, calling
+    // propagateParameterChanges first and afterSubBlock after each.
+    virtual void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed);
+
+    // Hands the model parameter's value to the engine. Called only with the callback lock
+    // held, after the parameter's dspPending flag was cleared, so a change made meanwhile is
+    // applied again later.
+    virtual void applyParameter (int modelIndex) = 0;
+
+    static constexpr int subBlockSize = 32;
+
+    //==============================================================================
+    // Parameter changes. A change raises the parameter's dspPending flag; the thread holding the
+    // callback lock clears it and hands the value to the engine (applyParameter).
+
+    // The scan at the start of every block: the pending parameters of the priority list, then
+    // the other pending ones in index order, in up to three passes (an application may flag a
+    // parameter the pass has left behind). While the audio engine runs, at most one parameter
+    // per subBlockSize frames of the host's block size is applied (all of them when that is 0):
+    // a burst such as a preset recall spreads over several blocks. The caller holds the
+    // callback lock. With a remote channel attached the engine lives elsewhere, and nothing
+    // happens. Flushes denormals while it runs.
+    void propagateParameterChanges();
+
+    // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
+    void applyPriorityParameters();
+
+    // The audio thread's step after every sub-block: the priority list, then one parameter in
+    // rotation (the one at frameCounter / subBlockSize), so every pending parameter reaches the
+    // engine within (parameter count x subBlockSize) frames; then serves a reader of the data
+    // exchange that waits for it. Never waits and allocates nothing of its own.
+    void afterSubBlock (int frames);
+
+    // Every pending parameter at once, waiting for the callback lock: preparation.
+    void applyAllPendingParameters();
+
+    // The editor's path for a change of many parameters: applies them when the callback lock
+    // is free (otherwise the next block does) and asks the host to refresh its display.
+    void refreshHostDisplay();
+
+    // Tells the host of every parameter whose hostPending flag is set (presets, A/B, undo and
+    // other changes of many parameters). Waits for the callback lock to apply the priority
+    // list first.
+    void notifyHostOfChangedParameters();
+
+    // The path of every editor control: the value with undo history, applied at once when the
+    // callback lock is free (otherwise by the next block), and told to the host.
+    void setParameterFromEditor (int modelIndex, float normalised);
+
+    // Frames processed since prepareToPlay, restarted at 0 beyond 1000000000.
+    int getFrameCounter() const noexcept { return frameCounter; }
+
+    //==============================================================================
+    // Latency
+
+    // The product's way to report a changed latency outside prepareToPlay. AAX is told at once;
+    // elsewhere, while the audio engine runs, the change waits as a notice for the message
+    // thread (the editor's frame tick, or performDeferredWork when no editor is open), so the
+    // host is never asked to re-read the latency from the audio thread. Otherwise it is
+    // reported at once.
+    void setLatencyDeferred (int samples);
+
+    // Whether a deferred latency change awaits reporting; clears the notice when clear is true.
+    bool takeLatencyChangeNotice (bool clear) noexcept;
+
+    // The latency last passed to setLatencyDeferred.
+    int getRequestedLatency() const noexcept { return requestedLatency.load(); }
+
+    // Whether an editor was open when prepareToPlay last ran; the editor's frame tick takes it.
+    bool takeEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
+
+    //==============================================================================
+    // Work the audio thread leaves to the message thread. A timer runs it while the processor
+    // has been prepared; it reports a deferred latency change when no editor is open (the
+    // editor reports it itself, with a message) and notes whether an editor is open, which
+    // the audio thread reads without the framework's editor lock. Products add their own.
+    virtual void performDeferredWork();
+
+    // Whether an editor was open at the last look from the message thread.
+    bool isEditorOpen() const noexcept { return editorOpen.load(); }
+
+    // Bracket a drag of the model parameter, so that the host records one automation gesture.
+    void beginHostGesture (int modelIndex);
+    void endHostGesture (int modelIndex);
+
+    //==============================================================================
+    // Instance name (unique among the registered instances; see InstanceRegistry)
+
+    // With makeUnique: the name (the product name when empty) followed by " (n)" with the
+    // lowest n from 1 to 999 that no other instance uses. Without: the name as it is when no
+    // other instance uses it; a name in use that ends in a space and a number becomes the part
+    // before that space made unique; any other name in use is refused.
+    void setInstanceName (const juce::String& name, bool makeUnique);
+    juce::String getInstanceName() const;
+
+    // The name was made by the system rather than chosen by the user.
+    bool isInstanceNameAutomatic() const;
+
+    //==============================================================================
+    // Accessors
+
+    StateController& getStateController() noexcept { return stateController; }
+    const StateController& getStateController() const noexcept { return stateController; }
+    GlobalParamList& getPreferences() noexcept { return preferences; }
+    const juce::String& getVersionString() const noexcept { return versionString; }
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
+    bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality.load(); }
+    bool isPrepared() const noexcept { return prepared.load(); }
+
+    // The adaptor at a host position; null outside 0 to the parameter count - 1.
+    KestruneAudioProcessorParameter* getParameterAdaptor (int hostPosition) const noexcept;
+
+    // Model indexes of the parameters styled appliedEveryBlock, ascending.
+    const std::vector<int>& getPriorityParameters() const noexcept { return priorityParameters; }
+
+    // A version text as a number: its dot-separated parts a.b.c... as a + b/1000 + c/1000000 ...
+    // (a part that is no number counts 0; text in double quotes is not split). "2.1.6" gives
+    // 2.001006; an empty text 0.
+    static double parseVersionNumber (const juce::String& text);
+
+    // The two AAX compatibility settings of section "on_load", as the latest processor
+    // constructed in this deliverable read them; false until one does.
+    static bool isAaxSteppedForceOldBehavior() noexcept;
+    static bool isAaxUseLegacyPluginId() noexcept;
+
+protected:
+    StateController stateController;
+    GlobalParamList preferences;
+    std::atomic<double> preparedSampleRate { 44100.0 };
+    KestruneAudioProcessorParameter* bypassAdaptor = nullptr;
+    std::vector<KestruneAudioProcessorParameter*> parameterAdaptors; // owned by the framework
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> editorOpenAtPrepare { false };
+    const juce::String versionString { version };
+    int frameCounter = 0;                                   // the audio thread's
+    std::vector<int> priorityParameters;
+    std::atomic<int> requestedLatency { 0 };
+    std::atomic<bool> latencyChangePending { false };
+    std::atomic<bool> alwaysHighestQuality { false };
+
+    // The session's part of the state block: saved with it, and replaced by the block's own
+    // at a restore of a block that has one. Guarded by stateBlockLock.
+    juce::XmlElement sessionElement { "param" };
+
+    // Applies every pending parameter, the priority list first, in one pass without a cap. The
+    // caller holds the callback lock: a product calls it when its engine was prepared afresh
+    // and needs every setting again.
+    void applyEveryPendingParameter();
+
+    // The timer of performDeferredWork; a product stops it first thing in its destructor, so
+    // that no callback reaches its members while they are destroyed.
+    void stopDeferredWork();
+
+    // The product's part of a restore, run last by setStateInformation, under stateBlockLock
+    // and no other lock, whatever the block held. savedVersion is the version that wrote the
+    // block, or versionString when the block names none or was not this product's. The
+    // session element then holds the restored session's, so a check of a compatibility setting
+    // recorded in it belongs here. Does nothing here.
+    virtual void stateRestored (const juce::String& savedVersion);
+
+    // Held by every save and restore of the state block: work that must not straddle a restore
+    // holds it too.
+    platform::CriticalSection& getStateBlockLock() noexcept { return stateBlockLock; }
+
+    // Takes the instance out of the InstanceRegistry, once (the destructor calls it too); the
+    // last instance of the deliverable also lets go of the process-wide settings document. A
+    // product calls it first thing in its destructor, so that no other instance reaches it
+    // while the product's members are destroyed.
+    void leaveInstanceRegistry();
+
+    // The host is REAPER: its executable's file name says so (the framework's own host
+    // detection does not look for it on Linux). Only the VST2 hook asks.
+    virtual bool isHostReaper() const;
+
+private:
+    // Settings of the product settings file; a missing one is written with its default.
+    void readRenderingSetting();
+    void readAaxCompatibilitySettings();
+
+    // Runs performDeferredWork on the message thread.
+    class DeferredWorkTimer : public juce::Timer
+    {
+    public:
+        explicit DeferredWorkTimer (KestruneAudioProcessor& ownerProcessor) : owner (ownerProcessor) {}
+        ~DeferredWorkTimer() override { stopTimer(); }
+
+        void timerCallback() override { owner.performDeferredWork(); }
+
+    private:
+        KestruneAudioProcessor& owner;
+    };
+
+    // Before the first prepareToPlay the conversion buffer holds this many frames.
+    static constexpr int defaultConversionBlockSize = 512;
+
+    // Sizes the conversion buffer for the current layout's channels and the block size.
+    void prepareConversionBuffer (int maximumBlockSize);
+
+    bool takePending (int modelIndex);
+    void applyIfPending (int modelIndex);
+    void reportLatencyNow (int samples);
+
+    // Sends the parameter's current value to the host at its host position.
+    void sendValueToHost (int modelIndex);
+
+    // The state block's parts (KestruneAudioProcessorState.cpp). The caller holds
+    // stateBlockLock.
+    void writeState (juce::XmlElement& state);
+    void restoreState (const juce::XmlElement* state);
+
+    // Serialises saves and restores: hosts may ask for the state on any thread.
+    platform::CriticalSection stateBlockLock;
+
+    // Guarded by the registry lock.
+    juce::String instanceName;
+    bool instanceNameIsAutomatic = true;
+    bool registered = false;
+
+    std::atomic<HostExtensionApi*> hostExtensionApi { nullptr }; // owned; set once, by a host hook
+    std::unique_ptr<KestruneAudioPlayHead> playHeadWrapper;
+
+    // The single-precision adapter's double buffer, sized by prepareToPlay.
+    juce::AudioBuffer<double> conversionBuffer;
+
+    std::atomic<bool> editorOpen { false };
+    std::unique_ptr<DeferredWorkTimer> deferredWork;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
+};

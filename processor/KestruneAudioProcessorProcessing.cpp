@@ -1,0 +1,310 @@
+#include "processor/KestruneAudioProcessor.h"
+
+#include "platform/ScopedFlushDenormals.h"
+#include "processor/KestruneAudioProcessorParameter.h"
+
+#include <algorithm>
+
+namespace
+{
+// A preset recall may flag parameters that the applications flag again; the scan goes back for
+// them at most this often.
+constexpr int maxScanPasses = 3;
+
+// The frame counter of the rotation restarts beyond this.
+constexpr int frameCounterLimit = 1000000000;
+
+// How often the message thread looks for work the audio thread left: quick enough for a host's
+// delay compensation to follow a latency change while the music plays.
+constexpr int deferredWorkIntervalMs = 50;
+} // namespace
+
+//==============================================================================
+void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    getHostTrackName();
+    prepared = false;
+    preparedSampleRate = sampleRate;
+    stateController.setSampleRate (sampleRate);
+
+    const bool editorExists = getActiveEditor() != nullptr;
+    editorOpenAtPrepare = editorExists;
+    editorOpen = editorExists;
+
+    // Another instance may have changed the settings file since it was read.
+    stateController.reloadSettingsIfChanged();
+    juce::String setting;
+    alwaysHighestQuality = stateController.getSetting ("rendering", "always_highest_quality", setting) && setting == "yes";
+
+    prepareConversionBuffer (maximumBlockSize);
+    frameCounter = 0;
+    prepared = true;
+
+    // The timer thread calls back on the message thread only; without a message manager (a
+    // command-line host) nothing is deferred to it but the notices, which prepareToPlay reports.
+    if (deferredWork == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        deferredWork = std::make_unique<DeferredWorkTimer> (*this);
+        deferredWork->startTimer (deferredWorkIntervalMs);
+    }
+}
+
+void KestruneAudioProcessor::releaseResources()
+{
+    prepared = false;
+    requestedLatency = getLatencySamples();
+    latencyChangePending = false;
+}
+
+void KestruneAudioProcessor::stopDeferredWork()
+{
+    if (deferredWork != nullptr)
+        deferredWork->stopTimer();
+}
+
+void KestruneAudioProcessor::prepareConversionBuffer (int maximumBlockSize)
+{
+    const int channels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    conversionBuffer.setSize (channels, std::max (1, maximumBlockSize));
+}
+
+//==============================================================================
+void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    const int channels = std::max (inputs, outputs);
+    const int capacity = conversionBuffer.getNumSamples();
+
+    if (channels > conversionBuffer.getNumChannels() || capacity <= 0)
+        return;
+
+    const int hostChannels = buffer.getNumChannels();
+    const int total = buffer.getNumSamples();
+    int start = 0;
+
+    // A result far below single precision's smallest normal number (the faint start and end of
+    // a filter's response) would narrow to a denormal: the conversions flush it to zero, as the
+    // double path flushes its own.
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    // A block of no frames still runs once: pending changes are applied at its start.
+    do
+    {
+        const int n = std::min (capacity, total - start);
+
+        // Refers to the prepared channels: no allocation for any layout the product accepts.
+        juce::AudioBuffer<double> chunk (conversionBuffer.getArrayOfWritePointers(), channels, n);
+
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            auto* out = chunk.getWritePointer (channel);
+
+            if (channel < inputs && channel < hostChannels)
+                std::copy_n (buffer.getReadPointer (channel, start), n, out);
+            else
+                std::fill_n (out, n, 0.0);
+        }
+
+        processDoubleBlock (chunk, midi, bypassed);
+
+        for (int channel = 0; channel < std::min (outputs, hostChannels); ++channel)
+        {
+            const auto* in = chunk.getReadPointer (channel);
+            auto* out = buffer.getWritePointer (channel, start);
+
+            for (int i = 0; i < n; ++i)
+                out[i] = (float) in[i];
+        }
+
+        start += n;
+    } while (start < total);
+}
+
+void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
+
+//==============================================================================
+bool KestruneAudioProcessor::takePending (int modelIndex)
+{
+    // A plain read first: most parameters are not pending, and the audio thread asks for many
+    // of them every sub-block. Cleared before the value is read, so that a change arriving
+    // meanwhile stays pending.
+    return stateController.isDspUpdatePending (modelIndex)
+        && stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending);
+}
+
+void KestruneAudioProcessor::applyIfPending (int modelIndex)
+{
+    if (takePending (modelIndex))
+        applyParameter (modelIndex);
+}
+
+void KestruneAudioProcessor::applyPriorityParameters()
+{
+    for (const int index : priorityParameters)
+        applyIfPending (index);
+}
+
+void KestruneAudioProcessor::propagateParameterChanges()
+{
+    if (hasRemoteChannel())
+        return;
+
+    // The engine state that the applications compute carries no denormals either.
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    applyPriorityParameters();
+
+    const int count = stateController.getNumParameters();
+    int cap = getBlockSize() / subBlockSize;
+
+    if (cap == 0 || ! isAudioEngineRunning())
+        cap = count;
+
+    int applied = 0;
+
+    for (int pass = 0; pass < maxScanPasses; ++pass)
+    {
+        const int appliedBefore = applied;
+
+        for (int index = 0; index < count; ++index)
+        {
+            if (! takePending (index))
+                continue;
+
+            applyParameter (index);
+
+            if (++applied >= cap)
+                return;
+        }
+
+        if (applied == appliedBefore)
+            return;
+    }
+}
+
+void KestruneAudioProcessor::afterSubBlock (int frames)
+{
+    applyPriorityParameters();
+
+    frameCounter += frames;
+
+    if (frameCounter > frameCounterLimit)
+        frameCounter = 0;
+
+    if (const int count = stateController.getNumParameters(); count > 0)
+        applyIfPending ((frameCounter / subBlockSize) % count);
+
+    serveWaitingReader();
+}
+
+void KestruneAudioProcessor::applyAllPendingParameters()
+{
+    if (hasRemoteChannel())
+        return;
+
+    const platform::ScopedLock processing (getCallbackLock());
+    const platform::ScopedFlushDenormals flushDenormals;
+    applyEveryPendingParameter();
+}
+
+void KestruneAudioProcessor::applyEveryPendingParameter()
+{
+    applyPriorityParameters();
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        applyIfPending (index);
+}
+
+void KestruneAudioProcessor::refreshHostDisplay()
+{
+    {
+        const platform::ScopedTryLock processing (getCallbackLock());
+
+        if (processing.isLocked())
+            propagateParameterChanges();
+    }
+
+    updateHostDisplay();
+}
+
+void KestruneAudioProcessor::notifyHostOfChangedParameters()
+{
+    {
+        const platform::ScopedLock processing (getCallbackLock());
+        applyPriorityParameters();
+    }
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        if (stateController.consumeChangeFlags (index, ParameterChange::hostPending))
+            sendValueToHost (index);
+}
+
+void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float normalised)
+{
+    stateController.setNormalisedWithUndo (modelIndex, normalised);
+
+    if (! hasRemoteChannel())
+    {
+        const platform::ScopedTryLock processing (getCallbackLock());
+
+        if (processing.isLocked())
+            propagateParameterChanges();
+    }
+
+    sendValueToHost (modelIndex);
+    stateController.consumeChangeFlags (modelIndex, ParameterChange::hostPending);
+}
+
+void KestruneAudioProcessor::sendValueToHost (int modelIndex)
+{
+    if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
+        adaptor->sendValueChangedMessageToListeners (
+            stateController.toHostValue (modelIndex, stateController.getNormalisedValue (modelIndex)));
+}
+
+//==============================================================================
+void KestruneAudioProcessor::setLatencyDeferred (int samples)
+{
+    if (requestedLatency.exchange (samples) == samples)
+        return;
+
+    if (wrapperType != wrapperType_AAX && isAudioEngineRunning())
+    {
+        latencyChangePending = true;
+        return;
+    }
+
+    reportLatencyNow (samples);
+}
+
+void KestruneAudioProcessor::reportLatencyNow (int samples)
+{
+    if (getLatencySamples() != samples)
+        setLatencySamples (samples);
+
+    latencyChangePending = false;
+}
+
+bool KestruneAudioProcessor::takeLatencyChangeNotice (bool clear) noexcept
+{
+    return clear ? latencyChangePending.exchange (false) : latencyChangePending.load();
+}
+
+void KestruneAudioProcessor::performDeferredWork()
+{
+    const bool editorExists = getActiveEditor() != nullptr;
+    editorOpen = editorExists;
+
+    // An open editor reports a latency change itself, together with a message to the user.
+    if (editorExists || ! takeLatencyChangeNotice (true))
+        return;
+
+    const int latency = requestedLatency.load();
+
+    if (latency != getLatencySamples())
+    {
+        setLatencySamples (latency);
+        refreshHostDisplay();
+    }
+}

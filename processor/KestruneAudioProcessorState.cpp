@@ -1,0 +1,209 @@
+#include "processor/KestruneAudioProcessor.h"
+
+#include "params/ParameterText.h"
+#include "params/XmlFiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+// The state block a host saves with the session: JUCE's binary XML form (the magic "VC2!",
+// the text's length, the text on one line, a zero byte) around one element named after the
+// product without its spaces:
+//
+//   <KZVVeskZQ _Version_="2.1.6" bandSelected_1="0" ... analyzerSpeed="1"><param/></KZVVeskZQ>
+//
+// Every stored parameter is an attribute named by its id holding its stored plain value (within
+// its range, whatever its limits let through at the moment) as the shortest decimal text that
+// reads back as the same double, so a restore brings back exactly what was saved and saving it
+// again gives the same bytes. The preset store's extra values follow the parameters; the session
+// element is the one child.
+
+namespace
+{
+constexpr auto versionAttribute = "_Version_";
+
+// Ours hold four: the declaration, the element, the session element and the closing tag.
+constexpr int maxMarkupInBlock = 64;
+
+juce::String stateElementName()
+{
+    return juce::String (KestruneAudioProcessor::productName).removeCharacters (" ");
+}
+
+juce::String formatExactValue (double value)
+{
+    char text[32];
+    const auto result = std::to_chars (text, text + sizeof (text), value);
+    return juce::String (text, (size_t) (result.ptr - text));
+}
+
+// JUCE's parser nests without limit and expands the entities of a DTD, so a damaged or hostile
+// block could overflow the stack or expand without end. This block never holds a DTD, comment
+// or CDATA section ("<!"), nor more than a few tags. The parser also returns, without an error,
+// the element read so far where a text cut short ends inside a tag, or where an attribute's
+// value has lost its opening quote: such a block would restore half a state.
+bool isPlainCompleteXml (const juce::String& text)
+{
+    int markup = 0;
+    bool inTag = false;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '<')
+        {
+            if (inTag || ++markup > maxMarkupInBlock || p[1] == '!')
+                return false;
+
+            inTag = true;
+        }
+        else if (! inTag)
+        {
+            continue;
+        }
+        else if (c == '>')
+        {
+            inTag = false;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '=')
+        {
+            auto value = p + 1;
+
+            while (value.isWhitespace())
+                ++value;
+
+            if (*value != '"' && *value != '\'')
+                return false;
+        }
+    }
+
+    return ! inTag && quote == 0 && text.trimEnd().endsWithChar ('>');
+}
+
+// The element of a block in JUCE's binary XML form, or nullptr: for a block of 8 bytes or
+// less, another magic, a text length of 0 or less, or a text that is not UTF-8 or not a plain
+// and complete XML document. A length beyond the block is cut to it.
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+        return nullptr;
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (storedLength <= 0)
+        return nullptr;
+
+    const auto* bytes = static_cast<const char*> (data) + headerSize;
+    const int length = std::min (storedLength, sizeInBytes - headerSize);
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+        return nullptr;
+
+    const auto text = juce::String::fromUTF8 (bytes, length);
+    return isPlainCompleteXml (text) ? juce::parseXML (text) : nullptr;
+}
+} // namespace
+
+void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    getHostTrackName();
+
+    juce::XmlElement state (stateElementName());
+    state.setAttribute (versionAttribute, versionString);
+
+    const platform::ScopedLock blockLock (stateBlockLock);
+    writeState (state);
+    copyXmlToBinary (state, destData);
+}
+
+void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    getHostTrackName();
+
+    const auto block = parseStateBlock (data, sizeInBytes);
+    const auto* state = block != nullptr && tagNameMatches (*block, stateElementName()) ? block.get() : nullptr;
+    const auto savedVersion = state != nullptr ? state->getStringAttribute (versionAttribute) : juce::String();
+
+    const platform::ScopedLock blockLock (stateBlockLock);
+    restoreState (state);
+    stateRestored (savedVersion.isNotEmpty() ? savedVersion : versionString);
+}
+
+void KestruneAudioProcessor::stateRestored (const juce::String&) {}
+
+void KestruneAudioProcessor::writeState (juce::XmlElement& state)
+{
+    {
+        const platform::ScopedLock valuesLock (stateController.getLock());
+        const auto& manager = stateController.getManager();
+
+        for (int index = 0; index < manager.getNumParameters(); ++index)
+        {
+            const auto& parameter = manager.getParameter (index);
+
+            // The stored value, not the one the current limits let through: limits follow other
+            // parameters (a band's type, the quality), and a restore sets them only when those
+            // reach the engine, so a state saved before would lose what they hid.
+            if ((parameter.getStyle() & ParameterStyle::notStored) == 0)
+                state.setAttribute (parameter.getId(), formatExactValue (parameterText::clampTo (parameter.getStoredValue(),
+                                                                                                   parameter.getMinimum(),
+                                                                                                   parameter.getMaximum())));
+        }
+
+        for (const auto& [key, value] : manager.getExtraValues())
+            if (juce::XmlElement::isValidXmlName (key))
+                state.setAttribute (key, value);
+    }
+
+    state.addChildElement (new juce::XmlElement (sessionElement));
+}
+
+void KestruneAudioProcessor::restoreState (const juce::XmlElement* state)
+{
+    {
+        const platform::ScopedLock valuesLock (stateController.getLock());
+        stateController.resetPresetsToStored();
+
+        if (state == nullptr)
+            return;
+
+        // Read after the reset: a value the block lacks, or whose text the parameter cannot
+        // read, stays at slot 0's.
+        auto& manager = stateController.getManager();
+        ParamSnapshot restored (manager.getNumParameters());
+        manager.captureValues (restored);
+        manager.readSnapshotFromXml (restored, *state);
+
+        for (int index = 0; index < restored.getCount(); ++index)
+        {
+            const auto& parameter = manager.getParameter (index);
+            const double value = parameterText::clampTo (restored.getValue (index), parameter.getMinimum(),
+                                                         parameter.getMaximum());
+            restored.setValue (index, value, restored.isIncluded (index));
+        }
+
+        manager.applySnapshotValues (restored);
+    }
+
+    if (const auto* session = findChildElement (*state, sessionElement.getTagName()))
+    {
+        const auto tagName = sessionElement.getTagName();
+        sessionElement = *session;
+        sessionElement.setTagName (tagName);
+    }
+}

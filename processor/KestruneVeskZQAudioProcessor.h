@@ -1,0 +1,220 @@
+#pragma once
+
+#include "dsp/EngineFront.h"
+#include "processor/KestruneAudioProcessor.h"
+#include "processor/ProductParameterIndex.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// The product: the one processor class every deliverable instantiates, one object per plug-in
+// instance. It declares the buses ("Input", "Output" and a "Sidechain" input), builds the 139
+// parameters with the factory presets (ProductParameters), owns the signal processing
+// (EngineFront with its stereo and mono engines) and decides which channel layouts a host
+// may use: mono or stereo in to the same out, with a side chain that is off, mono, or, with
+// stereo, stereo.
+//
+// Audio runs in double precision through the engine front in sub-blocks of at most 32 frames;
+// parameter changes reach it through applyParameter, between sub-blocks. Readers fetch meters,
+// curves and analyser data through the value exchange (getData, performCommand).
+class KestruneVeskZQAudioProcessor : public KestruneAudioProcessor
+{
+public:
+    // Builds the parameters before the base (which takes them over), then the engine front.
+    // The display rulers of the band, filter and output controls come from the settings
+    // section "snap", where missing ones are written with their defaults; both engines end
+    // up prepared at the base's current rate.
+    KestruneVeskZQAudioProcessor();
+
+    // Leaves the instance registry first, so that no other instance reaches this one while its
+    // members go.
+    ~KestruneVeskZQAudioProcessor() override;
+
+    //==============================================================================
+    // juce::AudioProcessor
+
+    // After the base: prepares the engine front at the rate in the quality mode of
+    // "qualityParam" (raised for offline rendering when the settings ask for the highest
+    // quality), notes the main input and side-chain layouts, applies every parameter again
+    // (the engine designs its settings for the rate it was prepared at), reports the latency
+    // and clears the engine's processing state.
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+
+    // The latency in seconds: no sound outlasts the delay.
+    double getTailLengthSeconds() const override;
+
+    // No editor yet: the host shows its generic parameter view.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // The product's legacy AAX plug-in IDs: 'jcaa' (native) or 'jyaa' (AudioSuite) plus the
+    // index of the first of the channel-count pairs 4 to 2, 2 to 2 and 1 to 1 that the main
+    // layouts match, or minus 1 when none does. The AAX description offers them alongside the
+    // framework's own IDs when the setting "AAX_useLegacyPluginID" is on.
+    juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                const juce::AudioChannelSet& mainOutputLayout,
+                                                bool idForAudioSuite) const override;
+
+    // Only input buses 0 (main) and 1 (side chain) are examined.
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // KestruneAudioProcessor
+
+    // Processes the main input (mono or stereo, with the side chain or itself as detector) in
+    // sub-blocks of at most subBlockSize frames, in place. A sub-block holding a sample that is
+    // not finite or of magnitude 100000 or more is processed as silence. Denormals are flushed
+    // for the block. Any other layout leaves the buffer as it is.
+    void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+
+    // Hands one model parameter, with the parameters the engine takes together with it, to the
+    // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
+    void applyParameter (int modelIndex) override;
+
+    // Also does what the audio thread left to the message thread: a quality change (it prepares
+    // the engine, which allocates), the display rulers of the band Q, and the side-chain copies
+    // of a relink (they record undo history).
+    void performDeferredWork() override;
+
+    //==============================================================================
+    // DataInterface: the values of DataId and the commands of CommandId.
+
+    // A void value means nothing new: ids outside 0 to DataId::count - 1, a curve that has not
+    // changed, dynamics values while no band is dynamic, no notice.
+    juce::var getData (int id) override;
+
+    // Ids outside 0 to CommandId::count - 1 are ignored.
+    void performCommand (int id, const juce::var& value) override;
+
+    //==============================================================================
+    // The product
+
+    // The band between the cut filters, as the engine receives it: the high-pass frequency at
+    // most 10000 Hz, the low-pass frequency at least 20 Hz, exchanged when both filters are on
+    // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
+    void getCutFilterRange (double& low, double& high);
+
+    // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
+    // prepared afresh in it and cleared, every parameter is flagged for the engine, the
+    // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
+    // modes, 0.1 ms otherwise). Returns whether the mode changed.
+    bool setQualityMode (int mode);
+
+    // A change of the main input between mono and stereo flags every parameter for the engine.
+    void setMonoInput (bool mono);
+
+    // A message for the user, taken once by the value exchange (DataId::noticeText).
+    void postNotice (const juce::String& text) { noticeText = text; }
+
+    EngineFront& getEngineFront() noexcept { return engineFront; }
+    const EngineFront& getEngineFront() const noexcept { return engineFront; }
+
+    bool isMonoInput() const noexcept { return monoInput; }
+    bool isSidechainEnabled() const noexcept { return sidechainEnabled; }
+    bool isHostBypassed() const noexcept { return hostBypassed; }
+    int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
+
+protected:
+    // Drops the side-chain copies the audio thread left before the restore. A session saved by
+    // a version older than 1.3.0 knew the band gains as -12 to +12 dB: their range becomes that,
+    // each keeping its plain value (read clamped to it).
+    //
+    // An AAX instance also checks how the host will recall the session's automation: it posts
+    // a notice when "AAX_stepped_force_old_behavior" differs from the value the restored
+    // session recorded, and records the current one. For a session older than 1.3.0 while the
+    // parameters register as stepped, it posts the legacy-session notice instead and lets the
+    // host see quality, channel mode, analyser mode and side-chain mode over their choices of
+    // then (host scales).
+    void stateRestored (const juce::String& savedVersion) override;
+
+private:
+    // The host order of the instance being created: the AAX deliverable presents the
+    // parameters in getLegacyParameterOrder(), every other one in model order (empty).
+    static std::vector<int> hostOrderForWrapper();
+
+    static BusesProperties makeBusesProperties();
+
+    // Each ruler from section "snap", else its default; then the defaults of the parameters
+    // the section lacks are written there.
+    void applyRulerDefaults();
+
+    // Replaces any pending notice with a non-empty text; takes the callback lock.
+    void postRestoreNotice (const juce::String& text);
+
+    // Clears the parameter's dspPending flag, then reads its process value.
+    double takeProcessValue (int index);
+
+    // The quality mode the engine runs for a "qualityParam" value: offline with the setting
+    // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
+    int effectiveQualityMode (int mode) const;
+
+    // The block path (KestruneVeskZQAudioProcessorProcessing.cpp).
+    void runStereoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>* sidechain,
+                        juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+    void runMonoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& detector,
+                      juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+    int currentAnalyserSource() const noexcept;
+
+    // The parameter groups (KestruneVeskZQAudioProcessorParameters.cpp).
+    void applyBandParameter (int band, int offset);
+    void applyBandSelection();
+    void applyBandMode (int band);
+    void applyBandType (int band);
+    void applyBandFilter (int band);
+    void copyToSidechainAtRelink (int band);
+    void copyToSidechain (int band, int copy);
+    void performSidechainCopy (int band, int copy);
+    void applyDynamics (int engineBand, int direction, int releaseType, int release, int attack, int ratio);
+    void applyCutFilters();
+    void applyAnalyzerMode();
+    void applyFilterMode();
+    void switchQualityMode (int mode);
+    void reportEngineLatency();
+
+    // What a relink copies from the band to its side-chain filter.
+    enum SidechainCopy : int
+    {
+        copyQ = 1,
+        copyFrequency = 2
+    };
+
+    // The product editor reads it through a pointer; nothing sets it.
+    bool editorPersistentFlag = false;
+
+    EngineFront engineFront;
+
+    // The block path's view of the buses and of the host's bypass entry points.
+    bool monoInput = false;
+    bool sidechainEnabled = true;
+    bool hostBypassed = false;
+
+    // "analyzerModeParam" as last applied: 3 is "Analyzer: Off".
+    int appliedAnalyzerMode = 3;
+
+    // Per band, what the last application of its filter saw, so that relinking the side chain
+    // can copy a Q or frequency that moved while it was linked.
+    std::array<int, ProductParam::numBands> lastSideChainLink {};
+    std::array<double, ProductParam::numBands> lastBandQ {};
+    std::array<double, ProductParam::numBands> lastBandFrequency {};
+    std::array<bool, ProductParam::numBands> qChangedWhileLinked {};
+    std::array<bool, ProductParam::numBands> frequencyChangedWhileLinked {};
+
+    // The band-solo request of CommandId::setBandSolo, as the engine front was last given it.
+    bool bandSolo = false;
+
+    // Set while processDoubleBlock runs: work that would wait for a lock or allocate is left
+    // to the message thread (performDeferredWork) then.
+    bool insideBlock = false;
+
+    // A quality change the audio thread left to the message thread.
+    std::atomic<bool> qualityChangePending { false };
+
+    // Per band, the SidechainCopy bits the audio thread left to the message thread.
+    std::array<std::atomic<int>, ProductParam::numBands> pendingSidechainCopies {};
+
+    // A message for the user, taken once by the data exchange.
+    juce::String noticeText;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessor)
+};

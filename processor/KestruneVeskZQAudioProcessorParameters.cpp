@@ -1,0 +1,404 @@
+#include "processor/KestruneVeskZQAudioProcessor.h"
+
+#include "platform/ScopedFlushDenormals.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+// applyParameter: each model parameter, with the parameters the engine takes together with it,
+// converted to engine units (linear gains, frequencies over the sample rate, times in ms) and
+// handed to the engine front, which sets both engines. Reading a parameter for the engine
+// clears its dspPending flag (takeIntValue, takeBoolValue, takeProcessValue), so the propagation
+// does not apply a group again for each of its members in the same pass.
+
+namespace
+{
+using namespace ProductParam;
+
+constexpr int wideBand = 6;
+
+// The slopes of "hpType_master" and "lpType_master", in dB/oct.
+constexpr int cutSlopes[] = { 6, 12, 18, 24, 48, 72, 96, 120 };
+
+// A band's Q range, its double-click value and its ruler follow the band type.
+struct QRange
+{
+    double low, high, limitDefault;
+    const char* ruler;
+};
+
+constexpr QRange bellQ { 0.1, 12.0, 1.0, ":0.1:12.0:0.1" };
+constexpr QRange shelfQ { 0.3, 1.6, 0.7071067811865476, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6" };
+constexpr int bellType = 1;
+
+// Values of "analyzerModeParam".
+constexpr int analyserSC = 2;
+constexpr int analyserOff = 3;
+constexpr int analyserHidden = 4;
+
+int slopeFor (int choice) noexcept
+{
+    return cutSlopes[std::clamp (choice, 0, (int) std::size (cutSlopes) - 1)];
+}
+} // namespace
+
+void KestruneVeskZQAudioProcessor::applyParameter (int index)
+{
+    if (index < 0 || index >= numParameters)
+        return;
+
+    if (index < hpSelected)
+    {
+        applyBandParameter (index / paramsPerBand, index % paramsPerBand);
+        return;
+    }
+
+    switch (index)
+    {
+        case hpActive:
+        case hpFreq:
+        case hpType:
+        case lpActive:
+        case lpFreq:
+        case lpType:
+            applyCutFilters();
+            break;
+
+        case wideGain:
+        case wideDynThreshold:
+            engineFront.setWideBand (takeProcessValue (wideGain), takeProcessValue (wideDynThreshold));
+            break;
+
+        case wideDynActive:
+        case wideDynLookahead:
+            engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
+                                     stateController.takeBoolValue (wideDynLookahead));
+            reportEngineLatency();
+            break;
+
+        case wideDynRatio:
+        case wideDynAttack:
+        case wideDynDirection:
+        case wideDynReleaseType:
+        case wideDynRelease:
+            applyDynamics (wideBand, wideDynDirection, wideDynReleaseType, wideDynRelease, wideDynAttack, wideDynRatio);
+            break;
+
+        case masterBypass:
+            engineFront.setBypass (stateController.takeBoolValue (masterBypass));
+            break;
+
+        case masterDelta:
+            engineFront.setDelta (stateController.takeBoolValue (masterDelta));
+            break;
+
+        case masterDryMix:
+        case masterGain:
+            engineFront.setOutputGainAndDryMix (takeProcessValue (masterGain), takeProcessValue (masterDryMix) / 100.0);
+            break;
+
+        case eqAutoGain:
+            engineFront.setAutoGain (stateController.takeBoolValue (eqAutoGain));
+            break;
+
+        case quality:
+        {
+            const int mode = effectiveQualityMode (stateController.takeIntValue (quality));
+
+            // Preparing the engine allocates: the audio thread leaves it to the message thread
+            // and keeps the running quality until then.
+            if (insideBlock && mode != engineFront.getQualityMode())
+                qualityChangePending = true;
+            else
+                switchQualityMode (mode);
+
+            break;
+        }
+
+        case channels:
+            engineFront.setChannelMode (stateController.takeIntValue (channels));
+            break;
+
+        case analyzerMode:
+            applyAnalyzerMode();
+            break;
+
+        case sidechainMode:
+        {
+            // "Int SC" detects through the slope filter, "Ext SC" on the side-chain input
+            // without it, "Int SC (Flat)" on the input without it.
+            const int mode = stateController.takeIntValue (sidechainMode);
+            engineFront.setSidechainMode (mode == 1, mode == 0);
+            break;
+        }
+
+        case filterMode:
+            applyFilterMode();
+            break;
+
+        case fixedLatency:
+            engineFront.setFixedLatency (stateController.getBoolValue (fixedLatency));
+            reportEngineLatency();
+            break;
+
+        case analyzerSpeed:
+            engineFront.setAnalyserSpeed (stateController.getIntValue (analyzerSpeed));
+            break;
+
+        // The cut filters' selections and the display ranges serve the editor only.
+        case hpSelected:
+        case lpSelected:
+        case displayEqRange:
+        case displayFftRange:
+        default:
+            break;
+    }
+}
+
+void KestruneVeskZQAudioProcessor::applyBandParameter (int band, int offset)
+{
+    switch (offset)
+    {
+        case bandSelected:
+            applyBandSelection();
+            break;
+
+        case bandActive:
+        case bandDynLookahead:
+        case bandDynActive:
+        case bandDynSplit:
+            applyBandMode (band);
+            break;
+
+        case bandType:
+            applyBandType (band);
+            applyBandFilter (band);
+            break;
+
+        case bandGain:
+        case bandQ:
+        case bandFreq:
+        case bandSCQ:
+        case bandSCFreq:
+        case bandSCType:
+        case bandDynThreshold:
+            applyBandFilter (band);
+            break;
+
+        case bandDynDirection:
+        case bandDynRatio:
+        case bandDynAttack:
+        case bandDynReleaseType:
+        case bandDynRelease:
+        default:
+            applyDynamics (band, bandIndex (band, bandDynDirection), bandIndex (band, bandDynReleaseType),
+                           bandIndex (band, bandDynRelease), bandIndex (band, bandDynAttack),
+                           bandIndex (band, bandDynRatio));
+            break;
+    }
+}
+
+void KestruneVeskZQAudioProcessor::applyBandSelection()
+{
+    bool selected[numBands] {};
+
+    for (int band = 0; band < numBands; ++band)
+        selected[band] = stateController.takeBoolValue (bandIndex (band, bandSelected));
+
+    engineFront.setSelectedBands (selected);
+}
+
+void KestruneVeskZQAudioProcessor::applyBandMode (int band)
+{
+    const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
+    const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
+    const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
+    const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
+
+    engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+    reportEngineLatency();
+}
+
+void KestruneVeskZQAudioProcessor::applyBandType (int band)
+{
+    const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
+    const int qIndex = bandIndex (band, bandQ);
+
+    // The limits clamp what the engine receives; the stored Q stays, so a shelf's 1.6 is a
+    // bell's 4.0 again once the type returns.
+    stateController.setParameterLimits (qIndex, range.low, range.high, range.limitDefault);
+
+    // The ruler comes from the settings file: the audio thread leaves that to the message thread.
+    if (insideBlock)
+        stateController.requestRulerSetting (qIndex, range.ruler);
+    else
+        stateController.applyRulerSetting (qIndex, range.ruler);
+}
+
+void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
+{
+    const auto at = [band] (int offset) { return bandIndex (band, offset); };
+    const size_t b = (size_t) band;
+
+    const double frequency = takeProcessValue (at (bandFreq));
+    const double q = stateController.getManager().getParameter (at (bandQ)).getProcessValue();
+    const int link = stateController.getIntValue (at (bandSCType));
+
+    // While linked, the side-chain filter follows the band; remember what moved meanwhile, so
+    // that a relink after an unlinked spell hands it to the side-chain parameters.
+    if (link == 1)
+    {
+        qChangedWhileLinked[b] = qChangedWhileLinked[b] || q != lastBandQ[b];
+        frequencyChangedWhileLinked[b] = frequencyChangedWhileLinked[b] || frequency != lastBandFrequency[b];
+    }
+
+    lastBandQ[b] = q;
+    lastBandFrequency[b] = frequency;
+
+    // The link is recorded before the copy: the copy applies the side-chain parameter at once,
+    // which brings this group back here, and a relink seen again there would copy again, as
+    // often as another thread moved the band meanwhile.
+    const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
+
+    if (relinked)
+        copyToSidechainAtRelink (band);
+
+    const double sidechainFrequency = takeProcessValue (at (bandSCFreq));
+    const double threshold = takeProcessValue (at (bandDynThreshold));
+    const int sidechainLink = stateController.takeIntValue (at (bandSCType));
+    const double sidechainQ = takeProcessValue (at (bandSCQ));
+    const double gain = takeProcessValue (at (bandGain));
+    const int type = stateController.getIntValue (at (bandType));
+    const double bandQValue = takeProcessValue (at (bandQ));
+    const double rate = getPreparedSampleRate();
+
+    engineFront.setBandParameters (band, frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
+                                   sidechainQ, sidechainLink == 0, threshold);
+}
+
+void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band)
+{
+    const size_t b = (size_t) band;
+
+    if (std::exchange (qChangedWhileLinked[b], false))
+        copyToSidechain (band, copyQ);
+
+    if (std::exchange (frequencyChangedWhileLinked[b], false))
+        copyToSidechain (band, copyFrequency);
+}
+
+void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy)
+{
+    // The copy records an undo step and tells the host: the audio thread leaves it to the
+    // message thread, and the engine receives the copied value with the next block after it.
+    if (insideBlock)
+    {
+        pendingSidechainCopies[(size_t) band].fetch_or (copy);
+        return;
+    }
+
+    performSidechainCopy (band, copy);
+}
+
+void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy)
+{
+    const bool isQ = copy == copyQ;
+    const int from = bandIndex (band, isQ ? bandQ : bandFreq);
+    const int to = bandIndex (band, isQ ? bandSCQ : bandSCFreq);
+    setParameterFromEditor (to, stateController.getNormalisedValue (from));
+}
+
+void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction, int releaseType, int release,
+                                                  int attack, int ratio)
+{
+    const int directionValue = stateController.takeIntValue (direction);
+    const int releaseTypeValue = stateController.takeIntValue (releaseType);
+    const double releaseMs = takeProcessValue (release);
+    const double attackMs = takeProcessValue (attack);
+    const bool infinite = stateController.getManager().getParameter (ratio).isValueAtMaximum();
+    const double ratioValue = takeProcessValue (ratio);
+
+    engineFront.setBandDynamics (engineBand, ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue);
+}
+
+void KestruneVeskZQAudioProcessor::applyCutFilters()
+{
+    double highPass = 0.0, lowPass = 0.0;
+    getCutFilterRange (highPass, lowPass);
+
+    const double rate = getPreparedSampleRate();
+    engineFront.setHighPass (highPass / rate, stateController.takeBoolValue (hpActive),
+                             slopeFor (stateController.takeIntValue (hpType)));
+    engineFront.setLowPass (lowPass / rate, stateController.takeBoolValue (lpActive),
+                            slopeFor (stateController.takeIntValue (lpType)));
+}
+
+void KestruneVeskZQAudioProcessor::applyAnalyzerMode()
+{
+    const int mode = stateController.takeIntValue (analyzerMode);
+    const bool wasOff = appliedAnalyzerMode == analyserOff || appliedAnalyzerMode == analyserHidden;
+
+    // An analyser that starts again begins from nothing rather than from stale levels.
+    if (mode != appliedAnalyzerMode && wasOff && mode >= 0 && mode <= analyserSC)
+        engineFront.resetAnalyser();
+
+    appliedAnalyzerMode = mode;
+}
+
+void KestruneVeskZQAudioProcessor::applyFilterMode()
+{
+    const int surgical = stateController.getIntValue (filterMode) != 0 ? 1 : 0;
+
+    if (surgical == engineFront.getFilterMode())
+        return;
+
+    engineFront.setFilterMode (surgical);
+
+    // Every band and both cut filters are designed again in the new mode.
+    for (int band = 0; band < numBands; ++band)
+        stateController.markDspUpdatePending (bandIndex (band, bandGain));
+
+    stateController.markDspUpdatePending (hpType);
+    stateController.markDspUpdatePending (lpType);
+}
+
+void KestruneVeskZQAudioProcessor::switchQualityMode (int mode)
+{
+    // A new quality prepares the engine afresh: every setting goes to it again at once.
+    if (setQualityMode (mode))
+        applyEveryPendingParameter();
+}
+
+void KestruneVeskZQAudioProcessor::reportEngineLatency()
+{
+    setLatencyDeferred (engineFront.getLatencySamples());
+}
+
+//==============================================================================
+void KestruneVeskZQAudioProcessor::performDeferredWork()
+{
+    KestruneAudioProcessor::performDeferredWork();
+    stateController.applyPendingRulerSettings();
+
+    // The quality the parameter asks for now: a later change may have overtaken the request.
+    if (qualityChangePending.exchange (false))
+    {
+        const platform::ScopedLock processing (getCallbackLock());
+        const platform::ScopedFlushDenormals flushDenormals;
+        switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
+    }
+
+    // A restore drops the copies asked for before it (stateRestored): they are taken and made
+    // either wholly before a restore or after it.
+    const platform::ScopedLock blockLock (getStateBlockLock());
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const int copies = pendingSidechainCopies[(size_t) band].exchange (0);
+
+        for (const int copy : { copyQ, copyFrequency })
+            if ((copies & copy) != 0)
+                performSidechainCopy (band, copy);
+    }
+}

@@ -1,0 +1,254 @@
+#include "processor/KestruneVeskZQAudioProcessor.h"
+
+#include "platform/ScopedFlushDenormals.h"
+#include "processor/BlockLoading.h"
+
+#include <algorithm>
+
+namespace
+{
+using namespace ProductParam;
+
+// Quality modes ("qualityParam").
+constexpr int precise = 1;
+constexpr int insane = 2;
+constexpr int insaneMinus = 4;
+
+// Analyser sources of the engine: "Analyzer: In", "Out", "SC", off; "Display: Hidden" is a
+// fifth value of "analyzerModeParam" that feeds nothing.
+constexpr int analyserOff = 3;
+constexpr int analyserHidden = 4;
+
+// The attack's lower limit by quality mode; its upper limit and double-click value.
+constexpr double fineAttackLimit = 0.01;
+constexpr double coarseAttackLimit = 0.1;
+constexpr double highestAttack = 500.0;
+constexpr double attackLimitDefault = 10.0;
+
+const juce::AudioChannelSet& monoSet()
+{
+    static const auto set = juce::AudioChannelSet::mono();
+    return set;
+}
+
+const juce::AudioChannelSet& stereoSet()
+{
+    static const auto set = juce::AudioChannelSet::stereo();
+    return set;
+}
+} // namespace
+
+//==============================================================================
+void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
+{
+    KestruneAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
+
+    {
+        // The message thread may apply parameters meanwhile.
+        const platform::ScopedLock processing (getCallbackLock());
+
+        // Applied here rather than by the propagation.
+        setQualityMode (effectiveQualityMode (stateController.takeIntValue (quality)));
+        engineFront.prepare (sampleRate);
+
+        const auto layout = getBusesLayout();
+        const auto mainInput = layout.inputBuses.isEmpty() ? juce::AudioChannelSet() : layout.getMainInputChannelSet();
+        setMonoInput (mainInput == monoSet());
+        sidechainEnabled = layout.inputBuses.size() == 2 && layout.getChannelSet (true, 1).size() > 0;
+
+        // The engine designs every setting for the rate it was prepared at.
+        stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
+        applyAllPendingParameters();
+        engineFront.reset();
+    }
+
+    setLatencySamples (engineFront.getLatencySamples());
+}
+
+double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const
+{
+    return engineFront.getLatencySamples() / getPreparedSampleRate();
+}
+
+int KestruneVeskZQAudioProcessor::effectiveQualityMode (int mode) const
+{
+    if (! isNonRealtime() || ! isAlwaysHighestQuality())
+        return mode;
+
+    return mode == precise ? insane : insaneMinus;
+}
+
+bool KestruneVeskZQAudioProcessor::setQualityMode (int mode)
+{
+    if (mode == engineFront.getQualityMode())
+        return false;
+
+    engineFront.setQualityMode (mode);
+    engineFront.prepare (getPreparedSampleRate());
+    engineFront.reset();
+
+    // The engine now runs at another internal rate, and designs every setting afresh.
+    stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
+    setLatencyDeferred (engineFront.getLatencySamples());
+
+    const double lowestAttack = mode == insane || mode == insaneMinus ? fineAttackLimit : coarseAttackLimit;
+
+    for (int band = 0; band < numBands; ++band)
+        stateController.setParameterLimits (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
+
+    stateController.setParameterLimits (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
+    return true;
+}
+
+void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)
+{
+    if (mono == monoInput)
+        return;
+
+    // Every parameter once more, now to the other engine.
+    monoInput = mono;
+    stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
+}
+
+//==============================================================================
+void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
+{
+    const platform::ScopedFlushDenormals flushDenormals;
+    const juce::ScopedValueSetter<bool> inBlock (insideBlock, true);
+
+    hostBypassed = bypassed;
+    propagateParameterChanges();
+
+    // A host that hands over fewer channels than its layout has gets its buffer back untouched.
+    if (getBusCount (true) == 0 || getBusCount (false) == 0
+        || buffer.getNumChannels() < std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()))
+        return;
+
+    const int analyserSource = currentAnalyserSource();
+    const bool sidechainActive = getBusCount (true) == 2 && getChannelCountOfBus (true, 1) > 0;
+    sidechainEnabled = sidechainActive;
+
+    const auto& mainLayout = getBus (true, 0)->getCurrentLayout();
+    const auto input = getBusBuffer (buffer, true, 0);
+    auto output = getBusBuffer (buffer, false, 0);
+
+    if (output.getNumChannels() == 0)
+        return;
+
+    if (sidechainActive)
+    {
+        const auto sidechain = getBusBuffer (buffer, true, 1);
+
+        if (mainLayout == monoSet())
+        {
+            setMonoInput (true);
+            runMonoLoop (input, sidechain, output, bypassed, analyserSource);
+        }
+        else if (mainLayout == stereoSet())
+        {
+            setMonoInput (false);
+            const auto& sidechainLayout = getBus (true, 1)->getCurrentLayout();
+
+            if (sidechainLayout == monoSet() || sidechainLayout == stereoSet())
+                runStereoLoop (input, &sidechain, output, bypassed, analyserSource);
+        }
+
+        return;
+    }
+
+    if (mainLayout == monoSet())
+    {
+        setMonoInput (true);
+        runMonoLoop (input, input, output, bypassed, analyserSource);
+    }
+    else if (mainLayout == stereoSet())
+    {
+        runStereoLoop (input, nullptr, output, bypassed, analyserSource);
+    }
+}
+
+int KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcept
+{
+    if (! isEditorOpen() || appliedAnalyzerMode == analyserHidden)
+        return analyserOff;
+
+    return appliedAnalyzerMode;
+}
+
+void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double>& input,
+                                                  const juce::AudioBuffer<double>* sidechain,
+                                                  juce::AudioBuffer<double>& output, bool bypassed, int analyserSource)
+{
+    const int total = input.getNumSamples();
+    const double* inLeft = input.getReadPointer (0);
+    const double* inRight = input.getNumChannels() > 1 ? input.getReadPointer (1) : inLeft;
+    const double* scLeft = nullptr;
+    const double* scRight = nullptr;
+
+    if (sidechain != nullptr)
+    {
+        scLeft = sidechain->getReadPointer (0);
+        scRight = sidechain->getNumChannels() > 1 ? sidechain->getReadPointer (1) : scLeft;
+    }
+
+    double* outLeft = output.getWritePointer (0);
+    double* outRight = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
+
+    for (int start = 0; start < total; start += subBlockSize)
+    {
+        StereoBlock block;
+        block.count = std::min (subBlockSize, total - start);
+        loadSanitised (block, inLeft + start, inRight + start);
+
+        // Without a side chain the detector hears the input itself.
+        StereoBlock detector;
+
+        if (sidechain != nullptr)
+        {
+            detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
+            loadSanitised (detector, scLeft + start, scRight + start);
+        }
+        else
+        {
+            detector = block;
+        }
+
+        engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
+
+        for (int i = 0; i < block.count; ++i)
+        {
+            outLeft[start + i] = block[i][0];
+
+            if (outRight != nullptr)
+                outRight[start + i] = block[i][1];
+        }
+
+        afterSubBlock (block.count);
+    }
+}
+
+void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>& input,
+                                                const juce::AudioBuffer<double>& detectorInput,
+                                                juce::AudioBuffer<double>& output, bool bypassed, int analyserSource)
+{
+    const int total = input.getNumSamples();
+    const double* in = input.getReadPointer (0);
+    const double* detectorSamples = detectorInput.getReadPointer (0);
+    double* out = output.getWritePointer (0);
+
+    for (int start = 0; start < total; start += subBlockSize)
+    {
+        MonoBlock block;
+        block.count = std::min (subBlockSize, total - start);
+        loadSanitised (block, in + start);
+
+        MonoBlock detector;
+        detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
+        loadSanitised (detector, detectorSamples + start);
+
+        engineFront.processMono (block, detector, bypassed, analyserSource);
+
+        std::copy_n (block.frames, block.count, out + start);
+        afterSubBlock (block.count);
+    }
+}

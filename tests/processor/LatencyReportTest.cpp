@@ -1,0 +1,161 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts the host's latency re-reads.
+struct LatencyListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        latencyChanges += details.latencyChanged ? 1 : 0;
+    }
+
+    int latencyChanges = 0;
+};
+
+// A processor created while a wrapper of the type announces itself.
+std::unique_ptr<TestProcessor> makeProcessor (juce::AudioProcessor::WrapperType type)
+{
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<TestProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    return processor;
+}
+
+// A test processor that can show an editor.
+struct ProcessorWithEditor : TestProcessor
+{
+    struct Editor : juce::AudioProcessorEditor
+    {
+        explicit Editor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) { setSize (100, 100); }
+    };
+
+    juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+};
+} // namespace
+
+TEST (LatencyReport, WhileAudioRunsAChangeWaitsForTheMessageThread)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    LatencyListener host;
+    processor->addListener (&host);
+    processor->prepareToPlay (48000.0, 512);
+
+    processor->setLatencyDeferred (300);
+    EXPECT_EQ (processor->getLatencySamples(), 0) << "the host keeps the old latency for now";
+    EXPECT_EQ (host.latencyChanges, 0);
+    EXPECT_EQ (processor->getRequestedLatency(), 300);
+    EXPECT_TRUE (processor->takeLatencyChangeNotice (false));
+    EXPECT_TRUE (processor->takeLatencyChangeNotice (false)) << "only looked at";
+
+    // No editor is open: the message thread reports it.
+    processor->performDeferredWork();
+    EXPECT_EQ (processor->getLatencySamples(), 300);
+    EXPECT_GE (host.latencyChanges, 1);
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
+
+    // The same latency again changes nothing.
+    host.latencyChanges = 0;
+    processor->setLatencyDeferred (300);
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
+    processor->performDeferredWork();
+    EXPECT_EQ (host.latencyChanges, 0);
+
+    processor->removeListener (&host);
+}
+
+TEST (LatencyReport, WhenAudioIsStoppedOrUnderAaxTheChangeIsReportedAtOnce)
+{
+    struct Case { const char* what; juce::AudioProcessor::WrapperType type; bool prepared; };
+    const Case cases[] = {
+        { "VST3, not prepared", juce::AudioProcessor::wrapperType_VST3, false },
+        { "VST2, not prepared", juce::AudioProcessor::wrapperType_VST, false },
+        { "AAX, prepared", juce::AudioProcessor::wrapperType_AAX, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor (c.type);
+
+        if (c.prepared)
+            processor->prepareToPlay (48000.0, 512);
+
+        processor->setLatencyDeferred (123);
+        EXPECT_EQ (processor->getLatencySamples(), 123) << c.what;
+        EXPECT_FALSE (processor->takeLatencyChangeNotice (false)) << c.what;
+    }
+}
+
+TEST (LatencyReport, ReleasingResourcesDropsAChangeNotYetReported)
+{
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    processor->prepareToPlay (48000.0, 512);
+    processor->setLatencyDeferred (77);
+    ASSERT_TRUE (processor->takeLatencyChangeNotice (false));
+
+    processor->releaseResources();
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
+    EXPECT_EQ (processor->getRequestedLatency(), 0) << "back to what the host has";
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+
+    processor->performDeferredWork();
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+}
+
+TEST (LatencyReport, AnOpenEditorReportsTheChangeItself)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    ProcessorWithEditor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (processor.isEditorOpen());
+    EXPECT_TRUE (processor.takeEditorOpenAtPrepare());
+    EXPECT_FALSE (processor.takeEditorOpenAtPrepare()) << "taken once";
+
+    processor.setLatencyDeferred (64);
+    processor.performDeferredWork();
+    EXPECT_TRUE (processor.takeLatencyChangeNotice (false)) << "left to the editor";
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+
+    editor.reset();
+    processor.performDeferredWork();
+    EXPECT_FALSE (processor.isEditorOpen());
+    EXPECT_EQ (processor.getLatencySamples(), 64);
+}
+
+TEST (LatencyReport, TheMessageThreadPicksUpTheChangeOnItsOwn)
+{
+    const juce::ScopedJuceInitialiser_GUI framework;
+    auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    processor->prepareToPlay (48000.0, 512);
+    processor->setLatencyDeferred (512);
+
+    // Runs the message loop as a host does, until the host has the latency or two seconds pass.
+    struct Watch : juce::Timer
+    {
+        explicit Watch (TestProcessor& p) : processor (p) { startTimer (5); }
+
+        void timerCallback() override
+        {
+            if (processor.getLatencySamples() == 512 || juce::Time::getMillisecondCounter() > deadline)
+            {
+                stopTimer();
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            }
+        }
+
+        TestProcessor& processor;
+        const juce::uint32 deadline = juce::Time::getMillisecondCounter() + 2000;
+    };
+
+    const Watch watch (*processor);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+
+    EXPECT_EQ (processor->getLatencySamples(), 512);
+}
