@@ -161,11 +161,11 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
 // per lane's piece, each lane taking its own.
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept
 {
-    const double* row = ratioCurveTable[this->row] + 1;
+    const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];
 
     for (int k = 0; k < 9; ++k)
-        coefficients[k] = broadcastFrame<StereoFrame> (row[k]);
+        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
 
     for (int i = 0; i < count; ++i)
     {
