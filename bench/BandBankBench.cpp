@@ -7,6 +7,7 @@
 // feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
 // high- and low-pass (20 more sections), and six dynamic bands with the wide band's dynamics.
 
+#include "bench/CostReporter.h"
 #include "dsp/BandBank.h"
 #include "dsp/BandSectionDesigns.h"
 
@@ -15,7 +16,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,8 +90,7 @@ void configure (StereoBandBank& bank, const Scenario& scenario)
 
 void reportCost (benchmark::State& state)
 {
-    state.counters[costCounter] = benchmark::Counter (double (blockSize * blocksPerIteration),
-                                                      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    bench::setTimePerItem (state, costCounter, double (blockSize * blocksPerIteration));
 }
 
 void bankBenchmark (benchmark::State& state, const Scenario& scenario)
@@ -146,21 +145,10 @@ void cascadeBenchmark (benchmark::State& state, const Scenario& scenario)
 }
 
 // Prints the benchmarks as usual, then each bank scenario's cost relative to its plain cascade.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::CostReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-        {
-            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
-
-            if (usable && run.counters.count (costCounter) != 0)
-                costs[run.run_name.function_name] = run.counters.at (costCounter).value;
-        }
-    }
+    RatioReporter() : CostReporter (costCounter) {}
 
     void Finalize() override
     {
@@ -168,17 +156,13 @@ public:
 
         for (const auto& scenario : scenarios)
         {
-            const auto bank = costs.find (std::string ("bank/") + scenario.name);
-            const auto cascade = costs.find (std::string ("cascade/") + scenario.name);
+            const auto bank = std::string ("bank/") + scenario.name, cascade = std::string ("cascade/") + scenario.name;
 
-            if (bank != costs.end() && cascade != costs.end() && cascade->second > 0.0)
+            if (const double ratio = ratioOf (bank, cascade); ratio >= 0.0)
                 std::printf ("%-28s bank %7.2f ns/frame, plain %2d-section cascade %7.2f ns/frame, ratio %.2f\n", scenario.name,
-                             bank->second * 1e9, scenario.sections, cascade->second * 1e9, bank->second / cascade->second);
+                             costOf (bank) * 1e9, scenario.sections, costOf (cascade) * 1e9, ratio);
         }
     }
-
-private:
-    std::map<std::string, double> costs;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 // reported in nanoseconds per frame, and each detector's cost relative to the follower of the
 // same channel count is printed at the end of the run.
 
+#include "bench/CostReporter.h"
 #include "dsp/BandDetector.h"
 #include "dsp/LevelMaths.h"
 
@@ -12,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,9 +62,7 @@ std::vector<StereoFrame> testSignal<StereoFrame>()
 
 void reportCost (benchmark::State& state)
 {
-    state.counters[costCounter] = benchmark::Counter (double (signalLength),
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    bench::setTimePerItem (state, costCounter, double (signalLength));
 }
 
 template <typename Frame>
@@ -152,21 +150,10 @@ void onePoleFollower (benchmark::State& state)
 }
 
 // Prints the benchmarks as usual, then each detector's cost relative to the follower.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::CostReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-        {
-            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
-
-            if (usable && run.counters.count (costCounter) != 0)
-                costs[run.run_name.str()] = run.counters.at (costCounter).value;
-        }
-    }
+    RatioReporter() : CostReporter (costCounter) {}
 
     void Finalize() override
     {
@@ -175,16 +162,12 @@ public:
         for (const auto& [name, cost] : costs)
         {
             const bool stereo = name.find ("StereoFrame") != std::string::npos;
-            const auto reference = costs.find (stereo ? "onePoleFollower<StereoFrame>" : "onePoleFollower<MonoFrame>");
+            const double ratio = ratioOf (name, stereo ? "onePoleFollower<StereoFrame>" : "onePoleFollower<MonoFrame>");
 
-            if (name.rfind ("bandDetector", 0) == 0 && reference != costs.end() && reference->second > 0.0)
-                std::printf ("%-48s %6.1f ns/frame, %5.1f x the one-pole follower\n", name.c_str(), cost * 1e9,
-                             cost / reference->second);
+            if (name.rfind ("bandDetector", 0) == 0 && ratio >= 0.0)
+                std::printf ("%-48s %6.1f ns/frame, %5.1f x the one-pole follower\n", name.c_str(), cost * 1e9, ratio);
         }
     }
-
-private:
-    std::map<std::string, double> costs;
 };
 } // namespace
 

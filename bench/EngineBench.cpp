@@ -10,6 +10,7 @@
 // the run prints them as a table with the targets: C5 at "Insane" at least 10x real time, C4 at
 // most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
 
+#include "bench/CostReporter.h"
 #include "dsp/EngineFront.h"
 #include "platform/ScopedFlushDenormals.h"
 
@@ -17,7 +18,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -55,6 +55,17 @@ std::vector<StereoFrame> programme (unsigned seed)
     return frames;
 }
 
+// The 1x reference runs at twice the base rate, where "Eco" does not oversample.
+double rateOf (int quality)
+{
+    return quality == oneTimesReference ? 2.0 * baseRate : baseRate;
+}
+
+std::string runName (int configuration, int quality)
+{
+    return "engineFront/configuration:" + std::to_string (configuration) + "/quality:" + std::to_string (quality);
+}
+
 void configure (EngineFront& front, int configuration, double rate)
 {
     const bool dynamic = configuration >= 4;
@@ -86,7 +97,7 @@ void engineFront (benchmark::State& state)
 {
     const int configuration = (int) state.range (0);
     const int quality = (int) state.range (1);
-    const double rate = quality == oneTimesReference ? 2.0 * baseRate : baseRate;
+    const double rate = rateOf (quality);
 
     auto front = std::make_unique<EngineFront>();
     front->setQualityMode (quality == oneTimesReference ? 0 : quality);
@@ -121,33 +132,15 @@ void engineFront (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.counters[costCounter] = benchmark::Counter (signalLength * 1e-9, benchmark::Counter::kIsIterationInvariantRate
-                                                                               | benchmark::Counter::kInvert);
+    bench::setTimePerItem (state, costCounter, signalLength * 1e-9);
     state.counters[realTimeCounter] = benchmark::Counter (signalLength / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Prints the benchmarks as usual, then the table of costs and the targets.
-class TargetReporter : public benchmark::ConsoleReporter
+class TargetReporter : public bench::CostReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-        {
-            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
-
-            if (! usable || run.counters.count (costCounter) == 0)
-                continue;
-
-            // Names read "engineFront/configuration:C/quality:Q".
-            const auto name = run.run_name.str();
-            const int configuration = std::stoi (name.substr (name.find ("configuration:") + 14));
-            const int quality = std::stoi (name.substr (name.find ("quality:") + 8));
-            results[{ configuration, quality }] = { run.counters.at (costCounter).value, run.counters.at (realTimeCounter).value };
-        }
-    }
+    TargetReporter() : CostReporter (costCounter) {}
 
     void Finalize() override
     {
@@ -165,43 +158,36 @@ public:
 
             for (int q = oneTimesReference; q <= 4; ++q)
             {
-                const auto found = results.find ({ c, q });
+                const double cost = costOf (runName (c, q));
 
-                if (found == results.end())
+                if (cost < 0.0)
                     std::printf (" %18s", "-");
                 else
-                    std::printf (" %8.0f (%6.1fx)", found->second.first, found->second.second);
+                    std::printf (" %8.0f (%6.1fx)", cost, realTimeFactor (cost, q));
             }
 
             std::printf ("\n");
         }
 
         std::printf ("\nTargets\n");
-        check ("C5 at Insane, x real time", value (5, 2, true), 10.0, true);
+        const double insane = costOf (runName (5, 2));
+        check ("C5 at Insane, x real time", insane < 0.0 ? -1.0 : realTimeFactor (insane, 2), 10.0, true);
 
         for (int q = 0; q <= 4; ++q)
-            check (std::string ("C4 / C1 at ") + qualityNames[q], ratio ({ 4, q }, { 1, q }), 2.5, false);
+            check (std::string ("C4 / C1 at ") + qualityNames[q], ratioOf (runName (4, q), runName (1, q)), 2.5, false);
 
         const std::pair<int, double> scalings[] = { { 0, 2.2 }, { 1, 4.4 }, { 2, 8.8 }, { 3, 4.4 }, { 4, 8.8 } };
 
         for (int c = 0; c < configurationCount; ++c)
             for (const auto& [q, limit] : scalings)
-                check ("C" + std::to_string (c) + " " + qualityNames[q] + " / 1x", ratio ({ c, q }, { c, oneTimesReference }), limit, false);
+                check ("C" + std::to_string (c) + " " + qualityNames[q] + " / 1x", ratioOf (runName (c, q), runName (c, oneTimesReference)), limit, false);
     }
 
 private:
-    using Key = std::pair<int, int>;
-
-    double value (int configuration, int quality, bool realTime) const
+    // Seconds of audio per second of one core, from the nanoseconds a frame costs.
+    static double realTimeFactor (double nanosecondsPerFrame, int quality)
     {
-        const auto found = results.find ({ configuration, quality });
-        return found == results.end() ? -1.0 : (realTime ? found->second.second : found->second.first);
-    }
-
-    double ratio (Key a, Key b) const
-    {
-        const double x = value (a.first, a.second, false), y = value (b.first, b.second, false);
-        return x < 0.0 || y <= 0.0 ? -1.0 : x / y;
+        return 1.0e9 / (nanosecondsPerFrame * rateOf (quality));
     }
 
     static void check (const std::string& what, double measured, double limit, bool atLeast)
@@ -212,8 +198,6 @@ private:
         const bool met = atLeast ? measured >= limit : measured <= limit;
         std::printf ("  %-32s %7.2f  (%s %.1f)  %s\n", what.c_str(), measured, atLeast ? ">=" : "<=", limit, met ? "met" : "MISSED");
     }
-
-    std::map<Key, std::pair<double, double>> results;
 };
 } // namespace
 

@@ -3,6 +3,7 @@
 // the other. Costs are reported in nanoseconds per section, channel and sample, and the
 // stereo form's cost relative to the reference is printed at the end of the run.
 
+#include "bench/CostReporter.h"
 #include "dsp/BiquadSection.h"
 #include "dsp/FilterDesigns.h"
 
@@ -10,7 +11,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,9 +44,7 @@ void reportCost (benchmark::State& state, int channels)
 {
     // An iteration-invariant rate, inverted, is the time per section, channel and sample (shown
     // with its unit, such as 1.2ns).
-    state.counters[costCounter] = benchmark::Counter (double (sectionCount * channels * blockSize),
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    bench::setTimePerItem (state, costCounter, double (sectionCount * channels * blockSize));
 }
 
 // The reference: one plain struct per section, each channel through the whole cascade in turn.
@@ -140,38 +138,19 @@ void monoCascade (benchmark::State& state)
 }
 
 // Prints the benchmarks as usual, then the stereo and mono costs relative to the reference.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::CostReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        // With repetitions the mean replaces the single runs.
-        for (const auto& run : runs)
-        {
-            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
-
-            if (usable && run.counters.count (costCounter) != 0)
-                costs[run.run_name.function_name] = run.counters.at (costCounter).value;
-        }
-    }
+    RatioReporter() : CostReporter (costCounter) {}
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        const auto reference = costs.find ("scalarReferenceCascade");
-
-        if (reference == costs.end() || reference->second <= 0.0)
-            return;
 
         for (const char* name : { "stereoCascade", "monoCascade" })
-            if (const auto cost = costs.find (name); cost != costs.end())
-                std::printf ("%s / scalarReferenceCascade per channel-sample: %.3f\n", name, cost->second / reference->second);
+            if (const double ratio = ratioOf (name, "scalarReferenceCascade"); ratio >= 0.0)
+                std::printf ("%s / scalarReferenceCascade per channel-sample: %.3f\n", name, ratio);
     }
-
-private:
-    std::map<std::string, double> costs;
 };
 } // namespace
 

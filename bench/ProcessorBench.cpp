@@ -7,6 +7,7 @@
 // The end of the run prints the processor's cost over the bare engine front as a ratio, with
 // the target: under 1.1x.
 
+#include "bench/CostReporter.h"
 #include "platform/ScopedFlushDenormals.h"
 #include "processor/KestruneVeskZQAudioProcessor.h"
 
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -28,6 +28,7 @@ constexpr int hostBlock = 512;
 constexpr int subBlock = KestruneAudioProcessor::subBlockSize;
 constexpr int signalLength = 1 << 14;
 constexpr double targetRatio = 1.1;
+const char* const costCounter = "ns_per_frame";
 
 // Paths of a run.
 constexpr int bareFront = 0;
@@ -168,32 +169,19 @@ void processorPath (benchmark::State& state)
     else
         runProcessor<double> (*processor, signal, state);
 
-    state.counters["ns_per_frame"] = benchmark::Counter (signalLength * 1e-9, benchmark::Counter::kIsIterationInvariantRate
-                                                                                  | benchmark::Counter::kInvert);
+    bench::setTimePerItem (state, costCounter, signalLength * 1e-9);
+}
+
+std::string runName (int configuration, int path)
+{
+    return "processorPath/configuration:" + std::to_string (configuration) + "/path:" + std::to_string (path);
 }
 
 // Prints the benchmarks as usual, then each path's cost over the bare engine front.
-class RatioReporter : public benchmark::ConsoleReporter
+class RatioReporter : public bench::CostReporter
 {
 public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-
-        for (const auto& run : runs)
-        {
-            const bool usable = run.run_type == Run::RT_Iteration || run.aggregate_name == "mean";
-
-            if (! usable || run.counters.count ("ns_per_frame") == 0)
-                continue;
-
-            // Names read "processorPath/configuration:C/path:P".
-            const auto name = run.run_name.str();
-            const int configuration = std::stoi (name.substr (name.find ("configuration:") + 14));
-            const int path = std::stoi (name.substr (name.find ("path:") + 5));
-            costs[{ configuration, path }] = run.counters.at ("ns_per_frame").value;
-        }
-    }
+    RatioReporter() : CostReporter (costCounter) {}
 
     void Finalize() override
     {
@@ -203,28 +191,20 @@ public:
 
         for (int c = 0; c < (int) std::size (configurations); ++c)
         {
-            const auto bare = costs.find ({ c, bareFront });
-
-            if (bare == costs.end() || bare->second <= 0.0)
-                continue;
-
             for (const int path : { processorFloat, processorDouble })
             {
-                const auto found = costs.find ({ c, path });
+                const double ratio = ratioOf (runName (c, path), runName (c, bareFront));
 
-                if (found == costs.end())
+                if (ratio < 0.0)
                     continue;
 
-                const double ratio = found->second / bare->second;
                 std::printf ("  %-12s %-10s %-22s %7.1f ns/frame vs %7.1f  %5.3fx  %s\n", configurations[c].preset,
-                             configurations[c].quality != nullptr ? configurations[c].quality : "(preset)",
-                             pathNames[path], found->second, bare->second, ratio, ratio < targetRatio ? "met" : "MISSED");
+                             configurations[c].quality != nullptr ? configurations[c].quality : "(preset)", pathNames[path],
+                             costOf (runName (c, path)), costOf (runName (c, bareFront)), ratio,
+                             ratio < targetRatio ? "met" : "MISSED");
             }
         }
     }
-
-private:
-    std::map<std::pair<int, int>, double> costs;
 };
 } // namespace
 
