@@ -174,13 +174,6 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ((std::string ("cascade/") + scenario.name).c_str(), cascadeBenchmark, scenario);
     }
 
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks (argc, argv, reporter);
 }

@@ -68,4 +68,18 @@ protected:
 private:
     std::string counter;
 };
+
+// Runs the benchmarks the command line selects, reporting through the given reporter; returns
+// the program's exit status.
+inline int runBenchmarks (int argc, char** argv, benchmark::BenchmarkReporter& reporter)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
 } // namespace bench
