@@ -293,6 +293,7 @@ private:
     std::vector<double> snapshotValues (const ParamSnapshot& snapshot) const;
     void recordPresetValues();
     void selectAb (bool useB);
+    bool stepHistory (bool back);
     void refreshAbEqualAndModified();
 
     std::unique_ptr<ParamManager> manager;

@@ -22,27 +22,20 @@ void setValues (ParamList& parameters, const std::vector<double>& values)
 
 bool StateController::undo()
 {
-    const platform::ScopedLock scopedLock (lock);
-    const auto* next = history.getNextUndo();
-
-    if (next == nullptr)
-        return false;
-
-    const HistoryEntry step = *next;
-    HistoryEntry inverse;
-    captureInverseEntry (inverse, step);
-    applyHistoryEntry (step);
-    history.stepBack (std::move (inverse));
-
-    refreshAbEqualAndModified();
-    historyChanged = true;
-    return true;
+    return stepHistory (true);
 }
 
 bool StateController::redo()
 {
+    return stepHistory (false);
+}
+
+// The step applied is replaced in the history by its inverse, so the opposite direction
+// restores what it overwrote.
+bool StateController::stepHistory (bool back)
+{
     const platform::ScopedLock scopedLock (lock);
-    const auto* next = history.getNextRedo();
+    const auto* next = back ? history.getNextUndo() : history.getNextRedo();
 
     if (next == nullptr)
         return false;
@@ -51,7 +44,11 @@ bool StateController::redo()
     HistoryEntry inverse;
     captureInverseEntry (inverse, step);
     applyHistoryEntry (step);
-    history.stepForward (std::move (inverse));
+
+    if (back)
+        history.stepBack (std::move (inverse));
+    else
+        history.stepForward (std::move (inverse));
 
     refreshAbEqualAndModified();
     historyChanged = true;
