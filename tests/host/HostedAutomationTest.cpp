@@ -105,6 +105,7 @@ TEST_P (HostedAutomation, EveryParameterMovingEvery32FramesKeepsTheOutputClean)
 TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClean)
 {
     static constexpr int blockSize = 64;
+    constexpr long minimumBlocks = 200, minimumChanges = 2000;
     plugin->prepareToPlay (48000.0, blockSize);
 
     std::atomic<bool> running { true };
@@ -145,11 +146,16 @@ TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClea
     });
 
     // The host's message thread: its own loop, a program change now and then and the state
-    // saved, as an automatic backup does while the music plays.
+    // saved, as an automatic backup does while the music plays; for a second and a half, and on
+    // a busy machine until the other threads have done enough (within a minute).
     juce::Random random (128);
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto enough = [&] {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        return elapsed > 60000 || (elapsed > 1500 && blocksPlayed >= minimumBlocks && changesMade >= minimumChanges);
+    };
 
-    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    for (int round = 0; ! enough(); ++round)
     {
         runMessageLoop (20);
 
@@ -166,8 +172,8 @@ TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClea
     controlThread.join();
     audioThread.join();
 
-    EXPECT_GT (blocksPlayed.load(), 100);
-    EXPECT_GT (changesMade.load(), 1000);
+    EXPECT_GE (blocksPlayed.load(), minimumBlocks);
+    EXPECT_GE (changesMade.load(), minimumChanges);
     EXPECT_TRUE (audio.clean()) << audio.nonFinite << " non-finite, " << audio.denormals << " denormal; first "
                                 << audio.firstFault;
 

@@ -93,7 +93,9 @@ juce::String hostText (juce::AudioPluginInstance& plugin, int position)
 
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
 {
-    for (int wait = 0; wait < 100 && plugin.getLatencySamples() == previous; ++wait)
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (plugin.getLatencySamples() == previous && juce::Time::getMillisecondCounter() < end)
         runMessageLoop (10);
 
     return plugin.getLatencySamples();

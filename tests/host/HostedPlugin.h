@@ -65,8 +65,8 @@ void setHostValue (juce::AudioPluginInstance& plugin, int position, float value)
 // The current value's text as the host shows it.
 juce::String hostText (juce::AudioPluginInstance& plugin, int position);
 
-// Waits (running the message loop) until the host's latency differs from the given one, or
-// about a second has passed; returns the latency then.
+// Waits (running the message loop) until the host's latency differs from the given one, or ten
+// seconds have passed on a busy machine; returns the latency then.
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous);
 
 // The state as the host saves it with a session, into a fresh block.
