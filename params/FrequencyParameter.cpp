@@ -12,30 +12,10 @@ constexpr double highestWholeHertz = 2500.0;
 FrequencyParameter::FrequencyParameter (const juce::String& idText, const juce::String& nameText,
                                         double minimumValue, double maximumValue,
                                         double defaultPlainValue, const juce::String& labelText)
-    : Parameter (idText, nameText, "Hz", minimumValue, maximumValue, defaultPlainValue, 0, labelText,
-                 ParameterStyle::sampleRateDependent)
+    : LogScale (idText, nameText, "Hz", minimumValue, maximumValue, defaultPlainValue, 0, labelText,
+                ParameterStyle::sampleRateDependent)
 {
     typeName = "FrequencyParameter";
-
-    if (! canMapRange (minimum, maximum))
-        replaceRange (LogMapping::safeMinimum, LogMapping::safeMaximum);
-
-    mapping.setRange (minimum, maximum);
-    normalisedValue = convertToNormalised (value);
-}
-
-bool FrequencyParameter::canMapRange (double min, double max) const
-{
-    return LogMapping::canMap (min, max);
-}
-
-void FrequencyParameter::setMinMax (double min, double max)
-{
-    if (! canMapRange (min, max))
-        return;
-
-    mapping.setRange (min, max);
-    Parameter::setMinMax (min, max);
 }
 
 double FrequencyParameter::getProcessValue() const
@@ -46,16 +26,6 @@ double FrequencyParameter::getProcessValue() const
         return roundToDecimals (v, 0);
 
     return roundToDecimals (v / 1000.0, 1) * 1000.0;
-}
-
-double FrequencyParameter::convertFromNormalised (float n) const
-{
-    return mapping.fromNormalised (n, minimum, maximum);
-}
-
-float FrequencyParameter::convertToNormalised (double x) const
-{
-    return mapping.toNormalised (x, minimum, maximum);
 }
 
 juce::String FrequencyParameter::frequencyToText (double x, bool withDecimals) const
@@ -126,9 +96,4 @@ bool FrequencyParameter::textToValue (const juce::String& text, double& x) const
 bool FrequencyParameter::textWithUnitToValue (const juce::String& text, double& x) const
 {
     return parseFrequency (text, x, true);
-}
-
-bool FrequencyParameter::isLinear() const
-{
-    return false;
 }

@@ -1,24 +1,19 @@
 #pragma once
 
-#include "params/LogMapping.h"
+#include "params/LogScale.h"
 #include "params/Parameter.h"
 
 // A frequency in Hz on a logarithmic scale. Up to 2500 Hz it shows and processes whole
 // hertz; above, it moves in steps of 100 Hz and shows kHz with one decimal when shown with
 // its unit.
-class FrequencyParameter : public Parameter
+class FrequencyParameter : public LogScale<Parameter>
 {
 public:
     FrequencyParameter (const juce::String& id, const juce::String& name, double minimum,
                         double maximum, double defaultValue, const juce::String& labels);
 
-    void setMinMax (double minimum, double maximum) override;
-
     // Whole Hz up to 2500, multiples of 100 Hz above.
     double getProcessValue() const override;
-
-    double convertFromNormalised (float n) const override;
-    float convertToNormalised (double x) const override;
 
     // Whole Hz: "12300" for 12345.
     juce::String valueToText (double x) const override;
@@ -28,7 +23,6 @@ public:
 
     bool textToValue (const juce::String& text, double& x) const override;
     bool textWithUnitToValue (const juce::String& text, double& x) const override;
-    bool isLinear() const override;
 
     // An end label, whole Hz up to 2500, and above either kHz with one decimal (withDecimals)
     // or Hz in steps of 100.
@@ -38,10 +32,4 @@ public:
     // below the minimum whose thousandfold lies in the range ("2.5" for 2.5 kHz). Otherwise
     // the minimum's or maximum's label. The result is not clamped.
     bool parseFrequency (const juce::String& text, double& x, bool unitAware) const;
-
-protected:
-    bool canMapRange (double minimum, double maximum) const override;
-
-private:
-    LogMapping mapping;
 };

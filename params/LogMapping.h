@@ -2,7 +2,7 @@
 
 #include "params/RelaxedAtomic.h"
 
-// The logarithmic scale of LogParameter, FrequencyParameter and LogTimeParameter: the
+// The maths of LogScale (LogParameter, FrequencyParameter and LogTimeParameter): the
 // normalised position is linear in ln x. It keeps ln of both range ends.
 class LogMapping
 {
