@@ -1,4 +1,7 @@
 #include "resources/NamedResources.h"
+#include "BinaryData.h"
+#include "gui/toolkit/SharedFonts.h"
+#include "tests/support/GraphicsComparison.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -274,5 +277,28 @@ TEST (NamedResources, TheTypefacesAndShadersAreWhatTheyClaim)
         ASSERT_NE (data, nullptr);
         EXPECT_TRUE (juce::String::fromUTF8 (data, size).startsWith ("#version 330")) << shader;
     }
+}
+} // namespace
+
+namespace
+{
+// The release-type button's glyph is embedded apart from the named set: the outline of the
+// Greek alpha of the regular text face, as a path stream.
+TEST (NamedResources, TheAlphaGlyphIsTheTextFacesAlpha)
+{
+    juce::Path glyph;
+    glyph.loadPathFromData (BinaryData::alphaGlyph_path, (size_t) BinaryData::alphaGlyph_pathSize);
+    ASSERT_FALSE (glyph.isEmpty());
+
+    const auto typeface = SharedFonts::getRegularTypeface();
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x03b1), glyphs,
+                                 offsets);
+    ASSERT_EQ (glyphs.size(), 1);
+
+    juce::Path alpha;
+    ASSERT_TRUE (typeface->getOutlineForGlyph (glyphs[0], alpha));
+    EXPECT_TRUE (kzvtest::samePath (alpha, glyph, 1.0e-5f));
 }
 } // namespace
