@@ -1,5 +1,7 @@
 #include "gui/toolkit/lookandfeel/StyleHelpers.h"
 
+#include <cmath>
+
 juce::Colour buttonTextColour (juce::Button& button)
 {
     const auto id = button.getToggleState() ? juce::TextButton::textColourOnId
@@ -16,4 +18,12 @@ int toggleTextWidth (const juce::ToggleButton& button)
 int buttonTextIndent (int buttonHeight)
 {
     return juce::jmin (4, juce::roundToInt ((float) buttonHeight * 0.3f));
+}
+
+juce::Colour withAlphaMultiplied (juce::Colour colour, double factor) noexcept
+{
+    // nearbyint rounds halves to the even neighbour; factors given as double keep 0.3 below
+    // the half that its float holds above.
+    const double alpha = std::nearbyint ((double) colour.getAlpha() * factor);
+    return colour.withAlpha ((juce::uint8) juce::jlimit (0.0, 255.0, std::isfinite (alpha) ? alpha : 0.0));
 }

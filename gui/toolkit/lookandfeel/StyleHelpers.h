@@ -15,3 +15,8 @@ int toggleTextWidth (const juce::ToggleButton& button);
 
 // min (4, round (0.3 x height)): the vertical indent of button texts.
 int buttonTextIndent (int buttonHeight);
+
+// The colour with its alpha multiplied by the factor and rounded to the nearest integer,
+// halves to the even neighbour, at most 255: 0xff by 0.3 gives 0x4c, by 0.5 0x80, by 0.25
+// 0x40. (JUCE 7's withMultipliedAlpha works in float and gives 0x4d for 0.3.)
+juce::Colour withAlphaMultiplied (juce::Colour colour, double factor) noexcept;
