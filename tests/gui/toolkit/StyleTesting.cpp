@@ -1,4 +1,4 @@
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 
 #include "gui/toolkit/ReferenceColourTable.h"
 

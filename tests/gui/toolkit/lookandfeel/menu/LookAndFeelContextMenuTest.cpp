@@ -1,6 +1,6 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/menu/LookAndFeelContextMenu.h"
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>

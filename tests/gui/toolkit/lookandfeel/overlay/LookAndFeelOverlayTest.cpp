@@ -1,6 +1,6 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlay.h"
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelBigLabel.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlayButton.h"
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlayCheckbox.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlaySymbol.h"
 #include "gui/toolkit/lookandfeel/overlay/OverlayColourTables.h"
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>
 

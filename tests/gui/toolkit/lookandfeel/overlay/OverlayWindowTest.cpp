@@ -1,6 +1,6 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlay.h"
-#include "tests/gui/toolkit/lookandfeel/StyleTesting.h"
+#include "tests/gui/toolkit/StyleTesting.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -197,8 +197,12 @@ TEST (OverlayAlerts, TheScreenReaderLabelOfTheAlertIsNotFramed)
 
     // The only opaque black the alert draws is its message text.
     for (const auto& drawing : recordComponent (*alert))
+    {
         if (drawing.kind != Kind::drawGlyph && drawing.fill.isColour())
+        {
             EXPECT_NE (drawing.colour(), juce::Colours::black) << kzvtest::describe (drawing);
+        }
+    }
 }
 
 TEST (OverlayAlerts, OneButtonAnswersZeroToEscapeAndReturn)
