@@ -8,7 +8,6 @@
 
 LookAndFeelCustom::LookAndFeelCustom()
 {
-    shadowEffect.setShadowProperties (juce::DropShadow (juce::Colour (0x90000000), 4, { 0, 0 }));
     applyColourTable (*this, referenceColourTable);
 }
 

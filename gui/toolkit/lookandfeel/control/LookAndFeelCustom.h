@@ -77,7 +77,4 @@ protected:
     // when on and enabled, else 0x33; the caption in the button's ToggleButton::textColourId,
     // unchanged when on and enabled, at 0x33 when off and disabled, else at 0x66.
     void drawImageToggle (juce::Graphics&, juce::ToggleButton&, const ImageToggle&);
-
-private:
-    juce::DropShadowEffect shadowEffect;
 };
