@@ -203,6 +203,18 @@ inline testing::AssertionResult drewGlass (const std::vector<RecordedDrawing>& p
     return testing::AssertionSuccess();
 }
 
+// The same pixels of the same picture: a part of a cached picture is a new image object on
+// every call, sharing the picture's pixels.
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid())
+        return a.isValid() == b.isValid();
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    return a.getBounds() == b.getBounds() && da.data == db.data;
+}
+
 // Drawings of the same kinds, paths, fills, pictures and glyphs, in the same order.
 inline testing::AssertionResult sameDrawings (const std::vector<RecordedDrawing>& expected,
                                               const std::vector<RecordedDrawing>& actual)
@@ -218,7 +230,7 @@ inline testing::AssertionResult sameDrawings (const std::vector<RecordedDrawing>
 
         if (a.kind != b.kind || a.fill != b.fill || a.rectangle != b.rectangle
             || a.transform != b.transform || a.contextTransform != b.contextTransform
-            || a.image.getPixelData() != b.image.getPixelData() || a.glyph != b.glyph)
+            || ! samePixels (a.image, b.image) || a.glyph != b.glyph)
             return testing::AssertionFailure() << "drawing " << i << " is "
                                                << kzvtest::describe (b) << ", expected "
                                                << kzvtest::describe (a);
