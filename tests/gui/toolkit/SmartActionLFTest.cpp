@@ -308,13 +308,15 @@ TEST (SmartActionLF, PushButtonTextRowsFollowTheButtonHeight)
     };
 
     // A 20-px button draws its text into rows 4 to 15; a small one keeps 0.3 of its height.
-    for (const auto c : { Case { 20, 4 }, Case { 10, 3 }, Case { 40, 4 }, Case { 5, 2 } })
+    // The text is too wide for one line, so the rows decide the height of its two lines.
+    for (const auto c : { Case { 20, 4 }, Case { 10, 3 }, Case { 36, 4 }, Case { 40, 4 },
+                          Case { 5, 2 } })
         for (const float s : testScales)
         {
             SCOPED_TRACE (testing::Message() << "height " << c.height << " scale " << s);
             lookAndFeel.scale = s;
             juce::TextButton button ("Match Loudness");
-            button.setSize (130, c.height);
+            button.setSize (70, c.height);
 
             const auto drawings = record ([&] (juce::Graphics& g)
                                           { lookAndFeel.drawButtonText (g, button, false, false); });

@@ -57,6 +57,35 @@ TEST (SmartActionSymbolLF, TheBodyIsGlassAndTheIconSitsTwoPixelsInForButtonsOfSe
             }
 }
 
+TEST (SmartActionSymbolLF, SeveralIconsShareTheRowsBetweenTheIndents)
+{
+    // Two lines of icons are as high as the rows allow: 26 rows of a 30-px button give two
+    // lines of 13 px.
+    SmartActionSymbolLF lookAndFeel;
+    const juce::String icons = juce::String::charToString (IconGlyph::folderOpen) + " "
+                               + juce::String::charToString (IconGlyph::save) + " "
+                               + juce::String::charToString (IconGlyph::trash) + " "
+                               + juce::String::charToString (IconGlyph::cog);
+
+    for (const float s : testScales)
+    {
+        lookAndFeel.scale = s;
+        juce::TextButton button (icons);
+        button.setSize (30, 30);
+
+        const auto drawings = record (
+            [&] (juce::Graphics& g)
+            { lookAndFeel.drawButtonBackground (g, button, juce::Colour (0xff424242), false, false); });
+        const auto expected = fitted (iconFont (13.0f * s), icons, { 1, 2, 28, 26 },
+                                      juce::Justification::centred, 2, 0.0f);
+
+        ASSERT_FALSE (expected.empty());
+        EXPECT_FLOAT_EQ (expected[0].font.getHeight(), 13.0f) << s;
+        EXPECT_TRUE (kzvtest::sameGlyphs (expected, glyphsInColour (drawings, juce::Colours::white)))
+            << s;
+    }
+}
+
 TEST (SmartActionSymbolLF, TheTextStepDrawsNothingAndAPaintedButtonShowsTheIconOnce)
 {
     SmartActionSymbolLF lookAndFeel;
