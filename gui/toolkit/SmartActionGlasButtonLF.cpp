@@ -8,19 +8,18 @@ juce::Font SmartActionGlasButtonLF::getDefaultFont (juce::Button&)
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void SmartActionGlasButtonLF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                                    const juce::Colour&, bool, bool)
+void SmartActionGlasButtonLF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
+                                                    bool)
 {
     const auto field = getFieldPicture();
     const int left = (int) (10.5f * scale);
     const int right = getScaleClass() == 100 ? (int) (11.5f * scale) : (int) (5.5f * scale);
 
-    drawEmbeddedImage (g, field.data, field.size, { 0, 0, button.getWidth(), field.height },
-                       { left, 0, right, 0 }, true);
+    drawEmbeddedImage (g, field.data, field.size, { 0, 0, button.getWidth(), field.height }, { left, 0, right, 0 },
+                       true);
 }
 
-void SmartActionGlasButtonLF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                              bool)
+void SmartActionGlasButtonLF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     const float s = scale;
     const auto font = SharedFonts::getRegularFont (14.0f * s);
@@ -35,10 +34,9 @@ void SmartActionGlasButtonLF::drawButtonText (juce::Graphics& g, juce::TextButto
     if (avail <= 0)
         return;
 
-    const auto textColourId = button.getToggleState() ? juce::TextButton::textColourOnId
-                                                      : juce::TextButton::textColourOffId;
-    g.setColour (button.findColour (textColourId, false)
-                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    const auto textColourId =
+        button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
+    g.setColour (button.findColour (textColourId, false).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
     const auto text = button.getButtonText();
 
@@ -49,8 +47,7 @@ void SmartActionGlasButtonLF::drawButtonText (juce::Graphics& g, juce::TextButto
     }
 
     const int half = avail / 2;
-    g.drawText (text, juce::Rectangle<float> ((float) xPad, (float) yTop, (float) half,
-                                              (float) textHeight),
+    g.drawText (text, juce::Rectangle<float> ((float) xPad, (float) yTop, (float) half, (float) textHeight),
                 juce::Justification::centredLeft, true);
 
     // The longest ending that fits the right half; the whole text when none is measured.
@@ -65,7 +62,6 @@ void SmartActionGlasButtonLF::drawButtonText (juce::Graphics& g, juce::TextButto
         }
     }
 
-    g.drawText (tail, juce::Rectangle<float> ((float) (xPad + half), (float) yTop, (float) half,
-                                              (float) textHeight),
+    g.drawText (tail, juce::Rectangle<float> ((float) (xPad + half), (float) yTop, (float) half, (float) textHeight),
                 juce::Justification::centredRight, false);
 }

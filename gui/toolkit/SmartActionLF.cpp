@@ -51,10 +51,19 @@ constexpr auto colourTable = makeColourTable();
 static_assert (colourTable.back().id != 0, "every row of the table is filled");
 
 // The tick box's pink, slightly desaturated.
-juce::Colour tickBoxColour() { return juce::Colour (0xffcc0066).withMultipliedSaturation (0.95f); }
+juce::Colour tickBoxColour()
+{
+    return juce::Colour (0xffcc0066).withMultipliedSaturation (0.95f);
+}
 
-juce::Font regular (float height) { return SharedFonts::getRegularFont (height); }
-juce::Font semibold (float height) { return SharedFonts::getSemiboldFont (height); }
+juce::Font regular (float height)
+{
+    return SharedFonts::getRegularFont (height);
+}
+juce::Font semibold (float height)
+{
+    return SharedFonts::getSemiboldFont (height);
+}
 
 // 1.0 for an enabled component, 0.5 for a disabled one: the factor dimming its text.
 float enabledFactor (const juce::Component& component)
@@ -63,7 +72,10 @@ float enabledFactor (const juce::Component& component)
 }
 } // namespace
 
-SmartActionLF::SmartActionLF() { applyColourTable (*this, colourTable); }
+SmartActionLF::SmartActionLF()
+{
+    applyColourTable (*this, colourTable);
+}
 
 SmartActionLF::~SmartActionLF() = default;
 
@@ -72,7 +84,10 @@ juce::Typeface::Ptr SmartActionLF::getTypefaceForFont (const juce::Font&)
     return SharedFonts::getRegularTypeface();
 }
 
-juce::Font SmartActionLF::getDefaultFont (juce::Button&) { return semibold (14.0f); }
+juce::Font SmartActionLF::getDefaultFont (juce::Button&)
+{
+    return semibold (14.0f);
+}
 
 int SmartActionLF::getScaleClass() const noexcept
 {
@@ -84,20 +99,18 @@ SmartActionLF::FieldPicture SmartActionLF::getFieldPicture() const noexcept
     switch (getScaleClass())
     {
         case 150:
-            return { BinaryData::touch_display_background_150_png,
-                     BinaryData::touch_display_background_150_pngSize, 31 };
+            return { BinaryData::touch_display_background_150_png, BinaryData::touch_display_background_150_pngSize,
+                     31 };
         case 125:
-            return { BinaryData::touch_display_background_125_png,
-                     BinaryData::touch_display_background_125_pngSize, 26 };
+            return { BinaryData::touch_display_background_125_png, BinaryData::touch_display_background_125_pngSize,
+                     26 };
         default:
-            return { BinaryData::touch_display_background_png,
-                     BinaryData::touch_display_background_pngSize, 21 };
+            return { BinaryData::touch_display_background_png, BinaryData::touch_display_background_pngSize, 21 };
     }
 }
 
-void SmartActionLF::drawGlassButton (juce::Graphics& g, float x, float y, float width,
-                                     float height, bool highlighted, bool down, bool enabled,
-                                     juce::Colour base) const
+void SmartActionLF::drawGlassButton (juce::Graphics& g, float x, float y, float width, float height, bool highlighted,
+                                     bool down, bool enabled, juce::Colour base) const
 {
     const float s = scale;
 
@@ -127,15 +140,15 @@ void SmartActionLF::drawGlassButton (juce::Graphics& g, float x, float y, float 
             *colour = colour->withMultipliedBrightness (0.5f);
     }
 
-    const auto roundedRectangle = [&g] (float rx, float ry, float rw, float rh, float corner)
-    {
+    const auto roundedRectangle = [&g] (float rx, float ry, float rw, float rh, float corner) {
         juce::Path path;
         path.addRoundedRectangle (rx, ry, rw, rh, corner);
         g.fillPath (path);
     };
 
-    const auto verticalGradient = [&g] (juce::Colour from, float y1, juce::Colour to, float y2)
-    { g.setGradientFill (juce::ColourGradient (from, 0.0f, y1, to, 0.0f, y2, false)); };
+    const auto verticalGradient = [&g] (juce::Colour from, float y1, juce::Colour to, float y2) {
+        g.setGradientFill (juce::ColourGradient (from, 0.0f, y1, to, 0.0f, y2, false));
+    };
 
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x66));
     roundedRectangle (x + 1.0f, y + 1.0f, width - 1.0f, height - 1.0f, 2.6f * s);
@@ -150,8 +163,7 @@ void SmartActionLF::drawGlassButton (juce::Graphics& g, float x, float y, float 
     roundedRectangle (x + 2.0f, y + 2.0f, width - 4.0f, height - 4.0f, 2.0f * s);
 }
 
-juce::TextLayout SmartActionLF::layoutTooltipText (const juce::String& text,
-                                                   juce::Colour colour) const
+juce::TextLayout SmartActionLF::layoutTooltipText (const juce::String& text, juce::Colour colour) const
 {
     juce::AttributedString attributed;
     attributed.setJustification (juce::Justification::centred);
@@ -162,14 +174,11 @@ juce::TextLayout SmartActionLF::layoutTooltipText (const juce::String& text,
     return layout;
 }
 
-void SmartActionLF::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                          const juce::Colour& backgroundColour,
-                                          bool shouldDrawButtonAsHighlighted,
-                                          bool shouldDrawButtonAsDown)
+void SmartActionLF::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     drawGlassButton (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(),
-                     shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown, button.isEnabled(),
-                     backgroundColour);
+                     shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown, button.isEnabled(), backgroundColour);
 }
 
 void SmartActionLF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
@@ -181,25 +190,23 @@ void SmartActionLF::drawButtonText (juce::Graphics& g, juce::TextButton& button,
     const int yIndent = juce::jmin (4, button.proportionOfHeight (0.3f));
 
     g.setColour (juce::Colour (0x55000000));
-    g.drawFittedText (button.getButtonText(), 2, yIndent + 1, w - 2, h - 2 * yIndent,
-                      juce::Justification::centred, 2, 0.0f);
+    g.drawFittedText (button.getButtonText(), 2, yIndent + 1, w - 2, h - 2 * yIndent, juce::Justification::centred, 2,
+                      0.0f);
 
-    const auto textColourId = button.getToggleState() ? juce::TextButton::textColourOnId
-                                                      : juce::TextButton::textColourOffId;
-    g.setColour (button.findColour (textColourId, false)
-                     .withMultipliedAlpha (enabledFactor (button)));
-    g.drawFittedText (button.getButtonText(), 1, yIndent, w - 2, h - 2 * yIndent,
-                      juce::Justification::centred, 2, 0.0f);
+    const auto textColourId =
+        button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
+    g.setColour (button.findColour (textColourId, false).withMultipliedAlpha (enabledFactor (button)));
+    g.drawFittedText (button.getButtonText(), 1, yIndent, w - 2, h - 2 * yIndent, juce::Justification::centred, 2,
+                      0.0f);
 }
 
-void SmartActionLF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                      bool shouldDrawButtonAsDown)
+void SmartActionLF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool shouldDrawButtonAsDown)
 {
     const float s = scale;
 
     // The box is always drawn as highlighted, so it stays bright unless pressed.
-    drawTickBox (g, button, 0.0f, 0.0f, 18.0f * s, 18.0f * s, button.getToggleState(),
-                 button.isEnabled(), true, shouldDrawButtonAsDown);
+    drawTickBox (g, button, 0.0f, 0.0f, 18.0f * s, 18.0f * s, button.getToggleState(), button.isEnabled(), true,
+                 shouldDrawButtonAsDown);
 
     g.setFont (regular (14.0f * s));
 
@@ -210,12 +217,10 @@ void SmartActionLF::drawToggleButton (juce::Graphics& g, juce::ToggleButton& but
     const float m = enabledFactor (button);
 
     g.setColour (withAlphaFraction (juce::Colours::black, 0.7f * m));
-    g.drawFittedText (button.getButtonText(), x1 + 1, 2, w - x0, h,
-                      juce::Justification::centredLeft, 10, 0.0f);
+    g.drawFittedText (button.getButtonText(), x1 + 1, 2, w - x0, h, juce::Justification::centredLeft, 10, 0.0f);
 
     g.setColour (withAlphaFraction (button.findColour (juce::ToggleButton::textColourId, false), m));
-    g.drawFittedText (button.getButtonText(), x1, 1, w - x0, h, juce::Justification::centredLeft,
-                      10, 0.0f);
+    g.drawFittedText (button.getButtonText(), x1, 1, w - x0, h, juce::Justification::centredLeft, 10, 0.0f);
 }
 
 void SmartActionLF::changeToggleButtonWidthToFitText (juce::ToggleButton& button)
@@ -227,12 +232,12 @@ void SmartActionLF::changeToggleButtonWidthToFitText (juce::ToggleButton& button
     button.setSize (font.getStringWidth (button.getButtonText()) + tickWidth + 8, h);
 }
 
-void SmartActionLF::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y,
-                                 float width, float height, bool ticked, bool isEnabled,
-                                 bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void SmartActionLF::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float width,
+                                 float height, bool ticked, bool isEnabled, bool shouldDrawButtonAsHighlighted,
+                                 bool shouldDrawButtonAsDown)
 {
-    drawGlassButton (g, x, y + 3.0f, width, height, shouldDrawButtonAsHighlighted,
-                     shouldDrawButtonAsDown, component.isEnabled(), tickBoxColour());
+    drawGlassButton (g, x, y + 3.0f, width, height, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown,
+                     component.isEnabled(), tickBoxColour());
 
     if (! (ticked && isEnabled))
         return;
@@ -243,11 +248,9 @@ void SmartActionLF::drawTickBox (juce::Graphics& g, juce::Component& component, 
 
     // A dark copy one pixel right of and below the white tick.
     g.setColour (juce::Colour (0x99000000));
-    drawIconGlyph (g, IconGlyph::ok, 13.0f * scale,
-                   { x - r + 2.0f, y + 3.0f - r - 1.0f, areaWidth, areaHeight });
+    drawIconGlyph (g, IconGlyph::ok, 13.0f * scale, { x - r + 2.0f, y + 3.0f - r - 1.0f, areaWidth, areaHeight });
     g.setColour (juce::Colours::white);
-    drawIconGlyph (g, IconGlyph::ok, 13.0f * scale,
-                   { x - r + 1.0f, y + 3.0f - r - 2.0f, areaWidth, areaHeight });
+    drawIconGlyph (g, IconGlyph::ok, 13.0f * scale, { x - r + 1.0f, y + 3.0f - r - 2.0f, areaWidth, areaHeight });
 }
 
 void SmartActionLF::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor&)
@@ -255,8 +258,7 @@ void SmartActionLF::fillTextEditorBackground (juce::Graphics& g, int, int, juce:
     g.fillAll (findColour (juce::TextEditor::backgroundColourId));
 }
 
-void SmartActionLF::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                           juce::TextEditor& editor)
+void SmartActionLF::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     if (! editor.isEnabled())
         return;
@@ -282,10 +284,9 @@ void SmartActionLF::drawPopupMenuBackground (juce::Graphics& g, int width, int h
     g.drawLine (0.0f, 1.0f, 0.0f, h - 1.0f, 1.0f);
 }
 
-void SmartActionLF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                       bool isSeparator, bool isActive, bool isHighlighted,
-                                       bool isTicked, bool hasSubMenu, const juce::String& text,
-                                       const juce::String& shortcutKeyText,
+void SmartActionLF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                       bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                       const juce::String& text, const juce::String& shortcutKeyText,
                                        const juce::Drawable* icon, const juce::Colour* textColour)
 {
     const float s = scale;
@@ -326,9 +327,7 @@ void SmartActionLF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea,
-                          juce::RectanglePlacement::centred
-                              | juce::RectanglePlacement::onlyReduceInSize,
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                           1.0f);
     }
     else if (isTicked)
@@ -360,17 +359,18 @@ void SmartActionLF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
     }
 }
 
-juce::Font SmartActionLF::getPopupMenuFont() { return regular (14.0f * scale); }
+juce::Font SmartActionLF::getPopupMenuFont()
+{
+    return regular (14.0f * scale);
+}
 
-void SmartActionLF::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height,
-                                              bool isScrollUpArrow)
+void SmartActionLF::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     const auto background = findColour (juce::PopupMenu::backgroundColourId);
     const float w = (float) width;
     const float h = (float) height;
 
-    g.setGradientFill (juce::ColourGradient (background, 0.0f, h * 0.5f,
-                                             background.withAlpha ((juce::uint8) 0), 0.0f,
+    g.setGradientFill (juce::ColourGradient (background, 0.0f, h * 0.5f, background.withAlpha ((juce::uint8) 0), 0.0f,
                                              isScrollUpArrow ? h : 0.0f, false));
     g.fillRect (1, 1, width - 2, height - 2);
 
@@ -386,9 +386,8 @@ void SmartActionLF::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int 
     g.fillPath (arrow);
 }
 
-void SmartActionLF::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                               int standardMenuItemHeight, int& idealWidth,
-                                               int& idealHeight)
+void SmartActionLF::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                               int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -403,18 +402,20 @@ void SmartActionLF::getIdealPopupMenuItemSize (const juce::String& text, bool is
     idealWidth = font.getStringWidth (text) + 2 * idealHeight;
 }
 
-void SmartActionLF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int,
-                                  int, juce::ComboBox& box)
+void SmartActionLF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                  juce::ComboBox& box)
 {
     const int end = (int) (10.5f * scale);
     const auto field = getFieldPicture();
 
     g.setOpacity (box.isEnabled() ? 1.0f : 0.5f);
-    drawEmbeddedImage (g, field.data, field.size, { 0, 0, width, height }, { end, 0, end, 0 },
-                       false);
+    drawEmbeddedImage (g, field.data, field.size, { 0, 0, width, height }, { end, 0, end, 0 }, false);
 }
 
-juce::Font SmartActionLF::getComboBoxFont (juce::ComboBox&) { return regular (14.0f * scale); }
+juce::Font SmartActionLF::getComboBoxFont (juce::ComboBox&)
+{
+    return regular (14.0f * scale);
+}
 
 juce::Label* SmartActionLF::createComboBoxTextBox (juce::ComboBox&)
 {
@@ -423,8 +424,7 @@ juce::Label* SmartActionLF::createComboBoxTextBox (juce::ComboBox&)
 
 void SmartActionLF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds ((int) (2.5f * scale), 1, box.getWidth() - (int) (4.5f * scale),
-                     box.getHeight() - 2);
+    label.setBounds ((int) (2.5f * scale), 1, box.getWidth() - (int) (4.5f * scale), box.getHeight() - 2);
     label.setFont (regular (14.0f * scale));
 }
 
@@ -442,8 +442,7 @@ void SmartActionLF::drawLabel (juce::Graphics& g, juce::Label& label)
     {
         const int end = (int) (10.5f * scale);
         const auto field = getFieldPicture();
-        drawEmbeddedImage (g, field.data, field.size, { 0, 0, w, field.height },
-                           { end, 0, end, 0 }, true);
+        drawEmbeddedImage (g, field.data, field.size, { 0, 0, w, field.height }, { end, 0, end, 0 }, true);
 
         g.setColour (label.findColour (juce::Label::textColourId, false).withMultipliedAlpha (m));
         g.drawFittedText (text, 0, 0, w, h, justification, 1, 1.0f);
@@ -461,7 +460,10 @@ void SmartActionLF::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawFittedText (text, border.getLeft(), 1, textWidth, textHeight, justification, 1, 1.0f);
 }
 
-juce::Font SmartActionLF::getLabelFont (juce::Label&) { return regular (14.0f * scale); }
+juce::Font SmartActionLF::getLabelFont (juce::Label&)
+{
+    return regular (14.0f * scale);
+}
 
 void SmartActionLF::drawLinearSlider (juce::Graphics& g, int, int, int, int, float, float, float,
                                       juce::Slider::SliderStyle, juce::Slider& slider)
@@ -469,8 +471,8 @@ void SmartActionLF::drawLinearSlider (juce::Graphics& g, int, int, int, int, flo
     g.fillAll (slider.findColour (juce::Slider::backgroundColourId, false));
 }
 
-void SmartActionLF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                      float, float, float, juce::Slider& slider)
+void SmartActionLF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
+                                      juce::Slider& slider)
 {
     drawRotaryKnob (g, x, y, width, height, height, slider, scale);
 }
@@ -485,23 +487,17 @@ juce::Label* SmartActionLF::createSliderTextBox (juce::Slider& slider)
     label->setFont (regular (14.0f));
     label->setJustificationType (juce::Justification::centred);
     label->setColour (juce::Label::textColourId, sliderColour (juce::Label::textColourId));
-    label->setColour (juce::Label::backgroundColourId,
-                      bar ? juce::Colours::transparentBlack : textBoxBackground);
-    label->setColour (juce::Label::outlineColourId,
-                      sliderColour (juce::Slider::textBoxOutlineColourId));
-    label->setColour (juce::TextEditor::textColourId,
-                      sliderColour (juce::Slider::textBoxTextColourId));
-    label->setColour (juce::TextEditor::backgroundColourId,
-                      withAlphaFraction (textBoxBackground, bar ? 0.7f : 1.0f));
-    label->setColour (juce::TextEditor::outlineColourId,
-                      sliderColour (juce::Slider::textBoxOutlineColourId));
+    label->setColour (juce::Label::backgroundColourId, bar ? juce::Colours::transparentBlack : textBoxBackground);
+    label->setColour (juce::Label::outlineColourId, sliderColour (juce::Slider::textBoxOutlineColourId));
+    label->setColour (juce::TextEditor::textColourId, sliderColour (juce::Slider::textBoxTextColourId));
+    label->setColour (juce::TextEditor::backgroundColourId, withAlphaFraction (textBoxBackground, bar ? 0.7f : 1.0f));
+    label->setColour (juce::TextEditor::outlineColourId, sliderColour (juce::Slider::textBoxOutlineColourId));
     label->setSize ((int) (50.5f * scale), (int) (20.5f * scale));
     return label;
 }
 
-void SmartActionLF::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g,
-                                                int width, int height, int, int titleSpaceW,
-                                                const juce::Image*, bool)
+void SmartActionLF::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int width, int height,
+                                                int, int titleSpaceW, const juce::Image*, bool)
 {
     const float s = scale;
     const auto font = semibold (24.0f * s);
@@ -514,8 +510,7 @@ void SmartActionLF::drawDocumentWindowTitleBar (juce::DocumentWindow& window, ju
 
     g.setFont (font);
     g.setColour (juce::Colours::black);
-    g.drawText (name, x0 + 1, (int) (5.0f * s + 1.0f), tw, height,
-                juce::Justification::centredLeft, true);
+    g.drawText (name, x0 + 1, (int) (5.0f * s + 1.0f), tw, height, juce::Justification::centredLeft, true);
     g.setColour (window.findColour (juce::DocumentWindow::textColourId, false));
     g.drawText (name, x0, (int) (5.0f * s), tw, height, juce::Justification::centredLeft, true);
 
@@ -537,22 +532,20 @@ juce::Button* SmartActionLF::createDocumentWindowButton (int buttonType)
     cross.addLineSegment ({ 0.0f, 0.0f, 1.0f, 1.0f }, 0.35f);
     cross.addLineSegment ({ 1.0f, 0.0f, 0.0f, 1.0f }, 0.35f);
 
-    auto* button = new juce::ShapeButton ("close", juce::Colour (0x7fff3333),
-                                          juce::Colour (0xd7ff3333), juce::Colour (0xf7ff3333));
+    auto* button = new juce::ShapeButton ("close", juce::Colour (0x7fff3333), juce::Colour (0xd7ff3333),
+                                          juce::Colour (0xf7ff3333));
     button->setShape (cross, true, true, true);
     return button;
 }
 
-juce::Rectangle<int> SmartActionLF::getTooltipBounds (const juce::String& tipText,
-                                                      juce::Point<int>, juce::Rectangle<int>)
+juce::Rectangle<int> SmartActionLF::getTooltipBounds (const juce::String& tipText, juce::Point<int>,
+                                                      juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (tipText, juce::Colours::black);
-    return { 0, 0, (int) (layout.getWidth() + 16.0f * scale),
-             (int) (layout.getHeight() + 8.0f * scale) };
+    return { 0, 0, (int) (layout.getWidth() + 16.0f * scale), (int) (layout.getHeight() + 8.0f * scale) };
 }
 
-void SmartActionLF::drawTooltip (juce::Graphics& g, const juce::String& text, int width,
-                                 int height)
+void SmartActionLF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
 

@@ -1,5 +1,5 @@
-#include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/DrawingHelpers.h"
 #include "resources/NamedResources.h"
 #include "tests/gui/toolkit/SmartActionTesting.h"
 
@@ -71,12 +71,9 @@ TEST (SmartActionGlasButtonLF, TheFieldKeepsItsEndsAndRepeatsItsCentreColumn)
         juce::TextButton button ("None");
         button.setSize (180, 40);
 
-        const auto images = ofKind (record (
-                                        [&] (juce::Graphics& g)
-                                        {
-                                            lookAndFeel.drawButtonBackground (
-                                                g, button, juce::Colours::red, false, false);
-                                        }),
+        const auto images = ofKind (record ([&] (juce::Graphics& g) {
+                                        lookAndFeel.drawButtonBackground (g, button, juce::Colours::red, false, false);
+                                    }),
                                     Kind::drawImage);
 
         const juce::Rectangle<int> sources[] = { { 0, 0, c.left, ih },
@@ -105,19 +102,15 @@ TEST (SmartActionGlasButtonLF, ADisabledOrPressedButtonLooksTheSame)
         juce::TextButton button ("None");
         button.setLookAndFeel (&lookAndFeel);
         button.setSize (150, 24);
-        const auto enabled =
-            record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
+        const auto enabled = record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
 
         button.setEnabled (false);
         button.setColour (juce::TextButton::buttonColourId, juce::Colours::green);
-        const auto disabled =
-            record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
+        const auto disabled = record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
         const auto pressed = record (
-            [&] (juce::Graphics& g)
-            { lookAndFeel.drawButtonBackground (g, button, juce::Colours::blue, true, true); });
+            [&] (juce::Graphics& g) { lookAndFeel.drawButtonBackground (g, button, juce::Colours::blue, true, true); });
 
-        EXPECT_TRUE (sameDrawings (ofKind (enabled, Kind::drawImage),
-                                   ofKind (disabled, Kind::drawImage)));
+        EXPECT_TRUE (sameDrawings (ofKind (enabled, Kind::drawImage), ofKind (disabled, Kind::drawImage)));
         EXPECT_TRUE (sameDrawings (ofKind (enabled, Kind::drawImage), pressed));
         button.setLookAndFeel (nullptr);
     }
@@ -132,8 +125,7 @@ TEST (SmartActionGlasButtonLF, ATextThatFitsIsDrawnWholeFromThePadding)
 
     const auto glyphs = kzvtest::glyphsDrawn (drawText (lookAndFeel, button));
 
-    EXPECT_TRUE (kzvtest::sameGlyphs (plain (regular (14.0f), button.getButtonText(),
-                                             { 8.0f, -3.0f, 184.0f, 24.0f },
+    EXPECT_TRUE (kzvtest::sameGlyphs (plain (regular (14.0f), button.getButtonText(), { 8.0f, -3.0f, 184.0f, 24.0f },
                                              juce::Justification::centredLeft, true),
                                       glyphs));
     ASSERT_FALSE (glyphs.empty());
@@ -158,10 +150,8 @@ TEST (SmartActionGlasButtonLF, ALongTextShowsItsBeginningWithAnEllipsisAndItsLon
             break;
 
     ASSERT_TRUE (tail.endsWith ("File.wav"));
-    auto expected = plain (font, text, { 8.0f, -3.0f, 92.0f, 24.0f },
-                           juce::Justification::centredLeft, true);
-    const auto ending = plain (font, tail, { 100.0f, -3.0f, 92.0f, 24.0f },
-                               juce::Justification::centredRight, false);
+    auto expected = plain (font, text, { 8.0f, -3.0f, 92.0f, 24.0f }, juce::Justification::centredLeft, true);
+    const auto ending = plain (font, tail, { 100.0f, -3.0f, 92.0f, 24.0f }, juce::Justification::centredRight, false);
     expected.insert (expected.end(), ending.begin(), ending.end());
 
     const auto drawings = drawText (lookAndFeel, button);
@@ -196,10 +186,8 @@ TEST (SmartActionGlasButtonLF, AOneCharacterTextThatDoesNotFitIsDrawnTwice)
     juce::TextButton button (character);
     button.setSize (10, 21); // paddings of 4 px, 2 px between them, 1 in each half
 
-    auto expected = plain (font, character, { 4.0f, -1.0f, 1.0f, 22.0f },
-                           juce::Justification::centredLeft, true);
-    const auto whole = plain (font, character, { 5.0f, -1.0f, 1.0f, 22.0f },
-                              juce::Justification::centredRight, false);
+    auto expected = plain (font, character, { 4.0f, -1.0f, 1.0f, 22.0f }, juce::Justification::centredLeft, true);
+    const auto whole = plain (font, character, { 5.0f, -1.0f, 1.0f, 22.0f }, juce::Justification::centredRight, false);
     expected.insert (expected.end(), whole.begin(), whole.end());
     ASSERT_EQ (expected.size(), 2u);
 
@@ -224,11 +212,10 @@ TEST (SmartActionGlasButtonLF, TheTextMeasuresAndSitsByTheScale)
         button.setSize (160, 26);
         const int avail = 160 - 2 * c.xPad;
 
-        EXPECT_TRUE (kzvtest::sameGlyphs (
-            plain (regular (14.0f * c.scale), "None",
-                   juce::Rectangle<int> (c.xPad, c.yTop, avail, 26 - c.yTop).toFloat(),
-                   juce::Justification::centredLeft, true),
-            kzvtest::glyphsDrawn (drawText (lookAndFeel, button))))
+        EXPECT_TRUE (kzvtest::sameGlyphs (plain (regular (14.0f * c.scale), "None",
+                                                 juce::Rectangle<int> (c.xPad, c.yTop, avail, 26 - c.yTop).toFloat(),
+                                                 juce::Justification::centredLeft, true),
+                                          kzvtest::glyphsDrawn (drawText (lookAndFeel, button))))
             << c.scale;
     }
 }
@@ -248,8 +235,8 @@ TEST (SmartActionGlasButtonLF, TheTextTakesTheButtonsColoursDimmedWhenDisabled)
         juce::uint32 colour;
     };
 
-    for (const auto c : { Case { false, true, 0xffa0d0ff }, Case { true, true, 0xffffe080 },
-                          Case { true, false, 0x80ffe080 } })
+    for (const auto c :
+         { Case { false, true, 0xffa0d0ff }, Case { true, true, 0xffffe080 }, Case { true, false, 0x80ffe080 } })
     {
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setEnabled (c.enabled);
@@ -285,8 +272,7 @@ TEST (SmartActionGlasButtonLF, AButtonNarrowerThanItsPaddingsDrawsNoText)
         for (const int width : { 0, 1, xPad, 2 * xPad - 3, 2 * xPad - 1, 2 * xPad })
             for (const auto& text : { juce::String ("W"), juce::String ("Pink Noise") })
             {
-                SCOPED_TRACE (testing::Message() << "scale " << s << " width " << width << " "
-                                                 << text);
+                SCOPED_TRACE (testing::Message() << "scale " << s << " width " << width << " " << text);
                 juce::TextButton button (text);
                 button.setLookAndFeel (&lookAndFeel);
                 button.setSize (width, 21);
@@ -300,9 +286,9 @@ TEST (SmartActionGlasButtonLF, AButtonNarrowerThanItsPaddingsDrawsNoText)
                 for (const auto& area : context.areas)
                     EXPECT_TRUE (area.getWidth() >= 0 && area.getHeight() >= 0) << area.toString();
 
-                EXPECT_TRUE (kzvtest::glyphsDrawn (record ([&] (juce::Graphics& painted)
-                                                           { button.paintEntireComponent (painted, false); }))
-                                 .empty());
+                EXPECT_TRUE (kzvtest::glyphsDrawn (record ([&] (juce::Graphics& painted) {
+                                 button.paintEntireComponent (painted, false);
+                             })).empty());
 
                 button.setLookAndFeel (nullptr);
             }

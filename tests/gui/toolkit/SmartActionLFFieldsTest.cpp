@@ -32,39 +32,36 @@ struct Piece
 };
 
 // The three pieces of a horizontally stretched strip of the picture, at its own height.
-std::vector<Piece> stripPieces (const juce::Image& picture, int width, int left, int right,
-                                bool centreColumn)
+std::vector<Piece> stripPieces (const juce::Image& picture, int width, int left, int right, bool centreColumn)
 {
     const int iw = picture.getWidth();
     const int ih = picture.getHeight();
-    const juce::Rectangle<int> middle = centreColumn ? juce::Rectangle<int> (iw / 2, 0, 1, ih)
-                                                     : juce::Rectangle<int> (left, 0, iw - left - right, ih);
+    const juce::Rectangle<int> middle =
+        centreColumn ? juce::Rectangle<int> (iw / 2, 0, 1, ih) : juce::Rectangle<int> (left, 0, iw - left - right, ih);
     return { { { 0, 0, left, ih }, { 0, 0, left, ih } },
              { middle, { left, 0, width - left - right, ih } },
              { { iw - right, 0, right, ih }, { width - right, 0, right, ih } } };
 }
 
-testing::AssertionResult drewPieces (const std::vector<RecordedDrawing>& images,
-                                     const juce::Image& picture, const std::vector<Piece>& pieces)
+testing::AssertionResult drewPieces (const std::vector<RecordedDrawing>& images, const juce::Image& picture,
+                                     const std::vector<Piece>& pieces)
 {
     if (images.size() != pieces.size())
-        return testing::AssertionFailure()
-               << images.size() << " images drawn, expected " << pieces.size();
+        return testing::AssertionFailure() << images.size() << " images drawn, expected " << pieces.size();
 
     for (size_t i = 0; i < pieces.size(); ++i)
     {
         const auto source = kzvtest::sourceRectangleIn (images[i].image, picture);
 
         if (source != pieces[i].source)
-            return testing::AssertionFailure()
-                   << "piece " << i << " comes from "
-                   << (source ? source->toString() : juce::String ("another picture"))
-                   << ", expected " << pieces[i].source.toString();
+            return testing::AssertionFailure() << "piece " << i << " comes from "
+                                               << (source ? source->toString() : juce::String ("another picture"))
+                                               << ", expected " << pieces[i].source.toString();
 
         if (kzvtest::destinationOf (images[i]) != pieces[i].destination.toFloat())
             return testing::AssertionFailure()
-                   << "piece " << i << " lands at " << kzvtest::destinationOf (images[i]).toString()
-                   << ", expected " << pieces[i].destination.toString();
+                   << "piece " << i << " lands at " << kzvtest::destinationOf (images[i]).toString() << ", expected "
+                   << pieces[i].destination.toString();
     }
 
     return testing::AssertionSuccess();
@@ -84,13 +81,9 @@ TEST (SmartActionLFFields, AComboBoxIsTheFieldPictureOfItsScaleWithEndsOfTenAndA
         juce::ComboBox box;
         box.setSize (150, 40);
 
-        const auto images = ofKind (record (
-                                        [&] (juce::Graphics& g)
-                                        {
-                                            lookAndFeel.drawComboBox (g, 150, 40, false, 120, 0,
-                                                                      30, 40, box);
-                                        }),
-                                    Kind::drawImage);
+        const auto images = ofKind (
+            record ([&] (juce::Graphics& g) { lookAndFeel.drawComboBox (g, 150, 40, false, 120, 0, 30, 40, box); }),
+            Kind::drawImage);
         const int end = (int) (10.5f * s);
 
         EXPECT_TRUE (drewPieces (images, fieldPicture (s), stripPieces (fieldPicture (s), 150, end, end, false)));
@@ -114,8 +107,7 @@ TEST (SmartActionLFFields, AtScaleOnePointTwoTheComboBoxTakesTheHundredPercentPi
     {
         box.setEnabled (enabled);
         const auto images = ofKind (
-            record ([&] (juce::Graphics& g)
-                    { lookAndFeel.drawComboBox (g, 140, 30, false, 110, 0, 30, 30, box); }),
+            record ([&] (juce::Graphics& g) { lookAndFeel.drawComboBox (g, 140, 30, false, 110, 0, 30, 30, box); }),
             Kind::drawImage);
 
         EXPECT_TRUE (drewPieces (images, picture,
@@ -140,8 +132,7 @@ TEST (SmartActionLFFields, AComboBoxsTextIsAPlainLabelInsetByTwoAndAHalfScaled)
 
     SmartActionLF lookAndFeel;
 
-    for (const auto c : { Case { 1.0f, 2, 4 }, Case { 1.25f, 3, 5 }, Case { 1.5f, 3, 6 },
-                          Case { 1.2f, 3, 5 } })
+    for (const auto c : { Case { 1.0f, 2, 4 }, Case { 1.25f, 3, 5 }, Case { 1.5f, 3, 6 }, Case { 1.2f, 3, 5 } })
     {
         SCOPED_TRACE (c.scale);
         lookAndFeel.scale = c.scale;
@@ -193,8 +184,8 @@ TEST (SmartActionLFFields, AnEditableLabelIsAFieldAtThePicturesHeightWithItsText
         for (const int height : { 10, 26, 50 })
             for (const bool doubleClickOnly : { false, true })
             {
-                SCOPED_TRACE (testing::Message() << "scale " << s << " height " << height
-                                                 << " double-click " << doubleClickOnly);
+                SCOPED_TRACE (testing::Message()
+                              << "scale " << s << " height " << height << " double-click " << doubleClickOnly);
                 lookAndFeel.scale = s;
                 juce::Label label ("field", "2.5 dB");
                 label.setBounds (0, 0, 90, height);
@@ -203,19 +194,16 @@ TEST (SmartActionLFFields, AnEditableLabelIsAFieldAtThePicturesHeightWithItsText
                 label.setFont (juce::Font (40.0f));
                 label.setColour (juce::Label::textColourId, juce::Colour (0xffe8e8e8));
 
-                const auto drawings =
-                    record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
+                const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
                 const auto picture = fieldPicture (s);
                 const int end = (int) (10.5f * s);
 
                 // The strip keeps the picture's height: 31 px at the 150 % set, whatever the label's.
                 EXPECT_TRUE (drewPieces (ofKind (drawings, Kind::drawImage), picture,
                                          stripPieces (picture, 90, end, end, true)));
-                EXPECT_EQ (glyphColours (drawings),
-                           std::vector<juce::Colour> { juce::Colour (0xffe8e8e8) });
+                EXPECT_EQ (glyphColours (drawings), std::vector<juce::Colour> { juce::Colour (0xffe8e8e8) });
                 EXPECT_TRUE (kzvtest::sameGlyphs (
-                    fitted (regular (14.0f * s), "2.5 dB", { 0, 0, 90, height },
-                            juce::Justification::centred, 1, 1.0f),
+                    fitted (regular (14.0f * s), "2.5 dB", { 0, 0, 90, height }, juce::Justification::centred, 1, 1.0f),
                     kzvtest::glyphsDrawn (drawings)));
             }
 
@@ -223,8 +211,8 @@ TEST (SmartActionLFFields, AnEditableLabelIsAFieldAtThePicturesHeightWithItsText
     juce::Label label ("field", "x");
     label.setEditable (true);
     label.setSize (90, 12);
-    const auto images = ofKind (
-        record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); }), Kind::drawImage);
+    const auto images =
+        ofKind (record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); }), Kind::drawImage);
     ASSERT_EQ (images.size(), 3u);
     EXPECT_EQ (kzvtest::destinationOf (images[0]).getHeight(), 31.0f);
 }
@@ -257,20 +245,19 @@ TEST (SmartActionLFFields, APlainLabelIsShadowedTextInsideItsBorder)
             label.setFont (juce::Font (9.0f));
             label.setEnabled (enabled);
 
-            const auto drawings =
-                record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
+            const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
             const auto shadow = juce::Colour (enabled ? 0x80000000 : 0x40000000);
             const auto text = juce::Colour (enabled ? 0xffffffff : 0x80ffffff);
             const auto font = regular (14.0f * s);
 
             EXPECT_TRUE (ofKind (drawings, Kind::drawImage).empty());
             EXPECT_EQ (glyphColours (drawings), (std::vector<juce::Colour> { shadow, text }));
-            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, "Learning...", { 5, 2, 111, 25 },
-                                                      juce::Justification::centredRight, 1, 1.0f),
-                                              glyphsInColour (drawings, shadow)));
-            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, "Learning...", { 5, 1, 111, 25 },
-                                                      juce::Justification::centredRight, 1, 1.0f),
-                                              glyphsInColour (drawings, text)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (
+                fitted (font, "Learning...", { 5, 2, 111, 25 }, juce::Justification::centredRight, 1, 1.0f),
+                glyphsInColour (drawings, shadow)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (
+                fitted (font, "Learning...", { 5, 1, 111, 25 }, juce::Justification::centredRight, 1, 1.0f),
+                glyphsInColour (drawings, text)));
         }
 }
 
@@ -336,22 +323,16 @@ TEST (SmartActionLFSliders, ARotarySliderIsTheSharedKnobAtTheScale)
     slider.setValue (440.0);
 
     for (const float s : testScales)
-        for (const auto& area : { juce::Rectangle<int> (0, 0, 60, 60),
-                                  juce::Rectangle<int> (4, 6, 110, 80) })
+        for (const auto& area : { juce::Rectangle<int> (0, 0, 60, 60), juce::Rectangle<int> (4, 6, 110, 80) })
         {
             lookAndFeel.scale = s;
-            const auto expected = record (
-                [&] (juce::Graphics& g)
-                {
-                    drawRotaryKnob (g, area.getX(), area.getY(), area.getWidth(),
-                                    area.getHeight(), slider, s);
-                });
-            const auto drawn = record (
-                [&] (juce::Graphics& g)
-                {
-                    lookAndFeel.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(),
-                                                  area.getHeight(), 0.3f, -2.0f, 2.0f, slider);
-                });
+            const auto expected = record ([&] (juce::Graphics& g) {
+                drawRotaryKnob (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), slider, s);
+            });
+            const auto drawn = record ([&] (juce::Graphics& g) {
+                lookAndFeel.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0.3f,
+                                              -2.0f, 2.0f, slider);
+            });
 
             EXPECT_FALSE (expected.empty());
             EXPECT_TRUE (sameDrawings (expected, drawn)) << s << " " << area.toString();
@@ -370,8 +351,7 @@ TEST (SmartActionLFSliders, TheTextBoxIsAPlainLabelOfFiftyByTwentyScaledWithAFon
     SmartActionLF lookAndFeel;
     juce::Slider slider;
 
-    for (const auto c : { Case { 1.0f, 50, 20 }, Case { 1.25f, 63, 25 }, Case { 1.5f, 75, 30 },
-                          Case { 1.2f, 60, 24 } })
+    for (const auto c : { Case { 1.0f, 50, 20 }, Case { 1.25f, 63, 25 }, Case { 1.5f, 75, 30 }, Case { 1.2f, 60, 24 } })
     {
         lookAndFeel.scale = c.scale;
         std::unique_ptr<juce::Label> label (lookAndFeel.createSliderTextBox (slider));
@@ -396,8 +376,7 @@ TEST (SmartActionLFSliders, TheTextBoxTakesItsColoursFromTheSliderAndOnlyTheBarI
     SmartActionLF lookAndFeel;
 
     for (const bool ownColours : { false, true })
-        for (const auto c : { Case { juce::Slider::LinearBar, true },
-                              Case { juce::Slider::LinearBarVertical, false },
+        for (const auto c : { Case { juce::Slider::LinearBar, true }, Case { juce::Slider::LinearBarVertical, false },
                               Case { juce::Slider::LinearHorizontal, false },
                               Case { juce::Slider::RotaryHorizontalVerticalDrag, false } })
         {
@@ -420,8 +399,7 @@ TEST (SmartActionLFSliders, TheTextBoxTakesItsColoursFromTheSliderAndOnlyTheBarI
             const auto colour = [&] (int id) { return label->findColour (id, false).getARGB(); };
 
             EXPECT_EQ (colour (juce::Label::textColourId), ownColours ? 0xffabcdefu : 0xffffffffu);
-            EXPECT_EQ (colour (juce::Label::backgroundColourId),
-                       c.bar ? 0x00000000u : background.getARGB());
+            EXPECT_EQ (colour (juce::Label::backgroundColourId), c.bar ? 0x00000000u : background.getARGB());
             EXPECT_EQ (colour (juce::Label::outlineColourId), outline.getARGB());
             EXPECT_EQ (colour (juce::TextEditor::textColourId), ownColours ? 0xff00ff00u : 0xff000000u);
             // The bar's editor background is JUCE 5's byte for 0.7: 0xb3.

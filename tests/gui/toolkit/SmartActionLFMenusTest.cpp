@@ -22,13 +22,10 @@ struct MenuItem
 
 std::vector<RecordedDrawing> drawItem (SmartActionLF& lookAndFeel, const MenuItem& item)
 {
-    return record (
-        [&] (juce::Graphics& g)
-        {
-            lookAndFeel.drawPopupMenuItem (g, item.area, item.isSeparator, item.isActive,
-                                           item.isHighlighted, item.isTicked, item.hasSubMenu,
-                                           item.text, item.shortcut, item.icon, item.textColour);
-        });
+    return record ([&] (juce::Graphics& g) {
+        lookAndFeel.drawPopupMenuItem (g, item.area, item.isSeparator, item.isActive, item.isHighlighted, item.isTicked,
+                                       item.hasSubMenu, item.text, item.shortcut, item.icon, item.textColour);
+    });
 }
 
 // What is left of an item's area for its text: one pixel in, the icon column off the left,
@@ -58,8 +55,7 @@ TEST (SmartActionLFMenus, ItemsFollowTheFontWhateverTheStandardHeight)
 
     SmartActionLF lookAndFeel;
 
-    for (const auto c : { Case { 1.0f, 21 }, Case { 1.25f, 26 }, Case { 1.5f, 32 },
-                          Case { 1.2f, 25 } })
+    for (const auto c : { Case { 1.0f, 21 }, Case { 1.25f, 26 }, Case { 1.5f, 32 }, Case { 1.2f, 25 } })
         for (const int standard : { 0, 17, 24, 60 })
         {
             lookAndFeel.scale = c.scale;
@@ -103,8 +99,7 @@ TEST (SmartActionLFMenus, ASeparatorIsADarkAndALightRowInsetFromBothSides)
 
     SmartActionLF lookAndFeel;
 
-    for (const auto c : { Case { 1.0f, 15 }, Case { 1.25f, 19 }, Case { 1.5f, 23 },
-                          Case { 1.2f, 18 } })
+    for (const auto c : { Case { 1.0f, 15 }, Case { 1.25f, 19 }, Case { 1.5f, 23 }, Case { 1.2f, 18 } })
         for (const int height : { 10, 12, 7 })
         {
             SCOPED_TRACE (testing::Message() << "scale " << c.scale << " height " << height);
@@ -120,8 +115,7 @@ TEST (SmartActionLFMenus, ASeparatorIsADarkAndALightRowInsetFromBothSides)
             EXPECT_EQ (drawings[0].kind, Kind::fillRect);
             EXPECT_EQ (drawings[0].colour(), juce::Colour (0x33000000));
             EXPECT_EQ (drawings[0].rectangle,
-                       juce::Rectangle<float> ((float) (4 + c.inset), (float) top,
-                                               (float) (200 - 2 * c.inset), 1.0f));
+                       juce::Rectangle<float> ((float) (4 + c.inset), (float) top, (float) (200 - 2 * c.inset), 1.0f));
             EXPECT_EQ (drawings[1].colour(), juce::Colour (0x22ffffff));
             EXPECT_EQ (drawings[1].rectangle, drawings[0].rectangle.translated (0.0f, 1.0f));
         }
@@ -141,10 +135,9 @@ TEST (SmartActionLFMenus, AnItemsTextIsFittedLeftBetweenTheIconColumnAndTheGap)
 
         EXPECT_TRUE (ofKind (drawings, Kind::fillRect).empty()) << "no highlight";
         EXPECT_EQ (glyphColours (drawings), std::vector<juce::Colour> { juce::Colours::white });
-        EXPECT_TRUE (kzvtest::sameGlyphs (fitted (regular (14.0f * s), item.text,
-                                                  textArea (item.area, s),
-                                                  juce::Justification::centredLeft, 1, 0.0f),
-                                          kzvtest::glyphsDrawn (drawings)))
+        EXPECT_TRUE (kzvtest::sameGlyphs (
+            fitted (regular (14.0f * s), item.text, textArea (item.area, s), juce::Justification::centredLeft, 1, 0.0f),
+            kzvtest::glyphsDrawn (drawings)))
             << s;
     }
 }
@@ -190,8 +183,7 @@ TEST (SmartActionLFMenus, AHighlightedItemUsesTheHighlightColoursEvenWithItsOwnC
 
         // Not highlighted, the item's own colour shows.
         item.isHighlighted = false;
-        EXPECT_EQ (glyphColours (drawItem (lookAndFeel, item)),
-                   std::vector<juce::Colour> { ownColour });
+        EXPECT_EQ (glyphColours (drawItem (lookAndFeel, item)), std::vector<juce::Colour> { ownColour });
     }
 }
 
@@ -276,8 +268,7 @@ TEST (SmartActionLFMenus, ASubMenuGetsATriangleAndTheTextMakesRoom)
 
         ASSERT_EQ (paths.size(), 1u);
         EXPECT_TRUE (kzvtest::samePath (triangle, paths[0].path));
-        EXPECT_TRUE (kzvtest::sameGlyphs (fitted (regular (14.0f * s), item.text,
-                                                  textArea (item.area, s, (int) a),
+        EXPECT_TRUE (kzvtest::sameGlyphs (fitted (regular (14.0f * s), item.text, textArea (item.area, s, (int) a),
                                                   juce::Justification::centredLeft, 1, 0.0f),
                                           kzvtest::glyphsDrawn (drawings)));
     }
@@ -296,10 +287,9 @@ TEST (SmartActionLFMenus, AShortcutIsSmallerAndRightAligned)
 
         const auto glyphs = kzvtest::glyphsDrawn (drawItem (lookAndFeel, item));
         const auto area = textArea (item.area, s);
-        auto expected = fitted (regular (14.0f * s), item.text, area,
-                                juce::Justification::centredLeft, 1, 0.0f);
-        const auto shortcut = plain (regular (11.0f * s), item.shortcut, area.toFloat(),
-                                     juce::Justification::centredRight, true);
+        auto expected = fitted (regular (14.0f * s), item.text, area, juce::Justification::centredLeft, 1, 0.0f);
+        const auto shortcut =
+            plain (regular (11.0f * s), item.shortcut, area.toFloat(), juce::Justification::centredRight, true);
         expected.insert (expected.end(), shortcut.begin(), shortcut.end());
 
         EXPECT_TRUE (kzvtest::sameGlyphs (expected, glyphs)) << s;
@@ -320,8 +310,7 @@ TEST (SmartActionLFMenus, TheMenuFontIsRegularFourteenScaled)
 TEST (SmartActionLFMenus, TheBackgroundIsFlatWithADarkOutlineAndLightTopAndLeftEdges)
 {
     SmartActionLF lookAndFeel;
-    const auto drawings =
-        record ([&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 180, 90); });
+    const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 180, 90); });
 
     // The fill, the outline's four sides, then two light lines.
     ASSERT_EQ (drawings.size(), 7u);
@@ -359,13 +348,13 @@ TEST (SmartActionLFMenus, ScrollArrowsFadeTheBackgroundAndShowAHalfAlphaTriangle
 
     for (const bool up : { true, false })
     {
-        const auto drawings = record ([&] (juce::Graphics& g)
-                                      { lookAndFeel.drawPopupMenuUpDownArrow (g, 120, 20, up); });
+        const auto drawings =
+            record ([&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuUpDownArrow (g, 120, 20, up); });
 
         ASSERT_EQ (drawings.size(), 2u);
         EXPECT_EQ (drawings[0].rectangle, juce::Rectangle<float> (1.0f, 1.0f, 118.0f, 18.0f));
-        EXPECT_TRUE (isVerticalGradient (drawings[0], juce::Colour (0xff323232), 10.0f,
-                                         juce::Colour (0x00323232), up ? 20.0f : 0.0f));
+        EXPECT_TRUE (isVerticalGradient (drawings[0], juce::Colour (0xff323232), 10.0f, juce::Colour (0x00323232),
+                                         up ? 20.0f : 0.0f));
 
         juce::Path triangle;
         const float y1 = up ? 12.0f : 6.0f;
@@ -397,14 +386,12 @@ TEST (SmartActionLFMenus, TheFrameworksMenuCallsReachTheseOperations)
     {
         const auto& item = items.getItem();
         int width = 0, height = 0;
-        lookAndFeel.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, 24, width,
-                                                          height, options);
+        lookAndFeel.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, 24, width, height, options);
         heights.push_back (height);
 
         const juce::Rectangle<int> area (0, 0, 200, height);
         const auto viaFramework = record (
-            [&] (juce::Graphics& g)
-            { lookAndFeel.drawPopupMenuItemWithOptions (g, area, true, item, options); });
+            [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuItemWithOptions (g, area, true, item, options); });
 
         MenuItem direct;
         direct.area = area;
@@ -428,8 +415,8 @@ TEST (SmartActionLFTextEditors, TheBackgroundIsTheLookAndFeelsWhiteNotTheEditors
     juce::TextEditor editor;
     editor.setColour (juce::TextEditor::backgroundColourId, juce::Colours::red);
 
-    const auto drawings = record ([&] (juce::Graphics& g)
-                                  { lookAndFeel.fillTextEditorBackground (g, 100, 20, editor); });
+    const auto drawings =
+        record ([&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 100, 20, editor); });
 
     ASSERT_EQ (drawings.size(), 1u);
     EXPECT_EQ (drawings[0].colour(), juce::Colours::white);
@@ -441,10 +428,8 @@ TEST (SmartActionLFTextEditors, TheOutlineIsTheEditorsOwnColourOnlyWhileEnabled)
     juce::TextEditor editor;
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff808080));
 
-    const auto outline = [&]
-    {
-        return record ([&] (juce::Graphics& g)
-                       { lookAndFeel.drawTextEditorOutline (g, 100, 20, editor); });
+    const auto outline = [&] {
+        return record ([&] (juce::Graphics& g) { lookAndFeel.drawTextEditorOutline (g, 100, 20, editor); });
     };
 
     const auto enabled = outline();

@@ -1,9 +1,9 @@
+#include "gui/toolkit/SmartActionLF.h"
 #include "gui/toolkit/ColourTable.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/SmartActionGlasButtonLF.h"
-#include "gui/toolkit/SmartActionLF.h"
 #include "gui/toolkit/SmartActionNakedBigLF.h"
 #include "gui/toolkit/SmartActionSmallRotarySliderLF.h"
 #include "gui/toolkit/SmartActionSymbolLF.h"
@@ -39,10 +39,8 @@ std::vector<int> idsToCompare()
     for (const auto& row : referenceColourTable)
         ids.push_back ((int) row.id);
 
-    for (const int id : { (int) juce::DocumentWindow::textColourId,
-                          (int) juce::ToggleButton::tickColourId,
-                          (int) juce::ToggleButton::tickDisabledColourId,
-                          (int) juce::ScrollBar::trackColourId })
+    for (const int id : { (int) juce::DocumentWindow::textColourId, (int) juce::ToggleButton::tickColourId,
+                          (int) juce::ToggleButton::tickDisabledColourId, (int) juce::ScrollBar::trackColourId })
         ids.push_back (id);
 
     return ids;
@@ -78,8 +76,7 @@ TEST (SmartActionLF, OnlyItsOwnRowsDifferFromTheReferenceTable)
     EXPECT_EQ (lookAndFeel.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff424242u);
 
     // Ids that no table names keep the V4 values.
-    for (const int id :
-         { (int) juce::ToggleButton::tickColourId, (int) juce::ScrollBar::trackColourId })
+    for (const int id : { (int) juce::ToggleButton::tickColourId, (int) juce::ScrollBar::trackColourId })
         EXPECT_EQ (lookAndFeel.findColour (id), plain.findColour (id));
 
     int differing = 0;
@@ -90,8 +87,7 @@ TEST (SmartActionLF, OnlyItsOwnRowsDifferFromTheReferenceTable)
 
     // The eight changed values, DocumentWindow::textColourId only if V4's differs, and the
     // edited label's text, which the reference table sets to black.
-    const bool windowTextDiffers =
-        reference.findColour (juce::DocumentWindow::textColourId).getARGB() != 0xffffffffu;
+    const bool windowTextDiffers = reference.findColour (juce::DocumentWindow::textColourId).getARGB() != 0xffffffffu;
     EXPECT_EQ (differing, 8 + (windowTextDiffers ? 1 : 0) + 1);
 }
 
@@ -122,10 +118,9 @@ TEST (SmartActionLF, EveryFontGetsTheRegularTypeface)
     SmartActionLF lookAndFeel;
     const auto regularFace = SharedFonts::getRegularTypeface();
 
-    for (const auto& font : { juce::Font (14.0f), juce::Font (14.0f, juce::Font::bold),
-                              juce::Font (20.0f, juce::Font::italic),
-                              juce::Font ("Serif", 12.0f, juce::Font::bold | juce::Font::italic),
-                              SharedFonts::getSemiboldFont (14.0f) })
+    for (const auto& font :
+         { juce::Font (14.0f), juce::Font (14.0f, juce::Font::bold), juce::Font (20.0f, juce::Font::italic),
+           juce::Font ("Serif", 12.0f, juce::Font::bold | juce::Font::italic), SharedFonts::getSemiboldFont (14.0f) })
         EXPECT_EQ (lookAndFeel.getTypefaceForFont (font).get(), regularFace.get())
             << font.getTypefaceName() << " " << font.getTypefaceStyle();
 }
@@ -154,11 +149,9 @@ struct GlassState
 
 TEST (SmartActionLF, TheGlassBodyInEveryStateAtEveryScale)
 {
-    const GlassState states[] = { { false, false, true }, { true, false, true },
-                                  { false, true, true },  { true, true, true },
-                                  { false, false, false }, { true, true, false } };
-    const juce::Colour bases[] = { juce::Colour (0xff424242), juce::Colour (0xff2a6fd0),
-                                   juce::Colour (0x80cc0066) };
+    const GlassState states[] = { { false, false, true }, { true, false, true },   { false, true, true },
+                                  { true, true, true },   { false, false, false }, { true, true, false } };
+    const juce::Colour bases[] = { juce::Colour (0xff424242), juce::Colour (0xff2a6fd0), juce::Colour (0x80cc0066) };
     SmartActionLF lookAndFeel;
 
     for (const float s : testScales)
@@ -169,22 +162,17 @@ TEST (SmartActionLF, TheGlassBodyInEveryStateAtEveryScale)
             for (const auto base : bases)
             {
                 SCOPED_TRACE (testing::Message()
-                              << "scale " << s << " highlighted " << state.highlighted << " down "
-                              << state.down << " enabled " << state.enabled << " base "
-                              << base.toDisplayString (true));
+                              << "scale " << s << " highlighted " << state.highlighted << " down " << state.down
+                              << " enabled " << state.enabled << " base " << base.toDisplayString (true));
 
-                const auto drawings = record (
-                    [&] (juce::Graphics& g)
-                    {
-                        lookAndFeel.drawGlassButton (g, 3.0f, 5.0f, 96.0f * s, 24.0f * s,
-                                                     state.highlighted, state.down, state.enabled,
-                                                     base);
-                    });
+                const auto drawings = record ([&] (juce::Graphics& g) {
+                    lookAndFeel.drawGlassButton (g, 3.0f, 5.0f, 96.0f * s, 24.0f * s, state.highlighted, state.down,
+                                                 state.enabled, base);
+                });
 
                 ASSERT_EQ (drawings.size(), 4u);
                 EXPECT_TRUE (drewGlass (drawings, 3.0f, 5.0f, 96.0f * s, 24.0f * s, s,
-                                        glassColours (base, state.highlighted, state.down,
-                                                      state.enabled)));
+                                        glassColours (base, state.highlighted, state.down, state.enabled)));
             }
     }
 }
@@ -192,18 +180,16 @@ TEST (SmartActionLF, TheGlassBodyInEveryStateAtEveryScale)
 TEST (SmartActionLF, GlassColoursAgainstHandValues)
 {
     SmartActionLF lookAndFeel;
-    const auto glass = [&] (bool highlighted, bool down, bool enabled)
-    {
-        return record (
-            [&] (juce::Graphics& g)
-            {
-                lookAndFeel.drawGlassButton (g, 0.0f, 0.0f, 80.0f, 20.0f, highlighted, down,
-                                             enabled, juce::Colour (0xff424242));
-            });
+    const auto glass = [&] (bool highlighted, bool down, bool enabled) {
+        return record ([&] (juce::Graphics& g) {
+            lookAndFeel.drawGlassButton (g, 0.0f, 0.0f, 80.0f, 20.0f, highlighted, down, enabled,
+                                         juce::Colour (0xff424242));
+        });
     };
 
-    const auto colourAt = [] (const std::vector<RecordedDrawing>& drawings, size_t layer, int end)
-    { return drawings[layer].fill.gradient->getColour (end).getARGB(); };
+    const auto colourAt = [] (const std::vector<RecordedDrawing>& drawings, size_t layer, int end) {
+        return drawings[layer].fill.gradient->getColour (end).getARGB();
+    };
 
     // The grey of the panel's push buttons: brightness 66/255 times 0.95, 0.475, 1.3, 1.04, 1, 0.5.
     const auto normal = glass (false, false, true);
@@ -237,12 +223,9 @@ TEST (SmartActionLF, TheTickBoxPinkIsDesaturatedByAFiftieth)
     SmartActionLF lookAndFeel;
     juce::ToggleButton button;
 
-    const auto drawings = record (
-        [&] (juce::Graphics& g)
-        {
-            lookAndFeel.drawTickBox (g, button, 0.0f, 0.0f, 18.0f, 18.0f, false, true, false,
-                                     false);
-        });
+    const auto drawings = record ([&] (juce::Graphics& g) {
+        lookAndFeel.drawTickBox (g, button, 0.0f, 0.0f, 18.0f, 18.0f, false, true, false, false);
+    });
 
     ASSERT_EQ (drawings.size(), 4u);
     EXPECT_EQ (drawings[3].fill.gradient->getColour (0).getARGB(), 0xffcc0a6bu);
@@ -273,9 +256,8 @@ TEST (SmartActionLF, PushButtonsDrawTheGlassInTheirOwnColourAndState)
         for (const auto& c : cases)
             for (const bool ownColour : { false, true })
             {
-                SCOPED_TRACE (testing::Message() << "scale " << s << " state " << (int) c.state
-                                                 << " enabled " << c.enabled << " own colour "
-                                                 << ownColour);
+                SCOPED_TRACE (testing::Message() << "scale " << s << " state " << (int) c.state << " enabled "
+                                                 << c.enabled << " own colour " << ownColour);
                 lookAndFeel.scale = s;
                 juce::TextButton button ("LEARN");
                 button.setLookAndFeel (&lookAndFeel);
@@ -287,11 +269,10 @@ TEST (SmartActionLF, PushButtonsDrawTheGlassInTheirOwnColourAndState)
                     button.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff1e7b4a));
 
                 const auto base = ownColour ? juce::Colour (0xff1e7b4a) : juce::Colour (0xff424242);
-                const auto drawings =
-                    record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
+                const auto drawings = record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
 
-                EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 0.0f,
-                                        (float) button.getWidth(), (float) button.getHeight(), s,
+                EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 0.0f, (float) button.getWidth(),
+                                        (float) button.getHeight(), s,
                                         glassColours (base, c.highlighted, c.down, c.enabled)));
                 button.setLookAndFeel (nullptr);
             }
@@ -309,8 +290,7 @@ TEST (SmartActionLF, PushButtonTextRowsFollowTheButtonHeight)
 
     // A 20-px button draws its text into rows 4 to 15; a small one keeps 0.3 of its height.
     // The text is too wide for one line, so the rows decide the height of its two lines.
-    for (const auto c : { Case { 20, 4 }, Case { 10, 3 }, Case { 36, 4 }, Case { 40, 4 },
-                          Case { 5, 2 } })
+    for (const auto c : { Case { 20, 4 }, Case { 10, 3 }, Case { 36, 4 }, Case { 40, 4 }, Case { 5, 2 } })
         for (const float s : testScales)
         {
             SCOPED_TRACE (testing::Message() << "height " << c.height << " scale " << s);
@@ -318,22 +298,20 @@ TEST (SmartActionLF, PushButtonTextRowsFollowTheButtonHeight)
             juce::TextButton button ("Match Loudness");
             button.setSize (70, c.height);
 
-            const auto drawings = record ([&] (juce::Graphics& g)
-                                          { lookAndFeel.drawButtonText (g, button, false, false); });
+            const auto drawings =
+                record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); });
             const auto font = semibold (14.0f * s);
             const int w = button.getWidth();
             const int rows = c.height - 2 * c.yIndent;
 
             EXPECT_EQ (glyphColours (drawings),
                        (std::vector<juce::Colour> { juce::Colour (0x55000000), juce::Colours::white }));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                fitted (font, button.getButtonText(), { 2, c.yIndent + 1, w - 2, rows },
-                        juce::Justification::centred, 2, 0.0f),
-                glyphsInColour (drawings, juce::Colour (0x55000000))));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                fitted (font, button.getButtonText(), { 1, c.yIndent, w - 2, rows },
-                        juce::Justification::centred, 2, 0.0f),
-                glyphsInColour (drawings, juce::Colours::white)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, button.getButtonText(), { 2, c.yIndent + 1, w - 2, rows },
+                                                      juce::Justification::centred, 2, 0.0f),
+                                              glyphsInColour (drawings, juce::Colour (0x55000000))));
+            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, button.getButtonText(), { 1, c.yIndent, w - 2, rows },
+                                                      juce::Justification::centred, 2, 0.0f),
+                                              glyphsInColour (drawings, juce::Colours::white)));
         }
 }
 
@@ -357,8 +335,8 @@ TEST (SmartActionLF, PushButtonTextTakesTheButtonsColoursDimmedWhenDisabled)
     {
         button.setToggleState (c.on, juce::dontSendNotification);
         button.setEnabled (c.enabled);
-        const auto drawings = record ([&] (juce::Graphics& g)
-                                      { lookAndFeel.drawButtonText (g, button, false, false); });
+        const auto drawings =
+            record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); });
 
         EXPECT_EQ (glyphColours (drawings),
                    (std::vector<juce::Colour> { juce::Colour (0x55000000), juce::Colour (c.colour) }))
@@ -378,8 +356,7 @@ TEST (SmartActionLF, PushButtonTextAsksTheStyleForItsFont)
     juce::TextButton button ("CANCEL");
     button.setSize (100, 24);
 
-    const auto drawings = record ([&] (juce::Graphics& g)
-                                  { lookAndFeel.drawButtonText (g, button, false, false); });
+    const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); });
     const auto glyphs = kzvtest::glyphsDrawn (drawings);
 
     ASSERT_FALSE (glyphs.empty());
@@ -391,12 +368,15 @@ TEST (SmartActionLF, PushButtonTextAsksTheStyleForItsFont)
 // ---------------------------------------------------------------------------------------------
 // Toggle buttons and tick boxes
 
-juce::Font iconFont (float height) { return juce::Font (getIconTypeface()).withHeight (height); }
+juce::Font iconFont (float height)
+{
+    return juce::Font (getIconTypeface()).withHeight (height);
+}
 
 std::vector<PlacedGlyph> tickAt (float x, float y, float s)
 {
-    return plain (iconFont (13.0f * s), juce::String::charToString (IconGlyph::ok),
-                  { x, y, 38.0f * s, 38.0f * s }, juce::Justification::centred, false);
+    return plain (iconFont (13.0f * s), juce::String::charToString (IconGlyph::ok), { x, y, 38.0f * s, 38.0f * s },
+                  juce::Justification::centred, false);
 }
 
 TEST (SmartActionLF, AToggleBoxIsDrawnHighlightedUnlessPressed)
@@ -408,8 +388,7 @@ TEST (SmartActionLF, AToggleBoxIsDrawnHighlightedUnlessPressed)
         for (const bool down : { false, true })
             for (const bool enabled : { true, false })
             {
-                SCOPED_TRACE (testing::Message()
-                              << "scale " << s << " down " << down << " enabled " << enabled);
+                SCOPED_TRACE (testing::Message() << "scale " << s << " down " << down << " enabled " << enabled);
                 lookAndFeel.scale = s;
                 juce::ToggleButton button ("Bands");
                 button.setSize (120, 24);
@@ -419,11 +398,9 @@ TEST (SmartActionLF, AToggleBoxIsDrawnHighlightedUnlessPressed)
                 for (const bool highlighted : { false, true })
                 {
                     const auto drawings = record (
-                        [&] (juce::Graphics& g)
-                        { lookAndFeel.drawToggleButton (g, button, highlighted, down); });
+                        [&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, highlighted, down); });
 
-                    EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 3.0f,
-                                            18.0f * s, 18.0f * s, s,
+                    EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 3.0f, 18.0f * s, 18.0f * s, s,
                                             glassColours (pink, true, down, enabled)));
                 }
             }
@@ -437,16 +414,15 @@ TEST (SmartActionLF, TheTickOnlyWhenOnAndEnabledWhiteOverADarkCopy)
         for (const bool on : { false, true })
             for (const bool enabled : { false, true })
             {
-                SCOPED_TRACE (testing::Message()
-                              << "scale " << s << " on " << on << " enabled " << enabled);
+                SCOPED_TRACE (testing::Message() << "scale " << s << " on " << on << " enabled " << enabled);
                 lookAndFeel.scale = s;
                 juce::ToggleButton button ("Bands");
                 button.setSize (120, 24);
                 button.setToggleState (on, juce::dontSendNotification);
                 button.setEnabled (enabled);
 
-                const auto drawings = record (
-                    [&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
+                const auto drawings =
+                    record ([&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
                 const float r = 10.0f * s;
                 const auto dark = glyphsInColour (drawings, juce::Colour (0x99000000));
                 const auto white = glyphsInColour (drawings, juce::Colours::white);
@@ -458,8 +434,7 @@ TEST (SmartActionLF, TheTickOnlyWhenOnAndEnabledWhiteOverADarkCopy)
                     EXPECT_TRUE (kzvtest::sameGlyphs (tickAt (-r + 1.0f, 3.0f - r - 2.0f, s),
                                                       { white.begin(), white.begin() + 1 }));
                     ASSERT_EQ (dark.size(), 1u);
-                    EXPECT_LT (dark[0].position.getDistanceFrom (white[0].position
-                                                                 + juce::Point<float> (1.0f, 1.0f)),
+                    EXPECT_LT (dark[0].position.getDistanceFrom (white[0].position + juce::Point<float> (1.0f, 1.0f)),
                                1.0e-3f);
                 }
                 else
@@ -482,10 +457,7 @@ TEST (SmartActionLF, ToggleTextSitsRightOfTheBoxOverItsShadow)
         int boxAndGap; // int (18 s) + int (3.5 s)
     };
 
-    const Case cases[] = { { 1.0f, 26, 25, 21 },
-                           { 1.25f, 32, 31, 26 },
-                           { 1.5f, 39, 38, 32 },
-                           { 1.2f, 31, 30, 25 } };
+    const Case cases[] = { { 1.0f, 26, 25, 21 }, { 1.25f, 32, 31, 26 }, { 1.5f, 39, 38, 32 }, { 1.2f, 31, 30, 25 } };
 
     SmartActionLF lookAndFeel;
 
@@ -499,23 +471,20 @@ TEST (SmartActionLF, ToggleTextSitsRightOfTheBoxOverItsShadow)
             button.setEnabled (enabled);
             button.setColour (juce::ToggleButton::textColourId, juce::Colour (0xffe0e0e0));
 
-            const auto drawings = record (
-                [&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
+            const auto drawings =
+                record ([&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
             const auto font = regular (14.0f * c.scale);
             const auto shadowColour = juce::Colour (enabled ? 0xb3000000 : 0x59000000);
             const auto textColour = juce::Colour (enabled ? 0xffe0e0e0 : 0x7fe0e0e0);
             const int w = button.getWidth() - c.boxAndGap;
 
-            EXPECT_EQ (glyphColours (drawings),
-                       (std::vector<juce::Colour> { shadowColour, textColour }));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                fitted (font, button.getButtonText(), { c.shadowX, 2, w, 30 },
-                        juce::Justification::centredLeft, 10, 0.0f),
-                glyphsInColour (drawings, shadowColour)));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                fitted (font, button.getButtonText(), { c.textX, 1, w, 30 },
-                        juce::Justification::centredLeft, 10, 0.0f),
-                glyphsInColour (drawings, textColour)));
+            EXPECT_EQ (glyphColours (drawings), (std::vector<juce::Colour> { shadowColour, textColour }));
+            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, button.getButtonText(), { c.shadowX, 2, w, 30 },
+                                                      juce::Justification::centredLeft, 10, 0.0f),
+                                              glyphsInColour (drawings, shadowColour)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, button.getButtonText(), { c.textX, 1, w, 30 },
+                                                      juce::Justification::centredLeft, 10, 0.0f),
+                                              glyphsInColour (drawings, textColour)));
         }
 }
 
@@ -528,8 +497,7 @@ TEST (SmartActionLF, AToggleButtonPaintsThroughTheLookAndFeel)
     button.setToggleState (true, juce::dontSendNotification);
 
     const auto painted = record ([&] (juce::Graphics& g) { button.paintEntireComponent (g, false); });
-    const auto direct = record ([&] (juce::Graphics& g)
-                                { lookAndFeel.drawToggleButton (g, button, false, false); });
+    const auto direct = record ([&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
 
     EXPECT_TRUE (sameDrawings (direct, painted));
     button.setLookAndFeel (nullptr);
@@ -546,11 +514,9 @@ TEST (SmartActionLF, AToggleButtonWidensToItsText)
         lookAndFeel.changeToggleButtonWidthToFitText (button);
 
         const juce::Font font (std::min (13.0f, 0.6f * (float) height));
-        EXPECT_EQ (button.getBounds(),
-                   juce::Rectangle<int> (7, 9,
-                                         font.getStringWidth ("Sidechain only")
-                                             + std::min (24, height) + 8,
-                                         height))
+        EXPECT_EQ (
+            button.getBounds(),
+            juce::Rectangle<int> (7, 9, font.getStringWidth ("Sidechain only") + std::min (24, height) + 8, height))
             << height;
     }
 }

@@ -17,15 +17,12 @@ struct TitleCase
     int textY;   // int (5 s)
 };
 
-constexpr TitleCase titleCases[] = {
-    { 1.0f, 13, 6, 5 }, { 1.25f, 16, 7, 6 }, { 1.5f, 20, 8, 7 }, { 1.2f, 16, 7, 6 }
-};
+constexpr TitleCase titleCases[] = { { 1.0f, 13, 6, 5 }, { 1.25f, 16, 7, 6 }, { 1.5f, 20, 8, 7 }, { 1.2f, 16, 7, 6 } };
 
 TEST (SmartActionLFWindow, TheTitleBarIsDarkWithAShadowedSemiboldNameAndNoBottomEdge)
 {
     SmartActionLF lookAndFeel;
-    juce::DocumentWindow window ("Didud Era", juce::Colour (0xff1a1a1a),
-                                 juce::DocumentWindow::allButtons, false);
+    juce::DocumentWindow window ("Didud Era", juce::Colour (0xff1a1a1a), juce::DocumentWindow::allButtons, false);
 
     for (const auto& c : titleCases)
         for (const int titleSpace : { 300, 60 })
@@ -35,12 +32,9 @@ TEST (SmartActionLFWindow, TheTitleBarIsDarkWithAShadowedSemiboldNameAndNoBottom
             const int width = 420;
             const int height = (int) (32.0f * c.scale);
 
-            const auto drawings = record (
-                [&] (juce::Graphics& g)
-                {
-                    lookAndFeel.drawDocumentWindowTitleBar (window, g, width, height, 10,
-                                                            titleSpace, nullptr, true);
-                });
+            const auto drawings = record ([&] (juce::Graphics& g) {
+                lookAndFeel.drawDocumentWindowTitleBar (window, g, width, height, 10, titleSpace, nullptr, true);
+            });
 
             ASSERT_FALSE (drawings.empty());
             EXPECT_EQ (drawings[0].kind, Kind::fillRect);
@@ -51,15 +45,14 @@ TEST (SmartActionLFWindow, TheTitleBarIsDarkWithAShadowedSemiboldNameAndNoBottom
             const int tw = std::min (font.getStringWidth ("Didud Era"), titleSpace);
             EXPECT_EQ (glyphColours (drawings),
                        (std::vector<juce::Colour> { juce::Colours::black, juce::Colours::white }));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                plain (font, "Didud Era",
-                       juce::Rectangle<int> (c.x + 1, c.shadowY, tw, height).toFloat(),
-                       juce::Justification::centredLeft, true),
-                glyphsInColour (drawings, juce::Colours::black)));
-            EXPECT_TRUE (kzvtest::sameGlyphs (
-                plain (font, "Didud Era", juce::Rectangle<int> (c.x, c.textY, tw, height).toFloat(),
-                       juce::Justification::centredLeft, true),
-                glyphsInColour (drawings, juce::Colours::white)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (plain (font, "Didud Era",
+                                                     juce::Rectangle<int> (c.x + 1, c.shadowY, tw, height).toFloat(),
+                                                     juce::Justification::centredLeft, true),
+                                              glyphsInColour (drawings, juce::Colours::black)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (plain (font, "Didud Era",
+                                                     juce::Rectangle<int> (c.x, c.textY, tw, height).toFloat(),
+                                                     juce::Justification::centredLeft, true),
+                                              glyphsInColour (drawings, juce::Colours::white)));
 
             const auto lines = ofKind (drawings, Kind::drawLine);
             const float w = (float) width;
@@ -80,13 +73,12 @@ TEST (SmartActionLFWindow, TheTitleBarIsDarkWithAShadowedSemiboldNameAndNoBottom
 TEST (SmartActionLFWindow, TheTitleTakesTheWindowsOwnTextColour)
 {
     SmartActionLF lookAndFeel;
-    juce::DocumentWindow window ("Reference", juce::Colours::black, juce::DocumentWindow::closeButton,
-                                 false);
+    juce::DocumentWindow window ("Reference", juce::Colours::black, juce::DocumentWindow::closeButton, false);
     window.setColour (juce::DocumentWindow::textColourId, juce::Colour (0xffffcc00));
 
-    const auto drawings = record (
-        [&] (juce::Graphics& g)
-        { lookAndFeel.drawDocumentWindowTitleBar (window, g, 300, 30, 0, 300, nullptr, true); });
+    const auto drawings = record ([&] (juce::Graphics& g) {
+        lookAndFeel.drawDocumentWindowTitleBar (window, g, 300, 30, 0, 300, nullptr, true);
+    });
 
     EXPECT_EQ (glyphColours (drawings),
                (std::vector<juce::Colour> { juce::Colours::black, juce::Colour (0xffffcc00) }));
@@ -96,13 +88,10 @@ TEST (SmartActionLFWindow, OnlyTheCloseButtonExists)
 {
     SmartActionLF lookAndFeel;
 
-    for (const int type : { (int) juce::DocumentWindow::minimiseButton,
-                            (int) juce::DocumentWindow::maximiseButton })
-        EXPECT_EQ (std::unique_ptr<juce::Button> (lookAndFeel.createDocumentWindowButton (type)),
-                   nullptr);
+    for (const int type : { (int) juce::DocumentWindow::minimiseButton, (int) juce::DocumentWindow::maximiseButton })
+        EXPECT_EQ (std::unique_ptr<juce::Button> (lookAndFeel.createDocumentWindowButton (type)), nullptr);
 
-    juce::DocumentWindow window ("Didud Era", juce::Colours::black,
-                                 juce::DocumentWindow::allButtons, false);
+    juce::DocumentWindow window ("Didud Era", juce::Colours::black, juce::DocumentWindow::allButtons, false);
     window.setLookAndFeel (&lookAndFeel);
     window.setBounds (0, 0, 400, 300);
 
@@ -118,8 +107,7 @@ TEST (SmartActionLFWindow, OnlyTheCloseButtonExists)
 TEST (SmartActionLFWindow, TheCloseButtonIsAShadowedRedCrossKeepingItsProportions)
 {
     SmartActionLF lookAndFeel;
-    std::unique_ptr<juce::Button> button (
-        lookAndFeel.createDocumentWindowButton (juce::DocumentWindow::closeButton));
+    std::unique_ptr<juce::Button> button (lookAndFeel.createDocumentWindowButton (juce::DocumentWindow::closeButton));
     auto* shape = dynamic_cast<juce::ShapeButton*> (button.get());
     ASSERT_NE (shape, nullptr);
     EXPECT_EQ (shape->getName(), "close");
@@ -142,14 +130,13 @@ TEST (SmartActionLFWindow, TheCloseButtonIsAShadowedRedCrossKeepingItsProportion
         juce::uint32 colour;
     };
 
-    for (const auto c : { StateCase { juce::Button::buttonNormal, 0x7fff3333 },
-                          StateCase { juce::Button::buttonOver, 0xd7ff3333 },
-                          StateCase { juce::Button::buttonDown, 0xf7ff3333 } })
+    for (const auto c :
+         { StateCase { juce::Button::buttonNormal, 0x7fff3333 }, StateCase { juce::Button::buttonOver, 0xd7ff3333 },
+           StateCase { juce::Button::buttonDown, 0xf7ff3333 } })
     {
         shape->setState (c.state);
-        const auto paths = ofKind (
-            record ([&] (juce::Graphics& g) { shape->paintEntireComponent (g, false); }),
-            Kind::fillPath);
+        const auto paths =
+            ofKind (record ([&] (juce::Graphics& g) { shape->paintEntireComponent (g, false); }), Kind::fillPath);
 
         ASSERT_EQ (paths.size(), 1u);
         EXPECT_EQ (paths[0].colour().getARGB(), c.colour) << (int) c.state;
@@ -187,20 +174,15 @@ TEST (SmartActionLFWindow, AWindowInThisStyleOpensPaintsItsTitleBarAndCloses)
     window->setBounds (100, 100, 400, 300);
     window->setVisible (true);
 
-    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return window->isShowing() && content->paints > 0; },
-                                     10000));
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return window->isShowing() && content->paints > 0; }, 10000));
     EXPECT_EQ (window->getMinimiseButton(), nullptr);
     ASSERT_NE (window->getCloseButton(), nullptr);
     EXPECT_TRUE (window->getCloseButton()->getBounds().intersects (window->getTitleBarArea()));
 
-    const auto drawings =
-        record ([&] (juce::Graphics& g) { window->paintEntireComponent (g, false); });
-    const auto bars = std::count_if (drawings.begin(), drawings.end(),
-                                     [] (const RecordedDrawing& d)
-                                     {
-                                         return d.kind == Kind::fillRect
-                                                && d.colour() == juce::Colour (0xff272727);
-                                     });
+    const auto drawings = record ([&] (juce::Graphics& g) { window->paintEntireComponent (g, false); });
+    const auto bars = std::count_if (drawings.begin(), drawings.end(), [] (const RecordedDrawing& d) {
+        return d.kind == Kind::fillRect && d.colour() == juce::Colour (0xff272727);
+    });
     EXPECT_EQ (bars, 1);
     EXPECT_FALSE (glyphsInColour (drawings, juce::Colours::white).empty());
 
@@ -240,8 +222,7 @@ TEST (SmartActionLFTooltips, TheTextWrapsAtThreeHundredAndSixtyPixelsScaled)
 
     SmartActionLF lookAndFeel;
 
-    for (const auto c : { Case { 1.0f, 360.0f }, Case { 1.25f, 450.0f }, Case { 1.5f, 540.0f },
-                          Case { 1.2f, 432.0f } })
+    for (const auto c : { Case { 1.0f, 360.0f }, Case { 1.25f, 450.0f }, Case { 1.5f, 540.0f }, Case { 1.2f, 432.0f } })
     {
         SCOPED_TRACE (c.scale);
         lookAndFeel.scale = c.scale;
@@ -252,8 +233,7 @@ TEST (SmartActionLFTooltips, TheTextWrapsAtThreeHundredAndSixtyPixelsScaled)
         const auto twoLines = lookAndFeel.layoutTooltipText (longer, juce::Colours::black);
 
         EXPECT_EQ (oneLine.getNumLines(), 1);
-        EXPECT_NEAR (oneLine.getWidth(), regular (14.0f * c.scale).getStringWidthFloat (shorter),
-                     1.0f);
+        EXPECT_NEAR (oneLine.getWidth(), regular (14.0f * c.scale).getStringWidthFloat (shorter), 1.0f);
         EXPECT_EQ (twoLines.getNumLines(), 2);
         EXPECT_LE (twoLines.getWidth(), c.limit);
 
@@ -274,10 +254,9 @@ TEST (SmartActionLFTooltips, TheBoundsAreAtTheOriginWithMarginsAroundTheText)
 
             for (const auto position : { juce::Point<int> (0, 0), juce::Point<int> (640, 480) })
             {
-                const auto bounds =
-                    lookAndFeel.getTooltipBounds (text, position, { 100, 100, 800, 600 });
+                const auto bounds = lookAndFeel.getTooltipBounds (text, position, { 100, 100, 800, 600 });
 
-                EXPECT_EQ (bounds.getPosition(), juce::Point<int> ()) << s;
+                EXPECT_EQ (bounds.getPosition(), juce::Point<int>()) << s;
                 EXPECT_EQ (bounds.getWidth(), (int) (layout.getWidth() + 16.0f * s));
                 EXPECT_EQ (bounds.getHeight(), (int) (layout.getHeight() + 8.0f * s));
             }
@@ -298,8 +277,7 @@ TEST (SmartActionLFTooltips, ATooltipIsAWhiteBoxWithAFaintOutlineAndTheLaidOutTe
         const juce::String text = "Sets the bands so that the input matches the reference curve";
         const auto bounds = lookAndFeel.getTooltipBounds (text, {}, {});
         const auto drawings = record (
-            [&] (juce::Graphics& g)
-            { lookAndFeel.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight()); });
+            [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight()); });
 
         ASSERT_GE (drawings.size(), 5u);
         EXPECT_EQ (drawings[0].colour(), juce::Colours::white);
@@ -316,12 +294,10 @@ TEST (SmartActionLFTooltips, ATooltipIsAWhiteBoxWithAFaintOutlineAndTheLaidOutTe
         attributed.append (text, regular (14.0f * s), juce::Colours::black);
         juce::TextLayout layout;
         layout.createLayoutWithBalancedLineLengths (attributed, (float) (int) (360.5f * s));
-        const auto expected = record ([&] (juce::Graphics& g)
-                                      { layout.draw (g, bounds.toFloat()); });
+        const auto expected = record ([&] (juce::Graphics& g) { layout.draw (g, bounds.toFloat()); });
 
         EXPECT_EQ (glyphColours (drawings), std::vector<juce::Colour> { juce::Colours::black });
-        EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsDrawn (expected),
-                                          kzvtest::glyphsDrawn (drawings)));
+        EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsDrawn (expected), kzvtest::glyphsDrawn (drawings)));
 
         for (const auto& glyph : kzvtest::glyphsDrawn (drawings))
             EXPECT_TRUE (sameFont (regular (14.0f * s), glyph.font));

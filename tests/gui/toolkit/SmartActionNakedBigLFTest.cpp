@@ -23,19 +23,18 @@ TEST (SmartActionNakedBigLF, ALargeCaptionIsFittedInsideTheBorderOverItsShadow)
             label.setFont (juce::Font (9.0f));
             label.setEnabled (enabled);
 
-            const auto drawings =
-                record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
+            const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
             const auto shadow = juce::Colour (enabled ? 0xb2000000 : 0x59000000);
             const auto text = juce::Colour (enabled ? 0xffffffff : 0x80ffffff);
             const auto font = semibold (21.0f * s);
 
             EXPECT_EQ (glyphColours (drawings), (std::vector<juce::Colour> { shadow, text }));
-            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, "Didud Era", { 7, 2, 189, 33 },
-                                                      juce::Justification::centredLeft, 1, 1.0f),
-                                              glyphsInColour (drawings, shadow)));
-            EXPECT_TRUE (kzvtest::sameGlyphs (fitted (font, "Didud Era", { 6, 1, 189, 33 },
-                                                      juce::Justification::centredLeft, 1, 1.0f),
-                                              glyphsInColour (drawings, text)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (
+                fitted (font, "Didud Era", { 7, 2, 189, 33 }, juce::Justification::centredLeft, 1, 1.0f),
+                glyphsInColour (drawings, shadow)));
+            EXPECT_TRUE (kzvtest::sameGlyphs (
+                fitted (font, "Didud Era", { 6, 1, 189, 33 }, juce::Justification::centredLeft, 1, 1.0f),
+                glyphsInColour (drawings, text)));
         }
 }
 

@@ -12,8 +12,7 @@ TEST (SmartActionNakedLF, ACaptionIsSemiboldTextOverAShadowOnePixelRightAndDown)
 
     for (const float s : testScales)
         for (const bool enabled : { true, false })
-            for (const auto justification : { juce::Justification::centredLeft,
-                                              juce::Justification::centred })
+            for (const auto justification : { juce::Justification::centredLeft, juce::Justification::centred })
             {
                 SCOPED_TRACE (testing::Message() << "scale " << s << " enabled " << enabled);
                 lookAndFeel.scale = s;
@@ -26,17 +25,16 @@ TEST (SmartActionNakedLF, ACaptionIsSemiboldTextOverAShadowOnePixelRightAndDown)
                 label.setBorderSize ({ 6, 9, 6, 9 });
                 label.setEnabled (enabled);
 
-                const auto drawings =
-                    record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
+                const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
                 const auto shadow = juce::Colour (enabled ? 0xb2000000 : 0x59000000);
                 const auto text = juce::Colour (enabled ? 0xffd8d8d8 : 0x80d8d8d8);
                 const auto font = semibold (14.0f * s);
                 const auto area = label.getLocalBounds().toFloat();
 
                 EXPECT_EQ (glyphColours (drawings), (std::vector<juce::Colour> { shadow, text }));
-                EXPECT_TRUE (kzvtest::sameGlyphs (plain (font, "REFERENCE", area.translated (1.0f, 1.0f),
-                                                         justification, true),
-                                                  glyphsInColour (drawings, shadow)));
+                EXPECT_TRUE (
+                    kzvtest::sameGlyphs (plain (font, "REFERENCE", area.translated (1.0f, 1.0f), justification, true),
+                                         glyphsInColour (drawings, shadow)));
                 EXPECT_TRUE (kzvtest::sameGlyphs (plain (font, "REFERENCE", area, justification, true),
                                                   glyphsInColour (drawings, text)));
             }
@@ -49,8 +47,8 @@ TEST (SmartActionNakedLF, ACaptionTooLongForItsLabelEndsInAnEllipsis)
     label.setSize (60, 20);
 
     const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawLabel (g, label); });
-    const auto expected = plain (semibold (14.0f), label.getText(), { 0.0f, 0.0f, 60.0f, 20.0f },
-                                 juce::Justification::centredLeft, true);
+    const auto expected =
+        plain (semibold (14.0f), label.getText(), { 0.0f, 0.0f, 60.0f, 20.0f }, juce::Justification::centredLeft, true);
 
     EXPECT_TRUE (kzvtest::sameGlyphs (expected, glyphsInColour (drawings, juce::Colours::white)));
     EXPECT_LT (expected.size(), (size_t) label.getText().length());

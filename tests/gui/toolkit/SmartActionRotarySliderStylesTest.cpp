@@ -17,20 +17,16 @@ TEST (SmartActionRotarySliderStyles, BothStylesAndTheBaseRecordTheSameKnob)
         for (const int size : { 40, 70, 100 })
             for (const double value : { 0.0, 0.35, 1.0 })
             {
-                SCOPED_TRACE (testing::Message() << "scale " << s << " size " << size << " value "
-                                                 << value);
+                SCOPED_TRACE (testing::Message() << "scale " << s << " size " << size << " value " << value);
                 base.scale = big.scale = small.scale = s;
-                juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag,
-                                     juce::Slider::NoTextBox);
+                juce::Slider slider (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
                 slider.setRange (0.0, 1.0);
                 slider.setValue (value);
                 slider.setSize (size, size + 10);
 
-                const auto paintWith = [&] (juce::LookAndFeel& lookAndFeel)
-                {
+                const auto paintWith = [&] (juce::LookAndFeel& lookAndFeel) {
                     slider.setLookAndFeel (&lookAndFeel);
-                    const auto drawings =
-                        record ([&] (juce::Graphics& g) { slider.paintEntireComponent (g, false); });
+                    const auto drawings = record ([&] (juce::Graphics& g) { slider.paintEntireComponent (g, false); });
                     slider.setLookAndFeel (nullptr);
                     return drawings;
                 };
@@ -41,12 +37,11 @@ TEST (SmartActionRotarySliderStyles, BothStylesAndTheBaseRecordTheSameKnob)
                 EXPECT_TRUE (sameDrawings (expected, paintWith (small)));
 
                 const auto direct = record (
-                    [&] (juce::Graphics& g)
-                    { big.drawRotarySlider (g, 3, 4, size, size, 0.0f, 0.0f, 1.0f, slider); });
-                EXPECT_TRUE (sameDrawings (
-                    record ([&] (juce::Graphics& g)
-                            { small.drawRotarySlider (g, 3, 4, size, size, 0.0f, 0.0f, 1.0f, slider); }),
-                    direct));
+                    [&] (juce::Graphics& g) { big.drawRotarySlider (g, 3, 4, size, size, 0.0f, 0.0f, 1.0f, slider); });
+                EXPECT_TRUE (sameDrawings (record ([&] (juce::Graphics& g) {
+                                               small.drawRotarySlider (g, 3, 4, size, size, 0.0f, 0.0f, 1.0f, slider);
+                                           }),
+                                           direct));
             }
 }
 } // namespace

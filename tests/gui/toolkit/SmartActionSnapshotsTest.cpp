@@ -18,16 +18,18 @@
 // any text are checked.
 namespace
 {
-int scaled (float value, float s) { return (int) std::floor (value * s + 0.5f); }
+int scaled (float value, float s)
+{
+    return (int) std::floor (value * s + 0.5f);
+}
 
 struct PanelMockup : juce::Component
 {
     explicit PanelMockup (float s) : scale (s)
     {
         for (SmartActionLF* style : { &base, (SmartActionLF*) &checkbox, (SmartActionLF*) &symbol,
-                                      (SmartActionLF*) &selector, (SmartActionLF*) &naked,
-                                      (SmartActionLF*) &nakedBig, (SmartActionLF*) &bigKnob,
-                                      (SmartActionLF*) &smallKnob })
+                                      (SmartActionLF*) &selector, (SmartActionLF*) &naked, (SmartActionLF*) &nakedBig,
+                                      (SmartActionLF*) &bigKnob, (SmartActionLF*) &smallKnob })
             style->scale = s;
 
         setSize (scaled (760.0f, s), scaled (520.0f, s));
@@ -133,8 +135,8 @@ struct PanelMockup : juce::Component
     void add (juce::Component& child, juce::LookAndFeel& style, int x, int y, int w, int h)
     {
         child.setLookAndFeel (&style);
-        child.setBounds (scaled ((float) x, scale), scaled ((float) y, scale),
-                         scaled ((float) w, scale), scaled ((float) h, scale));
+        child.setBounds (scaled ((float) x, scale), scaled ((float) y, scale), scaled ((float) w, scale),
+                         scaled ((float) h, scale));
         addAndMakeVisible (child);
     }
 
@@ -142,8 +144,7 @@ struct PanelMockup : juce::Component
 
     juce::Rectangle<int> menuArea() const
     {
-        return { scaled (540.0f, scale), scaled (60.0f, scale), scaled (200.0f, scale),
-                 scaled (170.0f, scale) };
+        return { scaled (540.0f, scale), scaled (60.0f, scale), scaled (200.0f, scale), scaled (170.0f, scale) };
     }
 
     void paint (juce::Graphics& g) override
@@ -152,8 +153,8 @@ struct PanelMockup : juce::Component
 
         {
             juce::Graphics::ScopedSaveState state (g);
-            base.drawDocumentWindowTitleBar (window, g, getWidth(), titleBar().getHeight(), 0,
-                                             getWidth(), nullptr, true);
+            base.drawDocumentWindowTitleBar (window, g, getWidth(), titleBar().getHeight(), 0, getWidth(), nullptr,
+                                             true);
         }
 
         // A popup menu as the framework lays it out, item by item.
@@ -181,12 +182,11 @@ struct PanelMockup : juce::Component
         for (const auto& item : items)
         {
             int width = 0, height = 0;
-            base.getIdealPopupMenuItemSize (item.text, item.separator, scaled (24.0f, scale),
-                                            width, height);
+            base.getIdealPopupMenuItemSize (item.text, item.separator, scaled (24.0f, scale), width, height);
             juce::Graphics::ScopedSaveState state (g);
-            base.drawPopupMenuItem (g, { menu.getX() + 2, y, menu.getWidth() - 4, height },
-                                    item.separator, item.active, item.highlighted, item.ticked,
-                                    item.subMenu, item.text, item.shortcut, nullptr, nullptr);
+            base.drawPopupMenuItem (g, { menu.getX() + 2, y, menu.getWidth() - 4, height }, item.separator, item.active,
+                                    item.highlighted, item.ticked, item.subMenu, item.text, item.shortcut, nullptr,
+                                    nullptr);
             y += height;
         }
 

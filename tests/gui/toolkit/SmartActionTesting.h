@@ -41,8 +41,7 @@ inline std::vector<RecordedDrawing> ofKind (const std::vector<RecordedDrawing>& 
 }
 
 // The glyphs drawn in exactly this colour, in drawing order.
-inline std::vector<PlacedGlyph> glyphsInColour (const std::vector<RecordedDrawing>& drawings,
-                                                juce::Colour colour)
+inline std::vector<PlacedGlyph> glyphsInColour (const std::vector<RecordedDrawing>& drawings, juce::Colour colour)
 {
     std::vector<RecordedDrawing> matching;
 
@@ -66,34 +65,35 @@ inline std::vector<juce::Colour> glyphColours (const std::vector<RecordedDrawing
     return colours;
 }
 
-inline std::vector<PlacedGlyph> fitted (const juce::Font& font, const juce::String& text,
-                                        juce::Rectangle<int> area, juce::Justification justification,
-                                        int lines, float minimumScale)
+inline std::vector<PlacedGlyph> fitted (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                                        juce::Justification justification, int lines, float minimumScale)
 {
-    return kzvtest::glyphsOf (
-        kzvtest::layOutFittedText (font, text, area, justification, lines, minimumScale));
+    return kzvtest::glyphsOf (kzvtest::layOutFittedText (font, text, area, justification, lines, minimumScale));
 }
 
-inline std::vector<PlacedGlyph> plain (const juce::Font& font, const juce::String& text,
-                                       juce::Rectangle<float> area,
+inline std::vector<PlacedGlyph> plain (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
                                        juce::Justification justification, bool ellipsis)
 {
     return kzvtest::glyphsOf (kzvtest::layOutText (font, text, area, justification, ellipsis));
 }
 
-inline juce::Font regular (float height) { return SharedFonts::getRegularFont (height); }
-inline juce::Font semibold (float height) { return SharedFonts::getSemiboldFont (height); }
+inline juce::Font regular (float height)
+{
+    return SharedFonts::getRegularFont (height);
+}
+inline juce::Font semibold (float height)
+{
+    return SharedFonts::getSemiboldFont (height);
+}
 
 inline testing::AssertionResult sameFont (const juce::Font& expected, const juce::Font& actual)
 {
-    if (expected.getTypefacePtr() == actual.getTypefacePtr()
-        && expected.getHeight() == actual.getHeight())
+    if (expected.getTypefacePtr() == actual.getTypefacePtr() && expected.getHeight() == actual.getHeight())
         return testing::AssertionSuccess();
 
-    return testing::AssertionFailure()
-           << actual.getTypefaceName() << " " << actual.getTypefaceStyle() << " "
-           << actual.getHeight() << ", expected " << expected.getTypefaceName() << " "
-           << expected.getTypefaceStyle() << " " << expected.getHeight();
+    return testing::AssertionFailure() << actual.getTypefaceName() << " " << actual.getTypefaceStyle() << " "
+                                       << actual.getHeight() << ", expected " << expected.getTypefaceName() << " "
+                                       << expected.getTypefaceStyle() << " " << expected.getHeight();
 }
 
 // The six colours of a glass body, derived from the base colour by the design's steps with
@@ -112,8 +112,7 @@ inline GlassColours glassColours (juce::Colour base, bool highlighted, bool down
                      base,
                      base.withMultipliedBrightness (0.5f) };
 
-    const auto brighten = [] (juce::Colour& colour, float k)
-    { colour = colour.withMultipliedBrightness (k); };
+    const auto brighten = [] (juce::Colour& colour, float k) { colour = colour.withMultipliedBrightness (k); };
 
     if (down)
     {
@@ -145,8 +144,8 @@ inline juce::Path roundedRectangle (float x, float y, float w, float h, float co
 }
 
 // A path filled with a vertical two-colour gradient.
-inline testing::AssertionResult isVerticalGradient (const RecordedDrawing& drawing, juce::Colour from,
-                                                    float y1, juce::Colour to, float y2)
+inline testing::AssertionResult isVerticalGradient (const RecordedDrawing& drawing, juce::Colour from, float y1,
+                                                    juce::Colour to, float y2)
 {
     if (! drawing.fill.isGradient())
         return testing::AssertionFailure() << "not a gradient: " << kzvtest::describe (drawing);
@@ -156,25 +155,22 @@ inline testing::AssertionResult isVerticalGradient (const RecordedDrawing& drawi
     if (gradient.isRadial || gradient.getNumColours() != 2)
         return testing::AssertionFailure() << "not a linear two-colour gradient";
 
-    if (gradient.point1 != juce::Point<float> (0.0f, y1)
-        || gradient.point2 != juce::Point<float> (0.0f, y2))
+    if (gradient.point1 != juce::Point<float> (0.0f, y1) || gradient.point2 != juce::Point<float> (0.0f, y2))
         return testing::AssertionFailure()
                << "runs from " << gradient.point1.toString() << " to " << gradient.point2.toString()
                << ", expected (0, " << y1 << ") to (0, " << y2 << ")";
 
     if (gradient.getColour (0) != from || gradient.getColour (1) != to)
-        return testing::AssertionFailure()
-               << "colours " << gradient.getColour (0).toDisplayString (true) << " to "
-               << gradient.getColour (1).toDisplayString (true) << ", expected "
-               << from.toDisplayString (true) << " to " << to.toDisplayString (true);
+        return testing::AssertionFailure() << "colours " << gradient.getColour (0).toDisplayString (true) << " to "
+                                           << gradient.getColour (1).toDisplayString (true) << ", expected "
+                                           << from.toDisplayString (true) << " to " << to.toDisplayString (true);
 
     return testing::AssertionSuccess();
 }
 
 // The four layers of a glass body in the float rectangle, at the scale, in the colours.
-inline testing::AssertionResult drewGlass (const std::vector<RecordedDrawing>& paths, float x,
-                                           float y, float w, float h, float s,
-                                           const GlassColours& c)
+inline testing::AssertionResult drewGlass (const std::vector<RecordedDrawing>& paths, float x, float y, float w,
+                                           float h, float s, const GlassColours& c)
 {
     if (paths.size() < 4)
         return testing::AssertionFailure() << paths.size() << " paths filled, expected 4";
@@ -220,20 +216,17 @@ inline testing::AssertionResult sameDrawings (const std::vector<RecordedDrawing>
                                               const std::vector<RecordedDrawing>& actual)
 {
     if (expected.size() != actual.size())
-        return testing::AssertionFailure()
-               << actual.size() << " drawings, expected " << expected.size();
+        return testing::AssertionFailure() << actual.size() << " drawings, expected " << expected.size();
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
         const auto& a = expected[i];
         const auto& b = actual[i];
 
-        if (a.kind != b.kind || a.fill != b.fill || a.rectangle != b.rectangle
-            || a.transform != b.transform || a.contextTransform != b.contextTransform
-            || ! samePixels (a.image, b.image) || a.glyph != b.glyph)
-            return testing::AssertionFailure() << "drawing " << i << " is "
-                                               << kzvtest::describe (b) << ", expected "
-                                               << kzvtest::describe (a);
+        if (a.kind != b.kind || a.fill != b.fill || a.rectangle != b.rectangle || a.transform != b.transform
+            || a.contextTransform != b.contextTransform || ! samePixels (a.image, b.image) || a.glyph != b.glyph)
+            return testing::AssertionFailure()
+                   << "drawing " << i << " is " << kzvtest::describe (b) << ", expected " << kzvtest::describe (a);
 
         if (auto same = kzvtest::samePath (a.path, b.path, 0.0f); ! same)
             return same << " (drawing " << i << ")";

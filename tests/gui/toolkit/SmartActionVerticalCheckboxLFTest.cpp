@@ -1,5 +1,5 @@
-#include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
+#include "gui/toolkit/IconFont.h"
 #include "tests/gui/toolkit/SmartActionTesting.h"
 
 // The Didud Era panel's vertical check boxes: the caption on top, the tick box below.
@@ -15,14 +15,13 @@ TEST (SmartActionVerticalCheckboxLF, AtScaleOneTheCaptionFillsTheTopTwentyPixels
     juce::ToggleButton button ("Band 3");
     button.setSize (60, 45);
 
-    const auto drawings = record ([&] (juce::Graphics& g)
-                                  { lookAndFeel.drawToggleButton (g, button, false, false); });
+    const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, false); });
 
     EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 23.0f, 18.0f, 18.0f, 1.0f,
                             glassColours (pink, true, false, true)));
-    EXPECT_TRUE (kzvtest::sameGlyphs (fitted (semibold (14.0f), "Band 3", { -2, 0, 60, 20 },
-                                              juce::Justification::centred, 1, 0.0f),
-                                      glyphsInColour (drawings, juce::Colours::white)));
+    EXPECT_TRUE (kzvtest::sameGlyphs (
+        fitted (semibold (14.0f), "Band 3", { -2, 0, 60, 20 }, juce::Justification::centred, 1, 0.0f),
+        glyphsInColour (drawings, juce::Colours::white)));
 }
 
 TEST (SmartActionVerticalCheckboxLF, TheCaptionAndBoxAtEveryScaleAndState)
@@ -34,8 +33,8 @@ TEST (SmartActionVerticalCheckboxLF, TheCaptionAndBoxAtEveryScaleAndState)
             for (const bool enabled : { true, false })
                 for (const bool down : { false, true })
                 {
-                    SCOPED_TRACE (testing::Message() << "scale " << s << " on " << on << " enabled "
-                                                     << enabled << " down " << down);
+                    SCOPED_TRACE (testing::Message()
+                                  << "scale " << s << " on " << on << " enabled " << enabled << " down " << down);
                     lookAndFeel.scale = s;
                     juce::ToggleButton button ("Wide");
                     button.setSize ((int) (50.0f * s), (int) (45.0f * s));
@@ -46,27 +45,23 @@ TEST (SmartActionVerticalCheckboxLF, TheCaptionAndBoxAtEveryScaleAndState)
                     button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xfff0f0f0));
                     button.setColour (juce::ToggleButton::textColourId, juce::Colours::red);
 
-                    const auto drawings = record (
-                        [&] (juce::Graphics& g)
-                        { lookAndFeel.drawToggleButton (g, button, false, down); });
+                    const auto drawings =
+                        record ([&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, button, false, down); });
 
-                    EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f,
-                                            20.0f * s + 3.0f, 18.0f * s, 18.0f * s, s,
-                                            glassColours (pink, true, down, enabled)));
+                    EXPECT_TRUE (drewGlass (ofKind (drawings, Kind::fillPath), 0.0f, 20.0f * s + 3.0f, 18.0f * s,
+                                            18.0f * s, s, glassColours (pink, true, down, enabled)));
 
                     const auto font = semibold (14.0f * s);
                     const int w = button.getWidth();
                     const int captionHeight = (int) (20.5f * s);
-                    const auto textColour = juce::Colour (on ? 0xfff0f0f0 : 0xffc0c0c0)
-                                                .withMultipliedAlpha (enabled ? 1.0f : 0.5f);
+                    const auto textColour =
+                        juce::Colour (on ? 0xfff0f0f0 : 0xffc0c0c0).withMultipliedAlpha (enabled ? 1.0f : 0.5f);
 
                     EXPECT_TRUE (kzvtest::sameGlyphs (
-                        fitted (font, "Wide", { -1, 1, w, captionHeight },
-                                juce::Justification::centred, 1, 0.0f),
+                        fitted (font, "Wide", { -1, 1, w, captionHeight }, juce::Justification::centred, 1, 0.0f),
                         glyphsInColour (drawings, juce::Colour (0x55000000))));
                     EXPECT_TRUE (kzvtest::sameGlyphs (
-                        fitted (font, "Wide", { -2, 0, w, captionHeight },
-                                juce::Justification::centred, 1, 0.0f),
+                        fitted (font, "Wide", { -2, 0, w, captionHeight }, juce::Justification::centred, 1, 0.0f),
                         glyphsInColour (drawings, textColour)));
 
                     // The tick only while on and enabled, in the box below the caption.
