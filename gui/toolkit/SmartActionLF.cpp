@@ -294,6 +294,7 @@ void SmartActionLF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
     if (isSeparator)
     {
         auto r = area.reduced ((int) (15.5f * s), 0);
+        // The line sits just above the middle; an item lower than two rows keeps it inside.
         r.removeFromTop (juce::jmax (0, r.getHeight() / 2 - 1));
 
         g.setColour (juce::Colour (0x33000000));

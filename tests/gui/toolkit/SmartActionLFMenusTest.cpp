@@ -121,6 +121,25 @@ TEST (SmartActionLFMenus, ASeparatorIsADarkAndALightRowInsetFromBothSides)
         }
 }
 
+TEST (SmartActionLFMenus, ASeparatorSqueezedToOneRowStaysInsideItsArea)
+{
+    // Half the height less one would be a negative number of rows to skip, which would move
+    // the line above the item.
+    SmartActionLF lookAndFeel;
+    MenuItem item;
+    item.area = { 0, 40, 200, 1 };
+    item.isSeparator = true;
+
+    const auto drawings = drawItem (lookAndFeel, item);
+
+    ASSERT_FALSE (drawings.empty());
+    EXPECT_EQ (drawings[0].rectangle, juce::Rectangle<float> (15.0f, 40.0f, 170.0f, 1.0f));
+
+    for (const auto& drawing : drawings)
+        EXPECT_TRUE (drawing.rectangle.isEmpty() || item.area.toFloat().contains (drawing.rectangle))
+            << drawing.rectangle.toString();
+}
+
 TEST (SmartActionLFMenus, AnItemsTextIsFittedLeftBetweenTheIconColumnAndTheGap)
 {
     SmartActionLF lookAndFeel;
