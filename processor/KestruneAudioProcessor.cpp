@@ -31,8 +31,12 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
                                                 const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), entries),
-      stateController (std::move (manager), settingsFileName)
+      stateController (std::move (manager), settingsFileName),
+      hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters()))
 {
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        hostNotices[(size_t) index].store (false);
+
     if (! hostOrder.empty())
     {
         jassert ((int) hostOrder.size() == stateController.getNumParameters());
@@ -181,7 +185,24 @@ int KestruneAudioProcessor::getCurrentProgram() { return stateController.getMana
 
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
+    const int count = stateController.getNumParameters();
+    std::vector<float> before ((size_t) count);
+
+    for (int i = 0; i < count; ++i)
+        before[(size_t) i] = stateController.getNormalisedValue (i);
+
     stateController.selectPresetIfValid (index);
+    followLimits (-1);
+
+    // The values the program changed, and only those, are told to the host: a VST3 host learns
+    // them no other way.
+    for (int i = 0; i < count; ++i)
+    {
+        if (stateController.getNormalisedValue (i) != before[(size_t) i])
+            requestHostNotice (i);
+        else
+            stateController.consumeChangeFlags (i, ParameterChange::hostPending);
+    }
 
     const platform::ScopedTryLock processing (getCallbackLock());
 
