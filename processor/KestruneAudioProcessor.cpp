@@ -32,10 +32,13 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), entries),
       stateController (std::move (manager), settingsFileName),
-      hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters()))
+      hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters())),
+      hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters()))
 {
     for (int index = 0; index < stateController.getNumParameters(); ++index)
         hostNotices[(size_t) index].store (false);
+
+    hostReadsEveryValue();
 
     if (! hostOrder.empty())
     {
@@ -185,24 +188,12 @@ int KestruneAudioProcessor::getCurrentProgram() { return stateController.getMana
 
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
-    const int count = stateController.getNumParameters();
-    std::vector<float> before ((size_t) count);
-
-    for (int i = 0; i < count; ++i)
-        before[(size_t) i] = stateController.getNormalisedValue (i);
-
     stateController.selectPresetIfValid (index);
-    followLimits (-1);
 
-    // The values the program changed, and only those, are told to the host: a VST3 host learns
-    // them no other way.
-    for (int i = 0; i < count; ++i)
-    {
-        if (stateController.getNormalisedValue (i) != before[(size_t) i])
-            requestHostNotice (i);
-        else
-            stateController.consumeChangeFlags (i, ParameterChange::hostPending);
-    }
+    // The limits the program's values set are part of them: the host learns them as it learns
+    // the program's values, not as changes of their own.
+    followLimits (-1);
+    dropHostNotices();
 
     const platform::ScopedTryLock processing (getCallbackLock());
 

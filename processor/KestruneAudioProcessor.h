@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/GlobalParamList.h"
+#include "params/RelaxedAtomic.h"
 #include "params/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
@@ -93,8 +94,8 @@ public:
 
     // Selects a factory slot, or a user slot that holds a preset (anything else is ignored),
     // and hands the changes to the engine at once when the callback lock is free; otherwise
-    // the next block does. Never waits for the audio thread. The values it changed are told to
-    // the host from the message thread (requestHostNotice).
+    // the next block does. Never waits for the audio thread. The limits the program's values
+    // set hold at once.
     void setCurrentProgram (int index) override;
 
     // "N/A" for an empty user slot.
@@ -241,6 +242,10 @@ public:
 
     // Drops every request not yet sent.
     void dropHostNotices() noexcept;
+
+    // The host reads every value afresh (a restore, the plug-in opened): the notices asked for
+    // before and the host-pending flags are dropped, and the values are what the host knows.
+    void hostReadsEveryValue() noexcept;
 
     // Frames processed since prepareToPlay, restarted at 0 beyond 1000000000.
     int getFrameCounter() const noexcept { return frameCounter; }
@@ -404,8 +409,11 @@ private:
     void sendValueToHost (int modelIndex);
 
     // Tells the host the values of the requests made so far (the message thread, under
-    // stateBlockLock).
+    // stateBlockLock), those it does not know already.
     void sendRequestedHostNotices();
+
+    // Records the model position the host knows for the parameter.
+    void hostKnows (int modelIndex, float normalised) noexcept;
 
     // The state block's parts (KestruneAudioProcessorState.cpp). The caller holds
     // stateBlockLock.
@@ -433,6 +441,11 @@ private:
     // after the flag, so the message thread looks at the flags only when there is one.
     std::unique_ptr<std::atomic<bool>[]> hostNotices;
     std::atomic<bool> anyHostNotice { false };
+
+    // Per model index, the model position the host last knew: the one it set, the one it was
+    // told, or the one it read at a restore. A notice that would tell it the same again is no
+    // change, and is not sent.
+    std::unique_ptr<RelaxedAtomic<float>[]> hostKnownValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

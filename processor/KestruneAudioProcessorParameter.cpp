@@ -31,6 +31,7 @@ void KestruneAudioProcessor::KestruneAudioProcessorParameter::setValue (float ho
     // The host already knows the value: every consumer but the host is told.
     auto& parameter = modelParameter();
     parameter.setNormalisedValue (normalised, false, ParameterChange::allPendingExceptHost);
+    owner.hostKnows (modelIndex, normalised);
     owner.followLimits (modelIndex);
 
     // A value the parameter's limits hold back (a shelf's Q below 0.3) is not the one the host

@@ -262,9 +262,11 @@ void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float norma
 
 void KestruneAudioProcessor::sendValueToHost (int modelIndex)
 {
+    const float normalised = stateController.getNormalisedValue (modelIndex);
+    hostKnows (modelIndex, normalised);
+
     if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
-        adaptor->sendValueChangedMessageToListeners (
-            stateController.toHostValue (modelIndex, stateController.getNormalisedValue (modelIndex)));
+        adaptor->sendValueChangedMessageToListeners (stateController.toHostValue (modelIndex, normalised));
 }
 
 void KestruneAudioProcessor::followLimits (int) {}
@@ -286,22 +288,42 @@ void KestruneAudioProcessor::dropHostNotices() noexcept
         hostNotices[(size_t) index].store (false, std::memory_order_relaxed);
 }
 
+void KestruneAudioProcessor::hostReadsEveryValue() noexcept
+{
+    dropHostNotices();
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+    {
+        stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+        hostKnows (index, stateController.getNormalisedValue (index));
+    }
+}
+
+void KestruneAudioProcessor::hostKnows (int modelIndex, float normalised) noexcept
+{
+    if (juce::isPositiveAndBelow (modelIndex, stateController.getNumParameters()))
+        hostKnownValues[(size_t) modelIndex] = normalised;
+}
+
 void KestruneAudioProcessor::sendRequestedHostNotices()
 {
     if (! anyHostNotice.exchange (false, std::memory_order_acquire))
         return;
 
     // The value sent is the one at hand now, and a restore cannot come between reading it and
-    // sending it: the host never hears of a value older than a session it loaded.
+    // sending it: the host never hears of a value older than a session it loaded. A value that
+    // came back to what the host knows (a limit that moved and moved back) is no change.
     const platform::ScopedLock blockLock (stateBlockLock);
 
     for (int index = 0; index < stateController.getNumParameters(); ++index)
     {
-        if (hostNotices[(size_t) index].exchange (false, std::memory_order_relaxed))
-        {
-            stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+        if (! hostNotices[(size_t) index].exchange (false, std::memory_order_relaxed))
+            continue;
+
+        stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+
+        if (stateController.getNormalisedValue (index) != hostKnownValues[(size_t) index])
             sendValueToHost (index);
-        }
     }
 }
 

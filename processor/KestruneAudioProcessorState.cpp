@@ -151,10 +151,7 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // The host reads the restored values, and ranges, from the restore: nothing of them, and
     // nothing asked before, is sent to it as a change.
-    dropHostNotices();
-
-    for (int index = 0; index < stateController.getNumParameters(); ++index)
-        stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+    hostReadsEveryValue();
 }
 
 void KestruneAudioProcessor::stateRestored (const juce::String&) {}

@@ -71,7 +71,7 @@ KestruneVeskZQAudioProcessor::KestruneVeskZQAudioProcessor()
 
     // The host reads the "Default" preset's values within their limits from the start.
     followLimits (-1);
-    dropHostNotices();
+    hostReadsEveryValue();
     startDeferredWork();
 }
 

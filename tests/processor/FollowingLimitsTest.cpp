@@ -170,38 +170,40 @@ TEST (FollowingLimits, ARestoreReadsWithinItsLimitsAtOnceAndTellsTheHostNothing)
     }
 }
 
-TEST (FollowingLimits, AProgramTellsTheHostTheValuesItChangedAndOnlyThose)
+TEST (FollowingLimits, AProgramsLimitsHoldAtOnceAndTellTheHostNothingOfTheirOwn)
+{
+    // Band 2 a bell with a Q of 4: "Minimum" makes it a shelf with a Q of its own, which its
+    // limits hold within themselves.
+    auto processor = makePrepared (transparentSettings());
+    setText (*processor, qIndex, "4.0");
+    const auto minimum = makePrepared (transparentSettings());
+    minimum->setCurrentProgram (1);
+
+    HostNotices host (*processor);
+    processor->setCurrentProgram (1);
+
+    for (int index = 0; index < numParameters; ++index)
+        EXPECT_EQ (hostText (*processor, index), hostText (*minimum, index)) << index << ", at once";
+
+    render (*processor, noise (2, 512, 1), 512);
+    EXPECT_TRUE (noticesAfterTheMessageThread (*processor, host).empty());
+}
+
+TEST (FollowingLimits, AValueThatCameBackToWhatTheHostKnowsIsNoChangeToTellIt)
 {
     auto processor = makePrepared (transparentSettings());
-    const int count = processor->getStateController().getNumParameters();
+    setFromHost (*processor, qIndex, "4.0");
+    processor->performDeferredWork();
+    HostNotices host (*processor);
 
-    const int programs[] = { 1, 24, 24, 0 };
+    // The shelf holds the Q back and the bell lets it go again before the message thread looks.
+    setFromHost (*processor, typeIndex, "Low S");
+    setFromHost (*processor, typeIndex, "Bell");
+    EXPECT_TRUE (noticesAfterTheMessageThread (*processor, host).empty());
 
-    for (int step = 0; step < 4; ++step)
-    {
-        const int program = programs[step];
-        std::vector<float> before;
-
-        for (int index = 0; index < count; ++index)
-            before.push_back (processor->getParameters()[index]->getValue());
-
-        processor->setCurrentProgram (program);
-        HostNotices host (*processor);
-        const auto told = noticesAfterTheMessageThread (*processor, host);
-
-        std::set<int> changed, heard;
-
-        for (int index = 0; index < count; ++index)
-            if (processor->getParameters()[index]->getValue() != before[(size_t) index])
-                changed.insert (index);
-
-        for (const auto& [position, value] : told)
-        {
-            EXPECT_TRUE (heard.insert (position).second) << "told twice: " << position;
-            EXPECT_EQ (value, processor->getParameters()[position]->getValue()) << position;
-        }
-
-        EXPECT_EQ (heard, changed) << "program " << program;
-        EXPECT_EQ (changed.empty(), step == 2) << "program " << program << ": the same program again changes nothing";
-    }
+    // Told once, the held-back value is known: a later look tells nothing again.
+    setFromHost (*processor, typeIndex, "Low S");
+    EXPECT_EQ (noticesAfterTheMessageThread (*processor, host).size(), 1u);
+    setFromHost (*processor, typeIndex, "High S");
+    EXPECT_TRUE (noticesAfterTheMessageThread (*processor, host).empty());
 }

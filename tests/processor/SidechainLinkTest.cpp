@@ -92,19 +92,18 @@ TEST (SidechainLink, AStateThatReplacedTheValuesIsNoRelink)
         const char* what;
         std::function<void (KestruneVeskZQAudioProcessor&)> before; // keeps the state to come back to
         std::function<void (KestruneVeskZQAudioProcessor&)> replace;
-        int noticesOfTheSidechain;                                  // the replacement's own
     };
 
     juce::MemoryBlock session;
     const Case cases[] = {
         { "a restore", [&session] (KestruneVeskZQAudioProcessor& p) { session = saveState (p); },
-          [&session] (KestruneVeskZQAudioProcessor& p) { restoreState (p, session); }, 0 },
+          [&session] (KestruneVeskZQAudioProcessor& p) { restoreState (p, session); } },
         { "a program", [] (KestruneVeskZQAudioProcessor&) {},
-          [] (KestruneVeskZQAudioProcessor& p) { p.setCurrentProgram (6); }, 1 },
+          [] (KestruneVeskZQAudioProcessor& p) { p.setCurrentProgram (6); } },
         { "B", [] (KestruneVeskZQAudioProcessor& p) { p.getStateController().copyAtoB(); },
-          [] (KestruneVeskZQAudioProcessor& p) { p.getStateController().selectB(); }, 0 },
+          [] (KestruneVeskZQAudioProcessor& p) { p.getStateController().selectB(); } },
         { "undo", [] (KestruneVeskZQAudioProcessor&) {},
-          [] (KestruneVeskZQAudioProcessor& p) { while (p.getStateController().undo()) {} }, 0 },
+          [] (KestruneVeskZQAudioProcessor& p) { while (p.getStateController().undo()) {} } },
     };
 
     const auto started = [] (KestruneVeskZQAudioProcessor& processor)
@@ -149,16 +148,8 @@ TEST (SidechainLink, AStateThatReplacedTheValuesIsNoRelink)
         EXPECT_EQ (hostText (processor, sidechainFrequencyIndex), sidechainFrequency) << c.what;
         EXPECT_EQ (processor.getStateController().getHistory().getUndoCount(), steps) << c.what << ": no copy recorded";
 
-        int noticesOfQ = 0, noticesOfFrequency = 0;
-
         for (const auto& [position, value] : host.take())
-        {
-            noticesOfQ += position == sidechainQIndex ? 1 : 0;
-            noticesOfFrequency += position == sidechainFrequencyIndex ? 1 : 0;
-        }
-
-        EXPECT_EQ (noticesOfQ, c.noticesOfTheSidechain) << c.what;
-        EXPECT_EQ (noticesOfFrequency, c.noticesOfTheSidechain) << c.what;
+            EXPECT_TRUE (position != sidechainQIndex && position != sidechainFrequencyIndex) << c.what << ": told " << position;
 
         // The user's own relink after it still hands over what moved while linked.
         setText (processor, bandQIndex, "2.0");
