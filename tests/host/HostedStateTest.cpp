@@ -159,13 +159,9 @@ TEST_P (HostedState, ComesBackWholeIntoAnInstanceWhoseLimitsDiffer)
     playAndSettle (*other);
     EXPECT_TRUE (sameBytes (saveState (*other), session));
 
-    // A VST2 host reads the values from the plug-in. (A VST3 host keeps the copy it read at the
-    // restore, within the limits of then: the plug-in does not tell it when the limits move.)
-    if (! GetParam().isVst3)
-    {
-        EXPECT_EQ (hostText (*other, band1Attack), "0.05");
-        EXPECT_EQ (hostText (*other, band3Q), hostText (*plugin, band3Q));
-    }
+    // Both hosts read the session's values within the limits it brings.
+    EXPECT_EQ (hostText (*other, band1Attack), "0.05");
+    EXPECT_EQ (hostText (*other, band3Q), hostText (*plugin, band3Q));
 
     other->releaseResources();
 }
