@@ -42,8 +42,7 @@ protected:
     juce::MemoryBlock savedBlock() { return pluginStateBlock (*plugin, GetParam()); }
 
     // The block of the "Default" preset's exact values, which a refused block restores: that of
-    // an instance that has not played yet (playing links each band's side-chain filter to the
-    // band, through a normalised value).
+    // a fresh instance.
     juce::MemoryBlock defaultBlock()
     {
         auto fresh = createInstance();
