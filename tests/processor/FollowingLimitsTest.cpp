@@ -1,5 +1,7 @@
 #include "ProductTestSupport.h"
 
+#include "tests/support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -206,4 +208,28 @@ TEST (FollowingLimits, AValueThatCameBackToWhatTheHostKnowsIsNoChangeToTellIt)
     EXPECT_EQ (noticesAfterTheMessageThread (*processor, host).size(), 1u);
     setFromHost (*processor, typeIndex, "High S");
     EXPECT_TRUE (noticesAfterTheMessageThread (*processor, host).empty());
+}
+
+TEST (FollowingLimits, TheHostsValuesTakeTheirLimitsWithoutAllocating)
+{
+    // The host may set values on its audio thread: the limits that follow them, and the notices
+    // asked for, must cost no allocation.
+    auto processor = makePrepared (transparentSettings());
+    auto& parameters = processor->getParameters();
+    const float values[] = { 0.0f, 0.9f, 0.4f, 1.0f, 0.1f };
+    long allocations = 0, deallocations = 0;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        const ScopedAllocationCount count;
+
+        for (const int index : { typeIndex, qIndex, (int) quality, attackIndex, bandIndex (5, bandType) })
+            parameters[index]->setValue (values[(size_t) (round + index) % std::size (values)]);
+
+        allocations += count.allocations();
+        deallocations += count.deallocations();
+    }
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (deallocations, 0);
 }
