@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionSmallRotarySliderLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionSmallRotarySliderLF.h"
 
 #include "gui/toolkit/DrawingHelpers.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 // The panel's "amount" knob: the machined knob, whose look follows the slider's width.
 class SmartActionBigRotarySliderLF : public SmartActionLF

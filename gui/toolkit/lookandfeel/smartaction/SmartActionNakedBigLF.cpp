@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionNakedBigLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedBigLF.h"
 
 #include "gui/toolkit/SharedFonts.h"
 

@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
 
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/SharedFonts.h"

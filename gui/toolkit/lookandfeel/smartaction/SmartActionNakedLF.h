@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 // The panel's section captions: semibold light text over a dark copy one pixel right and down,
 // across the label's whole bounds.

@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 #include "BinaryData.h"
 #include "gui/toolkit/ColourAlpha.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 // The selector buttons that show the current choice as one line of text on the recessed field.
 // A text too long for the field shows its beginning with an ellipsis and its end, so that both

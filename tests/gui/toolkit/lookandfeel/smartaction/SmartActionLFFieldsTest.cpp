@@ -1,7 +1,7 @@
 #include "gui/toolkit/DrawingHelpers.h"
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 #include "resources/NamedResources.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
 
 #include <memory>
 

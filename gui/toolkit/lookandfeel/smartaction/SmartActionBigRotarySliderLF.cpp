@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionBigRotarySliderLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionBigRotarySliderLF.h"
 
 #include "gui/toolkit/DrawingHelpers.h"
 

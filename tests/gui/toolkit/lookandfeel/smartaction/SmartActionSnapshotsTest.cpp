@@ -1,11 +1,11 @@
 #include "gui/toolkit/IconFont.h"
-#include "gui/toolkit/SmartActionBigRotarySliderLF.h"
-#include "gui/toolkit/SmartActionGlasButtonLF.h"
-#include "gui/toolkit/SmartActionLF.h"
-#include "gui/toolkit/SmartActionNakedBigLF.h"
-#include "gui/toolkit/SmartActionSmallRotarySliderLF.h"
-#include "gui/toolkit/SmartActionSymbolLF.h"
-#include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionBigRotarySliderLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedBigLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionSmallRotarySliderLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
 #include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
 
 #include "gui/toolkit/SharedFonts.h"
 

@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionSymbolLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
 
 #include "gui/toolkit/IconFont.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 // Glass push buttons whose text is one icon character, drawn with the body (so drawButtonText
 // draws nothing).

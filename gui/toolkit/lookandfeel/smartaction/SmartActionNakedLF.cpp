@@ -1,4 +1,4 @@
-#include "gui/toolkit/SmartActionNakedLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedLF.h"
 
 #include "gui/toolkit/SharedFonts.h"
 

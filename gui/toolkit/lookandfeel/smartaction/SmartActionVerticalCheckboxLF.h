@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/toolkit/SmartActionLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 
 // The Didud Era panel's row of toggle buttons that choose what an operation acts on: the
 // caption on top, the glass tick box under it at the left edge.
