@@ -78,6 +78,10 @@ public:
         return { highlightFadeLeft, highlightFadeRight, highlightMarginLeft, highlightMarginRight };
     }
 
+    // The centre lines and fill outlines of the five parts, as the last paint built them.
+    const std::array<juce::Path, 5>& getLinePaths() const noexcept { return linePaths; }
+    const std::array<juce::Path, 5>& getFillPaths() const noexcept { return fillPaths; }
+
     // The fills of the line and the fill as paint uses them, for the current width.
     juce::ColourGradient makeLineGradient() const;
     juce::ColourGradient makeFillGradient() const;
