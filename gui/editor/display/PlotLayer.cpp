@@ -101,6 +101,10 @@ bool PlotLayer::setData (const double* hz, const double* values, int count, int 
 
 void PlotLayer::setLine (float thickness, juce::Colour colour)
 {
+    // A dashed stroke steps by the thickness: it must be a number, and not negative.
+    if (! (thickness >= 0.0f) || ! std::isfinite (thickness))
+        return;
+
     if (lineOn && thickness == lineThickness && colour == lineColour)
         return;
 

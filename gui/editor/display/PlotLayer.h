@@ -29,7 +29,8 @@ public:
     // two points draw the value 0. Returns whether the data was taken.
     bool setData (const double* hz, const double* values, int count, int row, bool noRebuild);
 
-    // The line's thickness and colour; the line is switched on.
+    // The line's thickness and colour; the line is switched on. A thickness that is negative or
+    // not finite is ignored.
     void setLine (float thickness, juce::Colour colour);
     void setFill (bool on, juce::Colour colour);
 

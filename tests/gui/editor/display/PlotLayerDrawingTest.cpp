@@ -302,6 +302,28 @@ TEST (PlotLayerDrawing, DashedLinesAreCutIntoDashes)
     EXPECT_NEAR (kzvtest::countSubPaths (fills[0].path), 30, 1);
 }
 
+TEST (PlotLayerDrawing, ALineThicknessThatIsNoNumberIsIgnored)
+{
+    PlotLayer layer;
+    prepare (layer, 300, 100).setLine (3.0f, juce::Colours::white);
+    layer.setDashed();
+
+    for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1.0f })
+    {
+        layer.setLine (bad, juce::Colours::red);
+        EXPECT_EQ (layer.getLineThickness(), 3.0f);
+        EXPECT_EQ (layer.getLineColour(), juce::Colours::white);
+    }
+
+    // A dashed line of no thickness draws nothing, and ends.
+    layer.setLine (0.0f, juce::Colours::white);
+    const Points flat { 0.0, 0.0 };
+    layer.setData (flat.hz.data(), flat.db.data(), 2, 0, false);
+
+    for (const auto& d : paintLayer (layer))
+        EXPECT_TRUE (d.path.isEmpty());
+}
+
 TEST (PlotLayerDrawing, NothingIsDrawnWithoutDataOrWhileHidden)
 {
     PlotLayer layer;
