@@ -8,8 +8,7 @@ void computeMonotoneSlopes (const double* x, const double* y, double* slopes, in
     if (n < 2)
         return;
 
-    const auto secant = [x, y, n] (int i)
-    {
+    const auto secant = [x, y, n] (int i) {
         i = std::min (i, n - 2);
         return (y[i + 1] - y[i]) / (x[i + 1] - x[i]);
     };

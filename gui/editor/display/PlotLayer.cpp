@@ -82,8 +82,7 @@ bool PlotLayer::setData (const double* hz, const double* values, int count, int 
     if (row == 1)
         twoRows = true;
 
-    const bool valuesDiffer =
-        count > 0 && std::memcmp (r.values.data(), values, sizeof (double) * (size_t) count) != 0;
+    const bool valuesDiffer = count > 0 && std::memcmp (r.values.data(), values, sizeof (double) * (size_t) count) != 0;
 
     if (newFrequencies || valuesDiffer || noData)
     {
@@ -328,7 +327,7 @@ void PlotLayer::repaintMovedStrips()
             continue;
 
         const auto extent = juce::Rectangle<int>::leftTopRightBottom (first, (int) std::floor (top), last + 1,
-                                                                     (int) std::ceil (bottom));
+                                                                      (int) std::ceil (bottom));
         const auto area = extent.expanded (1, 3);
         const auto box = area.withY (area.getY() - 1).withHeight (area.getHeight() + 2);
         auto& stored = segmentBoxes[(size_t) s];
@@ -353,8 +352,7 @@ void PlotLayer::buildPath (juce::Path& path, int first, int endColumn, bool with
     if (last < first)
         return;
 
-    const auto bends = [this, first, last] (const std::vector<float>& v, int c)
-    {
+    const auto bends = [this, first, last] (const std::vector<float>& v, int c) {
         const float before = c > first ? v[(size_t) c - 1] : floorValue;
         const float after = c < last ? v[(size_t) c + 1] : floorValue;
         const float here = v[(size_t) c];
@@ -415,8 +413,7 @@ juce::ColourGradient PlotLayer::makeLineGradient() const
     const double g = (width - highlightMarginRight - highlightFadeRight) / width;
     const double h = (width - highlightMarginRight) / width;
 
-    const auto addInside = [&gradient] (double position, juce::Colour colour)
-    {
+    const auto addInside = [&gradient] (double position, juce::Colour colour) {
         if (position > 0.0 && position < 1.0)
             gradient.addColour (position, colour);
     };

@@ -9,8 +9,8 @@ PlotLayerBase::PlotLayerBase() : logXMin (std::log (9.0f)), logXMax (std::log (4
 
 void PlotLayerBase::setRange (float newYMin, float newYMax, float newXMin, float newXMax)
 {
-    const bool finite = std::isfinite (newYMin) && std::isfinite (newYMax) && std::isfinite (newXMin)
-                        && std::isfinite (newXMax);
+    const bool finite =
+        std::isfinite (newYMin) && std::isfinite (newYMax) && std::isfinite (newXMin) && std::isfinite (newXMax);
 
     if (! finite || newYMax == newYMin || ! (newXMin > 0.0f) || ! (newXMax > newXMin))
         return;
@@ -24,9 +24,7 @@ void PlotLayerBase::setRange (float newYMin, float newYMax, float newXMin, float
     rebuild();
 }
 
-void PlotLayerBase::rebuild()
-{
-}
+void PlotLayerBase::rebuild() {}
 
 void PlotLayerBase::update (bool repaintAll)
 {

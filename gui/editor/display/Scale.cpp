@@ -11,9 +11,9 @@ int rounded (float value)
     return (int) (value + 0.5f);
 }
 
-constexpr float gridFrequencies[] = { 10.0f,   20.0f,   30.0f,   40.0f,   50.0f,   60.0f,   70.0f,   80.0f,
-                                      90.0f,   100.0f,  200.0f,  300.0f,  400.0f,  500.0f,  600.0f,  700.0f,
-                                      800.0f,  900.0f,  1000.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f, 6000.0f,
+constexpr float gridFrequencies[] = { 10.0f,   20.0f,   30.0f,   40.0f,    50.0f,    60.0f,    70.0f,   80.0f,
+                                      90.0f,   100.0f,  200.0f,  300.0f,   400.0f,   500.0f,   600.0f,  700.0f,
+                                      800.0f,  900.0f,  1000.0f, 2000.0f,  3000.0f,  4000.0f,  5000.0f, 6000.0f,
                                       7000.0f, 8000.0f, 9000.0f, 10000.0f, 20000.0f, 30000.0f, 40000.0f };
 
 constexpr float labelFrequencies[] = { 10.0f,   20.0f,   50.0f,   100.0f,   200.0f,   500.0f,
@@ -129,9 +129,9 @@ void Scale::paint (juce::Graphics& g)
 
     for (int j = -12; j <= 48; j += 12)
     {
-        const int y = (int) (G.getY() + G.getHeight() / 2.0f + (G.getHeight() / 2.0f) / 48.0f * (float) j + 1.5f)
-                      - R (11.0f);
-        drawLabel (g, juce::String (-(analyzerRange + 1) * j), R (5.0f) + (int) (G.getX() + G.getWidth()), y,
-                   R (18.0f), R (20.0f), juce::Justification::right, analyserColour, fontHeight);
+        const int y =
+            (int) (G.getY() + G.getHeight() / 2.0f + (G.getHeight() / 2.0f) / 48.0f * (float) j + 1.5f) - R (11.0f);
+        drawLabel (g, juce::String (-(analyzerRange + 1) * j), R (5.0f) + (int) (G.getX() + G.getWidth()), y, R (18.0f),
+                   R (20.0f), juce::Justification::right, analyserColour, fontHeight);
     }
 }

@@ -539,7 +539,8 @@ void VeskDisplay::resized()
     plotArea = { G.getX() + G.getWidth() * decadesAbove9Hz (10.0f) / axisDecades, G.getY(),
                  G.getWidth() * decadesAbove9Hz (40000.0f) / axisDecades, G.getHeight() };
 
-    plot.setBounds ((int) G.getX(), (int) G.getY(), std::max ((int) G.getWidth(), 0), std::max ((int) G.getHeight(), 0));
+    plot.setBounds ((int) G.getX(), (int) G.getY(), std::max ((int) G.getWidth(), 0),
+                    std::max ((int) G.getHeight(), 0));
 
     scaleComponent.graphArea = G;
     scaleComponent.setScale (s);
@@ -618,8 +619,8 @@ void VeskDisplay::placeHandles()
         // A handle repaints when anything it draws changes.
         const bool looksDifferent = handle.active != active || handle.selected != selectedFlags[index].value
                                     || handle.ratio != ratios[index] || handle.wideRatio != ratios[wideBand]
-                                    || handle.dynamicsState != dynamicsStates[index] || handle.split != splitFlags[index]
-                                    || handle.type != types[index].value;
+                                    || handle.dynamicsState != dynamicsStates[index]
+                                    || handle.split != splitFlags[index] || handle.type != types[index].value;
 
         handle.active = active;
         handle.setVisible (active);
@@ -684,8 +685,9 @@ void VeskDisplay::updateHighlights()
     }
 
     const int fadeLimit = scaled (100.0f);
-    const auto fadeOver = [fadeLimit] (int low, int high)
-    { return std::max (std::min (std::max (high - low, 0), fadeLimit), 1) / 2; };
+    const auto fadeOver = [fadeLimit] (int low, int high) {
+        return std::max (std::min (std::max (high - low, 0), fadeLimit), 1) / 2;
+    };
 
     const int fadeF = fadeOver (loF, hiF);
     getLayer (Layer::response)

@@ -297,9 +297,8 @@ void VeskDisplay::mouseUp (const juce::MouseEvent& event)
             for (int i = 0; i < wideBand; ++i)
             {
                 const auto& bounds = handles[(size_t) i].getBounds();
-                const bool touched = activeFlags[(size_t) i].value && bounds.getWidth() >= 1
-                                     && bounds.getHeight() >= 1 && lasso.getWidth() >= 1 && lasso.getHeight() >= 1
-                                     && bounds.intersects (lasso);
+                const bool touched = activeFlags[(size_t) i].value && bounds.getWidth() >= 1 && bounds.getHeight() >= 1
+                                     && lasso.getWidth() >= 1 && lasso.getHeight() >= 1 && bounds.intersects (lasso);
 
                 if (touched)
                     setSelected (i, ! selectedFlags[(size_t) i].value);

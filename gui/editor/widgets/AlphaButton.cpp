@@ -18,8 +18,8 @@ void AlphaButton::paintButton (juce::Graphics& g, bool, bool)
         return;
 
     const auto R = [this] (float value) { return (float) scaledSize (value, scale); };
-    const auto fit =
-        glyph.getTransformToScaleToFit ({ R (10.0f), R (10.0f), R (7.0f), R (7.0f) }, true, juce::Justification::centred);
+    const auto fit = glyph.getTransformToScaleToFit ({ R (10.0f), R (10.0f), R (7.0f), R (7.0f) }, true,
+                                                     juce::Justification::centred);
 
     g.setColour (juce::Colour (0x4c000000));
     g.fillPath (glyph, fit);

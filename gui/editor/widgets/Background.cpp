@@ -40,7 +40,8 @@ void Background::paint (juce::Graphics& g)
     const int height = getHeight();
 
     const auto backdrop = getScaledResource ("background", scale);
-    drawNinePatchImage (g, backdrop.data, backdrop.size, getLocalBounds(), { R (300.0f), R (80.0f), R (300.0f), R (320.0f) });
+    drawNinePatchImage (g, backdrop.data, backdrop.size, getLocalBounds(),
+                        { R (300.0f), R (80.0f), R (300.0f), R (320.0f) });
 
     // The plate's pictures are made to the editor's width at each scale.
     const auto plate = getScaledImage ("controlarea", scale);

@@ -11,8 +11,7 @@ void DarknessLayer::paintButton (juce::Graphics& g, bool, bool)
     const auto clear = juce::Colour (0x00000000);
 
     const auto band = [&g] (juce::Colour from, float x1, float y1, juce::Colour to, float x2, float y2, int x, int y,
-                            int bandWidth, int bandHeight)
-    {
+                            int bandWidth, int bandHeight) {
         g.setGradientFill (juce::ColourGradient (from, x1, y1, to, x2, y2, false));
         g.fillRect (x, y, bandWidth, bandHeight);
     };

@@ -47,11 +47,13 @@ void RoutingGraph::paint (juce::Graphics& g)
     const auto light = juce::Colour (0xffdddddd).withMultipliedBrightness (f);
     const auto dark = juce::Colour (0xff666666).withMultipliedBrightness (f);
     const auto white = juce::Colour (0xffffffff).withMultipliedBrightness (f);
-    const auto textColour = [] (float alphaFactor) { return withAlphaFraction (juce::Colours::black, 0.95f * alphaFactor); };
+    const auto textColour = [] (float alphaFactor) {
+        return withAlphaFraction (juce::Colours::black, 0.95f * alphaFactor);
+    };
     const auto semibold = SharedFonts::getSemiboldFont (uf);
 
-    const auto drawText = [&g] (const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
-    { g.drawText (text, box, justification, true); };
+    const auto drawText = [&g] (const juce::String& text, juce::Rectangle<float> box,
+                                juce::Justification justification) { g.drawText (text, box, justification, true); };
 
     // The wide band's row.
     const float wideY = y0f + vf + 0.5f + 7.0f * uf;
@@ -94,7 +96,8 @@ void RoutingGraph::paint (juce::Graphics& g)
         drawText (toRoman (i + 1), circle, juce::Justification::centred);
 
         const int dynamics = intParameter (bandIndex (i, bandDynActive));
-        const auto mark = dynamics == 1 ? DynamicsMark::on : (dynamics == 2 ? DynamicsMark::sticky : DynamicsMark::none);
+        const auto mark =
+            dynamics == 1 ? DynamicsMark::on : (dynamics == 2 ? DynamicsMark::sticky : DynamicsMark::none);
 
         if (mark == DynamicsMark::none)
             continue;

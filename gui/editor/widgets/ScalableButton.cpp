@@ -1,8 +1,6 @@
 #include "gui/editor/widgets/ScalableButton.h"
 
-ScalableButton::ScalableButton() : juce::Button ({})
-{
-}
+ScalableButton::ScalableButton() : juce::Button ({}) {}
 
 void ScalableButton::setScale (float newScale)
 {

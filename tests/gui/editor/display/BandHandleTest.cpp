@@ -54,16 +54,16 @@ TEST (BandHandle, RowsFollowTheRatioOfWhomTheBandFollows)
     };
 
     const Case cases[] = {
-        { 1, true, up, 0.0f, 6 },                    // exactly ratio 1.05
-        { 1, true, (up + down) / 2.0f, 0.0f, 5 },    // between the thresholds
-        { 1, true, 1.0f, 0.0f, 10 },                 // the strongest
+        { 1, true, up, 0.0f, 6 },                 // exactly ratio 1.05
+        { 1, true, (up + down) / 2.0f, 0.0f, 5 }, // between the thresholds
+        { 1, true, 1.0f, 0.0f, 10 },              // the strongest
         { 1, true, up + (1.0f - up) * 0.5f, 0.0f, 8 },
-        { 1, true, down, 0.0f, 4 },                  // exactly ratio 0.95
+        { 1, true, down, 0.0f, 4 }, // exactly ratio 0.95
         { 1, true, 0.0f, 1.0f, 0 },
         { 1, true, down / 2.0f, 0.0f, 2 },
-        { 1, false, 0.0f, up, 6 },                   // follows the wide band
+        { 1, false, 0.0f, up, 6 }, // follows the wide band
         { 1, false, 1.0f, (up + down) / 2.0f, 5 },
-        { 2, false, 1.0f, 1.0f, 5 },                 // sticky: neutral
+        { 2, false, 1.0f, 1.0f, 5 }, // sticky: neutral
         { 0, true, 1.0f, 1.0f, 5 },
         { 1, true, std::numeric_limits<float>::quiet_NaN(), 0.0f, 5 },
     };
@@ -120,11 +120,13 @@ TEST (BandHandle, ColumnsAndSheetsByStateAndType)
 
             // One pixel lower at 100 %.
             const int d = s == 1.0f ? 1 : 0;
-            EXPECT_EQ (kzvtest::destinationOf (drawing.images[0]), juce::Rectangle<float> (0.0f, (float) d, (float) S, (float) S));
+            EXPECT_EQ (kzvtest::destinationOf (drawing.images[0]),
+                       juce::Rectangle<float> (0.0f, (float) d, (float) S, (float) S));
 
             const auto font = SharedFonts::getSemiboldFont (11.5f * s);
-            const auto expected = kzvtest::glyphsOf (kzvtest::layOutText (
-                font, toRoman (c.index + 1), { 0.0f, (float) d, (float) S, (float) S }, juce::Justification::centred, false));
+            const auto expected = kzvtest::glyphsOf (kzvtest::layOutText (font, toRoman (c.index + 1),
+                                                                          { 0.0f, (float) d, (float) S, (float) S },
+                                                                          juce::Justification::centred, false));
             EXPECT_TRUE (kzvtest::sameGlyphs (expected, kzvtest::glyphsDrawn (drawing.all))) << c.index;
 
             for (const auto& g : drawing.all)
@@ -159,13 +161,14 @@ TEST (BandHandle, CutFiltersUseTheBellSheetsFirstRow)
 
             const auto drawing = paintHandle (handle);
             ASSERT_EQ (drawing.images.size(), 1u);
-            EXPECT_EQ (kzvtest::sourceRectangleIn (drawing.images[0].image, getScaledImage ("band_handles_bell", 1.25f)),
-                       juce::Rectangle<int> (selected ? 100 : 150, 0, 50, 50));
+            EXPECT_EQ (
+                kzvtest::sourceRectangleIn (drawing.images[0].image, getScaledImage ("band_handles_bell", 1.25f)),
+                juce::Rectangle<int> (selected ? 100 : 150, 0, 50, 50));
             EXPECT_EQ (kzvtest::destinationOf (drawing.images[0]), juce::Rectangle<float> (0.0f, 0.0f, 50.0f, 50.0f));
 
-            const auto expected = kzvtest::glyphsOf (kzvtest::layOutText (SharedFonts::getSemiboldFont (11.5f * 1.25f),
-                                                                         index == 6 ? "HP" : "LP", { 0.0f, 0.0f, 50.0f, 50.0f },
-                                                                         juce::Justification::centred, false));
+            const auto expected = kzvtest::glyphsOf (
+                kzvtest::layOutText (SharedFonts::getSemiboldFont (11.5f * 1.25f), index == 6 ? "HP" : "LP",
+                                     { 0.0f, 0.0f, 50.0f, 50.0f }, juce::Justification::centred, false));
             EXPECT_TRUE (kzvtest::sameGlyphs (expected, kzvtest::glyphsDrawn (drawing.all)));
         }
     }

@@ -13,9 +13,9 @@ int cellSize (float s)
 
 struct CellCounts
 {
-    int opaque = 0;     // pixels that show anything
+    int opaque = 0;      // pixels that show anything
     int compression = 0; // orange arc: ratios of 1.05 and more
-    int expansion = 0;  // cyan arc: ratios of 0.95 and less
+    int expansion = 0;   // cyan arc: ratios of 0.95 and less
     int selectedBlue = 0;
 };
 
@@ -86,7 +86,8 @@ TEST (DisplayArtwork, HandleSheetsHoldTheirCellsWhereTheHandlesLook)
                     EXPECT_EQ (countCell (sheet, column, row, S).opaque, 0) << family << " " << column << "," << row;
 
                 for (const int column : { 2, 3 })
-                    EXPECT_EQ (countCell (sheet, column, row, S).opaque > 0, row == 0) << family << " " << column << "," << row;
+                    EXPECT_EQ (countCell (sheet, column, row, S).opaque > 0, row == 0)
+                        << family << " " << column << "," << row;
             }
 
             // Even columns are the selected ones: they glow blue.
@@ -113,7 +114,8 @@ TEST (DisplayArtwork, TabsAndPlatesAtTheirSizes)
         EXPECT_EQ (getScaledImage ("wband_left", c.scale).getBounds(), juce::Rectangle<int> (c.tabWidth, c.tabHeight));
         EXPECT_EQ (getScaledImage ("wband_left_active", c.scale).getBounds(),
                    juce::Rectangle<int> (c.tabWidth, c.tabHeight));
-        EXPECT_EQ (getScaledImage ("controlarea", c.scale).getBounds(), juce::Rectangle<int> (c.plateWidth, c.plateHeight));
+        EXPECT_EQ (getScaledImage ("controlarea", c.scale).getBounds(),
+                   juce::Rectangle<int> (c.plateWidth, c.plateHeight));
     }
 
     EXPECT_EQ (juce::String (scaledImageSuffix (1.1f)), "_100_png");

@@ -41,7 +41,8 @@ struct Curves
             const double hz = 10.0 * std::pow (4000.0, i / (VeskDisplay::displayPoints - 1.0));
             display.push_back (hz);
             const double base = shelf (hz, 90.0, 4.0, false) + bell (hz, 380.0, -5.0, 0.7) + bell (hz, 2800.0, 3.0, 1.2)
-                                + shelf (hz, 9000.0, 2.5, true) + cut (hz, 28.0, 12.0, true) + cut (hz, 19000.0, 24.0, false);
+                                + shelf (hz, 9000.0, 2.5, true) + cut (hz, 28.0, 12.0, true)
+                                + cut (hz, 19000.0, 24.0, false);
             staticDb.push_back (base);
             dynamicDb.push_back (base + bell (hz, 380.0, -4.0, 0.6) + bell (hz, 2800.0, 1.5, 1.0));
             thresholdDb.push_back (-18.0 + bell (hz, 380.0, -10.0, 0.8) + bell (hz, 2800.0, 8.0, 1.0));
@@ -65,7 +66,8 @@ struct Curves
             const double hz = 20.0 * std::pow (1000.0, i / 48.0);
             bandHz.push_back (hz);
             referenceDb.push_back (-26.0 - 3.5 * std::log2 (hz / 100.0));
-            learnedDb.push_back (-24.0 - 4.0 * std::log2 (hz / 100.0) + bell (hz, 120.0, 7.0, 0.6) + bell (hz, 3200.0, 4.0, 0.5));
+            learnedDb.push_back (-24.0 - 4.0 * std::log2 (hz / 100.0) + bell (hz, 120.0, 7.0, 0.6)
+                                 + bell (hz, 3200.0, 4.0, 0.5));
         }
     }
 
@@ -99,8 +101,8 @@ TEST (DisplaySnapshots, TheDisplayWithEveryLayer)
             int handle;
             float hz, db;
             int type;
-        } bands[] = { { 0, 90.0f, 4.0f, 0 },       { 1, 380.0f, -5.0f, 1 },  { 2, 2800.0f, 3.0f, 1 },
-                      { 3, 9000.0f, 2.5f, 2 },     { 6, 28.0f, 0.0f, 3 },    { 7, 19000.0f, 0.0f, 1 } };
+        } bands[] = { { 0, 90.0f, 4.0f, 0 },   { 1, 380.0f, -5.0f, 1 }, { 2, 2800.0f, 3.0f, 1 },
+                      { 3, 9000.0f, 2.5f, 2 }, { 6, 28.0f, 0.0f, 3 },   { 7, 19000.0f, 0.0f, 1 } };
 
         for (const auto& band : bands)
         {

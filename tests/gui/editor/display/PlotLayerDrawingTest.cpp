@@ -87,8 +87,7 @@ TEST (PlotLayerDrawing, AStraightCurveIsFivePartsOfTwoPoints)
     ASSERT_TRUE (layer.setData (flat.hz.data(), flat.db.data(), flat.count(), 0, false));
 
     const auto drawings = paintLayer (layer);
-    const auto outlines = [&drawings]
-    {
+    const auto outlines = [&drawings] {
         std::vector<RecordedDrawing> list;
         for (const auto& d : drawings)
             if (d.kind == Kind::fillPath)
@@ -224,8 +223,8 @@ TEST (PlotLayerDrawing, TheLineFadesOverTheFillFades)
     };
 
     // Clear outside the margins, rising over 20..120, full to 910, falling to 960.
-    const Probe probes[] = { { 0.0, 0 },     { 0.01, 0 },   { 0.02, 0 },   { 0.07, 127 }, { 0.12, 255 },
-                             { 0.5, 255 },   { 0.91, 255 }, { 0.935, 127 }, { 0.96, 0 },  { 0.99, 0 } };
+    const Probe probes[] = { { 0.0, 0 },   { 0.01, 0 },   { 0.02, 0 },    { 0.07, 127 }, { 0.12, 255 },
+                             { 0.5, 255 }, { 0.91, 255 }, { 0.935, 127 }, { 0.96, 0 },   { 0.99, 0 } };
 
     for (const auto& probe : probes)
     {
@@ -289,8 +288,7 @@ TEST (PlotLayerDrawing, DashedLinesAreCutIntoDashes)
     const Points flat { 0.0, 0.0 };
     layer.setData (flat.hz.data(), flat.db.data(), 2, 0, false);
 
-    const auto fills = [&layer]
-    {
+    const auto fills = [&layer] {
         std::vector<RecordedDrawing> list;
         for (const auto& d : paintLayer (layer))
             if (d.kind == Kind::fillPath)

@@ -1,6 +1,6 @@
+#include "gui/editor/display/PlotLayer.h"
 #include "gui/editor/display/MonotoneSpline.h"
 #include "gui/editor/display/Plot.h"
-#include "gui/editor/display/PlotLayer.h"
 #include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,8 @@ struct LayerFixture
 // ln f: value = slope * (ln f - ln 1000) + offset.
 struct LineData
 {
-    LineData (int n, double from, double to, double lineSlope, double lineOffset) : slope (lineSlope), offset (lineOffset)
+    LineData (int n, double from, double to, double lineSlope, double lineOffset)
+        : slope (lineSlope), offset (lineOffset)
     {
         for (int i = 0; i < n; ++i)
         {
@@ -142,8 +143,8 @@ TEST (PlotLayer, RefusedDataLeavesTheOldCurve)
         auto db = good.db;
         c.spoil (hz, db);
 
-        EXPECT_FALSE (f.layer.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(), c.count,
-                                       c.row, false))
+        EXPECT_FALSE (
+            f.layer.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(), c.count, c.row, false))
             << c.name;
         f.layer.rebuild();
         EXPECT_EQ (f.layer.getColumns (0), before) << c.name;
@@ -152,15 +153,15 @@ TEST (PlotLayer, RefusedDataLeavesTheOldCurve)
         // Refused as a second row too, and on a layer that has no data yet.
         if (c.row == 0)
         {
-            EXPECT_FALSE (f.layer.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(),
-                                           c.count, 1, false))
+            EXPECT_FALSE (
+                f.layer.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(), c.count, 1, false))
                 << c.name;
             EXPECT_FALSE (f.layer.hasTwoRows()) << c.name;
         }
 
         PlotLayer fresh;
-        EXPECT_FALSE (fresh.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(), c.count,
-                                     c.row, false))
+        EXPECT_FALSE (
+            fresh.setData (c.nullHz ? nullptr : hz.data(), c.nullValues ? nullptr : db.data(), c.count, c.row, false))
             << c.name;
         EXPECT_FALSE (fresh.hasData());
         EXPECT_FALSE (fresh.isVisible());
@@ -247,9 +248,9 @@ TEST (PlotLayer, RangesThatCannotBeMappedAreIgnored)
         float yMin, yMax, xMin, xMax;
     };
 
-    const Case refused[] = { { 5.0f, 5.0f, 9.0f, 44000.0f },     { -10.0f, 10.0f, 0.0f, 44000.0f },
-                             { -10.0f, 10.0f, -9.0f, 44000.0f }, { -10.0f, 10.0f, 100.0f, 100.0f },
-                             { -10.0f, 10.0f, 1000.0f, 100.0f }, { -10.0f, (float) nan, 9.0f, 44000.0f },
+    const Case refused[] = { { 5.0f, 5.0f, 9.0f, 44000.0f },      { -10.0f, 10.0f, 0.0f, 44000.0f },
+                             { -10.0f, 10.0f, -9.0f, 44000.0f },  { -10.0f, 10.0f, 100.0f, 100.0f },
+                             { -10.0f, 10.0f, 1000.0f, 100.0f },  { -10.0f, (float) nan, 9.0f, 44000.0f },
                              { -10.0f, 10.0f, 9.0f, (float) inf } };
 
     for (const auto& c : refused)
@@ -437,7 +438,8 @@ TEST (PlotLayer, HighlightFadesShrinkToFit)
     {
         PlotLayer layer;
         layer.setBounds (0, 0, 100, 50);
-        layer.setHighlight (true, juce::Colours::blue, c.fadeLeft, c.fadeRight, c.marginLeft, c.marginRight, true, false);
+        layer.setHighlight (true, juce::Colours::blue, c.fadeLeft, c.fadeRight, c.marginLeft, c.marginRight, true,
+                            false);
         EXPECT_EQ (layer.getHighlight(),
                    (std::array<int, 4> { c.expectedLeft, c.expectedRight, c.marginLeft, c.marginRight }))
             << c.fadeLeft << " " << c.marginLeft << " " << c.marginRight;

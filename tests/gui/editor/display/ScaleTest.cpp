@@ -51,8 +51,8 @@ std::vector<kzvtest::PlacedGlyph> expectedGlyphs (const std::vector<Label>& labe
 
     for (const auto& label : labels)
     {
-        const auto laid = kzvtest::glyphsOf (
-            kzvtest::layOutText (font, label.text, label.box.toFloat(), label.justification, true));
+        const auto laid =
+            kzvtest::glyphsOf (kzvtest::layOutText (font, label.text, label.box.toFloat(), label.justification, true));
         glyphs.insert (glyphs.end(), laid.begin(), laid.end());
     }
 
@@ -163,32 +163,38 @@ TEST (Scale, LabelsOfTheThreeAxes)
             const auto R = [s] (float v) { return (int) (v * s + 0.5f); };
 
             std::vector<Label> labels;
-            const char* frequencies[] = { "10", "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k", "40k" };
+            const char* frequencies[] = {
+                "10", "20", "50", "100", "200", "500", "1k", "2k", "5k", "10k", "20k", "40k"
+            };
             const float hz[] = { 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 40000 };
 
             for (int i = 0; i < 12; ++i)
             {
                 const float centre = axisX (hz[i]) - 0.5f;
-                labels.push_back ({ frequencies[i], { (int) centre - R (20.0f), R (9.0f) + 290, R (40.0f), R (20.0f) },
+                labels.push_back ({ frequencies[i],
+                                    { (int) centre - R (20.0f), R (9.0f) + 290, R (40.0f), R (20.0f) },
                                     juce::Justification::centred });
             }
 
             for (int i = 0; i <= 24; i += 3)
-                labels.push_back ({ juce::String ((range + 1) * (12 - i)),
-                                    { R (7.0f), (int) (14.0f + 276.0f * (float) i / 24.0f + 1.5f) - R (11.0f), R (18.0f),
-                                      R (20.0f) },
-                                    juce::Justification::right });
+                labels.push_back (
+                    { juce::String ((range + 1) * (12 - i)),
+                      { R (7.0f), (int) (14.0f + 276.0f * (float) i / 24.0f + 1.5f) - R (11.0f), R (18.0f), R (20.0f) },
+                      juce::Justification::right });
 
             const juce::String right[][6] = { { "12", "0", "-12", "-24", "-36", "-48" },
-                                               { "24", "0", "-24", "-48", "-72", "-96" } };
+                                              { "24", "0", "-24", "-48", "-72", "-96" } };
 
             for (int j = 0; j < 6; ++j)
-                labels.push_back ({ right[range][j],
-                                    { R (5.0f) + 772, (int) (14.0f + 138.0f + 138.0f / 48.0f * (float) (12 * j - 12) + 1.5f) - R (11.0f),
-                                      R (18.0f), R (20.0f) },
-                                    juce::Justification::right });
+                labels.push_back (
+                    { right[range][j],
+                      { R (5.0f) + 772,
+                        (int) (14.0f + 138.0f + 138.0f / 48.0f * (float) (12 * j - 12) + 1.5f) - R (11.0f), R (18.0f),
+                        R (20.0f) },
+                      juce::Justification::right });
 
-            EXPECT_TRUE (kzvtest::sameGlyphs (expectedGlyphs (labels, (float) R (15.0f)), kzvtest::glyphsDrawn (drawings)))
+            EXPECT_TRUE (
+                kzvtest::sameGlyphs (expectedGlyphs (labels, (float) R (15.0f)), kzvtest::glyphsDrawn (drawings)))
                 << range << " " << s;
 
             // Their colours, in drawing order: frequencies, filter gains, analyser levels.
@@ -198,7 +204,8 @@ TEST (Scale, LabelsOfTheThreeAxes)
                     colours.push_back (d.colour());
 
             const auto analyser = juce::Colour (0xff0084f2).withSaturation (0.6f).withAlpha ((juce::uint8) 0xcc);
-            EXPECT_EQ (colours, (std::vector<juce::Colour> { juce::Colour (0xccffffff), juce::Colour (0xbbffffff), analyser }));
+            EXPECT_EQ (colours,
+                       (std::vector<juce::Colour> { juce::Colour (0xccffffff), juce::Colour (0xbbffffff), analyser }));
         }
     }
 }

@@ -82,7 +82,8 @@ TEST (VeskDisplayGeometry, LayersFadesAndLinesFollowTheLayout)
         EXPECT_EQ (f.display.getLayer (Layer::response).getFillFades(),
                    (std::array<int, 4> { w / 11, w / 11, w / 20 / 3, w / 20 / 3 }));
         EXPECT_EQ (f.display.getLayer (Layer::reference).getFillFades(), (std::array<int, 4> { R (50), R (70), 0, 0 }));
-        EXPECT_EQ (f.display.getLayer (Layer::learnedInput).getFillFades(), (std::array<int, 4> { R (50), R (70), 0, 0 }));
+        EXPECT_EQ (f.display.getLayer (Layer::learnedInput).getFillFades(),
+                   (std::array<int, 4> { R (50), R (70), 0, 0 }));
 
         EXPECT_EQ (f.display.getLayer (Layer::response).getLineThickness(), (float) R (1.9f)) << s;
         EXPECT_EQ (f.display.getLayer (Layer::threshold).getLineThickness(), (float) R (1.9f));
@@ -106,7 +107,8 @@ TEST (VeskDisplayGeometry, LayersColoursRangesAndOrder)
     EXPECT_EQ (d.getLayer (Layer::response).getFillColour(), juce::Colour (0x44fed723).withHue (hue - 0.01f));
     EXPECT_TRUE (d.getLayer (Layer::response).isFillOn());
     EXPECT_TRUE (d.getLayer (Layer::response).lineFollowsRow1);
-    EXPECT_EQ (d.getLayer (Layer::threshold).getLineColour(), juce::Colour (0xff0084f2).withMultipliedBrightness (0.5f));
+    EXPECT_EQ (d.getLayer (Layer::threshold).getLineColour(),
+               juce::Colour (0xff0084f2).withMultipliedBrightness (0.5f));
     EXPECT_FALSE (d.getLayer (Layer::threshold).isFillOn());
     EXPECT_EQ (d.getLayer (Layer::analyser).getLineColour(),
                juce::Colour (0xff0084f2).withSaturation (0.6f).withAlpha ((juce::uint8) 0x3f));
@@ -273,7 +275,8 @@ TEST (VeskDisplayGeometry, TheThresholdFadesAtTheCutFilters)
     f.addHandle (6, 0.8f);
     f.addHandle (7, 0.2f);
     // Both on and crossed: swapped.
-    EXPECT_EQ (threshold.getFillFades(), (std::array<int, 4> { 30, 30, (int) (0.2f * 733.0f), (int) ((1.0f - 0.8f) * 733.0f) }));
+    EXPECT_EQ (threshold.getFillFades(),
+               (std::array<int, 4> { 30, 30, (int) (0.2f * 733.0f), (int) ((1.0f - 0.8f) * 733.0f) }));
 
     f.display.setHandleActive (false, 6, false);
     f.display.refresh();

@@ -329,7 +329,8 @@ TEST (VeskDisplayGestures, ALassoSelectsAndAShiftLassoToggles)
 
     f.mouse.press (from);
     f.mouse.drag (to);
-    EXPECT_EQ (d.getSelectionRect().getBounds(), juce::Rectangle<int> (from, to).getIntersection ({ 39, 14, 733, 276 }));
+    EXPECT_EQ (d.getSelectionRect().getBounds(),
+               juce::Rectangle<int> (from, to).getIntersection ({ 39, 14, 733, 276 }));
     f.mouse.release (to);
     EXPECT_TRUE (d.selectedFlags[0].value);
     EXPECT_TRUE (d.selectedFlags[1].value);

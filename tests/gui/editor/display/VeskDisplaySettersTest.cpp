@@ -123,7 +123,9 @@ TEST (VeskDisplaySetters, RangesOfSwitchedOffBandsSitAtTheLeftEdge)
 {
     DisplayFixture f;
     const float w = f.display.getGraphArea().getWidth();
-    const auto x = [w] (float hz) { return (std::log10 (hz) - std::log10 (9.0f)) / (std::log10 (44000.0f) - std::log10 (9.0f)) * w; };
+    const auto x = [w] (float hz) {
+        return (std::log10 (hz) - std::log10 (9.0f)) / (std::log10 (44000.0f) - std::log10 (9.0f)) * w;
+    };
 
     f.display.setFilterRange (0.0f, 0.0f, 2);
     f.display.setDetectorRange (0.0f, 0.0f, 2);
@@ -173,7 +175,8 @@ TEST (VeskDisplaySetters, CurveStyleRecoloursAndHidesTheResponse)
     f.display.setCurveStyle (1);
     EXPECT_EQ (response.getLineColour(), VeskDisplay::responseLineColour (1));
     EXPECT_EQ (response.getFillColour(), VeskDisplay::responseFillColour (1));
-    EXPECT_EQ (VeskDisplay::responseLineColour (1), juce::Colour (0xfffed723).withHue (juce::Colour (0xfffed723).getHue() + 0.02f));
+    EXPECT_EQ (VeskDisplay::responseLineColour (1),
+               juce::Colour (0xfffed723).withHue (juce::Colour (0xfffed723).getHue() + 0.02f));
     EXPECT_FALSE (response.isVisible());
 
     f.display.setDynamicResponse (hz.data(), db.data());

@@ -1,5 +1,5 @@
-#include "BinaryData.h"
 #include "gui/editor/widgets/AlphaButton.h"
+#include "BinaryData.h"
 #include "gui/editor/widgets/ScaledImages.h"
 #include "gui/editor/widgets/ScaledSize.h"
 #include "tests/support/GraphicsComparison.h"

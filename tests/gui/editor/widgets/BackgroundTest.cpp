@@ -40,8 +40,7 @@ TEST (Background, StretchesTheBackdropAndAnchorsThePlateAtEachScale)
         background.setScale (c.scale);
         background.setBounds (0, 0, 1100, 700);
         const auto drawings = paintBackground (background);
-        const auto images = [&drawings]
-        {
+        const auto images = [&drawings] {
             std::vector<RecordedDrawing> list;
             for (const auto& d : drawings)
                 if (d.kind == Kind::drawImage)
@@ -93,8 +92,7 @@ TEST (Background, TheGripLightsWhileHoveredOrDragged)
 
         juce::Path dot;
         dot.addEllipse ((float) w - R (15.0f), (float) h - R (18.0f), R (8.0f), R (8.0f));
-        EXPECT_TRUE (kzvtest::samePath (dot, fills[0].path))
-            << kzvtest::describe (fills[0].path);
+        EXPECT_TRUE (kzvtest::samePath (dot, fills[0].path)) << kzvtest::describe (fills[0].path);
         EXPECT_EQ (fills[1].path.getBounds(),
                    juce::Rectangle<float> ((float) w - R (17.0f), (float) h - R (20.0f), R (7.0f), R (7.0f)));
         EXPECT_GT (fills[2].path.getBounds().getWidth(), R (7.0f));

@@ -39,7 +39,10 @@ TEST (DarknessLayer, FourBandsFadeFromTheEdgesInward)
         const auto fc = (float) c;
         const Band bands[] = {
             { { 0.0f, 0.0f, (float) w, fc }, dark, { 0.0f, 0.0f }, clear, { 0.0f, fc } },
-            { { 0.0f, (float) (h - 2 * c), (float) w, 2.0f * fc }, clear, { 0.0f, (float) (h - 2 * c) }, dark,
+            { { 0.0f, (float) (h - 2 * c), (float) w, 2.0f * fc },
+              clear,
+              { 0.0f, (float) (h - 2 * c) },
+              dark,
               { 0.0f, (float) h } },
             { { 0.0f, 0.0f, fc, (float) h }, dark, { 0.0f, 0.0f }, clear, { fc, 0.0f } },
             { { (float) (w - c), 0.0f, fc, (float) h }, clear, { (float) (w - c), 0.0f }, dark, { (float) w, 0.0f } },

@@ -1,5 +1,5 @@
-#include "gui/editor/widgets/RomanNumerals.h"
 #include "gui/editor/widgets/RoutingGraph.h"
+#include "gui/editor/widgets/RomanNumerals.h"
 #include "gui/toolkit/ColourAlpha.h"
 #include "gui/toolkit/SharedFonts.h"
 #include "params/StateController.h"
@@ -116,8 +116,7 @@ TEST (RoutingGraph, DrawsEveryTextOfTheDiagramInPlace)
 
         std::vector<kzvtest::PlacedGlyph> expected;
         const auto add = [&expected] (const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
-                                      juce::Justification justification)
-        {
+                                      juce::Justification justification) {
             const auto glyphs = kzvtest::glyphsOf (kzvtest::layOutText (font, text, box, justification, true));
             expected.insert (expected.end(), glyphs.begin(), glyphs.end());
         };
@@ -173,8 +172,7 @@ TEST (RoutingGraph, TheColoursOfBandsAndMarks)
     fixture.setBands (bands);
 
     const auto drawings = fixture.paint();
-    const auto glyphs = [&drawings]
-    {
+    const auto glyphs = [&drawings] {
         std::vector<RecordedDrawing> list;
         for (const auto& d : drawings)
             if (d.kind == Kind::drawGlyph)
@@ -187,8 +185,8 @@ TEST (RoutingGraph, TheColoursOfBandsAndMarks)
     const auto text = withAlphaFraction (juce::Colours::black, 0.95f);
     const auto dimText = withAlphaFraction (juce::Colours::black, 0.95f * 0.5f);
     EXPECT_EQ (glyphs[0].colour(), text);
-    EXPECT_EQ (glyphs[8].colour(), dimText);   // I, switched off
-    EXPECT_EQ (glyphs[14].colour(), text);     // IV, active
+    EXPECT_EQ (glyphs[8].colour(), dimText);                                               // I, switched off
+    EXPECT_EQ (glyphs[14].colour(), text);                                                 // IV, active
     EXPECT_EQ (glyphs[16].colour(), withAlphaFraction (juce::Colour (0xffdddddd), 0.95f)); // "ts"
     EXPECT_EQ (glyphs[19].colour(), withAlphaFraction (juce::Colour (0xff666666), 0.95f)); // "*" of an off band
 }

@@ -1,5 +1,5 @@
-#include "gui/editor/widgets/ScalableButton.h"
 #include "gui/editor/widgets/ScalableComp.h"
+#include "gui/editor/widgets/ScalableButton.h"
 #include "gui/editor/widgets/ScalableLabel.h"
 #include "gui/editor/widgets/ScaledSize.h"
 

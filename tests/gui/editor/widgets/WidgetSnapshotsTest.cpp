@@ -17,8 +17,9 @@ namespace
 TEST (WidgetSnapshots, BackdropGraphButtonsAndVignette)
 {
     StateController state (ProductParameters::createParameters(), "KZV Vesk ZQ.conf");
-    const auto set = [&state] (int index, double value)
-    { state.setNormalisedFromEditor (index, state.getManager().getParameter (index).convertToNormalised (value)); };
+    const auto set = [&state] (int index, double value) {
+        state.setNormalisedFromEditor (index, state.getManager().getParameter (index).convertToNormalised (value));
+    };
 
     using namespace ProductParam;
     const double dynamics[] = { 1, 1, 0, 2, 1, 0 };
