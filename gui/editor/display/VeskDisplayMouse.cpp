@@ -45,7 +45,7 @@ void setTracked (TrackedBool& tracked, bool value)
 
 int VeskDisplay::getHandleAt (const juce::MouseEvent& event) const
 {
-    return getHandleAt (event.getEventRelativeTo (const_cast<VeskDisplay*> (this)).getMouseDownPosition());
+    return getHandleAt (getLocalPoint (event.eventComponent, event.getMouseDownPosition()));
 }
 
 int VeskDisplay::getHandleAt (juce::Point<int> position) const
