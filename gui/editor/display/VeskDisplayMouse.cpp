@@ -1,6 +1,6 @@
 #include "gui/editor/display/VeskDisplay.h"
 
-#include "gui/toolkit/MouseWheelNotch.h"
+#include "gui/toolkit/widgets/MouseWheelNotch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -471,7 +471,7 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
     if (k < 0 || k >= wideBand || wheel.deltaY == 0.0f)
         return;
 
-    float delta = wheelNotches (wheel.deltaY) * wheelStep;
+    float delta = definedWheelDeltaY (wheel) / definedWheelNotch * wheelStep;
 
     if (e.mods.isShiftDown() && ! e.mods.isCommandDown())
         delta *= 0.1f;

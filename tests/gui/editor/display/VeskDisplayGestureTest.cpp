@@ -1,5 +1,5 @@
 #include "DisplayTesting.h"
-#include "gui/toolkit/MouseWheelNotch.h"
+#include "gui/toolkit/widgets/MouseWheelNotch.h"
 
 #include <gtest/gtest.h>
 
@@ -136,34 +136,34 @@ TEST (VeskDisplayGestures, OneWheelNotchIsOneStep)
     f.addHandle (0, 0.5f);
     f.display.setHandleQ (0.5f, 0, false);
 
-    f.mouse.wheel (f.centreOf (0), wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch);
     EXPECT_EQ (f.display.qs[0].value, 0.5f + step);
     EXPECT_TRUE (f.display.qs[0].changed);
     EXPECT_TRUE (f.display.selectedFlags[0].value);
     EXPECT_EQ (f.listener.events, (Events { "values" }));
 
     f.display.setHandleQ (0.5f, 0, false);
-    f.mouse.wheel (f.centreOf (0), wheelDeltaPerNotch, shift);
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch, shift);
     EXPECT_EQ (f.display.qs[0].value, 0.5f + step * 0.1f);
 
     // Shift with ctrl is the full step; reversed turns the other way.
     f.display.setHandleQ (0.5f, 0, false);
-    f.mouse.wheel (f.centreOf (0), wheelDeltaPerNotch, shift + ctrl);
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch, shift + ctrl);
     EXPECT_EQ (f.display.qs[0].value, 0.5f + step);
     f.display.setHandleQ (0.5f, 0, false);
-    f.mouse.wheel (f.centreOf (0), wheelDeltaPerNotch, {}, true);
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch, {}, true);
     EXPECT_EQ (f.display.qs[0].value, 0.5f - step);
 
     // Q stays within 0..1.
     f.display.setHandleQ (0.99f, 0, false);
-    f.mouse.wheel (f.centreOf (0), 3.0f * wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (0), 3.0f * platformWheelNotch);
     EXPECT_EQ (f.display.qs[0].value, 1.0f);
 
     // No vertical movement, no change.
     f.listener.events.clear();
     f.mouse.wheel (f.centreOf (0), 0.0f);
     EXPECT_TRUE (f.listener.events.empty());
-    f.mouse.wheel (emptySpace, wheelDeltaPerNotch);
+    f.mouse.wheel (emptySpace, platformWheelNotch);
     EXPECT_TRUE (f.listener.events.empty());
 }
 
@@ -173,16 +173,16 @@ TEST (VeskDisplayGestures, TheWheelStepsACutFiltersSlopeAgainstTheWheel)
     f.addHandle (7, 0.8f);
     f.display.setHandleType (3, 7, false);
 
-    f.mouse.wheel (f.centreOf (7), wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (7), platformWheelNotch);
     EXPECT_EQ (f.display.types[7].value, 2);
-    f.mouse.wheel (f.centreOf (7), -wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (7), -platformWheelNotch);
     EXPECT_EQ (f.display.types[7].value, 3);
 
     f.display.setHandleType (0, 7, false);
-    f.mouse.wheel (f.centreOf (7), wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (7), platformWheelNotch);
     EXPECT_EQ (f.display.types[7].value, 0);
     f.display.setHandleType (7, 7, false);
-    f.mouse.wheel (f.centreOf (7), -wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (7), -platformWheelNotch);
     EXPECT_EQ (f.display.types[7].value, 7);
 }
 
@@ -196,7 +196,7 @@ TEST (VeskDisplayGestures, TheWheelOverASelectionChangesEverySelectedBand)
     f.display.setHandleQ (0.6f, 1, false);
     f.display.setHandleType (4, 7, false);
 
-    f.mouse.wheel (f.centreOf (1), -wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (1), -platformWheelNotch);
     EXPECT_EQ (f.display.qs[0].value, 0.4f - 0.02f);
     EXPECT_EQ (f.display.qs[1].value, 0.6f - 0.02f);
     EXPECT_EQ (f.display.types[7].value, 4);
@@ -208,7 +208,7 @@ TEST (VeskDisplayGestures, TheWheelOverASelectionChangesEverySelectedBand)
     f.display.setHandleSelected (true, 6, false);
     f.addHandle (6, 0.1f, 0.5f, true);
     f.listener.events.clear();
-    f.mouse.wheel (f.centreOf (7), wheelDeltaPerNotch);
+    f.mouse.wheel (f.centreOf (7), platformWheelNotch);
     EXPECT_TRUE (f.listener.events.empty());
     EXPECT_EQ (f.display.types[7].value, 4);
 }
@@ -236,14 +236,14 @@ TEST (VeskDisplayGestures, TheAxesZoomByClickAndWheel)
 
     // Wheel up zooms out, wheel down in; reversed wheels the other way.
     f.listener.events.clear();
-    f.mouse.wheel (leftAxis, wheelDeltaPerNotch);
+    f.mouse.wheel (leftAxis, platformWheelNotch);
     EXPECT_EQ (f.display.getEqRange(), 1);
-    f.mouse.wheel (leftAxis, wheelDeltaPerNotch);
+    f.mouse.wheel (leftAxis, platformWheelNotch);
     EXPECT_EQ (f.display.getEqRange(), 1);
-    f.mouse.wheel (leftAxis, wheelDeltaPerNotch, {}, true);
+    f.mouse.wheel (leftAxis, platformWheelNotch, {}, true);
     EXPECT_EQ (f.display.getEqRange(), 0);
     f.mouse.wheel (leftAxis, 0.0f);
-    f.mouse.wheel (rightAxis, -wheelDeltaPerNotch, {}, true);
+    f.mouse.wheel (rightAxis, -platformWheelNotch, {}, true);
     EXPECT_EQ (f.display.getAnalyzerRange(), 1);
     EXPECT_EQ (f.listener.events, (Events { "eqRange 1", "eqRange 0", "analyzerRange 1" }));
 
