@@ -335,14 +335,17 @@ void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction,
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
 {
+    // Each switch is read once: the exchange of the two frequencies and the engine must agree
+    // on it, or a low-pass a host's thread turns on meanwhile would sit below the high-pass.
+    const bool highPassOn = stateController.takeBoolValue (hpActive);
+    const bool lowPassOn = stateController.takeBoolValue (lpActive);
+
     double highPass = 0.0, lowPass = 0.0;
-    getCutFilterRange (highPass, lowPass);
+    getCutFilterRange (highPass, lowPass, highPassOn, lowPassOn);
 
     const double rate = getPreparedSampleRate();
-    engineFront.setHighPass (highPass / rate, stateController.takeBoolValue (hpActive),
-                             slopeFor (stateController.takeIntValue (hpType)));
-    engineFront.setLowPass (lowPass / rate, stateController.takeBoolValue (lpActive),
-                            slopeFor (stateController.takeIntValue (lpType)));
+    engineFront.setHighPass (highPass / rate, highPassOn, slopeFor (stateController.takeIntValue (hpType)));
+    engineFront.setLowPass (lowPass / rate, lowPassOn, slopeFor (stateController.takeIntValue (lpType)));
 }
 
 void KestruneVeskZQAudioProcessor::applyAnalyzerMode()

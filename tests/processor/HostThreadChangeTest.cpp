@@ -1,19 +1,25 @@
 #include "ProductTestSupport.h"
 
+#include "params/BooleanParameter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 
 using namespace productTest;
 
-// A host's thread may store a band's new type at any moment, also while the audio thread is
-// half way through applying parameters: after it applied the type (and moved the Q's limits to
-// it) and before it designs the band's filter. The filter must still get a type and a Q that
-// belong together: a shelf designed with a bell's Q is unstable in "Surgical" mode, and one
-// sub-block of it overflows. The other way round, a bell gets its own Q, not a shelf's limit.
+// A host's thread may store a value at any moment, also while the audio thread is half way
+// through applying parameters. Whatever the engine receives in one application must belong
+// together: a value the application reads twice may have changed in between.
+//
+// A band's type: after the audio thread applied it (and moved the Q's limits to it) and before
+// it designs the band's filter. The filter must still get a type and a Q that belong together:
+// a shelf designed with a bell's Q is unstable in "Surgical" mode, and one sub-block of it
+// overflows. The other way round, a bell gets its own Q, not a shelf's limit.
 namespace
 {
 constexpr double rate = 48000.0;
@@ -129,3 +135,73 @@ INSTANTIATE_TEST_SUITE_P (HostThreads, BandTypeChange,
                                            TypeChange { "Sticky", "6", "4", "Bell", "High S", "Precise-", 1.6 },
                                            TypeChange { "Off", "1", "8.53", "Low S", "Bell", "Insane", 8.53 },
                                            TypeChange { "On", "-4", "4", "High S", "Bell", "Eco", 4.0 }));
+
+// The cut filters' switches: the application decides from them whether to exchange the two
+// frequencies and hands them to the engine. Should a low-pass turned on meanwhile reach the
+// engine without the exchange, it sits below the high-pass, the response vanishes, and the
+// EQ auto-gain, one over the response's level, becomes astronomical and stays so.
+namespace
+{
+// The low-pass switch: on its next read once armed, it answers as before while a host's thread
+// stores it on right after that read.
+struct LowPassSwitchTurnedOnAfterARead : BooleanParameter
+{
+    LowPassSwitchTurnedOnAfterARead()
+        : BooleanParameter ("lpActive_master", "LP Active", "", false, "Off|On", ParameterStyle::levelGroup)
+    {
+    }
+
+    bool getBoolValue() const override
+    {
+        const bool answer = BooleanParameter::getBoolValue();
+
+        if (std::exchange (armed, false))
+            const_cast<LowPassSwitchTurnedOnAfterARead*> (this)->setNormalisedValue (1.0f, false, ParameterChange::allPendingExceptHost);
+
+        return answer;
+    }
+
+    mutable bool armed = false;
+};
+
+// The high-pass on near its top, the low-pass off at its bottom, the EQ auto-gain on.
+std::unique_ptr<KestruneVeskZQAudioProcessor> withFarApartCutFilters (LowPassSwitchTurnedOnAfterARead*& lowPassSwitch)
+{
+    auto processor = std::make_unique<KestruneVeskZQAudioProcessor>();
+    lowPassSwitch = new LowPassSwitchTurnedOnAfterARead();
+    processor->getStateController().getManager().setParameter (lpActive, lowPassSwitch);
+
+    auto settings = transparentSettings();
+    settings.insert (settings.end(), { { hpActive, "On" }, { hpFreq, "10000" }, { hpType, "120dB/oct" }, { lpFreq, "20" },
+                                       { lpType, "120dB/oct" }, { eqAutoGain, "On" } });
+    applySettings (*processor, settings);
+    prepare (*processor, rate, hostBlock);
+    return processor;
+}
+} // namespace
+
+// The host moves the high-pass; while the audio thread applies the cut filters, its other thread
+// turns the low-pass on. The application hands the engine the switches as it read them, the
+// low-pass off, and applies the low-pass again as soon as the scan reaches it: the output is
+// exactly that of both changes made before the block.
+TEST (CutFilterSwitch, TurnedOnWhileTheAudioThreadAppliesTheCutFiltersComesOnWithTheFrequenciesExchanged)
+{
+    const auto input = noise (2, 48 * hostBlock, 7);
+
+    LowPassSwitchTurnedOnAfterARead* racingSwitch = nullptr;
+    auto racing = withFarApartCutFilters (racingSwitch);
+    render (*racing, input, hostBlock);
+    storeFromHostThread (*racing, hpFreq, "9000");
+    racingSwitch->armed = true;
+    const auto output = render (*racing, input, hostBlock);
+    ASSERT_FALSE (racingSwitch->armed) << "the switch was not read";
+
+    LowPassSwitchTurnedOnAfterARead* unusedSwitch = nullptr;
+    auto before = withFarApartCutFilters (unusedSwitch);
+    render (*before, input, hostBlock);
+    storeFromHostThread (*before, hpFreq, "9000");
+    storeFromHostThread (*before, lpActive, "On");
+
+    EXPECT_EQ (largestDifference (output, render (*before, input, hostBlock)), 0.0);
+    EXPECT_LT (racing->getEngineFront().getAutoGainDb(), 24.0);
+}
