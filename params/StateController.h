@@ -206,6 +206,7 @@ public:
     //==============================================================================
     // A/B states
 
+    // Selecting the state already selected does nothing and records nothing.
     void selectA();
     void selectB();
     void copyAtoB();

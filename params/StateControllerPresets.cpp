@@ -241,6 +241,12 @@ void StateController::resetPresetsToStored()
 //==============================================================================
 void StateController::selectAb (bool useB)
 {
+    const platform::ScopedLock scopedLock (lock);
+
+    // Selecting the state already selected changes nothing, and records nothing.
+    if (manager->isBSelected() == useB)
+        return;
+
     const ScopedReplacement replacement (*this);
     history.pushAbSelection (manager->isBSelected());
     historyChanged = true;

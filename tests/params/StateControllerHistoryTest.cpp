@@ -307,3 +307,21 @@ TEST_F (StateControllerHistoryTest, DeletingTheCurrentUserPresetPrunesItsSteps)
     EXPECT_EQ (controller->getNormalisedValue (gain), 0.9f) << "P keeps the edit made while it was current";
     EXPECT_TRUE (controller->consumeHistoryChanged());
 }
+
+TEST_F (StateControllerHistoryTest, SelectingTheStateAlreadySelectedRecordsNothing)
+{
+    change (gain, 0.75f);
+    ASSERT_TRUE (controller->undo());
+    const auto before = state();
+    const auto replacements = controller->getReplacementCount();
+
+    controller->selectA();
+    EXPECT_TRUE (state() == before);
+    EXPECT_TRUE (controller->canRedo()) << "the redo step stays";
+    EXPECT_EQ (controller->getHistory().getUndoCount(), 0);
+    EXPECT_EQ (controller->getReplacementCount(), replacements);
+
+    controller->selectB();
+    controller->selectB();
+    EXPECT_EQ (controller->getHistory().getUndoCount(), 1) << "one step for the one change";
+}
