@@ -329,10 +329,11 @@ bool ParamManager::storeUserPreset (const juce::String& fileName, int slot, cons
     captureValues (target);
     target.setName (name);
 
-    if (currentPreset < factoryCount)
-        restoreCurrentPreset();
-    else
+    // The user's own "Default" lives in the file like a user preset.
+    if (isUserSlot (currentPreset) || (currentPreset == 0 && slots[0].isStored()))
         loadCurrentPresetFromFile (fileName);
+    else
+        restoreCurrentPreset();
 
     selectPreset (slot, false);
     captureToActiveSlots();

@@ -137,7 +137,14 @@ bool StateController::storeUserPreset (int index, const juce::String& name)
 {
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
-    return manager->storeUserPreset (fileName, index, name);
+
+    if (! manager->storeUserPreset (fileName, index, name))
+        return false;
+
+    // The new current preset holds the values as they are.
+    abEqual = manager->isInactiveAbEqual();
+    modified = false;
+    return true;
 }
 
 bool StateController::saveCurrentPresetToFile()
@@ -156,7 +163,13 @@ bool StateController::overwriteDefaultPreset()
 {
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
-    return manager->overwriteDefaultPreset (fileName);
+
+    if (! manager->overwriteDefaultPreset (fileName))
+        return false;
+
+    abEqual = manager->isInactiveAbEqual();
+    modified = false;
+    return true;
 }
 
 bool StateController::revertDefaultPreset()

@@ -503,6 +503,21 @@ TEST_F (PresetDocumentsTest, RevertingAUserPresetReadsItBackFromTheFile)
     EXPECT_EQ (manager->getPresetName (26), "USER002");
 }
 
+TEST_F (PresetDocumentsTest, StoringAUserPresetFromTheUsersOwnDefaultKeepsThatDefault)
+{
+    auto manager = makeFactoryManager();
+    manager->getParameter (gain).setValue (9.0, true);
+    ASSERT_TRUE (manager->overwriteDefaultPreset (settingsName));
+
+    manager->getParameter (gain).setValue (3.0, true);
+    ASSERT_TRUE (manager->storeUserPreset (settingsName, 25, "Mine"));
+
+    EXPECT_EQ (manager->getCurrentPreset(), 25);
+    EXPECT_EQ (valueOf (*manager, gain), 3.0);
+    EXPECT_TRUE (manager->findSlot (0)->isStored()) << "still the user's own";
+    EXPECT_EQ (manager->findSlot (0)->getValue (gain), 9.0) << "its stored values, not the factory's";
+}
+
 TEST_F (PresetDocumentsTest, OverwritingAndRevertingTheDefaultPreset)
 {
     auto manager = makeFactoryManager();

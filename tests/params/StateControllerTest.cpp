@@ -324,6 +324,7 @@ TEST_F (StateControllerTest, StoringAUserPresetMovesTheEditsIntoIt)
     auto& manager = controller->getManager();
     EXPECT_EQ (manager.getCurrentPreset(), 25);
     EXPECT_EQ (controller->getCurrentPresetName(), "Mine");
+    EXPECT_FALSE (controller->isModified()) << "the new preset holds the values as they are";
     EXPECT_EQ (controller->getNormalisedValue (gain), 0.25f);
     EXPECT_EQ (manager.findSlot (25)->getValue (gain), -9.0);
     EXPECT_EQ (manager.findSlot (2)->getValue (gain), 4.0) << "the factory preset is back at its stored values";
@@ -358,7 +359,9 @@ TEST_F (StateControllerTest, OverwritingAndRevertingTheDefaultPreset)
     controller->selectPreset (1);
     change (gain, 1.0f);
 
+    ASSERT_TRUE (controller->isModified());
     ASSERT_TRUE (controller->overwriteDefaultPreset());
+    EXPECT_FALSE (controller->isModified());
     EXPECT_EQ (controller->getManager().getCurrentPreset(), 0);
     EXPECT_EQ (controller->getValue (gain), 18.0);
     EXPECT_TRUE (fileHoldsUserPreset (1, "Default"));
