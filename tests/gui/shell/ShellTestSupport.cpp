@@ -31,6 +31,12 @@ void TestEditor::handleMenuResult (int id)
     KestruneEditor::handleMenuResult (id);
 }
 
+void TestEditor::applySliderMouseSettings (bool linear, int sensitivity, int incrementMode)
+{
+    sliderSettingsApplied.push_back ({ linear, sensitivity, incrementMode });
+    KestruneEditor::applySliderMouseSettings (linear, sensitivity, incrementMode);
+}
+
 juce::AudioProcessorEditor* EditorTestProcessor::createEditor()
 {
     return new TestEditor (*this, fakes.ports());

@@ -45,6 +45,17 @@ public:
 
     void frameTimerCallback() override;
     void handleMenuResult (int id) override;
+    void applySliderMouseSettings (bool linear, int sensitivity, int incrementMode) override;
+
+    // Every call of applySliderMouseSettings: linear, sensitivity, increment mode.
+    struct SliderSettings
+    {
+        bool linear;
+        int sensitivity;
+        int incrementMode;
+    };
+
+    std::vector<SliderSettings> sliderSettingsApplied;
 
     bool runsClockTicks = false;
     int clockTicks = 0;
