@@ -43,8 +43,9 @@ void KestruneEditor::showContextMenu (const juce::MouseEvent& event)
 
 void KestruneEditor::menuResultCallback (int result, KestruneEditor* editor)
 {
-    // Skipped by the framework when the editor no longer exists.
-    editor->handleMenuResult (result);
+    // The framework passes null once the editor is gone.
+    if (editor != nullptr)
+        editor->handleMenuResult (result);
 }
 
 //==============================================================================
