@@ -11,7 +11,7 @@
 // The banner never deletes itself: closing sends a change message, on which its owner (the
 // editor, its change listener) removes and deletes it. Change messages are asynchronous and
 // merge, so several close requests before the owner acts make one. Message thread only.
-class InfoBanner : public AbstractOverlay, private juce::Timer
+class InfoBanner : public AbstractOverlay, public juce::Timer
 {
 public:
     // timeoutMs 0: no time-out.
@@ -24,6 +24,9 @@ public:
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void buttonClicked (juce::Button*) override;
+
+    // Stops the time-out and asks the owner to close the banner.
+    void timerCallback() override;
 
     const juce::String& getText() const noexcept { return text; }
     const juce::String& getActionMessage() const noexcept { return actionMessage; }
@@ -40,8 +43,6 @@ public:
     juce::Button& getCloseButton() noexcept { return closeButton; }
 
 private:
-    void timerCallback() override;
-
     // The integer part of k x scale.
     int truncated (float k) const noexcept { return (int) (k * scale); }
 
