@@ -17,7 +17,8 @@
 #             an Ardour process died of a signal, and the runs whose checks failed; it compares
 #             each plug-in format's crash rate with the rate without a plug-in (Fisher's exact
 #             test). Crashed runs are not retried.
-# --cores DIR keeps core files and logs of crashed runs in DIR (needs core_pattern "core").
+# --cores DIR keeps the log and every thread's stack (from the core file, with gdb) of each
+#             crashed run in DIR (needs core_pattern "core").
 # --keep      keeps the temporary folder (sessions, renders, logs) and prints its path.
 #
 # The plug-ins are the build folder's (KZV_BUILD_DIR, default build/): the script builds the
@@ -104,10 +105,16 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME" "$XDG_DATA_
 cp -R "$built_vst3" "$VST3_PATH/"
 cp "$built_vst2" "$LXVST_PATH/"
 
+preload="${DAW_SMOKE_PRELOAD:-}"
+if [[ "$preload" == *libasan* ]]; then
+    cc -shared -fPIC -o "$work/libswift-demangle-stub.so" "$helpers/swift_demangle_stub.c" || exit 1
+    preload="$preload $work/libswift-demangle-stub.so"
+fi
+
 # Ardour trusts its plug-in cache only when it is newer than the plug-in, to the second.
 find "$work/plugins" -name '*.so' -exec touch -d '1 minute ago' {} +
-LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$VST3_PATH/$(basename "$built_vst3")" >"$work/scan.log" 2>&1 \
-    && LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -f "$LXVST_PATH/$(basename "$built_vst2")" >>"$work/scan.log" 2>&1 \
+LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$VST3_PATH/$(basename "$built_vst3")" >"$work/scan.log" 2>&1 \
+    && LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -f "$LXVST_PATH/$(basename "$built_vst2")" >>"$work/scan.log" 2>&1 \
     || { cat "$work/scan.log"; echo "Ardour's scanners refused the plug-ins" >&2; exit 1; }
 
 # The export preset session.lua asks for: 32-bit float WAV at the session's rate, unprocessed.
@@ -149,12 +156,6 @@ cat >"$XDG_CONFIG_HOME/ardour7/export/kzv-smoke.preset" <<'EOF'
   </ExportFilename>
 </ExportPreset>
 EOF
-
-preload="${DAW_SMOKE_PRELOAD:-}"
-if [[ "$preload" == *libasan* ]]; then
-    cc -shared -fPIC -o "$work/libswift-demangle-stub.so" "$helpers/swift_demangle_stub.c" || exit 1
-    preload="$preload $work/libswift-demangle-stub.so"
-fi
 
 # The bell, from the plug-in's own value texts (Ardour shows none).
 bell_gain_db=12
@@ -237,14 +238,23 @@ run() {
     if grep -q '^FAIL' <<<"$run_checks"; then run_status="fail checks"; else run_status="pass"; fi
 }
 
-# Keeps what a crashed run left for a look with gdb.
+# Keeps what a crashed run left: its log and, from its core file, every thread's stack (with
+# gdb; the core itself where gdb is missing).
 keep_crash() {
-    local dir="$1" name="$2"
-    if [ -n "$cores" ]; then
-        mkdir -p "$cores/$name"
-        cp "$dir/log.txt" "$cores/$name/"
-        find "$dir" -maxdepth 1 -name 'core*' -exec mv {} "$cores/$name/" \;
-    fi
+    local dir="$1" name="$2" core
+    [ -n "$cores" ] || return
+    mkdir -p "$cores/$name"
+    cp "$dir/log.txt" "$cores/$name/"
+    for core in "$dir"/core*; do
+        [ -f "$core" ] || continue
+        if command -v gdb >/dev/null 2>&1; then
+            gdb -q -batch -ex "info threads" -ex "thread apply all bt 40" "$ardour_lib/luasession" "$core" \
+                >"$cores/$name/threads.txt" 2>/dev/null
+            rm -f "$core"
+        else
+            mv "$core" "$cores/$name/"
+        fi
+    done
 }
 
 #===================================================================================================

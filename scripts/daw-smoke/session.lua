@@ -62,7 +62,6 @@ local function create (dir, name)
 
 	if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("cannot save the session") end
 	say ("created", dir)
-	close_session ()
 end
 
 local function plugin_type (format)
@@ -150,7 +149,6 @@ local function render (dir, name, format, settings_file, parameters_file, export
 	say ("rendered", export_dir .. "/" .. export_name .. ".wav")
 
 	if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("cannot save the session") end
-	close_session ()
 end
 
 local mode = arg[1]
@@ -161,3 +159,9 @@ elseif mode == "render" then
 else
 	fail ("usage: session.lua create|render ...")
 end
+
+-- The session goes last: a track, plug-in or export object the script still held would be
+-- destroyed with the interpreter, after the session it refers to.
+collectgarbage ()
+collectgarbage ()
+close_session ()
