@@ -2,7 +2,7 @@
 # Plays the plug-ins in a real DAW, as a user would: Ardour 7 from Debian, driven headlessly
 # through its Lua interpreter (ardour7-lua). Not part of CI.
 #
-#   scripts/daw-smoke.sh [--format vst3|vst2|none|all] [--loop N] [--cores DIR] [--keep]
+#   scripts/daw-smoke.sh [--format vst3|vst2|none|lv2|all] [--loop N] [--cores DIR] [--keep]
 #
 # One smoke run, per format: a new 48 kHz session with one stereo track playing a test signal
 # (scripts/daw-smoke/signal.py), the plug-in inserted on the track with a +12 dB bell at 1 kHz
@@ -10,8 +10,10 @@
 # Checked: +12.0 dB at 1 kHz, the impulse at offset 0 after Ardour's latency compensation, no
 # non-finite and no denormal samples, every parameter value back exactly after the reopen, the
 # second render bit-exact. "none" runs the same session without a plug-in: the render must be
-# the signal itself, which checks the harness. Without --format: vst3 and vst2 (with --loop:
-# none, vst3 and vst2). A run in which Ardour crashed is retried twice, and says so.
+# the signal itself, which checks the harness. "lv2" runs it with Ardour's own equaliser (ACE EQ)
+# in the plug-in's place, at its defaults (0 dB): a control for the loop, showing what any
+# plug-in inserted there does to Ardour. Without --format: vst3 and vst2 (with --loop: none,
+# vst3 and vst2; "all" adds lv2). A run in which Ardour crashed is retried twice, and says so.
 #
 # --loop N    runs every format N times (interleaved), and tallies per format the runs in which
 #             an Ardour process died of a signal, and the runs whose checks failed; it compares
@@ -29,7 +31,12 @@
 #
 # DAW_SMOKE_PRELOAD is put into LD_PRELOAD of the Ardour processes only (for a plug-in built with
 # AddressSanitizer: its runtime, with which the script preloads scripts/daw-smoke/
-# swift_demangle_stub.c, built here); ASAN_OPTIONS and UBSAN_OPTIONS pass through.
+# swift_demangle_stub.c, built here); ASAN_OPTIONS and UBSAN_OPTIONS pass through. For example,
+# with the plug-ins built with -fsanitize=address,undefined in build-asan/:
+#
+#   KZV_BUILD_DIR=build-asan DAW_SMOKE_PRELOAD="$(gcc -print-file-name=libasan.so)" \
+#   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:log_path=/tmp/asan \
+#   UBSAN_OPTIONS=print_stacktrace=1:log_path=/tmp/ubsan scripts/daw-smoke.sh --loop 30
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -54,8 +61,8 @@ done
 
 case "$formats" in
     "") if [ "$loop" -gt 0 ]; then formats="none vst3 vst2"; else formats="vst3 vst2"; fi ;;
-    all) formats="none vst3 vst2" ;;
-    vst3|vst2|none) ;;
+    all) formats="none vst3 vst2 lv2" ;;
+    vst3|vst2|none|lv2) ;;
     *) echo "unknown format $formats" >&2; exit 2 ;;
 esac
 
@@ -202,10 +209,11 @@ outcome() {
 # run FORMAT DIR: one smoke run in DIR.
 run() {
     local format="$1" dir="$2"
-    local plugin_type="-"
+    local plugin_type=- settings=/dev/null expected_gain=0
     case "$format" in
-        vst3) plugin_type=VST3 ;;
-        vst2) plugin_type=LXVST ;;
+        vst3) plugin_type=VST3; settings="$work/settings.txt"; expected_gain=$bell_gain_db ;;
+        vst2) plugin_type=LXVST; settings="$work/settings.txt"; expected_gain=$bell_gain_db ;;
+        lv2) plugin_type=LV2 ;;
     esac
     mkdir -p "$dir"
     : >"$dir/log.txt"
@@ -218,21 +226,19 @@ run() {
     "$helpers/add_region.py" "$dir/session/smoke.ardour" Signal signal.wav $frames >>"$dir/log.txt" 2>&1 \
         || { run_status="fail region"; return; }
 
-    ardour "$dir" render "$dir/session" smoke "$plugin_type" "$work/settings.txt" "$dir/parameters-1.txt" \
+    ardour "$dir" render "$dir/session" smoke "$plugin_type" "$settings" "$dir/parameters-1.txt" \
         "$dir" render-1 $frames || { outcome render $?; return; }
 
-    ardour "$dir" render "$dir/session" smoke - "$work/settings.txt" "$dir/parameters-2.txt" "$dir" render-2 $frames \
+    ardour "$dir" render "$dir/session" smoke - /dev/null "$dir/parameters-2.txt" "$dir" render-2 $frames \
         || { outcome reopen $?; return; }
 
-    local expected_gain=$bell_gain_db
-    [ "$format" = none ] && expected_gain=0
     run_checks="$(
         "$helpers/signal.py" check "$dir/render-1.wav" $expected_gain
         "$helpers/signal.py" same "$dir/render-1.wav" "$dir/render-2.wav"
         if [ "$format" = none ]; then
             "$helpers/signal.py" same "$dir/render-1.wav" "$work/signal.wav" | sed 's/bit-exact renders/render is the signal/'
         else
-            "$helpers/parameters.py" "$work/settings.txt" "$dir/parameters-1.txt" "$dir/parameters-2.txt"
+            "$helpers/parameters.py" "$settings" "$dir/parameters-1.txt" "$dir/parameters-2.txt"
         fi
     )"
     if grep -q '^FAIL' <<<"$run_checks"; then run_status="fail checks"; else run_status="pass"; fi

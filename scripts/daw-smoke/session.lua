@@ -5,14 +5,16 @@
 --       panner bypassed (so the track reaches the master bus at unity), saved and closed.
 --   session.lua render DIR NAME FORMAT SETTINGS PARAMETERS EXPORT_DIR EXPORT_NAME FRAMES
 --       Opens the session. FORMAT "VST3" or "LXVST" first inserts the plug-in at the top of
---       the track and sets every "position value" line of the file SETTINGS; "-" renders the
+--       the track and sets every "position value" line of the file SETTINGS; "LV2" inserts
+--       Ardour's own equaliser there instead, at its defaults (a control); "-" renders the
 --       session as it was saved (a plug-in it holds included). Writes every parameter of the
 --       track's first plug-in as "position value" lines to PARAMETERS, renders frames 0 to
 --       FRAMES of the master bus to EXPORT_DIR/EXPORT_NAME.wav, saves and closes the session.
 --
 -- Prints "smoke: ..." progress lines; an error stops the interpreter with a message.
 
-local plugin_name = "KZV Vesk ZQ"
+-- The plug-in of each format.
+local plugin_names = { VST3 = "KZV Vesk ZQ", LXVST = "KZV Vesk ZQ", LV2 = "ACE EQ" }
 local track_name = "Signal"
 
 -- The export format of the preset the shell script writes to the configuration folder:
@@ -67,6 +69,7 @@ end
 local function plugin_type (format)
 	if format == "VST3" then return ARDOUR.PluginType.VST3 end
 	if format == "LXVST" then return ARDOUR.PluginType.LXVST end
+	if format == "LV2" then return ARDOUR.PluginType.LV2 end
 	fail ("unknown format " .. format)
 end
 
@@ -91,7 +94,7 @@ local function control_indexes (insert)
 end
 
 local function insert_plugin (route, format, settings_file)
-	local processor = ARDOUR.LuaAPI.new_plugin (Session, plugin_name, plugin_type (format), "")
+	local processor = ARDOUR.LuaAPI.new_plugin (Session, plugin_names[format], plugin_type (format), "")
 	if processor:isnil () then fail ("cannot load the " .. format .. " plug-in") end
 	if route:add_processor_by_index (processor, 0, nil, true) ~= 0 then fail ("cannot insert the plug-in") end
 
