@@ -19,8 +19,8 @@
 #             an Ardour process died of a signal, and the runs whose checks failed; it compares
 #             each plug-in format's crash rate with the rate without a plug-in (Fisher's exact
 #             test). Crashed runs are not retried.
-# --cores DIR keeps the log and every thread's stack (from the core file, with gdb) of each
-#             crashed run in DIR (needs core_pattern "core").
+# --cores DIR keeps the log, the checks and every thread's stack (from the core file, with gdb)
+#             of each run that crashed or failed in DIR (core files need core_pattern "core").
 # --keep      keeps the temporary folder (sessions, renders, logs) and prints its path.
 #
 # The plug-ins are the build folder's (KZV_BUILD_DIR, default build/): the script builds the
@@ -234,6 +234,7 @@ run() {
 
     run_checks="$(
         "$helpers/signal.py" check "$dir/render-1.wav" $expected_gain
+        "$helpers/signal.py" check "$dir/render-2.wav" $expected_gain | sed 's/^\([A-Z]*\) /\1 after the reopen: /'
         "$helpers/signal.py" same "$dir/render-1.wav" "$dir/render-2.wav"
         if [ "$format" = none ]; then
             "$helpers/signal.py" same "$dir/render-1.wav" "$work/signal.wav" | sed 's/bit-exact renders/render is the signal/'
@@ -244,13 +245,15 @@ run() {
     if grep -q '^FAIL' <<<"$run_checks"; then run_status="fail checks"; else run_status="pass"; fi
 }
 
-# Keeps what a crashed run left: its log and, from its core file, every thread's stack (with
-# gdb; the core itself where gdb is missing).
+# Keeps what a crashed or failed run left: its log, its checks and, from a core file, every
+# thread's stack (with gdb; the core itself where gdb is missing).
 keep_crash() {
     local dir="$1" name="$2" core
     [ -n "$cores" ] || return
     mkdir -p "$cores/$name"
     cp "$dir/log.txt" "$cores/$name/"
+    [ -n "$run_checks" ] && echo "$run_checks" >"$cores/$name/checks.txt"
+    cp "$dir"/*.wav "$dir"/parameters-*.txt "$cores/$name/" 2>/dev/null
     for core in "$dir"/core*; do
         [ -f "$core" ] || continue
         if command -v gdb >/dev/null 2>&1; then
@@ -291,7 +294,7 @@ for i in $(seq 1 "$loop"); do
         dir="$work/loop/$format-$i"
         run "$format" "$dir"
         echo "$format $i $run_status" | tee -a "$results"
-        if [[ "$run_status" == crash* ]]; then keep_crash "$dir" "$format-$i"; fi
+        if [ "$run_status" != pass ]; then keep_crash "$dir" "$format-$i"; fi
         [ "$keep" -eq 1 ] || rm -rf "$dir"
     done
 done
