@@ -1,9 +1,11 @@
+#include "gui/shell/ports/AlertWindowBoxes.h"
 #include "gui/shell/ports/DesktopClipboard.h"
 #include "gui/shell/ports/DetachedProcess.h"
 #include "gui/shell/ports/FolderRevealer.h"
 #include "gui/shell/ports/ShellPorts.h"
 #include "gui/shell/ports/XdgLinkLauncher.h"
 #include "tests/support/FakeShellPorts.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,46 @@ TEST (DesktopClipboard, HoldsTheTextCopiedLast)
 
     clipboard.copyText ("second");
     EXPECT_EQ (clipboard.getText(), "second");
+}
+
+// The alert window open now, or nullptr.
+juce::AlertWindow* openAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
+}
+
+TEST (AlertWindowBoxes, AnswerWithoutBlockingAndNotAfterThePortWent)
+{
+    auto boxes = std::make_unique<AlertWindowBoxes>();
+    std::vector<int> answers;
+
+    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Import", "Replace the data?", "Yes" }, "No",
+                        [&] (bool ok) { answers.push_back (ok ? 1 : 0); });
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Import");
+    EXPECT_TRUE (answers.empty()) << "the call returned before the answer";
+
+    alert->triggerButtonClick ("Yes");
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! answers.empty(); }));
+    EXPECT_EQ (answers, std::vector<int> { 1 });
+
+    boxes->showMessage ({ juce::MessageBoxIconType::WarningIcon, "KZV Vesk ZQ", "Something failed." },
+                        [&] { answers.push_back (2); });
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
+    openAlert()->triggerButtonClick ("OK");
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return answers.size() == 2; }));
+    EXPECT_EQ (answers.back(), 2);
+
+    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Late", "Answered after the port went", "Yes" },
+                        "No", [&] (bool) { answers.push_back (3); });
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
+    boxes.reset();
+    openAlert()->triggerButtonClick ("Yes");
+    kzvtest::pumpUntil ([] { return openAlert() == nullptr; });
+    kzvtest::pumpUntilQuiet();
+    EXPECT_EQ (answers.size(), 2u);
 }
 
 TEST (ShellPorts, TheDesktopSetHasEveryPort)
