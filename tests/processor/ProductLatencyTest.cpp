@@ -206,6 +206,46 @@ TEST (ProductLatency, AHostReadsTheDelayBeforeActivatingAfterAutomationWhileAudi
     }
 }
 
+TEST (ProductLatency, AHostReadsTheDelayOfAStateRestoredWhileTheAudioWasStopped)
+{
+    for (const bool lookaheadRestored : { false, true })
+    {
+        for (const auto when : { DeferredWork::never, DeferredWork::afterRelease, DeferredWork::afterActivation })
+        {
+            // A session whose lookahead and fixed latency differ from the running ones is loaded
+            // between two runs of the audio.
+            const auto session = saveState (*makePrepared (latencySettings ("Insane", lookaheadRestored, lookaheadRestored)));
+            auto processor = makePrepared (latencySettings ("Eco", ! lookaheadRestored, ! lookaheadRestored), 48000.0, 512);
+            render (*processor, silentBlock, 512);
+            stopAsAHostDoes (*processor, when);
+            restoreState (*processor, session);
+            EXPECT_TRUE (saveState (*processor) == session) << "a save gives the restored session back";
+
+            const int hostReads = startAsAHostDoes (*processor, 48000.0, when);
+            EXPECT_EQ (hostText (*processor, quality), "Insane");
+            EXPECT_EQ (measuredDelay (*processor, 512), hostReads)
+                << "lookahead and fixed latency " << lookaheadRestored << ", " << describe (when);
+        }
+    }
+}
+
+TEST (ProductLatency, AStateRestoredWhileAudioRunsReachesTheEngineWithTheAudio)
+{
+    const auto session = saveState (*makePrepared (latencySettings ("Insane", true, true)));
+    auto processor = makePrepared (latencySettings ("Eco", false, false), 48000.0, 512);
+    const int before = processor->getLatencySamples();
+
+    restoreState (*processor, session);
+    EXPECT_EQ (processor->getRequestedLatency(), before) << "nothing applied by the host's thread";
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
+    EXPECT_TRUE (processor->getStateController().isDspUpdatePending (fixedLatency));
+
+    render (*processor, Signal (2, std::vector<double> (4096, 0.0)), 512);
+    EXPECT_TRUE (processor->takeLatencyChangeNotice (false)) << "deferred for the message thread";
+    EXPECT_GT (processor->getRequestedLatency(), before);
+    EXPECT_EQ (processor->getLatencySamples(), before);
+}
+
 TEST (ProductLatency, AnActivationLeavesNoNoticeOfALatencyItReportedItself)
 {
     // The quality, the fixed latency and the rate all change while the audio is stopped: the
