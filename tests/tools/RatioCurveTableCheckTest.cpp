@@ -13,6 +13,10 @@ struct ToolRun
     juce::String output;
 };
 
+// The output ends before the process does; JUCE's getExitCode reads 0 from a process that is
+// still running, so the run waits for its end first.
+constexpr int processTimeoutMs = 60000;
+
 ToolRun run (const juce::StringArray& arguments)
 {
     juce::ChildProcess process;
@@ -21,7 +25,9 @@ ToolRun run (const juce::StringArray& arguments)
     if (process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         result.output = process.readAllProcessOutput();
-        result.exitCode = (int) process.getExitCode();
+
+        if (process.waitForProcessToFinish (processTimeoutMs))
+            result.exitCode = (int) process.getExitCode();
     }
 
     return result;
@@ -62,6 +68,7 @@ TEST_F (RatioCurveTableCheck, FailsOnAStaleRowOfTheCommittedTable)
     ASSERT_TRUE (generator.start (KZV_GENERATE_RATIO_CURVE_TABLE, juce::ChildProcess::wantStdOut));
     const auto fresh = folder.getChildFile ("fresh.cpp");
     ASSERT_TRUE (write (fresh, generator.readAllProcessOutput()));
+    ASSERT_TRUE (generator.waitForProcessToFinish (processTimeoutMs));
     ASSERT_EQ (generator.getExitCode(), 0u);
 
     const auto table = ratioCurveTableText::load();
