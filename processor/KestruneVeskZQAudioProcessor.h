@@ -213,6 +213,9 @@ private:
     // Per band, the SidechainCopy bits the audio thread left to the message thread.
     std::array<std::atomic<int>, ProductParam::numBands> pendingSidechainCopies {};
 
+    // How many side-chain copies are being made now, on any thread.
+    std::atomic<int> sidechainCopiesInProgress { 0 };
+
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;
 

@@ -292,7 +292,10 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy)
 {
     // The copy records an undo step and tells the host: the audio thread leaves it to the
     // message thread, and the engine receives the copied value with the next block after it.
-    if (insideBlock)
+    // A relink met while a copy is being made waits for the message thread too: the copy
+    // applies the band again, and copying from within would nest as deep as another thread
+    // keeps unlinking and relinking meanwhile.
+    if (insideBlock || sidechainCopiesInProgress > 0)
     {
         pendingSidechainCopies[(size_t) band].fetch_or (copy);
         return;
@@ -306,7 +309,10 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy)
     const bool isQ = copy == copyQ;
     const int from = bandIndex (band, isQ ? bandQ : bandFreq);
     const int to = bandIndex (band, isQ ? bandSCQ : bandSCFreq);
+
+    ++sidechainCopiesInProgress;
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+    --sidechainCopiesInProgress;
 }
 
 void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction, int releaseType, int release,
