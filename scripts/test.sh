@@ -1,15 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (the plug-ins too: the host tests load them)
 # and runs every test with CTest.
+#
+#     scripts/test.sh                     the normal Release build in build/
+#     scripts/test.sh --sanitize=address  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+#     scripts/test.sh --sanitize=thread   ThreadSanitizer, in build-tsan/
+#
+# Every sanitizer report fails the test that caused it. The reports we cannot mend because
+# they lie in JUCE or system libraries are suppressed by the files in tests/sanitizers/.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZV_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 
+sanitize=""
+for argument in "$@"; do
+    case "$argument" in
+        --sanitize=address | --sanitize=thread) sanitize="${argument#--sanitize=}" ;;
+        *)
+            echo "usage: scripts/test.sh [--sanitize=address|thread]" >&2
+            exit 2
+            ;;
+    esac
+done
+
+configuration=()
+run=()
+suppressions="$root/tests/sanitizers"
+
+case "$sanitize" in
+    address)
+        build="$build-asan"
+        configuration=(-DKZV_SANITIZE=address -DKZV_BUILD_BENCHMARKS=OFF)
+        export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:suppressions=$suppressions/asan.supp"
+        export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
+        ;;
+    thread)
+        build="$build-tsan"
+        configuration=(-DKZV_SANITIZE=thread -DKZV_BUILD_BENCHMARKS=OFF)
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+        # ThreadSanitizer's fixed memory layout clashes with the wide address randomisation of
+        # newer kernels (vm.mmap_rnd_bits above 28: "unexpected memory mapping"). Turning
+        # randomisation off for the test processes alone avoids it without touching the system.
+        run=(setarch "$(uname -m)" -R)
+        ;;
+esac
+
 "$root/scripts/install-deps.sh"
-KZV_BUILD_DIR="$build" "$root/scripts/configure.sh"
+KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "${configuration[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 cd "$build"
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+"${run[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
