@@ -1,5 +1,6 @@
 #include "processor/KestruneAudioProcessor.h"
 
+#include "gui/toolkit/SharedFonts.h"
 #include "platform/NumberText.h"
 #include "processor/HostExtensionApi.h"
 #include "processor/InstanceRegistry.h"
@@ -31,8 +32,15 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
                                                 const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), entries),
-      stateController (std::move (manager), settingsFileName)
+      stateController (std::move (manager), settingsFileName),
+      hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters())),
+      hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters()))
 {
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        hostNotices[(size_t) index].store (false);
+
+    hostReadsEveryValue();
+
     if (! hostOrder.empty())
     {
         jassert ((int) hostOrder.size() == stateController.getNumParameters());
@@ -95,10 +103,13 @@ void KestruneAudioProcessor::leaveInstanceRegistry()
     if (! std::exchange (registered, false))
         return;
 
-    // The last instance of the deliverable lets go of the process-wide settings document; the
-    // next one to come loads it afresh.
+    // The last instance of the deliverable lets go of the process-wide typefaces and settings
+    // document; the next one to come makes them afresh.
     if (InstanceRegistry::remove (*this))
+    {
+        SharedFonts::deleteInstance();
         stateController.getProcessSettings().releaseSettingsDocument();
+    }
 }
 
 void KestruneAudioProcessor::readRenderingSetting()
@@ -182,6 +193,11 @@ int KestruneAudioProcessor::getCurrentProgram() { return stateController.getMana
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
     stateController.selectPresetIfValid (index);
+
+    // The limits the program's values set are part of them: the host learns them as it learns
+    // the program's values, not as changes of their own.
+    followLimits (-1);
+    dropHostNotices();
 
     const platform::ScopedTryLock processing (getCallbackLock());
 

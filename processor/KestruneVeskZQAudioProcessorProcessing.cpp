@@ -4,6 +4,8 @@
 #include "processor/BlockLoading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -67,7 +69,16 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
 
 double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const
 {
-    return engineFront.getLatencySamples() / getPreparedSampleRate();
+    const int latency = engineFront.getLatencySamples();
+    const double rate = getPreparedSampleRate();
+    double seconds = latency / rate;
+
+    // A VST2 host is told the tail as seconds times the rate, truncated: where the quotient was
+    // rounded down, that would fall a sample short, so the next larger double is reported.
+    if (seconds * rate < latency)
+        seconds = std::nextafter (seconds, std::numeric_limits<double>::infinity());
+
+    return seconds;
 }
 
 int KestruneVeskZQAudioProcessor::effectiveQualityMode (int mode) const
@@ -91,13 +102,18 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (int mode)
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
     setLatencyDeferred (engineFront.getLatencySamples());
 
+    followQualityMode (mode);
+    return true;
+}
+
+void KestruneVeskZQAudioProcessor::followQualityMode (int mode)
+{
     const double lowestAttack = mode == insane || mode == insaneMinus ? fineAttackLimit : coarseAttackLimit;
 
     for (int band = 0; band < numBands; ++band)
-        stateController.setParameterLimits (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
+        setLimitsTellingHost (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
 
-    stateController.setParameterLimits (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
-    return true;
+    setLimitsTellingHost (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
 }
 
 void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (the plug-ins too: the host tests load them)
-# and runs every test with CTest.
+# and runs every test with CTest under Xvfb.
 #
 #     scripts/test.sh                     the normal Release build in build/
 #     scripts/test.sh --sanitize=address  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
@@ -52,5 +52,7 @@ esac
 KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "${configuration[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
+# The GUI tests open real windows: CTest runs under a virtual X server of its own.
 cd "$build"
-"${run[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+"${run[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --output-on-failure --parallel "$(nproc)" --timeout 600
