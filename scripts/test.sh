@@ -6,8 +6,8 @@
 #     scripts/test.sh --sanitize=address  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 #     scripts/test.sh --sanitize=thread   ThreadSanitizer, in build-tsan/
 #
-# Every sanitizer report fails the test that caused it. The reports we cannot mend because
-# they lie in JUCE or system libraries are suppressed by the files in tests/sanitizers/.
+# Every sanitizer report fails the test that caused it. The races that lie in JUCE, not in
+# this project, are suppressed by tests/sanitizers/tsan.supp, which says why for each.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,20 +27,18 @@ done
 
 configuration=()
 run=()
-suppressions="$root/tests/sanitizers"
 
 case "$sanitize" in
     address)
         build="$build-asan"
         configuration=(-DKZV_SANITIZE=address -DKZV_BUILD_BENCHMARKS=OFF)
-        export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:suppressions=$suppressions/asan.supp"
-        export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
+        export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
         ;;
     thread)
         build="$build-tsan"
         configuration=(-DKZV_SANITIZE=thread -DKZV_BUILD_BENCHMARKS=OFF)
-        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
         # ThreadSanitizer's fixed memory layout clashes with the wide address randomisation of
         # newer kernels (vm.mmap_rnd_bits above 28: "unexpected memory mapping"). Turning
         # randomisation off for the test processes alone avoids it without touching the system.
