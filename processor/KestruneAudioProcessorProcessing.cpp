@@ -25,6 +25,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     getHostTrackName();
     prepared = false;
     preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
     stateController.setSampleRate (sampleRate);
 
     const bool editorExists = getActiveEditor() != nullptr;
@@ -162,7 +163,9 @@ void KestruneAudioProcessor::propagateParameterChanges()
     applyPriorityParameters();
 
     const int count = stateController.getNumParameters();
-    int cap = getBlockSize() / subBlockSize;
+    // The processor's own copy of the block size: the wrappers set JUCE's on the host's thread
+    // without a lock, while this may run on the message thread.
+    int cap = preparedBlockSize / subBlockSize;
 
     if (cap == 0 || ! isAudioEngineRunning())
         cap = count;
@@ -347,9 +350,7 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
 
 void KestruneAudioProcessor::reportLatencyNow (int samples)
 {
-    if (getLatencySamples() != samples)
-        setLatencySamples (samples);
-
+    setHostLatency (samples);
     latencyChangePending = false;
 }
 
@@ -367,9 +368,9 @@ bool KestruneAudioProcessor::reportRequestedLatency()
 
     for (int latency = requestedLatency.load();;)
     {
-        if (getLatencySamples() != latency)
+        if (hostLatency.load() != latency)
         {
-            setLatencySamples (latency);
+            setHostLatency (latency);
             changed = true;
         }
 
@@ -380,6 +381,12 @@ bool KestruneAudioProcessor::reportRequestedLatency()
 
         latency = latest;
     }
+}
+
+void KestruneAudioProcessor::setHostLatency (int samples)
+{
+    if (hostLatency.exchange (samples) != samples)
+        setLatencySamples (samples);
 }
 
 bool KestruneAudioProcessor::takeLatencyChangeNotice (bool clear) noexcept
