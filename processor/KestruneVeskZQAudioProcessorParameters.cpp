@@ -82,8 +82,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case wideDynActive:
         case wideDynLookahead:
-            engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
-                                     stateController.takeBoolValue (wideDynLookahead));
+            setWideBandMode();
             reportEngineLatency();
             break;
 
@@ -221,12 +220,33 @@ void KestruneVeskZQAudioProcessor::applyBandSelection()
 
 void KestruneVeskZQAudioProcessor::applyBandMode (int band)
 {
+    setBandMode (band);
+    reportEngineLatency();
+}
+
+void KestruneVeskZQAudioProcessor::setBandMode (int band)
+{
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
     const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
     engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+}
+
+void KestruneVeskZQAudioProcessor::setWideBandMode()
+{
+    engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
+                             stateController.takeBoolValue (wideDynLookahead));
+}
+
+void KestruneVeskZQAudioProcessor::applyLatencySettings()
+{
+    for (int band = 0; band < numBands; ++band)
+        setBandMode (band);
+
+    setWideBandMode();
+    engineFront.setFixedLatency (stateController.getBoolValue (fixedLatency));
     reportEngineLatency();
 }
 
