@@ -82,8 +82,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case wideDynActive:
         case wideDynLookahead:
-            engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
-                                     stateController.takeBoolValue (wideDynLookahead));
+            setWideBandMode();
             reportEngineLatency();
             break;
 
@@ -221,12 +220,33 @@ void KestruneVeskZQAudioProcessor::applyBandSelection()
 
 void KestruneVeskZQAudioProcessor::applyBandMode (int band)
 {
+    setBandMode (band);
+    reportEngineLatency();
+}
+
+void KestruneVeskZQAudioProcessor::setBandMode (int band)
+{
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
     const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
     engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+}
+
+void KestruneVeskZQAudioProcessor::setWideBandMode()
+{
+    engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
+                             stateController.takeBoolValue (wideDynLookahead));
+}
+
+void KestruneVeskZQAudioProcessor::applyLatencySettings()
+{
+    for (int band = 0; band < numBands; ++band)
+        setBandMode (band);
+
+    setWideBandMode();
+    engineFront.setFixedLatency (stateController.getBoolValue (fixedLatency));
     reportEngineLatency();
 }
 
@@ -352,10 +372,14 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uin
     // The copy records an undo step and tells the host, which only the message thread may do:
     // the audio thread, and a host's thread applying parameters, leave it to the message
     // thread, and the engine receives the copied value with the next block after it. Without
-    // any message thread (a command-line host) the thread at hand makes it.
+    // any message thread (a command-line host) the thread at hand makes it. A relink met while
+    // a copy is being made waits too: the copy applies the band again, and copying from within
+    // would nest as deep as another thread keeps unlinking and relinking meanwhile.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (! insideBlock && (messages == nullptr || messages->isThisTheMessageThread()))
+    const bool onMessageThread = messages == nullptr || messages->isThisTheMessageThread();
+
+    if (! insideBlock && sidechainCopiesInProgress == 0 && onMessageThread)
     {
         performSidechainCopy (band, copy, replacement);
         return;
@@ -387,7 +411,9 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std
     if (stateController.getReplacementCount() != replacement)
         return;
 
+    ++sidechainCopiesInProgress;
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+    --sidechainCopiesInProgress;
 }
 
 void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
