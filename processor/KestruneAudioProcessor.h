@@ -275,6 +275,9 @@ public:
     // own record of it instead.
     void setHostLatency (int samples);
 
+    // The latency the host reads: what setHostLatency last gave it.
+    int getHostLatency() const noexcept { return hostLatency.load(); }
+
     // The latency last passed to setLatencyDeferred.
     int getRequestedLatency() const noexcept { return requestedLatency.load(); }
 

@@ -121,6 +121,10 @@ public:
     // A menu's result; ids without a handler, 0 among them, do nothing.
     virtual void handleMenuResult (int id);
 
+    // Product editors bind their controls to the model's parameters again here; the base has
+    // none and never calls it.
+    virtual void rebindControls() {}
+
     //==============================================================================
     // Banner
 

@@ -201,7 +201,7 @@ void KestruneEditor::showLatencyNotice()
         return;
 
     const int latency = kestruneProcessor.getRequestedLatency();
-    const int reported = kestruneProcessor.getLatencySamples();
+    const int reported = kestruneProcessor.getHostLatency();
 
     if (latency == reported)
     {
@@ -221,9 +221,11 @@ void KestruneEditor::showLatencyNotice()
 
     showInfoBanner (juce::Colour (0xffadff2f).withSaturation (0.5f), text, {}, appliedAtOnce ? 2000 : 6000, ! appliedAtOnce);
 
+    // Through the processor's own record of what the host reads, which later reports compare
+    // with.
     if (appliedAtOnce)
     {
-        kestruneProcessor.setLatencySamples (latency);
+        kestruneProcessor.reportRequestedLatency();
         kestruneProcessor.refreshHostDisplay();
     }
 }

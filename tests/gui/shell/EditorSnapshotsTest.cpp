@@ -18,11 +18,14 @@ TEST (EditorSnapshots, ToolbarAndBannersAtEveryScale)
         auto& editor = fixture.open();
         auto& state = fixture.state();
 
-        // Something to undo, A and B apart, a user preset current: every button lit.
+        // Something to undo, A and B apart, a user preset current: every button lit but redo.
         state.setNormalisedWithUndo (ProductParam::bandIndex (0, ProductParam::bandGain), 0.8f);
         editor.buttonClicked (&editor.copyAtoBButton);
         ASSERT_TRUE (state.storeUserPreset (state.findFreeUserSlot(), "Warm Pad"));
+        state.setNormalisedWithUndo (ProductParam::bandIndex (0, ProductParam::bandQ), 0.8f);
         editor.tick (4);
+        ASSERT_TRUE (editor.copyAtoBButton.isEnabled());
+        ASSERT_TRUE (editor.stateAButton.isEnabled());
         editor.setUiScale (scale);
 
         const int width = editor.scaled (400);

@@ -318,7 +318,12 @@ TEST (FrameTick, LatencyChangeInAVst3HostIsReportedWithABanner)
     EXPECT_EQ (banner->getColour(), juce::Colour (0xffadff2f).withSaturation (0.5f));
     EXPECT_FALSE (editor.bannerClosesOnRestart);
     EXPECT_EQ (processor.getLatencySamples(), 64) << "reported at once";
+    EXPECT_EQ (processor.getHostLatency(), 64) << "in the processor's record too";
 
+    // The host prepares again at the engine's own latency: that is what it reads then.
+    processor.releaseResources();
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getLatencySamples(), before);
     processor.releaseResources();
 }
 
@@ -357,11 +362,11 @@ TEST (FrameTick, ALatencyBackAtTheReportedValueClosesTheBanner)
     auto& editor = fixture.open();
     editor.tick(); // the engine's own latency, reported at once in AAX, is applied first
 
-    processor.raiseLatencyNotice (processor.getLatencySamples() + 10);
+    processor.raiseLatencyNotice (processor.getHostLatency() + 10);
     editor.tick();
     ASSERT_NE (editor.getInfoBanner(), nullptr);
 
-    processor.raiseLatencyNotice (processor.getLatencySamples());
+    processor.raiseLatencyNotice (processor.getHostLatency());
     editor.tick();
     EXPECT_EQ (editor.getInfoBanner(), nullptr);
 }
