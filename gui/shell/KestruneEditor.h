@@ -2,6 +2,7 @@
 
 #include "gui/shell/Curtain.h"
 #include "gui/shell/DynamicHelpOverlay.h"
+#include "gui/shell/EditorTooltipWindow.h"
 #include "gui/shell/InfoBanner.h"
 #include "gui/shell/KZVDialog.h"
 #include "gui/shell/PresetComboBox.h"
@@ -29,15 +30,16 @@ class BetterSlider;
 // The maker's editor base: every product editor derives from it. It owns the toolbar along the
 // top (undo, redo, the preset box with previous and next, the A/B state and copy buttons, help,
 // settings and the edition button), the editor's own frame clock, the right-click menu, the
-// interface scale, the copy and paste of the whole state as text, and the information banner;
-// and it turns every toolbar gesture, menu result and action message into operations of the
-// processor's StateController and of the processor.
+// interface scale, the copy and paste of the whole state as text, the information banner, the
+// one modal dialog and help mode; and it turns every toolbar gesture, menu result and action
+// message into operations of the processor's StateController and of the processor.
 //
 // Files: construction, layout and banners here (KestruneEditor.cpp); the frame clock and the
 // live-editor registry (KestruneEditorFrameClock.cpp); the frame tick
 // (KestruneEditorTick.cpp); the context menu and the interface scale
 // (KestruneEditorScale.cpp); state copy and paste (KestruneEditorCopyPaste.cpp); the listeners
-// and the dispatch tables (KestruneEditorDispatch.cpp).
+// and the dispatch tables (KestruneEditorDispatch.cpp); the dialog, its panels and help mode
+// (KestruneEditorOverlays.cpp).
 //
 // Threads: the message thread, except the frame clock's thread, which only posts tick messages
 // and reads the live-editor registry.
@@ -257,7 +259,7 @@ protected:
     bool sliderSettingsDirty = true;
     bool sliderDragActive = false;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    EditorTooltipWindow tooltipWindow { nullptr, 700 };
     Curtain curtain;
 
     juce::ToggleButton undoButton;

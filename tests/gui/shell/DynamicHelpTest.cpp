@@ -39,7 +39,8 @@ class Help : public testing::Test
 protected:
     static juce::File userFile()
     {
-        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kzv_help_test.json");
+        // In the test's own home folder: test programs run side by side.
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("help_test.json");
     }
 
     void TearDown() override { userFile().deleteFile(); }

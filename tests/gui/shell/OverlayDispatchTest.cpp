@@ -408,6 +408,7 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
     EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
     EXPECT_EQ (editor->getChildren().getLast(), help) << "topmost";
     EXPECT_FALSE (editor->tooltipWindow.isEnabled());
+    EXPECT_TRUE (editor->tooltipWindow.getTipFor (editor->stateAButton).isEmpty());
     bool self = true, children = true;
     help->getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self || children);
@@ -436,6 +437,7 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
     editor->buttonClicked (&editor->helpButton);
     EXPECT_EQ (editor->getHelpOverlay(), nullptr);
     EXPECT_TRUE (editor->tooltipWindow.isEnabled());
+    EXPECT_EQ (editor->tooltipWindow.getTipFor (editor->stateAButton), "State A");
 }
 
 TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeAndAnOpenDialog)
