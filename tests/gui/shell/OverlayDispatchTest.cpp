@@ -455,3 +455,33 @@ TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeAndAnOpenDial
     EXPECT_EQ (dialog, nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F (OverlayDispatch, HelpModeReadsTheUserHelpFileAgainEachTimeItIsSwitchedOn)
+{
+    const auto userHelp = DynamicHelpOverlay::getDefaultUserHelpFile();
+    EXPECT_EQ (userHelp.getFileName(), "KZV Vesk ZQ_help.json");
+    EXPECT_EQ (userHelp.getParentDirectory(), settingsFile().getParentDirectory());
+
+    const auto switchHelp = [this] (bool on)
+    {
+        editor->helpButton.setToggleState (on, juce::dontSendNotification);
+        editor->buttonClicked (&editor->helpButton);
+    };
+
+    ASSERT_TRUE (userHelp.replaceWithText (R"({ "help": { "settings": { "title": "Mine", "description": "My text" } } })"));
+    switchHelp (true);
+    EXPECT_EQ (editor->getHelpOverlay()->findHelpText ("settings").title, "Mine");
+    switchHelp (false);
+
+    ASSERT_TRUE (userHelp.replaceWithText ("{ \"help\": { \"settings\": "));
+    switchHelp (true);
+    EXPECT_EQ (editor->getHelpOverlay()->findHelpText ("settings").title, "Settings");
+    ASSERT_EQ (fixture.fakes().messageBoxes->shown.size(), 1u);
+    EXPECT_EQ (fixture.fakes().messageBoxes->shown[0].box.title, "Help.json Error");
+    switchHelp (false);
+
+    userHelp.deleteFile();
+}
+} // namespace
