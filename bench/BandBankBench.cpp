@@ -8,8 +8,8 @@
 // high- and low-pass (20 more sections), and six dynamic bands with the wide band's dynamics.
 
 #include "bench/CostReporter.h"
-#include "dsp/BandBank.h"
-#include "dsp/BandSectionDesigns.h"
+#include "dsp/bank/BandBank.h"
+#include "dsp/filters/BandSectionDesigns.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // same channel count is printed at the end of the run.
 
 #include "bench/CostReporter.h"
-#include "dsp/BandDetector.h"
-#include "dsp/LevelMaths.h"
+#include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/BandDetector.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,7 +11,7 @@
 // most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
 
 #include "bench/CostReporter.h"
-#include "dsp/EngineFront.h"
+#include "dsp/engine/EngineFront.h"
 #include "platform/ScopedFlushDenormals.h"
 
 #include <benchmark/benchmark.h>

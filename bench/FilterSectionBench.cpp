@@ -4,8 +4,8 @@
 // stereo form's cost relative to the reference is printed at the end of the run.
 
 #include "bench/CostReporter.h"
-#include "dsp/BiquadSection.h"
-#include "dsp/FilterDesigns.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FilterDesigns.h"
 
 #include <benchmark/benchmark.h>
 

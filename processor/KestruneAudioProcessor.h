@@ -1,7 +1,7 @@
 #pragma once
 
-#include "params/GlobalParamList.h"
-#include "params/StateController.h"
+#include "params/settings/GlobalParamList.h"
+#include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EngineFront.h"
+#include "dsp/engine/EngineFront.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 

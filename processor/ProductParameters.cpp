@@ -2,14 +2,14 @@
 
 #include "BinaryData.h"
 
-#include "params/BooleanParameter.h"
-#include "params/DecibelParameter.h"
-#include "params/DiscreteParameter.h"
-#include "params/FrequencyParameter.h"
-#include "params/LogParameter.h"
-#include "params/LogTimeParameter.h"
-#include "params/PowerTimeParameter.h"
-#include "params/RatioParameter.h"
+#include "params/kinds/BooleanParameter.h"
+#include "params/kinds/DecibelParameter.h"
+#include "params/kinds/DiscreteParameter.h"
+#include "params/kinds/FrequencyParameter.h"
+#include "params/kinds/LogParameter.h"
+#include "params/kinds/LogTimeParameter.h"
+#include "params/kinds/PowerTimeParameter.h"
+#include "params/kinds/RatioParameter.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "params/AppDataPath.h"
-#include "params/XmlFiles.h"
+#include "params/settings/AppDataPath.h"
+#include "params/settings/XmlFiles.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/KestruneAudioProcessorParameter.h"
 #include "processor/ProductParameters.h"

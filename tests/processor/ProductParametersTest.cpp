@@ -1,4 +1,4 @@
-#include "params/PowerTimeParameter.h"
+#include "params/kinds/PowerTimeParameter.h"
 #include "processor/ProductParameters.h"
 
 #include <gtest/gtest.h>

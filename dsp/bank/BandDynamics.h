@@ -1,0 +1,180 @@
+#pragma once
+
+#include "dsp/bank/BandFilterSet.h"
+#include "dsp/core/DelayLine.h"
+#include "dsp/core/SampleBlock.h"
+#include "dsp/dynamics/BandDetector.h"
+#include "dsp/dynamics/LevelMeter.h"
+#include "dsp/filters/AutoGainGrid.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FrequencyGrid.h"
+#include "dsp/filters/SlopeFilter.h"
+
+#include <array>
+#include <vector>
+
+// One gain per frame for the six bands and the wide band (index 6) over one block, per lane in
+// the stereo form; 1 means no change.
+template <typename Frame>
+struct BandGainTable
+{
+    static constexpr int slots = 7;
+    static constexpr int frames = SampleBlock<Frame>::capacity;
+
+    alignas (16) Frame gains[slots][frames];
+
+    Frame* operator[] (int slot) noexcept { return gains[slot]; }
+    const Frame* operator[] (int slot) const noexcept { return gains[slot]; }
+
+    void fill (double value) noexcept;
+};
+
+// The side-chain half of a band bank: one detector per band (the six parametric bands and the
+// wide band, band 6), the band-shaped side-chain filters and their complements, thresholds,
+// level normalisations and the meters. Once per block it turns the side chain into one gain per
+// band, frame and lane.
+//
+// The six bands listen to the (optionally tilted) side chain through their own band-shaped
+// filter. The wide band listens to the untilted side chain with the regions of all sticky and
+// dynamic bands taken out by their complements, so a region a band handles itself is not also
+// counted by the wide band.
+//
+// Band modes of bands 0..5 (entry 6 is the wide band's dynamics, 0 off or 1 on):
+//   0 inactive: gain 1
+//   1 active, dynamics "Off": gain 1, or the wide band's gains while its dynamics are on
+//   2 "Sticky": gain 1; its complement filters the wide band's side chain
+//   3 "On" with "Split": its own detector
+//   4 "On" without "Split": shared detector b, which carries the wide band's attack, release,
+//     ratio, direction and lookahead (with the band's own filter, normalisation and threshold)
+template <typename Frame>
+class BandDynamics
+{
+public:
+    using Block = SampleBlock<Frame>;
+    using Detector = BandDetector<Frame>;
+    using Coefficients = BiquadSection<MonoFrame>;
+
+    static constexpr int bandCount = 6;
+    static constexpr int wideBand = 6;
+    static constexpr int slotCount = 7;
+
+    static constexpr int modeInactive = 0;
+    static constexpr int modeOff = 1;
+    static constexpr int modeSticky = 2;
+    static constexpr int modeSplit = 3;
+    static constexpr int modeShared = 4;
+
+    BandDynamics();
+
+    // Detector settings of band 0..6; those of the wide band also go to the six shared detectors.
+    void setAttack (int band, double milliseconds) noexcept;
+    void setRelease (int band, double milliseconds, int releaseType) noexcept;
+    void setRatio (int band, double ratio, bool infinite) noexcept;
+    void setDirection (int band, int direction) noexcept;
+    void setLookahead (int band, bool on) noexcept; // also refreshes the any-lookahead flag
+
+    // The side-chain tilt of the six bands ("Int SC"); on by default.
+    void setSlopeOn (bool on) noexcept { slopeOn = on; }
+
+    // The fixed-latency option: the audio and the bands' side chains are delayed by the
+    // detector window even when no detector looks ahead. On by default.
+    void setFixedLatency (bool on) noexcept { fixedLatency = on; }
+
+    bool hasAnyLookahead() const noexcept { return anyLookahead; }
+    bool isFixedLatencyOn() const noexcept { return fixedLatency; }
+
+    // Prepares the detectors and meters, the slope filter and the evaluation grid at the
+    // detector rate, and sizes the audio delay to the wide band's detector window (keeping its
+    // content).
+    void prepare (double rate);
+
+    // Clears every filter, detector and the audio delay; meters back to -200 dB and 0 dB.
+    void reset() noexcept;
+
+    // Band b's side-chain filter and its complement (coefficients only; states carry on).
+    void setSideChainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept;
+
+    // Threshold of band 0..6, linear.
+    void setThreshold (int band, double threshold) noexcept;
+
+    // Band mode of band 0..5, or the wide band's dynamics (0 or 1) for band 6.
+    void setBandMode (int band, int mode) noexcept;
+
+    // The weighted level over the normalisation grid of band k's side-chain magnitude, or for
+    // k = 6 of the product of the complements of every band in mode 2, 3 or 4.
+    double measureSideChain (int band) const noexcept;
+
+    // Normalisation of band k = 1 / measureSideChain (k).
+    void updateNormalisation (int band) noexcept;
+
+    // OR of the lookahead of every detector in use.
+    void updateAnyLookahead() noexcept;
+
+    // Any band in mode 3 or 4, or the wide band's dynamics on.
+    bool isDynamic() const noexcept;
+
+    // Every level meter to -200 dB, every gain meter to 0 dB.
+    void resetMeters() noexcept;
+
+    // Writes the gains of all seven slots for the side chain's frame count. With stereo link,
+    // the two lanes of every detector-driven gain are replaced by their mean.
+    void process (const Block& sideChain, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
+
+    // Delays audio by the detector window, so that it keeps its alignment with the latency the
+    // engine reports.
+    void delayAudio (Block& block) noexcept;
+    int getLookaheadLength() const noexcept { return audioDelay.getLength(); }
+
+    // The side-chain filter response of band 0..5, or the wide band's product of complements.
+    Complex detectorFilterResponseAt (int band, Complex z) const noexcept;
+    void detectorFilterResponse (int band, const FrequencyGrid& grid, std::vector<Complex>& out) const;
+
+    Detector& getOwnDetector (int band) noexcept { return ownDetectors[(size_t) band]; }
+    Detector& getSharedDetector (int band) noexcept { return sharedDetectors[(size_t) band]; }
+    const Detector& getOwnDetector (int band) const noexcept { return ownDetectors[(size_t) band]; }
+    const Detector& getSharedDetector (int band) const noexcept { return sharedDetectors[(size_t) band]; }
+
+    // Designs A of this set are the side-chain filters; a band is active when its mode is above 1.
+    BandFilterSet<Frame>& getSideChainBands() noexcept { return sideChainBands; }
+    const BandFilterSet<Frame>& getSideChainBands() const noexcept { return sideChainBands; }
+
+    int getBandMode (int band) const noexcept { return bandModes[(size_t) band]; }
+    double getThreshold (int band) const noexcept { return thresholds[(size_t) band]; }
+    double getNormalisation (int band) const noexcept { return normalisations[(size_t) band]; }
+    double getDetectorRate() const noexcept { return detectorRate; }
+    const BiquadSection<Frame>& getSideChainFilter (int band) const noexcept { return sideChainFilters[(size_t) band]; }
+    const BiquadSection<Frame>& getComplementFilter (int band) const noexcept { return complementFilters[(size_t) band]; }
+
+    // Meter readings in dB.
+    double getLevelMeterValue (int band) const noexcept { return levelMeters[(size_t) band].getValue(); }
+    double getGainMeterValue (int band) const noexcept { return gainMeters[(size_t) band].getValue(); }
+
+private:
+    bool wideDynamicsOn() const noexcept { return bandModes[wideBand] != 0; }
+    void writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept;
+
+    std::array<BiquadSection<Frame>, bandCount> sideChainFilters;
+    std::array<BiquadSection<Frame>, bandCount> complementFilters;
+    BandFilterSet<Frame> sideChainBands;
+    std::array<int, slotCount> bandModes {};
+    std::array<double, slotCount> inverseThresholds;
+    std::array<double, slotCount> thresholds;
+    std::array<Detector, slotCount> ownDetectors;
+    std::array<Detector, bandCount> sharedDetectors;
+    double detectorRate = 44100.0;
+    SlopeFilter<Frame> slopeFilter;
+    bool slopeOn = true;
+    AutoGainGrid normalisationGrid { 10.0, 40000.0, false };
+    FrequencyGrid gridPoints;
+    std::array<double, slotCount> normalisations;
+    std::array<LevelMeter, slotCount> levelMeters;
+    std::array<LevelMeter, slotCount> gainMeters;
+    bool anyLookahead = false;
+    DelayLine<Frame> audioDelay;
+    bool fixedLatency = true;
+};
+
+extern template struct BandGainTable<MonoFrame>;
+extern template struct BandGainTable<StereoFrame>;
+extern template class BandDynamics<MonoFrame>;
+extern template class BandDynamics<StereoFrame>;

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "dsp/core/DelayLine.h"
+#include "dsp/core/SampleBlock.h"
+#include "dsp/engine/EqEngine.h"
+
+#include <vector>
+
+// The one signal-processing object the processor owns: a stereo and a mono equaliser engine,
+// always configured alike, and three alignment delays. Per block it applies the channel mode:
+// the stereo engine on both channels, or the mono engine on one derived signal (left, right, mid
+// or side) with the other signal delayed by the full latency, then recombined. Every setting goes
+// to both engines, so switching the channel mode never finds an engine unconfigured; every query
+// reads the engine in use. The latency it reports does not depend on the quality mode: the
+// engines' own delay is padded up to the latency of the highest quality.
+//
+// Call order (the processor's callback lock serialises everything): construct, prepare(), then
+// one processBlock() (or processMono()) per sub-block of at most 32 frames; setters and getters
+// between sub-blocks. After setQualityMode() the caller prepares again and resets; after
+// setBandMode() and setFixedLatency() it reads getLatencySamples() again. Processing and the
+// setters allocate nothing; prepare(), the curve frequencies and getLearnCapture() do.
+class EngineFront
+{
+public:
+    // Values of the channel mode ("channelsParam").
+    enum ChannelMode
+    {
+        monoMode = 0,
+        stereoMode = 1,
+        sumMode = 2,
+        diffMode = 3,
+        leftMode = 4,
+        rightMode = 5,
+        dualMonoMode = 6,
+        sumWithDiffSidechainMode = 7,
+        diffWithSumSidechainMode = 8
+    };
+
+    static constexpr int bandCount = 6;
+
+    // Channel mode "Stereo"; both engines prepared at 44100 Hz and the delays aligned to them.
+    EngineFront();
+
+    //==============================================================================
+    // Lifecycle and processing.
+
+    // Prepares both engines at the rate, then the alignment delays.
+    void prepare (double sampleRate);
+
+    // Clears both engines' processing state and the alignment delays' contents (lengths stay).
+    void reset();
+
+    // One block in place, with the side-chain block of the same frames. analyserSource 0..3
+    // (3: no analyser feed); channelMode 0..8 (other values leave the block as it is). A block
+    // with a sample that is not finite or of magnitude 100000 or more is processed as silence.
+    void processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, int analyserSource,
+                       int channelMode);
+
+    // The path of a mono main bus: the mono engine, then its pad.
+    void processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, int analyserSource);
+
+    // The latency to report, in base-rate samples: the highest quality's oversampling latency
+    // plus the lookahead while a band looks ahead or the fixed-latency option is on.
+    int getLatencySamples() const noexcept;
+
+    // Sets the unprocessed channel's delay to the latency and pads both engines' output up to it.
+    void updateAlignmentDelays();
+
+    //==============================================================================
+    // Setters: they take effect with the next block.
+
+    // Also links the stereo bank's detectors exactly in "Stereo".
+    void setChannelMode (int mode) noexcept;
+    int getChannelMode() const noexcept { return channelMode; }
+
+    // external: "Ext SC"; slopeOn: "Int SC" (neither: "Int SC (Flat)").
+    void setSidechainMode (bool external, bool slopeOn) noexcept;
+    bool isExternalSidechain() const noexcept { return externalSidechain; }
+
+    // Stored only; prepare and reset follow (the processor does both).
+    void setQualityMode (int mode) noexcept;
+
+    void setBypass (bool on) noexcept;
+    void setDelta (bool on) noexcept;
+
+    // Linear output gain; dry mix 0..1.
+    void setOutputGainAndDryMix (double outputGain, double dryMix) noexcept;
+
+    void setAutoGain (bool on) noexcept;
+
+    // 0 "Musical", 1 "Surgical". The caller then re-applies the band gains and cut-filter slopes
+    // so that their designs follow the mode.
+    void setFilterMode (int mode) noexcept;
+
+    void setFixedLatency (bool on) noexcept;
+
+    // 0 "Fast", 1 "Normal", 2 "Original"; other values change nothing.
+    void setAnalyserSpeed (int speed) noexcept;
+
+    void setSelectedBands (const bool selected[bandCount]) noexcept;
+    void setSolo (bool on) noexcept;
+
+    // Solo is active while the solo request stands and a band is selected.
+    void updateSolo() noexcept;
+
+    // band 0..5, or 6 for the wide band (then active and split are true).
+    void setBandMode (int band, bool active, int dynamicsMode, bool split, bool lookahead) noexcept;
+
+    // Frequencies normalised to the base rate; gain and threshold linear.
+    void setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
+                            double sidechainQ, bool sidechainUnlinked, double threshold) noexcept;
+
+    // band 0..6; releaseType 0 static, 1 dynamic; direction 0 above, 1 below the threshold.
+    void setBandDynamics (int band, double ratio, bool ratioInfinite, double attackMs, double releaseMs, int releaseType,
+                          int direction) noexcept;
+
+    // Frequency normalised to the base rate; slope in dB/oct.
+    void setHighPass (double frequency, bool active, int slope) noexcept;
+    void setLowPass (double frequency, bool active, int slope) noexcept;
+
+    void setWideBand (double gain, double threshold) noexcept;
+
+    // The frequencies (Hz) of display curve 0 or 1, in both engines.
+    void setCurveFrequencies (int index, const double* frequencies, int count);
+
+    // The engine in use only.
+    void setLearnCapture (bool on) noexcept;
+
+    //==============================================================================
+    // Queries and actions on the engine in use.
+
+    int getQualityMode() const noexcept;
+    int getFilterMode() const noexcept;
+    bool hasDynamicBands() const noexcept;
+
+    // Meters of band 0..6 in dB.
+    double getBandDetectorLevel (int band) const noexcept;
+    double getBandGainChange (int band) const noexcept;
+
+    // The EQ auto-gain factor in dB while it applies (auto gain on, neither delta nor solo).
+    double getAutoGainDb() const noexcept;
+    double getLoudnessMatchDb() const noexcept;
+
+    int getCurveSize (int index) const noexcept;
+    void computeCurve (int index, double* out, bool withDynamics);
+    void computeLiveCurve (double* out);
+    void computeAnalyserCurve (double* out);
+    void invalidateCurve (int index) noexcept;
+    bool takeCurveDirty (int index) noexcept;
+    void requestLiveCurve() noexcept;
+    bool takeLiveCurveRequest() noexcept;
+
+    // 400 display frequencies and levels; either may be null.
+    void getAnalyserSpectrum (double* frequencies, double* levels) const noexcept;
+
+    // The 49 analysis-band frequencies, then (when averages is given) the average band spectrum.
+    void getAnalyserBandFrequencies (double* frequencies, double* averages) const noexcept;
+
+    void getBandLevelPercentiles (double* out) const noexcept;
+    void getBandGatedLevels (double* out) const noexcept;
+    void resetAnalyser() noexcept;
+    void resetAnalyserAccumulation() noexcept;
+
+    bool isLearnCaptureOn() const noexcept;
+    bool hasLearnCaptureRun() const noexcept;
+
+    // The summed analyser frames of the learn capture over their count; allocates.
+    std::vector<float> getLearnCapture() const;
+
+    // Both engines.
+    void clearLearnCapture() noexcept;
+
+    //==============================================================================
+    // The engines, for the processor's mono-bus path and for inspection.
+
+    StereoEqEngine& getStereoEngine() noexcept { return stereoEngine; }
+    MonoEqEngine& getMonoEngine() noexcept { return monoEngine; }
+    const StereoEqEngine& getStereoEngine() const noexcept { return stereoEngine; }
+    const MonoEqEngine& getMonoEngine() const noexcept { return monoEngine; }
+
+    bool isMonoEngineInUse() const noexcept { return channelMode == monoMode || monoEngineInUse; }
+
+    int getUnprocessedDelay() const noexcept { return unprocessedDelay.getLength(); }
+    int getStereoPad() const noexcept { return stereoPadDelay.getLength(); }
+    int getMonoPad() const noexcept { return monoPadDelay.getLength(); }
+
+private:
+    // Runs a setter on both engines.
+    template <typename Action>
+    void forBothEngines (Action&& action)
+    {
+        action (stereoEngine);
+        action (monoEngine);
+    }
+
+    // The engine in use as the common interface of the queries.
+    template <typename Action>
+    auto withEngineInUse (Action&& action) const
+    {
+        return isMonoEngineInUse() ? action (monoEngine) : action (stereoEngine);
+    }
+
+    template <typename Action>
+    auto withEngineInUse (Action&& action)
+    {
+        return isMonoEngineInUse() ? action (monoEngine) : action (stereoEngine);
+    }
+
+    void routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, int analyserSource,
+                                 int mode);
+
+    int channelMode = stereoMode;
+    bool externalSidechain = false;
+    bool monoEngineInUse = false;
+    bool bandSolo = false;
+    bool bandSelected[bandCount] {};
+
+    StereoEqEngine stereoEngine;
+    MonoEqEngine monoEngine;
+    MonoDelayLine unprocessedDelay;
+    StereoDelayLine stereoPadDelay;
+    MonoDelayLine monoPadDelay;
+};
