@@ -1,5 +1,5 @@
-#include "ProcessorTestSupport.h"
-#include "ProductTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include "processor/DataIds.h"
 
