@@ -150,10 +150,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const auto& scenario : scenarios)
         {
             const auto bank = std::string ("bank/") + scenario.name, cascade = std::string ("cascade/") + scenario.name;

@@ -155,10 +155,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const auto& [name, cost] : costs)
         {
             const bool stereo = name.find ("StereoFrame") != std::string::npos;

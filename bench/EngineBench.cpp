@@ -142,9 +142,8 @@ class TargetReporter : public bench::CostReporter
 public:
     TargetReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
         std::printf ("\nns per frame (x real time on one core), 48 kHz stereo, 32-frame sub-blocks\n%-4s %18s", "", "1x (96k Eco)");
 
         for (const char* quality : qualityNames)

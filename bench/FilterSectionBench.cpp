@@ -143,10 +143,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const char* name : { "stereoCascade", "monoCascade" })
             if (const double ratio = ratioOf (name, "scalarReferenceCascade"); ratio >= 0.0)
                 std::printf ("%s / scalarReferenceCascade per channel-sample: %.3f\n", name, ratio);

@@ -183,9 +183,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
         std::printf ("\nProcessor over the bare engine front, 48 kHz stereo, 512-frame host blocks (target < %.1fx)\n",
                      targetRatio);
 

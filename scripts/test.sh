@@ -3,13 +3,9 @@
 # and runs every test with CTest.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KZV_BUILD_DIR:-$root/build}"
-export CCACHE_BASEDIR="$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$root/scripts/install-deps.sh"
-KZV_BUILD_DIR="$build" "$root/scripts/configure.sh"
-cmake --build "$build" --parallel "$(nproc)"
+build_everything
 
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

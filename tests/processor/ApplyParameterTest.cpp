@@ -45,23 +45,6 @@ void expectSameOutput (KestruneVeskZQAudioProcessor& processor, const Settings& 
     EXPECT_EQ (largestDifference (renderNoise (processor), renderNoise (*expected)), 0.0) << what;
 }
 
-std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    const auto& values = parameterOf (processor, index).getRulerValues();
-    return { values.begin(), values.end() };
-}
-
-// The ruler a text gives the parameter, worked out on a separate list of the product's parameters.
-std::vector<double> rulerFromText (int index, const juce::String& text)
-{
-    ParamList reference { numParameters };
-    ProductParameters::addParameters (reference);
-    reference.getParameter (index).setRulerValues (text);
-
-    const auto& values = reference.getParameter (index).getRulerValues();
-    return { values.begin(), values.end() };
-}
-
 // Takes the parameter's entry out of the settings section "snap" on disk, as a user may.
 void removeStoredRuler (KestruneVeskZQAudioProcessor& processor, const char* id)
 {

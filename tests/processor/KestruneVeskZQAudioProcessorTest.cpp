@@ -1,4 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
@@ -10,6 +11,9 @@
 using processorTest::settingInFile;
 using processorTest::writeSettingsFile;
 using namespace ProductParam;
+using productTest::parameterOf;
+using productTest::rulerFromText;
+using productTest::rulerOf;
 
 namespace
 {
@@ -32,36 +36,12 @@ std::map<juce::String, juce::String> defaultPresetTexts()
     return texts;
 }
 
-Parameter& parameterOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    return processor.getStateController().getManager().getParameter (index);
-}
-
 // Sets a parameter from its text, as the editor would.
 void setFromText (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
 {
     float normalised = 0.0f;
     ASSERT_TRUE (processor.getStateController().textToNormalised (index, text, normalised)) << text;
     processor.getStateController().setNormalisedWithUndo (index, normalised);
-}
-
-std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    const auto& values = parameterOf (processor, index).getRulerValues();
-    return { values.begin(), values.end() };
-}
-
-// The ruler a text gives the parameter at the index, worked out on a separate parameter list
-// with the product's parameters and attack limits.
-std::vector<double> rulerFromText (int index, const juce::String& text)
-{
-    ParamList reference { numParameters };
-    ProductParameters::addParameters (reference);
-    ProductParameters::narrowAttackRanges (reference);
-    reference.getParameter (index).setRulerValues (text);
-
-    const auto& values = reference.getParameter (index).getRulerValues();
-    return { values.begin(), values.end() };
 }
 
 void expectValues (const std::vector<double>& actual, const std::vector<double>& expected, const juce::String& what)

@@ -1,4 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/support/ThreadTestSupport.h"
 
 #include "processor/DataIds.h"
 
@@ -9,21 +10,6 @@
 
 namespace
 {
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
-
 // The host's audio thread: blocks of 4096 frames (128 sub-blocks of 32) with a short pause
 // between them, as a host leaves between callbacks.
 class HostAudioThread

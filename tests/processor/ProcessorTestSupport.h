@@ -138,6 +138,20 @@ inline void writeSettingsFile (const juce::String& section, const std::map<juce:
     ASSERT_TRUE (writeXmlFile (root, settingsFile()));
 }
 
+// The processor's state block, as a host saves it.
+inline juce::MemoryBlock save (KestruneAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+// Hands the block back to the processor, as a host restores a session.
+inline void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+}
+
 // Holds a processor's callback lock on another thread, as an audio thread inside a block does.
 class CallbackLockHolder
 {

@@ -2,6 +2,7 @@
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "processor/ProductParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,26 @@ using Settings = std::vector<Setting>;
 inline Parameter& parameterOf (KestruneVeskZQAudioProcessor& processor, int index)
 {
     return processor.getStateController().getManager().getParameter (index);
+}
+
+// The parameter's display ruler.
+inline std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
+{
+    const auto& values = parameterOf (processor, index).getRulerValues();
+    return { values.begin(), values.end() };
+}
+
+// The ruler a text gives the parameter at the index, worked out on a separate parameter list
+// with the product's parameters and attack limits.
+inline std::vector<double> rulerFromText (int index, const juce::String& text)
+{
+    ParamList reference { numParameters };
+    ProductParameters::addParameters (reference);
+    ProductParameters::narrowAttackRanges (reference);
+    reference.getParameter (index).setRulerValues (text);
+
+    const auto& values = reference.getParameter (index).getRulerValues();
+    return { values.begin(), values.end() };
 }
 
 // Sets a parameter from its text as an editor control does.

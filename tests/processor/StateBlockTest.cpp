@@ -14,6 +14,8 @@
 #include <thread>
 
 using namespace ProductParam;
+using processorTest::restore;
+using processorTest::save;
 
 namespace
 {
@@ -28,18 +30,6 @@ public:
 protected:
     void stateRestored (const juce::String& savedVersion) override { restoredVersions.push_back (savedVersion); }
 };
-
-juce::MemoryBlock save (KestruneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
 
 // A block in the framework's form around an element, as any build or product could write it.
 juce::MemoryBlock blockOf (const juce::XmlElement& element)

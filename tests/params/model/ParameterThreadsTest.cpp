@@ -1,9 +1,9 @@
 #include "params/model/Parameter.h"
+#include "tests/support/ThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 // The audio thread clears dspPending while the message thread sets all bits and the host
@@ -38,10 +38,7 @@ TEST (ParameterThreads, NoChangeBitIsLostBetweenThreads)
     {
         p.setValue ((double) (i % 2), false);
 
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-
-        while (applied.load() < i && ! lost)
-            lost = std::chrono::steady_clock::now() > deadline;
+        lost = ! waitUntil ([&] { return applied.load() >= i; }, 5000);
     }
 
     done.store (true);

@@ -9,6 +9,8 @@
 
 using namespace aaxTest;
 using namespace ProductParam;
+using processorTest::restore;
+using processorTest::save;
 
 namespace
 {
@@ -22,18 +24,6 @@ std::unique_ptr<KestruneVeskZQAudioProcessor> createProduct (bool asAax)
     EXPECT_NE (product, nullptr);
     instance.release();
     return std::unique_ptr<KestruneVeskZQAudioProcessor> (product);
-}
-
-juce::MemoryBlock save (KestruneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // The session element of a saved block, as the block's own text shows it.
