@@ -10,12 +10,18 @@
 #include "params/kinds/LogTimeParameter.h"
 #include "params/kinds/PowerTimeParameter.h"
 #include "params/kinds/RatioParameter.h"
+#include "params/state/BandSortMoves.h"
 
 #include <memory>
 
 namespace
 {
 using namespace ProductParam;
+
+// A band sort moves each band's block from its active switch to its release time.
+static_assert (bandFreq + bandSortLayout::firstOffset == bandActive && bandFreq + bandSortLayout::lastOffset == bandDynRelease
+                   && bandSortLayout::parametersPerBand == paramsPerBand - 1,
+               "the band sort follows the product's band layout");
 
 constexpr int noStyle = 0;
 const char* const switchTexts = "Off|On";

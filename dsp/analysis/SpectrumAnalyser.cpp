@@ -95,7 +95,7 @@ void SpectrumAnalyser::prepare (double newSampleRate)
         bandScratch.assign (bins, 0.0);
 
         // A frame of the old size means nothing at the new one.
-        const platform::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
 
         for (auto& frame : newestFrames)
             frame.assign (std::size_t (size), 0.0f);
@@ -203,7 +203,7 @@ bool SpectrumAnalyser::channelCompletesNext (const Channel& channel) const noexc
 
 void SpectrumAnalyser::handOverFrames (int channelCount) noexcept
 {
-    const platform::ScopedLock sl (lock);
+    const std::lock_guard<std::mutex> sl (lock);
 
     for (int c = 0; c < channelCount; ++c)
     {
@@ -376,7 +376,7 @@ bool SpectrumAnalyser::updateSpectrum() noexcept
     bool usedNewFrame = false;
 
     {
-        const platform::ScopedLock sl (lock);
+        const std::lock_guard<std::mutex> sl (lock);
 
         if (newData)
         {

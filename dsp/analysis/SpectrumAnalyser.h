@@ -6,11 +6,11 @@
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/filters/BiquadSection.h"
-#include "platform/CriticalSection.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Turns a stream of samples into two views of its spectrum:
@@ -195,8 +195,9 @@ private:
     std::uint32_t hopCounter = 0;
 
     // Guards newestFrames, newData and twoChannels: the hand-over between the feeding thread
-    // and an update that may run elsewhere.
-    platform::CriticalSection lock;
+    // and an update that may run elsewhere. Held for one copy of the newest frames at most and
+    // never taken twice by one thread, so a plain mutex of the standard library serves.
+    std::mutex lock;
     std::array<std::vector<float>, 2> newestFrames;
     bool newData = false;
     bool twoChannels = false;

@@ -4,33 +4,11 @@
 
 namespace
 {
-double decibelsToNepers() noexcept
-{
-    static const double scale = std::log (10.0) * 0.05;
-    return scale;
-}
-
-double nepersToDecibels() noexcept
-{
-    static const double scale = 20.0 / std::log (10.0);
-    return scale;
-}
-
 // Multiples of 2 pi written out, so every angle is x times a constant rather than a doubling.
 constexpr double twoPi[] = { 6.283185307179586, 12.566370614359172, 18.84955592153876,
                              25.132741228718345, 31.41592653589793, 37.69911184307752 };
 constexpr double pi = 3.141592653589793;
 } // namespace
-
-double decibelsToGain (double decibels) noexcept
-{
-    return std::exp (decibels * decibelsToNepers());
-}
-
-double gainToDecibels (double gain) noexcept
-{
-    return std::log (gain) * nepersToDecibels();
-}
 
 double windowValue (double x, int type) noexcept
 {

@@ -1,12 +1,9 @@
 #pragma once
 
-// Conversions between decibels and linear gain, the window functions of the analyser and
-// of the halfband design, and the fixed level constants shared by the whole engine.
+#include "dsp/core/Decibels.h"
 
-double decibelsToGain (double decibels) noexcept;
-
-// No floor: a gain of 0 gives minus infinity, so callers clamp to their own floor first.
-double gainToDecibels (double gain) noexcept;
+// The window functions of the analyser and of the halfband design, and the fixed level
+// constants shared by the whole engine (with the decibel conversions they come from).
 
 // Window `type` at relative position x in [0, 1] (x = i / (N - 1) for sample i of N):
 // 1 four-term Blackman-Harris, 2 seven-term cosine sum, 3 Hann, 4 sinc, anything else rectangular.

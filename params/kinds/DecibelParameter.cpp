@@ -1,6 +1,6 @@
 #include "params/kinds/DecibelParameter.h"
 
-#include "dsp/core/LevelMaths.h"
+#include "dsp/core/Decibels.h"
 
 DecibelParameter::DecibelParameter (const juce::String& idText, const juce::String& nameText,
                                     const juce::String& unitText, double minimumValue,

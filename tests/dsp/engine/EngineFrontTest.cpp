@@ -3,7 +3,7 @@
 #include "dsp/engine/EngineFront.h"
 
 #include "tests/dsp/engine/EngineTestSupport.h"
-#include "tests/support/AllocationCounter.h"
+#include "tests/support/AllocationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,4 @@
 #include "params/state/BandSortMoves.h"
-#include "processor/ProductParameterIndex.h"
 
 #include "tests/params/StateTestSupport.h"
 
@@ -9,12 +8,6 @@
 #include <limits>
 
 using stateTest::ManualClock;
-
-// The moved block is the product band's from its active switch to its release time.
-static_assert (ProductParam::bandFreq + bandSortLayout::firstOffset == ProductParam::bandActive
-                   && ProductParam::bandFreq + bandSortLayout::lastOffset == ProductParam::bandDynRelease
-                   && bandSortLayout::parametersPerBand == ProductParam::paramsPerBand - 1,
-               "the band sort follows the product's band layout");
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "tests/support/AllocationCounter.h"
+#include "tests/support/AllocationTestSupport.h"
 
 #include <cerrno>
 #include <cstddef>

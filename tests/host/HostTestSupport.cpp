@@ -1,4 +1,4 @@
-#include "tests/host/HostedPlugin.h"
+#include "tests/host/HostTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
