@@ -113,7 +113,7 @@ public:
     bool isMonoInput() const noexcept { return monoInput; }
     bool isSidechainEnabled() const noexcept { return sidechainEnabled; }
     bool isHostBypassed() const noexcept { return hostBypassed; }
-    int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
+    int getAppliedAnalyserMode() const noexcept { return appliedAnalyserMode; }
 
 protected:
     // Drops the side-chain copies the audio thread left before the restore. A session saved by
@@ -167,7 +167,7 @@ private:
     void performSidechainCopy (int band, int copy);
     void applyDynamics (int engineBand, int direction, int releaseType, int release, int attack, int ratio);
     void applyCutFilters();
-    void applyAnalyzerMode();
+    void applyAnalyserMode();
     void applyFilterMode();
     void switchQualityMode (int mode);
     void reportEngineLatency();
@@ -190,11 +190,11 @@ private:
     bool hostBypassed = false;
 
     // "analyzerModeParam" as last applied: 3 is "Analyzer: Off".
-    int appliedAnalyzerMode = 3;
+    int appliedAnalyserMode = 3;
 
     // Per band, what the last application of its filter saw, so that relinking the side chain
     // can copy a Q or frequency that moved while it was linked.
-    std::array<int, ProductParam::numBands> lastSideChainLink {};
+    std::array<int, ProductParam::numBands> lastSidechainLink {};
     std::array<double, ProductParam::numBands> lastBandQ {};
     std::array<double, ProductParam::numBands> lastBandFrequency {};
     std::array<bool, ProductParam::numBands> qChangedWhileLinked {};

@@ -120,8 +120,8 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             engineFront.setChannelMode (stateController.takeIntValue (channels));
             break;
 
-        case analyzerMode:
-            applyAnalyzerMode();
+        case analyserMode:
+            applyAnalyserMode();
             break;
 
         case sidechainMode:
@@ -142,8 +142,8 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             reportEngineLatency();
             break;
 
-        case analyzerSpeed:
-            engineFront.setAnalyserSpeed (stateController.getIntValue (analyzerSpeed));
+        case analyserSpeed:
+            engineFront.setAnalyserSpeed (stateController.getIntValue (analyserSpeed));
             break;
 
         // The cut filters' selections and the display ranges serve the editor only.
@@ -259,7 +259,7 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     // The link is recorded before the copy: the copy applies the side-chain parameter at once,
     // which brings this group back here, and a relink seen again there would copy again, as
     // often as another thread moved the band meanwhile.
-    const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
+    const bool relinked = std::exchange (lastSidechainLink[b], link) == 0 && link == 1;
 
     if (relinked)
         copyToSidechainAtRelink (band);
@@ -334,16 +334,16 @@ void KestruneVeskZQAudioProcessor::applyCutFilters()
                             slopeFor (stateController.takeIntValue (lpType)));
 }
 
-void KestruneVeskZQAudioProcessor::applyAnalyzerMode()
+void KestruneVeskZQAudioProcessor::applyAnalyserMode()
 {
-    const int mode = stateController.takeIntValue (analyzerMode);
-    const bool wasOff = appliedAnalyzerMode == analyserOff || appliedAnalyzerMode == analyserHidden;
+    const int mode = stateController.takeIntValue (analyserMode);
+    const bool wasOff = appliedAnalyserMode == analyserOff || appliedAnalyserMode == analyserHidden;
 
     // An analyser that starts again begins from nothing rather than from stale levels.
-    if (mode != appliedAnalyzerMode && wasOff && mode >= 0 && mode <= analyserSC)
+    if (mode != appliedAnalyserMode && wasOff && mode >= 0 && mode <= analyserSC)
         engineFront.resetAnalyser();
 
-    appliedAnalyzerMode = mode;
+    appliedAnalyserMode = mode;
 }
 
 void KestruneVeskZQAudioProcessor::applyFilterMode()

@@ -169,10 +169,10 @@ void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>
 
 int KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcept
 {
-    if (! isEditorOpen() || appliedAnalyzerMode == analyserHidden)
+    if (! isEditorOpen() || appliedAnalyserMode == analyserHidden)
         return analyserOff;
 
-    return appliedAnalyzerMode;
+    return appliedAnalyserMode;
 }
 
 void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double>& input,

@@ -18,7 +18,7 @@ struct LegacyHostRange
 constexpr LegacyHostRange legacyHostRanges[] = {
     { ProductParam::quality, 4.0 },
     { ProductParam::channels, 5.0 },
-    { ProductParam::analyzerMode, 3.0 },
+    { ProductParam::analyserMode, 3.0 },
     { ProductParam::sidechainMode, 1.0 },
 };
 } // namespace

@@ -65,13 +65,13 @@ enum Index : int
 
     quality,
     channels,
-    analyzerMode,
+    analyserMode,
     displayEqRange,
     displayFftRange,
     sidechainMode,
     filterMode,
     fixedLatency,
-    analyzerSpeed,
+    analyserSpeed,
 
     numParameters
 };

@@ -212,7 +212,7 @@ void addGlobalModes (ParamList& list)
                                                 "Mono|Stereo|Sum|Diff|Left|Right|Dual Mono"
                                                 "|Sum (SC: Diff)|Diff (SC: Sum)",
                                                 noStyle));
-    store (list, analyzerMode,
+    store (list, analyserMode,
            std::make_unique<DiscreteParameter> ("analyzerModeParam", "Analyzer Mode", "", 0, 4, 1,
                                                 "Analyzer: In|Analyzer: Out|Analyzer: SC|Analyzer: Off"
                                                 "|Display: Hidden",
@@ -232,7 +232,7 @@ void addGlobalModes (ParamList& list)
     store (list, fixedLatency,
            std::make_unique<BooleanParameter> ("fixedLatencyParam", "Fixed Latency", "", false,
                                                switchTexts, noStyle));
-    store (list, analyzerSpeed,
+    store (list, analyserSpeed,
            std::make_unique<DiscreteParameter> ("analyzerSpeedParam", "Analyzer Speed", "", 0, 2, 0,
                                                 "Fast|Normal|Original", displayStyle));
 }

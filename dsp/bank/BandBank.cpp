@@ -120,7 +120,7 @@ void BandBank<Frame>::reset() noexcept
 
 template <typename Frame>
 void BandBank<Frame>::setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
-                                         double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSideChain) noexcept
+                                         double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSidechain) noexcept
 {
     const auto b = (size_t) band;
     gain = positiveOrUnity (gain);
@@ -149,7 +149,7 @@ void BandBank<Frame>::setBandParameters (int band, double frequency, double q, i
     if (type != previousBandTypes[b])
         bands.designsA[b].reset();
 
-    if (! skipSideChain)
+    if (! skipSidechain)
     {
         threshold = positiveOrUnity (threshold);
 
@@ -157,27 +157,27 @@ void BandBank<Frame>::setBandParameters (int band, double frequency, double q, i
         // below the band frequencies' cap as well: the bell design breaks down near half the rate.
         const double sf = sidechainUnlinked ? cappedFrequency (sidechainFrequency, maximumBandFrequency) : f;
         const double sq = sidechainUnlinked ? sidechainQ : q;
-        const double sideChainGain = surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
+        const double sidechainGain = surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
 
         Coefficients filter, complement;
 
         if (! sidechainUnlinked && type == lowShelf)
         {
-            filter = designLowShelfBand (sf, sq, sideChainGain);
-            complement = designHighShelfBand (sf, sq, sideChainGain);
+            filter = designLowShelfBand (sf, sq, sidechainGain);
+            complement = designHighShelfBand (sf, sq, sidechainGain);
         }
         else if (! sidechainUnlinked && type == highShelf)
         {
-            filter = designHighShelfBand (sf, sq, sideChainGain);
-            complement = designLowShelfBand (sf, sq, sideChainGain);
+            filter = designHighShelfBand (sf, sq, sidechainGain);
+            complement = designLowShelfBand (sf, sq, sidechainGain);
         }
         else if (sidechainUnlinked || type == bell)
         {
-            filter = designBellBand (sf, sq, sideChainGain);
+            filter = designBellBand (sf, sq, sidechainGain);
             complement = complementOf (filter);
         }
 
-        dynamics.setSideChainFilters (band, filter, complement);
+        dynamics.setSidechainFilters (band, filter, complement);
         dynamics.updateNormalisation (band);
         dynamics.updateNormalisation (wideBand);
         dynamics.setThreshold (band, threshold);

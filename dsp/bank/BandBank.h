@@ -56,10 +56,10 @@ public:
     // Clears all running state; every smoother settles on its target.
     void reset() noexcept;
 
-    // Band shape, side-chain filter and threshold of band 0..5. skipSideChain leaves the side
+    // Band shape, side-chain filter and threshold of band 0..5. skipSidechain leaves the side
     // chain alone (the solver's private bank does not need it).
     void setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
-                            double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSideChain = false) noexcept;
+                            double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSidechain = false) noexcept;
 
     // band 0..6; dynamics 0 "Off", 1 "On", 2 "Sticky". The wide band (6) takes only its dynamics.
     void setBandMode (int band, bool active, int dynamics, bool split) noexcept;
@@ -96,9 +96,9 @@ public:
     // The high-pass on a base-rate block, in quality mode 0 only.
     void processCutPreFilter (Block& block) noexcept;
 
-    // One block at the bank rate, in place. sideChain is what the detectors hear and may be the
+    // One block at the bank rate, in place. sidechain is what the detectors hear and may be the
     // block itself (then they hear it after the cut filters).
-    void processBlock (Block& block, const Block& sideChain) noexcept;
+    void processBlock (Block& block, const Block& sidechain) noexcept;
 
     // The band kernels. gains[0..5] are the bands', gains[6] the wide band's.
     void runMusicalStatic (Block& block, const double* gains) noexcept;

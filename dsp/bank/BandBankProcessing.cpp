@@ -10,7 +10,7 @@ void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
 }
 
 template <typename Frame>
-void BandBank<Frame>::processBlock (Block& block, const Block& sideChain) noexcept
+void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexcept
 {
     const int n = block.usedFrames();
 
@@ -58,10 +58,10 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sideChain) noexce
         // The dynamics write every gain for the side chain's frames; frames the side chain lacks
         // keep gain 1.
         GainTable table;
-        dynamics.process (sideChain, table, stereoLink);
+        dynamics.process (sidechain, table, stereoLink);
 
         for (int k = 0; k < gainCount; ++k)
-            std::fill (table[k] + std::min (sideChain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
+            std::fill (table[k] + std::min (sidechain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
 
         if (delayAudio)
             dynamics.delayAudio (block);

@@ -10,7 +10,7 @@
 namespace
 {
 // +3 dB of side-chain emphasis ahead of every detector.
-const double sideChainEmphasis = decibelsToGain (3.0);
+const double sidechainEmphasis = decibelsToGain (3.0);
 
 template <size_t... index>
 std::array<LevelMeter, sizeof... (index)> makeMeters (LevelMeter (*make)(), std::index_sequence<index...>)
@@ -126,7 +126,7 @@ void BandDynamics<Frame>::reset() noexcept
     {
         if (j < bandCount)
         {
-            sideChainFilters[(size_t) j].reset();
+            sidechainFilters[(size_t) j].reset();
             complementFilters[(size_t) j].reset();
             sharedDetectors[(size_t) j].reset();
         }
@@ -139,10 +139,10 @@ void BandDynamics<Frame>::reset() noexcept
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setSideChainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept
+void BandDynamics<Frame>::setSidechainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept
 {
-    sideChainFilters[(size_t) band].copyCoefficientsFrom (filter);
-    sideChainBands.designsA[(size_t) band].copyCoefficientsFrom (filter);
+    sidechainFilters[(size_t) band].copyCoefficientsFrom (filter);
+    sidechainBands.designsA[(size_t) band].copyCoefficientsFrom (filter);
     complementFilters[(size_t) band].copyCoefficientsFrom (complement);
 }
 
@@ -159,14 +159,14 @@ void BandDynamics<Frame>::setBandMode (int band, int mode) noexcept
     bandModes[(size_t) band] = mode;
 
     if (band < bandCount)
-        sideChainBands.setBandActive (band, mode > modeOff);
+        sidechainBands.setBandActive (band, mode > modeOff);
 }
 
 template <typename Frame>
 Complex BandDynamics<Frame>::detectorFilterResponseAt (int band, Complex z) const noexcept
 {
     if (band < bandCount)
-        return responseAtPhasor (sideChainFilters[(size_t) band], z);
+        return responseAtPhasor (sidechainFilters[(size_t) band], z);
 
     Complex product { 1.0, 0.0 };
 
@@ -187,7 +187,7 @@ void BandDynamics<Frame>::detectorFilterResponse (int band, const FrequencyGrid&
 }
 
 template <typename Frame>
-double BandDynamics<Frame>::measureSideChain (int band) const noexcept
+double BandDynamics<Frame>::measureSidechain (int band) const noexcept
 {
     std::array<double, AutoGainGrid::size> magnitudes {};
 
@@ -200,7 +200,7 @@ double BandDynamics<Frame>::measureSideChain (int band) const noexcept
 template <typename Frame>
 void BandDynamics<Frame>::updateNormalisation (int band) noexcept
 {
-    normalisations[(size_t) band] = 1.0 / measureSideChain (band);
+    normalisations[(size_t) band] = 1.0 / measureSidechain (band);
 }
 
 template <typename Frame>
@@ -247,14 +247,14 @@ void BandDynamics<Frame>::writeGains (const Block& detectorGains, Frame* row, bo
 // complements in band order); then all detectors in use run side by side, and their levels and
 // gains go to the meters and the table band by band.
 template <typename Frame>
-void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>& gains, bool stereoLink) noexcept
+void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>& gains, bool stereoLink) noexcept
 {
-    const int n = sideChain.usedFrames();
+    const int n = sidechain.usedFrames();
     const Frame unity = broadcastFrame<Frame> (1.0);
     const bool wideOn = wideDynamicsOn();
 
-    Block bands = sideChain;
-    Block wide = sideChain;
+    Block bands = sidechain;
+    Block wide = sidechain;
     bands.count = wide.count = n;
 
     if (slopeOn)
@@ -279,13 +279,13 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
 
         Block& filtered = levels[b];
         filtered.count = n;
-        sideChainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
-        filtered.scale (sideChainEmphasis * normalisations[(size_t) b]);
+        sidechainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
+        filtered.scale (sidechainEmphasis * normalisations[(size_t) b]);
 
         auto& detector = mode == modeSplit ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
 
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
-            detector.delaySideChain (filtered);
+            detector.delaySidechain (filtered);
 
         work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b] };
 
@@ -295,13 +295,13 @@ void BandDynamics<Frame>::process (const Block& sideChain, BandGainTable<Frame>&
 
     if (wideOn)
     {
-        wide.scale (sideChainEmphasis * normalisations[wideBand]);
+        wide.scale (sidechainEmphasis * normalisations[wideBand]);
 
         // The fixed-latency option alone does not delay the wide band's side chain.
         auto& detector = ownDetectors[wideBand];
 
         if (anyLookahead && ! detector.hasLookahead())
-            detector.delaySideChain (wide);
+            detector.delaySidechain (wide);
 
         work[workCount++] = { &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand] };
     }

@@ -92,7 +92,7 @@ public:
     void reset() noexcept;
 
     // Band b's side-chain filter and its complement (coefficients only; states carry on).
-    void setSideChainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept;
+    void setSidechainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept;
 
     // Threshold of band 0..6, linear.
     void setThreshold (int band, double threshold) noexcept;
@@ -102,9 +102,9 @@ public:
 
     // The weighted level over the normalisation grid of band k's side-chain magnitude, or for
     // k = 6 of the product of the complements of every band in mode 2, 3 or 4.
-    double measureSideChain (int band) const noexcept;
+    double measureSidechain (int band) const noexcept;
 
-    // Normalisation of band k = 1 / measureSideChain (k).
+    // Normalisation of band k = 1 / measureSidechain (k).
     void updateNormalisation (int band) noexcept;
 
     // OR of the lookahead of every detector in use.
@@ -118,7 +118,7 @@ public:
 
     // Writes the gains of all seven slots for the side chain's frame count. With stereo link,
     // the two lanes of every detector-driven gain are replaced by their mean.
-    void process (const Block& sideChain, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
+    void process (const Block& sidechain, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
 
     // Delays audio by the detector window, so that it keeps its alignment with the latency the
     // engine reports.
@@ -135,14 +135,14 @@ public:
     const Detector& getSharedDetector (int band) const noexcept { return sharedDetectors[(size_t) band]; }
 
     // Designs A of this set are the side-chain filters; a band is active when its mode is above 1.
-    BandFilterSet<Frame>& getSideChainBands() noexcept { return sideChainBands; }
-    const BandFilterSet<Frame>& getSideChainBands() const noexcept { return sideChainBands; }
+    BandFilterSet<Frame>& getSidechainBands() noexcept { return sidechainBands; }
+    const BandFilterSet<Frame>& getSidechainBands() const noexcept { return sidechainBands; }
 
     int getBandMode (int band) const noexcept { return bandModes[(size_t) band]; }
     double getThreshold (int band) const noexcept { return thresholds[(size_t) band]; }
     double getNormalisation (int band) const noexcept { return normalisations[(size_t) band]; }
     double getDetectorRate() const noexcept { return detectorRate; }
-    const BiquadSection<Frame>& getSideChainFilter (int band) const noexcept { return sideChainFilters[(size_t) band]; }
+    const BiquadSection<Frame>& getSidechainFilter (int band) const noexcept { return sidechainFilters[(size_t) band]; }
     const BiquadSection<Frame>& getComplementFilter (int band) const noexcept { return complementFilters[(size_t) band]; }
 
     // Meter readings in dB.
@@ -153,9 +153,9 @@ private:
     bool wideDynamicsOn() const noexcept { return bandModes[wideBand] != 0; }
     void writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept;
 
-    std::array<BiquadSection<Frame>, bandCount> sideChainFilters;
+    std::array<BiquadSection<Frame>, bandCount> sidechainFilters;
     std::array<BiquadSection<Frame>, bandCount> complementFilters;
-    BandFilterSet<Frame> sideChainBands;
+    BandFilterSet<Frame> sidechainBands;
     std::array<int, slotCount> bandModes {};
     std::array<double, slotCount> inverseThresholds;
     std::array<double, slotCount> thresholds;

@@ -183,7 +183,7 @@ bool BandDetector<Frame>::isRising() const noexcept
 }
 
 template <typename Frame>
-void BandDetector<Frame>::delaySideChain (Block& block) noexcept
+void BandDetector<Frame>::delaySidechain (Block& block) noexcept
 {
     for (int i = 0, n = block.usedFrames(); i < n; ++i)
         block[i] = window.push (block[i], true);
@@ -218,9 +218,9 @@ void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, doub
 }
 
 template <typename Frame>
-void BandDetector<Frame>::process (const Block& sideChain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept
+void BandDetector<Frame>::process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept
 {
-    const Work work { this, &sideChain, inverseThreshold, wide, &levels, &gains };
+    const Work work { this, &sidechain, inverseThreshold, wide, &levels, &gains };
     processSideBySide (&work, 1);
 }
 
@@ -230,10 +230,10 @@ void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexce
     // Detectors go side by side in runs of equal frame counts.
     for (int first = 0; first < count;)
     {
-        const int frames = work[first].sideChain->usedFrames();
+        const int frames = work[first].sidechain->usedFrames();
         int end = first + 1;
 
-        while (end < count && end - first < maximumSideBySide && work[end].sideChain->usedFrames() == frames)
+        while (end < count && end - first < maximumSideBySide && work[end].sidechain->usedFrames() == frames)
             ++end;
 
         runSideBySide (work + first, end - first, frames);
@@ -243,7 +243,7 @@ void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexce
 
 // The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy.
 template <typename Frame>
-void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& scratch) noexcept
+void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& scratch) noexcept
 {
     Frame* power = scratch.power;
     scratch.rising = isRising();
@@ -256,7 +256,7 @@ void BandDetector<Frame>::smoothPower (const Block& sideChain, int n, Scratch& s
         return;
 
     for (int i = 0; i < n; ++i)
-        power[i] = sideChain[i] * sideChain[i];
+        power[i] = sidechain[i] * sidechain[i];
 
     if (lookahead)
     {
@@ -333,7 +333,7 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
     for (int j = 0; j < count; ++j)
     {
         work[j].levels->count = work[j].gains->count = frames;
-        work[j].detector->smoothPower (*work[j].sideChain, frames, scratch[j]);
+        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j]);
     }
 
     for (int i = 0; i < frames; ++i)

@@ -58,16 +58,16 @@ public:
 
     // Delays a side-chain block by N frames through the window's ring, for bands whose side
     // chain must line up with lookahead elsewhere.
-    void delaySideChain (Block& block) noexcept;
+    void delaySidechain (Block& block) noexcept;
 
     // levels and gains receive the side chain's frame count; either may be the side-chain block.
-    void process (const Block& sideChain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept;
+    void process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept;
 
     // One detector's part in processSideBySide(): the arguments of process().
     struct Work
     {
         BandDetector* detector;
-        const Block* sideChain;
+        const Block* sidechain;
         double inverseThreshold;
         bool wide;
         Block* levels;
@@ -97,7 +97,7 @@ private:
     };
 
     static void runSideBySide (const Work* work, int count, int frames) noexcept;
-    void smoothPower (const Block& sideChain, int frames, Scratch& scratch) noexcept;
+    void smoothPower (const Block& sidechain, int frames, Scratch& scratch) noexcept;
     Frame followPeak (const Scratch& scratch, Frame power) noexcept;
     Frame smoothGain (const Scratch& scratch, int frame) noexcept;
 

@@ -86,7 +86,7 @@ void EqEngine<Frame>::computeLiveCurve (double* out)
 
     thresholds[Bank::wideBand] = dynamics.getBandMode (Bank::wideBand) != 0 ? dynamics.getThreshold (Bank::wideBand) : 1.0;
 
-    dynamics.getSideChainBands().computeBandSum (curve.grid, thresholds.data(), response, false);
+    dynamics.getSidechainBands().computeBandSum (curve.grid, thresholds.data(), response, false);
     computeResponseDb (response, out);
 }
 

@@ -22,7 +22,7 @@ GlobalParamList::GlobalParamList()
     choice (useOpenGL, "useOpenGL", 1, 0, "no|yes");
     choice (checkForUpdate, "checkForUpdate", 1, 0, "no|yes");
     choice (showUpdateNotifications, "showUpdateNotifications", 1, 0, "no|yes");
-    choice (cacheAnalyzedAudioFiles, "cacheAnalyzedAudioFiles", 1, 0, "no|yes");
+    choice (cacheAnalysedAudioFiles, "cacheAnalyzedAudioFiles", 1, 0, "no|yes");
     choice (randomId, "id", 100000000, juce::Random().nextInt (100000000), "");
 }
 

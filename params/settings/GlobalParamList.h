@@ -22,7 +22,7 @@ public:
         useOpenGL,               // "no" or "yes"
         checkForUpdate,          // "no" or "yes"
         showUpdateNotifications, // "no" or "yes"
-        cacheAnalyzedAudioFiles, // "no" or "yes"
+        cacheAnalysedAudioFiles, // "no" or "yes"
         randomId,                // "id": drawn once below 100000000, then kept in the file
         preferenceCount
     };

@@ -19,11 +19,11 @@ void prepareBareBank (BandBank<Frame>& bank, double rate, int qualityMode = 3, d
     bank.reset();
 }
 
-// Runs input through processBlock in blocks of blockSize frames. The detectors hear sideChain
+// Runs input through processBlock in blocks of blockSize frames. The detectors hear sidechain
 // when given (it must be as long as input), else the block itself.
 template <typename Frame>
 std::vector<Frame> processThrough (BandBank<Frame>& bank, const std::vector<Frame>& input,
-                                   const std::vector<Frame>* sideChain = nullptr, int blockSize = 32)
+                                   const std::vector<Frame>* sidechain = nullptr, int blockSize = 32)
 {
     std::vector<Frame> output (input.size());
 
@@ -36,10 +36,10 @@ std::vector<Frame> processThrough (BandBank<Frame>& bank, const std::vector<Fram
         for (int i = 0; i < n; ++i)
         {
             block[i] = input[start + (size_t) i];
-            side[i] = sideChain != nullptr ? (*sideChain)[start + (size_t) i] : Frame {};
+            side[i] = sidechain != nullptr ? (*sidechain)[start + (size_t) i] : Frame {};
         }
 
-        bank.processBlock (block, sideChain != nullptr ? side : block);
+        bank.processBlock (block, sidechain != nullptr ? side : block);
 
         for (int i = 0; i < n; ++i)
             output[start + (size_t) i] = block[i];

@@ -364,7 +364,7 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
     ProcessorWithEditor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto settings = transparentSettings();
-    settings.push_back ({ analyzerMode, "Analyzer: In" });
+    settings.push_back ({ analyserMode, "Analyzer: In" });
     applySettings (processor, settings);
     prepare (processor, rate, 512);
 
@@ -388,9 +388,9 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
 
     for (const auto& step : steps)
     {
-        setText (processor, analyzerMode, step.mode);
+        setText (processor, analyserMode, step.mode);
         EXPECT_EQ (analyserIsEmpty (processor), step.resets) << step.mode;
-        EXPECT_EQ ((int) processor.getData (DataId::analyzerMode), processor.getAppliedAnalyzerMode());
+        EXPECT_EQ ((int) processor.getData (DataId::analyserMode), processor.getAppliedAnalyserMode());
         play();
     }
 }

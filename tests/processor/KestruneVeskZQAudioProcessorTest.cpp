@@ -122,7 +122,7 @@ TEST (KestruneVeskZQAudioProcessor, StartsWithEveryValueAndDefaultOfTheDefaultPr
         { bandIndex (0, bandActive), "On" },
         { quality, "Precise-" },
         { fixedLatency, "On" },
-        { analyzerMode, "Analyzer: Off" },
+        { analyserMode, "Analyzer: Off" },
         { hpFreq, "15" },
         { hpType, "24dB/oct" },
         { lpFreq, "30000" },
@@ -182,7 +182,7 @@ TEST (KestruneVeskZQAudioProcessor, ComesUpStoppedWithBothEnginesPreparedAtTheBa
     EXPECT_FALSE (processor.isMonoInput());
     EXPECT_TRUE (processor.isSidechainEnabled());
     EXPECT_FALSE (processor.isHostBypassed());
-    EXPECT_EQ (processor.getAppliedAnalyzerMode(), 3);
+    EXPECT_EQ (processor.getAppliedAnalyserMode(), 3);
 
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);

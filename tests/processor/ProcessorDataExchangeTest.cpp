@@ -52,7 +52,7 @@ TEST (ProcessorDataExchange, AReaderThatFindsTheBlockRunningIsServedAfterTheSubB
     for (int attempt = 0; attempt < 5 && ! servedByAudioThread; ++attempt)
     {
         TestProcessor processor;
-        processor.setAnswer (DataId::analyzerLevels, 0.75);
+        processor.setAnswer (DataId::analyserLevels, 0.75);
         processor.setAnswer (DataId::bandGatedLevels, juce::var (juce::Array<juce::var> { 1.0, 2.0 }));
 
         // The audio thread stays inside one sub-block of its second block until the reader waits.
@@ -65,17 +65,17 @@ TEST (ProcessorDataExchange, AReaderThatFindsTheBlockRunningIsServedAfterTheSubB
         HostAudioThread audio (processor, 3);
         ASSERT_TRUE (waitUntil ([&] { return processor.subBlocksDone.load() >= heldSubBlock; }));
 
-        processor.requestData (DataId::analyzerLevels);
+        processor.requestData (DataId::analyserLevels);
         processor.requestData (DataId::bandGatedLevels);
         EXPECT_TRUE (processor.pumpMessages());
 
         const auto calls = processor.getDataCalls();
         ASSERT_EQ (calls.size(), 2u) << "getData runs once per requested id";
-        EXPECT_EQ (calls[0].id, DataId::analyzerLevels);
+        EXPECT_EQ (calls[0].id, DataId::analyserLevels);
         EXPECT_EQ (calls[1].id, DataId::bandGatedLevels);
 
-        EXPECT_TRUE (processor.isDataChanged (DataId::analyzerLevels));
-        EXPECT_EQ ((double) processor.getCachedData (DataId::analyzerLevels), 0.75);
+        EXPECT_TRUE (processor.isDataChanged (DataId::analyserLevels));
+        EXPECT_EQ ((double) processor.getCachedData (DataId::analyserLevels), 0.75);
         EXPECT_EQ (processor.getCachedData (DataId::bandGatedLevels).size(), 2);
 
         if (calls[0].thread == audio.getId())

@@ -275,8 +275,8 @@ TEST (BandBankProcessing, StaticBandsRunBlockByBlockWithTheSideChainAsTheBlockIt
     setUpBell (external, 0, 1.0, 0.05);
     external.setBandMode (0, true, Bank::dynamicsOn, true);
     external.reset();
-    const auto withSideChain = processThrough (external, input, &input);
+    const auto withSidechain = processThrough (external, input, &input);
 
     for (size_t i = 0; i < input.size(); ++i)
-        ASSERT_EQ (self[i][0], withSideChain[i][0]) << i;
+        ASSERT_EQ (self[i][0], withSidechain[i][0]) << i;
 }

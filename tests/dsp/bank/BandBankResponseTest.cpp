@@ -308,7 +308,7 @@ TEST (BandBankResponse, BandWeightedLevels)
     double expected = 0.0;
 
     for (const auto& [hz, w] : points)
-        expected += std::pow (std::abs (responseAt (dynamics.getSideChainFilter (1), hz / 192000.0)) * w, 2.0);
+        expected += std::pow (std::abs (responseAt (dynamics.getSidechainFilter (1), hz / 192000.0)) * w, 2.0);
 
     EXPECT_NEAR (out[1], std::sqrt (expected) * 0.11259113853056647 * dynamics.getNormalisation (1), 1e-12);
     EXPECT_NEAR (out[6], unfiltered * dynamics.getNormalisation (6), 1e-12);

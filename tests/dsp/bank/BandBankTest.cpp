@@ -134,16 +134,16 @@ TEST (BandBank, BandAndSideChainFrequenciesAreDesignedAtMostAtAQuarterOfTheRate)
     {
         bank.setFilterMode (filterMode);
 
-        for (double sideChain : { 0.3, 0.45, 0.5, 0.9, std::numeric_limits<double>::quiet_NaN() })
+        for (double sidechain : { 0.3, 0.45, 0.5, 0.9, std::numeric_limits<double>::quiet_NaN() })
         {
-            bank.setBandParameters (0, 0.01, 1.0, Bank::bell, 2.0, sideChain, 0.1, true, 0.5);
-            const auto& filter = bank.getDynamics().getSideChainFilter (0);
-            EXPECT_TRUE (finiteCoefficients (filter)) << sideChain;
-            EXPECT_TRUE (std::isfinite (bank.getDynamics().getNormalisation (0))) << sideChain;
-            EXPECT_TRUE (std::isfinite (bank.getDynamics().getNormalisation (6))) << sideChain;
+            bank.setBandParameters (0, 0.01, 1.0, Bank::bell, 2.0, sidechain, 0.1, true, 0.5);
+            const auto& filter = bank.getDynamics().getSidechainFilter (0);
+            EXPECT_TRUE (finiteCoefficients (filter)) << sidechain;
+            EXPECT_TRUE (std::isfinite (bank.getDynamics().getNormalisation (0))) << sidechain;
+            EXPECT_TRUE (std::isfinite (bank.getDynamics().getNormalisation (6))) << sidechain;
 
             const double gain = filterMode == 1 ? 1.0 / (2.0 * 0.5) : 1.01;
-            EXPECT_TRUE (sameCoefficients (filter, designBellBand (0.25, 0.1, gain))) << sideChain;
+            EXPECT_TRUE (sameCoefficients (filter, designBellBand (0.25, 0.1, gain))) << sidechain;
         }
     }
 
@@ -162,35 +162,35 @@ TEST (BandBank, SideChainFiltersFollowTheBandOrTheirOwnSettings)
 
     // Linked shelves: the same shelf and the opposite one as complement, at the band's gain.
     bank.setBandParameters (0, 0.01, 0.7, Bank::lowShelf, 3.0, 0.2, 4.0, false, 0.5);
-    EXPECT_TRUE (sameCoefficients (dynamics.getSideChainFilter (0), designLowShelfBand (0.01, 0.7, 3.0)));
+    EXPECT_TRUE (sameCoefficients (dynamics.getSidechainFilter (0), designLowShelfBand (0.01, 0.7, 3.0)));
     EXPECT_TRUE (sameCoefficients (dynamics.getComplementFilter (0), designHighShelfBand (0.01, 0.7, 3.0)));
-    EXPECT_TRUE (sameCoefficients (dynamics.getSideChainBands().designsA[0], designLowShelfBand (0.01, 0.7, 3.0)));
+    EXPECT_TRUE (sameCoefficients (dynamics.getSidechainBands().designsA[0], designLowShelfBand (0.01, 0.7, 3.0)));
     EXPECT_EQ (dynamics.getThreshold (0), 0.5);
 
     // Unlinked: a bell at the side chain's own frequency and Q; the complement is one minus it.
     bank.setBandParameters (0, 0.01, 0.7, Bank::highShelf, 3.0, 0.2, 4.0, true, 0.5);
     const auto bell = designBellBand (0.2, 4.0, 1.01);
-    EXPECT_TRUE (sameCoefficients (dynamics.getSideChainFilter (0), bell));
+    EXPECT_TRUE (sameCoefficients (dynamics.getSidechainFilter (0), bell));
 
     for (double x : { 0.01, 0.2, 0.4 })
     {
-        const Complex sum = responseAt (dynamics.getSideChainFilter (0), x) + responseAt (dynamics.getComplementFilter (0), x);
+        const Complex sum = responseAt (dynamics.getSidechainFilter (0), x) + responseAt (dynamics.getComplementFilter (0), x);
         EXPECT_NEAR (std::abs (sum - 1.0), 0.0, 1e-12);
     }
 
     // "Surgical": the side-chain emphasis comes from the threshold.
     bank.setFilterMode (1);
     bank.setBandParameters (0, 0.01, 0.7, Bank::bell, 3.0, 0.2, 4.0, false, 0.25);
-    EXPECT_TRUE (sameCoefficients (dynamics.getSideChainFilter (0), designBellBand (0.01, 0.7, 2.0)));
+    EXPECT_TRUE (sameCoefficients (dynamics.getSidechainFilter (0), designBellBand (0.01, 0.7, 2.0)));
 
     // The normalisation makes the side chain's weighted level 1.
-    EXPECT_NEAR (dynamics.getNormalisation (0) * dynamics.measureSideChain (0), 1.0, 1e-12);
+    EXPECT_NEAR (dynamics.getNormalisation (0) * dynamics.measureSidechain (0), 1.0, 1e-12);
 
     // The solver's bank can leave the side chain alone.
     MonoBandBank solver;
     solver.prepare (192000.0, 1, 1.0);
     solver.setBandParameters (0, 0.01, 0.7, Bank::bell, 3.0, 0.2, 4.0, false, 0.25, true);
-    EXPECT_TRUE (solver.getDynamics().getSideChainFilter (0).isIdentity());
+    EXPECT_TRUE (solver.getDynamics().getSidechainFilter (0).isIdentity());
     EXPECT_EQ (solver.getDynamics().getThreshold (0), 1.0);
 }
 
@@ -311,7 +311,7 @@ TEST (BandBank, SetBandModeRoutesTheBandsAndResetsADetectorOnlyWhenItStartsBeing
     {
         bank.setBandMode (2, c.active, c.dynamicsMode, c.split);
         EXPECT_EQ (dynamics.getBandMode (2), c.mode);
-        EXPECT_EQ (dynamics.getSideChainBands().bandActive[2], c.mode > 1);
+        EXPECT_EQ (dynamics.getSidechainBands().bandActive[2], c.mode > 1);
         EXPECT_EQ (bank.getBandFilterSet().bandActive[2], c.active);
     }
 

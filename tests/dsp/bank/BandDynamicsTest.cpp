@@ -35,7 +35,7 @@ void setUpDynamicBank (Bank& bank)
 }
 
 // The side chain: different noise in each lane.
-StereoBlock sideChainBlock (unsigned seed, int count = 32)
+StereoBlock sidechainBlock (unsigned seed, int count = 32)
 {
     StereoBlock block;
     block.count = count;
@@ -55,7 +55,7 @@ BandGainTable<StereoFrame> runDynamics (Dynamics& dynamics, int blocks, bool ste
     for (int j = 0; j < blocks; ++j)
     {
         table.fill (-1.0);
-        dynamics.process (sideChainBlock (seed + (unsigned) j), table, stereoLink);
+        dynamics.process (sidechainBlock (seed + (unsigned) j), table, stereoLink);
     }
 
     return table;
@@ -77,7 +77,7 @@ TEST (BandDynamics, BandsWithoutADetectorGiveExactlyOneInEveryFrameAndLane)
 
     BandGainTable<StereoFrame> table;
     table.fill (-1.0);
-    bank.getDynamics().process (sideChainBlock (1, 7), table, false);
+    bank.getDynamics().process (sidechainBlock (1, 7), table, false);
 
     for (int k = 0; k < 7; ++k)
         for (int i = 0; i < 7; ++i)

@@ -220,7 +220,7 @@ TEST (BandDetector, DelayedSideChainArrivesExactlyTheWindowLater)
         for (int i = 0; i < block.count; ++i)
             block[i] = input[start + (size_t) i];
 
-        delaying.delaySideChain (block);
+        delaying.delaySidechain (block);
         delayed.insert (delayed.end(), block.frames, block.frames + block.count);
     }
 
@@ -243,7 +243,7 @@ TEST (BandDetector, DelayedSideChainArrivesExactlyTheWindowLater)
         for (int i = 0; i < block.count; ++i)
             block[i] = input[start + (size_t) i];
 
-        throughDelay.delaySideChain (block);
+        throughDelay.delaySidechain (block);
         throughDelay.process (block, 1.0, false, levels, gains);
 
         for (int i = 0; i < block.count; ++i, ++k)
@@ -494,18 +494,18 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
 
     for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
     {
-        SampleBlock<StereoFrame> sideChains[count], levels[count], gains[count];
+        SampleBlock<StereoFrame> sidechains[count], levels[count], gains[count];
         BandDetector<StereoFrame>::Work work[count];
         const double swell = (blockIndex / 20) % 2 == 0 ? 2.0 : 0.05;
 
         for (int j = 0; j < count; ++j)
         {
-            sideChains[j].count = j < 2 ? 17 : 32;
+            sidechains[j].count = j < 2 ? 17 : 32;
 
-            for (int i = 0; i < sideChains[j].count; ++i)
-                sideChains[j][i] = StereoFrame { swell * noise (generator), 0.3 * swell * noise (generator) };
+            for (int i = 0; i < sidechains[j].count; ++i)
+                sidechains[j][i] = StereoFrame { swell * noise (generator), 0.3 * swell * noise (generator) };
 
-            work[j] = { &together[j], &sideChains[j], 1.0 / (0.1 + 0.2 * j), j == count - 1, &levels[j], &gains[j] };
+            work[j] = { &together[j], &sidechains[j], 1.0 / (0.1 + 0.2 * j), j == count - 1, &levels[j], &gains[j] };
         }
 
         BandDetector<StereoFrame>::processSideBySide (work, count);
@@ -513,11 +513,11 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
         for (int j = 0; j < count; ++j)
         {
             SampleBlock<StereoFrame> expectedLevels, expectedGains;
-            alone[j].process (sideChains[j], work[j].inverseThreshold, work[j].wide, expectedLevels, expectedGains);
-            ASSERT_EQ (levels[j].count, sideChains[j].count);
-            ASSERT_EQ (gains[j].count, sideChains[j].count);
+            alone[j].process (sidechains[j], work[j].inverseThreshold, work[j].wide, expectedLevels, expectedGains);
+            ASSERT_EQ (levels[j].count, sidechains[j].count);
+            ASSERT_EQ (gains[j].count, sidechains[j].count);
 
-            for (int i = 0; i < sideChains[j].count; ++i)
+            for (int i = 0; i < sidechains[j].count; ++i)
             {
                 ASSERT_EQ (levels[j][i][0], expectedLevels[i][0]) << j << " " << i;
                 ASSERT_EQ (levels[j][i][1], expectedLevels[i][1]) << j << " " << i;

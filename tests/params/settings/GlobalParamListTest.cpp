@@ -48,7 +48,7 @@ TEST_F (GlobalParamListTest, HoldsTheSevenPreferencesAtTheirDefaults)
         { GlobalParamList::useOpenGL, "useOpenGL", 0.0, 1.0, "no" },
         { GlobalParamList::checkForUpdate, "checkForUpdate", 0.0, 1.0, "no" },
         { GlobalParamList::showUpdateNotifications, "showUpdateNotifications", 0.0, 1.0, "no" },
-        { GlobalParamList::cacheAnalyzedAudioFiles, "cacheAnalyzedAudioFiles", 0.0, 1.0, "no" },
+        { GlobalParamList::cacheAnalysedAudioFiles, "cacheAnalyzedAudioFiles", 0.0, 1.0, "no" },
     };
 
     for (const auto& [index, id, minimum, maximum, defaultText] : expected)
@@ -302,11 +302,11 @@ TEST_F (GlobalParamListTest, TwoListsSeeEachOthersWritesWithinTheSameSecond)
     }
 
     // And the other way round.
-    second.getParameter (GlobalParamList::cacheAnalyzedAudioFiles).setValue (1.0, true);
+    second.getParameter (GlobalParamList::cacheAnalysedAudioFiles).setValue (1.0, true);
     ASSERT_TRUE (second.saveAndStamp());
     now += 1000;
     first.refreshIfChanged (now);
-    EXPECT_EQ (text (first, GlobalParamList::cacheAnalyzedAudioFiles), "yes");
+    EXPECT_EQ (text (first, GlobalParamList::cacheAnalysedAudioFiles), "yes");
 }
 
 TEST_F (GlobalParamListTest, ADeletedFileIsWrittenAgainOnTheNextCheck)

@@ -172,7 +172,7 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
     // out from the parameters' ranges: quality 0..4, channels 0..8, analyser mode 0..4 and
     // side-chain mode 0..2.
     struct Scaled { int index; float position; };
-    const Scaled scaled[] = { { quality, 1.0f }, { channels, 5.0f / 8.0f }, { analyzerMode, 3.0f / 4.0f },
+    const Scaled scaled[] = { { quality, 1.0f }, { channels, 5.0f / 8.0f }, { analyserMode, 3.0f / 4.0f },
                               { sidechainMode, 1.0f / 2.0f } };
 
     struct Case { bool aax; const char* stepped; const char* version; bool scales; };
