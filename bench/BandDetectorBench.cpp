@@ -72,9 +72,9 @@ void bandDetector (benchmark::State& state)
     BandDetector<Frame> detector;
     detector.prepare (rate);
     detector.setAttack (5.0, rate);
-    detector.setRelease (80.0, rate, BandDetector<Frame>::releaseDynamic);
+    detector.setRelease (80.0, rate, ReleaseType::dynamicRelease);
     detector.setRatio (belowThreshold ? 2.0 : 4.0, false);
-    detector.setDirection (belowThreshold ? BandDetector<Frame>::directionBelow : BandDetector<Frame>::directionAbove);
+    detector.setDirection (belowThreshold ? Direction::below : Direction::above);
     detector.setLookahead (state.range (1) != 0);
     detector.reset();
 

@@ -95,11 +95,11 @@ public:
     // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
     void getCutFilterRange (double& low, double& high);
 
-    // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
-    // prepared afresh in it and cleared, every parameter is flagged for the engine, the
-    // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
-    // modes, 0.1 ms otherwise). Returns whether the mode changed.
-    bool setQualityMode (int mode);
+    // When the mode differs from the engine's, the engine front is prepared afresh in it and
+    // cleared, every parameter is flagged for the engine, the latency is reported (or deferred)
+    // and the attack limits move (0.01 ms in the "Insane" modes, 0.1 ms otherwise). Returns
+    // whether the mode changed.
+    bool setQualityMode (QualityMode mode);
 
     // A change of the main input between mono and stereo flags every parameter for the engine.
     void setMonoInput (bool mono);
@@ -113,7 +113,7 @@ public:
     bool isMonoInput() const noexcept { return monoInput; }
     bool isSidechainEnabled() const noexcept { return sidechainEnabled; }
     bool isHostBypassed() const noexcept { return hostBypassed; }
-    int getAppliedAnalyserMode() const noexcept { return appliedAnalyserMode; }
+    AnalyserMode getAppliedAnalyserMode() const noexcept { return appliedAnalyserMode; }
 
 protected:
     // Drops the side-chain copies the audio thread left before the restore. A session saved by
@@ -145,16 +145,29 @@ private:
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
 
+    // A choice parameter's value as the mode it chooses; taking it clears its dspPending flag.
+    template <typename Mode>
+    Mode takeMode (int index)
+    {
+        return static_cast<Mode> (stateController.takeIntValue (index));
+    }
+
+    template <typename Mode>
+    Mode getMode (int index)
+    {
+        return static_cast<Mode> (stateController.getIntValue (index));
+    }
+
     // The quality mode the engine runs for a "qualityParam" value: offline with the setting
     // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
-    int effectiveQualityMode (int mode) const;
+    QualityMode effectiveQualityMode (QualityMode mode) const;
 
     // The block path (KestruneVeskZQAudioProcessorProcessing.cpp).
     void runStereoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>* sidechain,
-                        juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+                        juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
     void runMonoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& detector,
-                      juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
-    int currentAnalyserSource() const noexcept;
+                      juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
+    AnalyserMode currentAnalyserSource() const noexcept;
 
     // The parameter groups (KestruneVeskZQAudioProcessorParameters.cpp).
     void applyBandParameter (int band, int offset);
@@ -169,7 +182,7 @@ private:
     void applyCutFilters();
     void applyAnalyserMode();
     void applyFilterMode();
-    void switchQualityMode (int mode);
+    void switchQualityMode (QualityMode mode);
     void reportEngineLatency();
 
     // What a relink copies from the band to its side-chain filter.
@@ -189,16 +202,16 @@ private:
     bool sidechainEnabled = true;
     bool hostBypassed = false;
 
-    // "analyzerModeParam" as last applied: 3 is "Analyzer: Off".
-    int appliedAnalyserMode = 3;
+    // "analyzerModeParam" as last applied.
+    AnalyserMode appliedAnalyserMode = AnalyserMode::off;
 
     // Per band, what the last application of its filter saw, so that relinking the side chain
     // can copy a Q or frequency that moved while it was linked.
-    std::array<int, ProductParam::numBands> lastSidechainLink {};
-    std::array<double, ProductParam::numBands> lastBandQ {};
-    std::array<double, ProductParam::numBands> lastBandFrequency {};
-    std::array<bool, ProductParam::numBands> qChangedWhileLinked {};
-    std::array<bool, ProductParam::numBands> frequencyChangedWhileLinked {};
+    std::array<SidechainLink, bandCount> lastSidechainLink {};
+    std::array<double, bandCount> lastBandQ {};
+    std::array<double, bandCount> lastBandFrequency {};
+    std::array<bool, bandCount> qChangedWhileLinked {};
+    std::array<bool, bandCount> frequencyChangedWhileLinked {};
 
     // The band-solo request of CommandId::setBandSolo, as the engine front was last given it.
     bool bandSolo = false;
@@ -211,7 +224,7 @@ private:
     std::atomic<bool> qualityChangePending { false };
 
     // Per band, the SidechainCopy bits the audio thread left to the message thread.
-    std::array<std::atomic<int>, ProductParam::numBands> pendingSidechainCopies {};
+    std::array<std::atomic<int>, bandCount> pendingSidechainCopies {};
 
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;

@@ -12,9 +12,9 @@
 namespace
 {
 constexpr int displayPoints = SpectrumAnalyser::displayPointCount;
-constexpr int analysisBands = SpectrumAnalyser::bandCount;
+constexpr int analysisBands = SpectrumAnalyser::analysisBandCount;
 constexpr int statisticsPerBand = 3;
-constexpr int meteredBands = EngineFront::bandCount + 1; // the six bands, then the wide band
+constexpr int meteredBands = bandSlotCount; // the six bands, then the wide band
 
 juce::var doublesToVar (const double* values, int count)
 {
@@ -82,7 +82,7 @@ juce::var KestruneVeskZQAudioProcessor::getData (int id)
         case DataId::hostBypassed:     return hostBypassed;
         case DataId::bandSolo:         return bandSolo;
         case DataId::dynamicsActive:   return engineFront.hasDynamicBands();
-        case DataId::analyserMode:     return appliedAnalyserMode;
+        case DataId::analyserMode:     return static_cast<int> (appliedAnalyserMode);
         case DataId::learnCaptureOn:   return engineFront.isLearnCaptureOn();
 
         case DataId::analyserFrequencies:

@@ -16,11 +16,6 @@ namespace
 {
 using namespace ProductParam;
 
-constexpr int wideBand = 6;
-
-// The slopes of "hpType_master" and "lpType_master", in dB/oct.
-constexpr int cutSlopes[] = { 6, 12, 18, 24, 48, 72, 96, 120 };
-
 // A band's Q range, its double-click value and its ruler follow the band type.
 struct QRange
 {
@@ -30,17 +25,6 @@ struct QRange
 
 constexpr QRange bellQ { 0.1, 12.0, 1.0, ":0.1:12.0:0.1" };
 constexpr QRange shelfQ { 0.3, 1.6, 0.7071067811865476, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6" };
-constexpr int bellType = 1;
-
-// Values of "analyzerModeParam".
-constexpr int analyserSC = 2;
-constexpr int analyserOff = 3;
-constexpr int analyserHidden = 4;
-
-int slopeFor (int choice) noexcept
-{
-    return cutSlopes[std::clamp (choice, 0, (int) std::size (cutSlopes) - 1)];
-}
 } // namespace
 
 void KestruneVeskZQAudioProcessor::applyParameter (int index)
@@ -72,10 +56,13 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case wideDynActive:
         case wideDynLookahead:
-            engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
-                                     stateController.takeBoolValue (wideDynLookahead));
+        {
+            // The wide band's "Off|On" switch sets its dynamics off or on.
+            const auto dynamics = takeMode<DynamicsMode> (wideDynActive);
+            engineFront.setBandMode (wideBand, { true, dynamics, true, stateController.takeBoolValue (wideDynLookahead) });
             reportEngineLatency();
             break;
+        }
 
         case wideDynRatio:
         case wideDynAttack:
@@ -104,7 +91,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case quality:
         {
-            const int mode = effectiveQualityMode (stateController.takeIntValue (quality));
+            const auto mode = effectiveQualityMode (takeMode<QualityMode> (quality));
 
             // Preparing the engine allocates: the audio thread leaves it to the message thread
             // and keeps the running quality until then.
@@ -117,7 +104,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
         }
 
         case channels:
-            engineFront.setChannelMode (stateController.takeIntValue (channels));
+            engineFront.setChannelMode (takeMode<ChannelMode> (channels));
             break;
 
         case analyserMode:
@@ -125,13 +112,8 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             break;
 
         case sidechainMode:
-        {
-            // "Int SC" detects through the slope filter, "Ext SC" on the side-chain input
-            // without it, "Int SC (Flat)" on the input without it.
-            const int mode = stateController.takeIntValue (sidechainMode);
-            engineFront.setSidechainMode (mode == 1, mode == 0);
+            engineFront.setSidechainMode (takeMode<SidechainMode> (sidechainMode));
             break;
-        }
 
         case filterMode:
             applyFilterMode();
@@ -143,7 +125,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             break;
 
         case analyserSpeed:
-            engineFront.setAnalyserSpeed (stateController.getIntValue (analyserSpeed));
+            engineFront.setAnalyserSpeed (getMode<AnalyserSpeed> (analyserSpeed));
             break;
 
         // The cut filters' selections and the display ranges serve the editor only.
@@ -201,9 +183,9 @@ void KestruneVeskZQAudioProcessor::applyBandParameter (int band, int offset)
 
 void KestruneVeskZQAudioProcessor::applyBandSelection()
 {
-    bool selected[numBands] {};
+    bool selected[bandCount] {};
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         selected[band] = stateController.takeBoolValue (bandIndex (band, bandSelected));
 
     engineFront.setSelectedBands (selected);
@@ -213,16 +195,16 @@ void KestruneVeskZQAudioProcessor::applyBandMode (int band)
 {
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
-    const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
+    const auto dynamics = takeMode<DynamicsMode> (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
-    engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+    engineFront.setBandMode (band, { active, dynamics, split, lookahead });
     reportEngineLatency();
 }
 
 void KestruneVeskZQAudioProcessor::applyBandType (int band)
 {
-    const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
+    const auto& range = getMode<BandType> (bandIndex (band, bandType)) == BandType::bell ? bellQ : shelfQ;
     const int qIndex = bandIndex (band, bandQ);
 
     // The limits clamp what the engine receives; the stored Q stays, so a shelf's 1.6 is a
@@ -243,11 +225,11 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
 
     const double frequency = takeProcessValue (at (bandFreq));
     const double q = stateController.getManager().getParameter (at (bandQ)).getProcessValue();
-    const int link = stateController.getIntValue (at (bandSCType));
+    const auto link = getMode<SidechainLink> (at (bandSCType));
 
     // While linked, the side-chain filter follows the band; remember what moved meanwhile, so
     // that a relink after an unlinked spell hands it to the side-chain parameters.
-    if (link == 1)
+    if (link == SidechainLink::linked)
     {
         qChangedWhileLinked[b] = qChangedWhileLinked[b] || q != lastBandQ[b];
         frequencyChangedWhileLinked[b] = frequencyChangedWhileLinked[b] || frequency != lastBandFrequency[b];
@@ -259,22 +241,23 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     // The link is recorded before the copy: the copy applies the side-chain parameter at once,
     // which brings this group back here, and a relink seen again there would copy again, as
     // often as another thread moved the band meanwhile.
-    const bool relinked = std::exchange (lastSidechainLink[b], link) == 0 && link == 1;
+    const bool relinked = std::exchange (lastSidechainLink[b], link) == SidechainLink::unlinked
+                          && link == SidechainLink::linked;
 
     if (relinked)
         copyToSidechainAtRelink (band);
 
     const double sidechainFrequency = takeProcessValue (at (bandSCFreq));
     const double threshold = takeProcessValue (at (bandDynThreshold));
-    const int sidechainLink = stateController.takeIntValue (at (bandSCType));
+    const auto sidechainLink = takeMode<SidechainLink> (at (bandSCType));
     const double sidechainQ = takeProcessValue (at (bandSCQ));
     const double gain = takeProcessValue (at (bandGain));
-    const int type = stateController.getIntValue (at (bandType));
+    const auto type = getMode<BandType> (at (bandType));
     const double bandQValue = takeProcessValue (at (bandQ));
     const double rate = getPreparedSampleRate();
 
-    engineFront.setBandParameters (band, frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
-                                   sidechainQ, sidechainLink == 0, threshold);
+    engineFront.setBandParameters (band, { frequency / rate, bandQValue, type, gain, sidechainFrequency / rate, sidechainQ,
+                                           sidechainLink, threshold });
 }
 
 void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band)
@@ -312,14 +295,14 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy)
 void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction, int releaseType, int release,
                                                   int attack, int ratio)
 {
-    const int directionValue = stateController.takeIntValue (direction);
-    const int releaseTypeValue = stateController.takeIntValue (releaseType);
+    const auto directionValue = takeMode<Direction> (direction);
+    const auto releaseTypeValue = takeMode<ReleaseType> (releaseType);
     const double releaseMs = takeProcessValue (release);
     const double attackMs = takeProcessValue (attack);
     const bool infinite = stateController.getManager().getParameter (ratio).isValueAtMaximum();
     const double ratioValue = takeProcessValue (ratio);
 
-    engineFront.setBandDynamics (engineBand, ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue);
+    engineFront.setBandDynamics (engineBand, { ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue });
 }
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
@@ -329,18 +312,19 @@ void KestruneVeskZQAudioProcessor::applyCutFilters()
 
     const double rate = getPreparedSampleRate();
     engineFront.setHighPass (highPass / rate, stateController.takeBoolValue (hpActive),
-                             slopeFor (stateController.takeIntValue (hpType)));
+                             slopeDbPerOctave (takeMode<CutSlope> (hpType)));
     engineFront.setLowPass (lowPass / rate, stateController.takeBoolValue (lpActive),
-                            slopeFor (stateController.takeIntValue (lpType)));
+                            slopeDbPerOctave (takeMode<CutSlope> (lpType)));
 }
 
 void KestruneVeskZQAudioProcessor::applyAnalyserMode()
 {
-    const int mode = stateController.takeIntValue (analyserMode);
-    const bool wasOff = appliedAnalyserMode == analyserOff || appliedAnalyserMode == analyserHidden;
+    const auto mode = takeMode<AnalyserMode> (analyserMode);
+    const bool wasOff = appliedAnalyserMode == AnalyserMode::off || appliedAnalyserMode == AnalyserMode::hidden;
+    const bool hears = mode >= AnalyserMode::input && mode <= AnalyserMode::sidechain;
 
     // An analyser that starts again begins from nothing rather than from stale levels.
-    if (mode != appliedAnalyserMode && wasOff && mode >= 0 && mode <= analyserSC)
+    if (mode != appliedAnalyserMode && wasOff && hears)
         engineFront.resetAnalyser();
 
     appliedAnalyserMode = mode;
@@ -348,22 +332,22 @@ void KestruneVeskZQAudioProcessor::applyAnalyserMode()
 
 void KestruneVeskZQAudioProcessor::applyFilterMode()
 {
-    const int surgical = stateController.getIntValue (filterMode) != 0 ? 1 : 0;
+    const auto mode = getMode<FilterMode> (filterMode) != FilterMode::musical ? FilterMode::surgical : FilterMode::musical;
 
-    if (surgical == engineFront.getFilterMode())
+    if (mode == engineFront.getFilterMode())
         return;
 
-    engineFront.setFilterMode (surgical);
+    engineFront.setFilterMode (mode);
 
     // Every band and both cut filters are designed again in the new mode.
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         stateController.markDspUpdatePending (bandIndex (band, bandGain));
 
     stateController.markDspUpdatePending (hpType);
     stateController.markDspUpdatePending (lpType);
 }
 
-void KestruneVeskZQAudioProcessor::switchQualityMode (int mode)
+void KestruneVeskZQAudioProcessor::switchQualityMode (QualityMode mode)
 {
     // A new quality prepares the engine afresh: every setting goes to it again at once.
     if (setQualityMode (mode))
@@ -386,14 +370,14 @@ void KestruneVeskZQAudioProcessor::performDeferredWork()
     {
         const platform::ScopedLock processing (getCallbackLock());
         const platform::ScopedFlushDenormals flushDenormals;
-        switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
+        switchQualityMode (effectiveQualityMode (getMode<QualityMode> (quality)));
     }
 
     // A restore drops the copies asked for before it (stateRestored): they are taken and made
     // either wholly before a restore or after it.
     const platform::ScopedLock blockLock (getStateBlockLock());
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         const int copies = pendingSidechainCopies[(size_t) band].exchange (0);
 

@@ -52,7 +52,7 @@ void SpectrumAnalyser::configure (double lowest, double highest, double newResol
                                   double newSmoothingConstant, double newUpdateRate, double levelGain)
 {
     displayAxis.build (lowest, highest, displayPointCount);
-    bandAxis.build (lowest, highest, bandCount);
+    bandAxis.build (lowest, highest, analysisBandCount);
 
     resolution = newResolution;
     smoothingConstant = newSmoothingConstant;
@@ -60,9 +60,9 @@ void SpectrumAnalyser::configure (double lowest, double highest, double newResol
     levelGainPower = levelGain * levelGain;
     hopSeconds = 0.01;
 
-    bandPowers.assign (bandCount, 0.0);
-    bandSums.assign (bandCount, 0.0);
-    histograms.assign (bandCount, LevelHistogram());
+    bandPowers.assign (analysisBandCount, 0.0);
+    bandSums.assign (analysisBandCount, 0.0);
+    histograms.assign (analysisBandCount, LevelHistogram());
     frameCount = 0.0;
     accumulate = true;
 
@@ -505,7 +505,7 @@ const std::vector<double>& SpectrumAnalyser::computeBandSpectrum() noexcept
     std::copy (binPowers.begin(), binPowers.end(), bandScratch.begin());
     smoothAcrossFrequency (bandScratch.data(), fftSize, bandAxis.logStep * 0.25);
 
-    for (int j = 0; j < bandCount; ++j)
+    for (int j = 0; j < analysisBandCount; ++j)
         bandPowers[std::size_t (j)] = integrateBins (bandScratch.data(), bandAxis, j);
 
     if (levelGainPower != 1.0)
@@ -536,7 +536,7 @@ void SpectrumAnalyser::getAverageBandSpectrum (double* out) const noexcept
     if (out == nullptr)
         return;
 
-    for (std::size_t j = 0; j < std::size_t (bandCount); ++j)
+    for (std::size_t j = 0; j < std::size_t (analysisBandCount); ++j)
         out[j] = frameCount == 0.0 ? 0.0 : decibelsOrFloor (bandSums[j] / frameCount);
 }
 
@@ -545,7 +545,7 @@ void SpectrumAnalyser::getBandStatistics (double* out, bool percentile) const no
     if (out == nullptr)
         return;
 
-    for (std::size_t j = 0; j < std::size_t (bandCount); ++j)
+    for (std::size_t j = 0; j < std::size_t (analysisBandCount); ++j)
         out[j] = percentile ? histograms[j].percentile95() : histograms[j].gatedMean();
 }
 

@@ -32,7 +32,7 @@ class SpectrumAnalyser
 {
 public:
     static constexpr int displayPointCount = 400;
-    static constexpr int bandCount = 49;
+    static constexpr int analysisBandCount = 49;
 
     // configure (9.290681, 45254.839396, 4.5, 0.409, 100.0, decibelsToGain (-9.708...)),
     // instant rise, accumulation on.

@@ -30,18 +30,39 @@ double cappedFrequency (double f, double cap) noexcept
     return f < cap ? f : cap;
 }
 
-Coefficients designBand (int type, double f, double q, double gain) noexcept
+Coefficients designBand (BandType type, double f, double q, double gain) noexcept
 {
     switch (type)
     {
-        case BandBank<MonoFrame>::lowShelf:
+        case BandType::lowShelf:
             return designLowShelfBand (f, q, gain);
-        case BandBank<MonoFrame>::bell:
+        case BandType::bell:
             return designBellBand (f, q, gain);
-        case BandBank<MonoFrame>::highShelf:
+        case BandType::highShelf:
             return designHighShelfBand (f, q, gain);
         default:
             return {};
+    }
+}
+
+// The band's mode in the dynamics: inactive, or its dynamics with or without its own detector.
+template <typename Dynamics>
+typename Dynamics::Mode dynamicsModeOf (const BandMode& mode) noexcept
+{
+    using Mode = typename Dynamics::Mode;
+
+    if (! mode.active)
+        return Mode::inactive;
+
+    switch (mode.dynamics)
+    {
+        case DynamicsMode::on:
+            return mode.split ? Mode::split : Mode::shared;
+        case DynamicsMode::sticky:
+            return Mode::sticky;
+        case DynamicsMode::off:
+        default:
+            return Mode::off;
     }
 }
 
@@ -83,7 +104,7 @@ BandBank<Frame>::BandBank()
 }
 
 template <typename Frame>
-void BandBank<Frame>::prepare (double rate, int newQualityMode, double newCutRateRatio)
+void BandBank<Frame>::prepare (double rate, QualityMode newQualityMode, double newCutRateRatio)
 {
     dynamics.prepare (rate);
     bands.colourStage.prepare (rate);
@@ -112,35 +133,36 @@ void BandBank<Frame>::reset() noexcept
     highPass.reset();
     lowPass.reset();
 
-    for (int k = 0; k < gainCount; ++k)
+    for (int k = 0; k < bandSlotCount; ++k)
         settle (gainSmoothers[(size_t) k], gainTargets[(size_t) k]);
 
     settle (outputSmoother, outputTarget());
 }
 
 template <typename Frame>
-void BandBank<Frame>::setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
-                                         double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSidechain) noexcept
+void BandBank<Frame>::setBandParameters (int band, const BandSettings& settings, bool skipSidechain) noexcept
 {
     const auto b = (size_t) band;
-    gain = positiveOrUnity (gain);
+    const double gain = positiveOrUnity (settings.gain);
+    const double q = settings.q;
+    const BandType type = settings.type;
     gainTargets[b] = gain;
 
     const double designGain = gain > 1.0 ? gain : (gain < 1.0 ? 1.0 / gain : unityDesignGain);
-    const double f = cappedFrequency (frequency, maximumBandFrequency);
-    const bool knownType = type == lowShelf || type == bell || type == highShelf;
+    const double f = cappedFrequency (settings.frequency, maximumBandFrequency);
+    const bool knownType = type == BandType::lowShelf || type == BandType::bell || type == BandType::highShelf;
 
     if (surgical && knownType)
     {
         bands.designsA[b].copyCoefficientsFrom (designBand (type, f, q, unityDesignGain));
         bands.designsB[b] = designBand (type, f, q, surgicalUpperDesignGain);
-        bands.blendKind[b] = type == bell ? BandFilterSet<Frame>::bellBlend : BandFilterSet<Frame>::shelfBlend;
+        bands.blendKind[b] = type == BandType::bell ? BlendKind::bell : BlendKind::shelf;
     }
     else
     {
         bands.designsA[b].copyCoefficientsFrom (designBand (type, f, q, designGain));
         bands.designsB[b] = {};
-        bands.blendKind[b] = BandFilterSet<Frame>::noBlend;
+        bands.blendKind[b] = BlendKind::none;
     }
 
     bands.bandQ[b] = q;
@@ -151,27 +173,28 @@ void BandBank<Frame>::setBandParameters (int band, double frequency, double q, i
 
     if (! skipSidechain)
     {
-        threshold = positiveOrUnity (threshold);
+        const double threshold = positiveOrUnity (settings.threshold);
+        const bool sidechainUnlinked = settings.sidechainLink == SidechainLink::unlinked;
 
         // The side chain follows the band, or has its own frequency and Q. Its frequency is held
         // below the band frequencies' cap as well: the bell design breaks down near half the rate.
-        const double sf = sidechainUnlinked ? cappedFrequency (sidechainFrequency, maximumBandFrequency) : f;
-        const double sq = sidechainUnlinked ? sidechainQ : q;
+        const double sf = sidechainUnlinked ? cappedFrequency (settings.sidechainFrequency, maximumBandFrequency) : f;
+        const double sq = sidechainUnlinked ? settings.sidechainQ : q;
         const double sidechainGain = surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
 
         Coefficients filter, complement;
 
-        if (! sidechainUnlinked && type == lowShelf)
+        if (! sidechainUnlinked && type == BandType::lowShelf)
         {
             filter = designLowShelfBand (sf, sq, sidechainGain);
             complement = designHighShelfBand (sf, sq, sidechainGain);
         }
-        else if (! sidechainUnlinked && type == highShelf)
+        else if (! sidechainUnlinked && type == BandType::highShelf)
         {
             filter = designHighShelfBand (sf, sq, sidechainGain);
             complement = designLowShelfBand (sf, sq, sidechainGain);
         }
-        else if (sidechainUnlinked || type == bell)
+        else if (sidechainUnlinked || type == BandType::bell)
         {
             filter = designBellBand (sf, sq, sidechainGain);
             complement = complementOf (filter);
@@ -194,40 +217,31 @@ void BandBank<Frame>::setBandActive (int band, bool active) noexcept
 }
 
 template <typename Frame>
-void BandBank<Frame>::setBandMode (int band, bool active, int dynamicsMode, bool split) noexcept
+void BandBank<Frame>::setBandMode (int band, const BandMode& bandMode) noexcept
 {
     if (band < bandCount)
-        setBandActive (band, active);
+        setBandActive (band, bandMode.active);
 
     const bool wasDynamic = dynamics.isDynamic();
 
     if (band == wideBand)
     {
-        dynamics.setBandMode (wideBand, dynamicsMode != dynamicsOff ? 1 : 0);
+        dynamics.setWideDynamics (bandMode.dynamics != DynamicsMode::off);
     }
     else
     {
-        int mode = Dynamics::modeInactive;
-
-        if (active)
-        {
-            if (dynamicsMode == dynamicsOn)
-                mode = split ? Dynamics::modeSplit : Dynamics::modeShared;
-            else if (dynamicsMode == dynamicsSticky)
-                mode = Dynamics::modeSticky;
-            else
-                mode = Dynamics::modeOff;
-        }
+        const auto mode = dynamicsModeOf<Dynamics> (bandMode);
 
         // A detector starts afresh when its band starts using it.
-        if (active && dynamicsMode == dynamicsOn && mode != dynamics.getBandMode (band))
-            (mode == Dynamics::modeSplit ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band)).reset();
+        if ((mode == Dynamics::Mode::split || mode == Dynamics::Mode::shared) && mode != dynamics.getBandMode (band))
+            (mode == Dynamics::Mode::split ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band)).reset();
 
         dynamics.setBandMode (band, mode);
         dynamics.updateNormalisation (wideBand);
     }
 
     dynamics.updateAnyLookahead();
+    dynamics.setLookahead (band, bandMode.lookahead);
 
     if (wasDynamic && ! dynamics.isDynamic())
         dynamics.resetMeters();
@@ -258,9 +272,9 @@ void BandBank<Frame>::setWideBand (double gain, double threshold) noexcept
 }
 
 template <typename Frame>
-void BandBank<Frame>::setFilterMode (int mode) noexcept
+void BandBank<Frame>::setFilterMode (FilterMode mode) noexcept
 {
-    const bool newSurgical = mode == 1;
+    const bool newSurgical = mode == FilterMode::surgical;
 
     if (newSurgical == surgical)
         return;
@@ -309,24 +323,24 @@ void BandBank<Frame>::updateAutoGain() noexcept
 
 template BandBank<MonoFrame>::BandBank();
 template BandBank<StereoFrame>::BandBank();
-template void BandBank<MonoFrame>::prepare (double, int, double);
-template void BandBank<StereoFrame>::prepare (double, int, double);
+template void BandBank<MonoFrame>::prepare (double, QualityMode, double);
+template void BandBank<StereoFrame>::prepare (double, QualityMode, double);
 template void BandBank<MonoFrame>::reset() noexcept;
 template void BandBank<StereoFrame>::reset() noexcept;
-template void BandBank<MonoFrame>::setBandParameters (int, double, double, int, double, double, double, bool, double, bool) noexcept;
-template void BandBank<StereoFrame>::setBandParameters (int, double, double, int, double, double, double, bool, double, bool) noexcept;
+template void BandBank<MonoFrame>::setBandParameters (int, const BandSettings&, bool) noexcept;
+template void BandBank<StereoFrame>::setBandParameters (int, const BandSettings&, bool) noexcept;
 template void BandBank<MonoFrame>::setBandActive (int, bool) noexcept;
 template void BandBank<StereoFrame>::setBandActive (int, bool) noexcept;
-template void BandBank<MonoFrame>::setBandMode (int, bool, int, bool) noexcept;
-template void BandBank<StereoFrame>::setBandMode (int, bool, int, bool) noexcept;
+template void BandBank<MonoFrame>::setBandMode (int, const BandMode&) noexcept;
+template void BandBank<StereoFrame>::setBandMode (int, const BandMode&) noexcept;
 template void BandBank<MonoFrame>::setHighPass (double, bool, int) noexcept;
 template void BandBank<StereoFrame>::setHighPass (double, bool, int) noexcept;
 template void BandBank<MonoFrame>::setLowPass (double, bool, int) noexcept;
 template void BandBank<StereoFrame>::setLowPass (double, bool, int) noexcept;
 template void BandBank<MonoFrame>::setWideBand (double, double) noexcept;
 template void BandBank<StereoFrame>::setWideBand (double, double) noexcept;
-template void BandBank<MonoFrame>::setFilterMode (int) noexcept;
-template void BandBank<StereoFrame>::setFilterMode (int) noexcept;
+template void BandBank<MonoFrame>::setFilterMode (FilterMode) noexcept;
+template void BandBank<StereoFrame>::setFilterMode (FilterMode) noexcept;
 template void BandBank<MonoFrame>::setAutoGainOn (bool) noexcept;
 template void BandBank<StereoFrame>::setAutoGainOn (bool) noexcept;
 template void BandBank<MonoFrame>::setSoloActive (bool) noexcept;

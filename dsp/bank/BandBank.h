@@ -2,6 +2,7 @@
 
 #include "dsp/bank/BandDynamics.h"
 #include "dsp/bank/BandFilterSet.h"
+#include "dsp/bank/BandSettings.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/filters/AutoGainGrid.h"
 #include "dsp/filters/CutFilters.h"
@@ -13,7 +14,7 @@
 #include <vector>
 
 // The equaliser proper: six parametric bands (low shelf, bell or high shelf), the wide band (a
-// broadband gain, index 6), the high-pass and low-pass cut filters, the band dynamics, the EQ
+// broadband gain, index wideBand), the high-pass and low-pass cut filters, the band dynamics, the EQ
 // auto-gain and the dry mix, run at the bank's rate (the base rate times the oversampling
 // factor). Frequencies are normalised to that rate (0.5 is its Nyquist frequency); gains and
 // thresholds are linear.
@@ -29,20 +30,6 @@ public:
     using Dynamics = BandDynamics<Frame>;
     using Coefficients = BiquadSection<MonoFrame>;
 
-    static constexpr int bandCount = 6;
-    static constexpr int wideBand = 6;
-    static constexpr int gainCount = 7;
-
-    // Band types ("Low S", "Bell", "High S").
-    static constexpr int lowShelf = 0;
-    static constexpr int bell = 1;
-    static constexpr int highShelf = 2;
-
-    // Dynamics of setBandMode ("Off", "On", "Sticky").
-    static constexpr int dynamicsOff = 0;
-    static constexpr int dynamicsOn = 1;
-    static constexpr int dynamicsSticky = 2;
-
     // The highest normalised frequency any band-shaped section is designed at.
     static constexpr double maximumBandFrequency = 0.25;
 
@@ -51,30 +38,30 @@ public:
     // bankRate in hertz; cutRateRatio is the factor by which the high-pass runs at a lower rate
     // than the bank (the oversampling factor in "Eco", where it runs before upsampling, else 1).
     // Filter states are kept; the caller resets after a rate or quality change.
-    void prepare (double bankRate, int qualityMode, double cutRateRatio);
+    void prepare (double bankRate, QualityMode qualityMode, double cutRateRatio);
 
     // Clears all running state; every smoother settles on its target.
     void reset() noexcept;
 
-    // Band shape, side-chain filter and threshold of band 0..5. skipSidechain leaves the side
-    // chain alone (the solver's private bank does not need it).
-    void setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
-                            double sidechainQ, bool sidechainUnlinked, double threshold, bool skipSidechain = false) noexcept;
+    // Band shape, side-chain filter and threshold of band 0..5, frequencies normalised to the bank
+    // rate. skipSidechain leaves the side chain alone (the solver's private bank does not need it).
+    void setBandParameters (int band, const BandSettings& settings, bool skipSidechain = false) noexcept;
 
-    // band 0..6; dynamics 0 "Off", 1 "On", 2 "Sticky". The wide band (6) takes only its dynamics.
-    void setBandMode (int band, bool active, int dynamics, bool split) noexcept;
+    // Band 0..5 or the wide band, which takes only its dynamics (any but "Off" is on) and lookahead.
+    void setBandMode (int band, const BandMode& mode) noexcept;
 
     // A band turning active starts from zero filter state.
     void setBandActive (int band, bool active) noexcept;
 
-    // Frequency normalised to the bank rate, slope in dB/oct (6, 12, 18, 24, 48, 72, 96, 120).
+    // Frequency normalised to the bank rate, slope in dB/oct (those of CutSlope; the filters take
+    // any multiple of 6 up to 120).
     void setHighPass (double frequency, bool active, int slope) noexcept;
     void setLowPass (double frequency, bool active, int slope) noexcept;
 
     void setWideBand (double gain, double threshold) noexcept;
 
-    // 0 "Musical", 1 "Surgical"; the band and cut-filter designs follow at their next setter call.
-    void setFilterMode (int mode) noexcept;
+    // The band and cut-filter designs follow at their next setter call.
+    void setFilterMode (FilterMode mode) noexcept;
 
     // Turning the EQ auto-gain on recomputes its factor at once.
     void setAutoGainOn (bool on) noexcept;
@@ -85,7 +72,7 @@ public:
     void setDryMix (double mix) noexcept { dryMix = mix; }
     void setStereoLink (bool on) noexcept { stereoLink = on; }
 
-    // Attack, release, ratio, direction, lookahead, side-chain slope and fixed latency.
+    // Attack, release, ratio, direction, side-chain slope and fixed latency.
     Dynamics& getDynamics() noexcept { return dynamics; }
     const Dynamics& getDynamics() const noexcept { return dynamics; }
 
@@ -93,7 +80,7 @@ public:
     // while the auto-gain is off.
     void updateAutoGain() noexcept;
 
-    // The high-pass on a base-rate block, in quality mode 0 only.
+    // The high-pass on a base-rate block, in "Eco" only.
     void processCutPreFilter (Block& block) noexcept;
 
     // One block at the bank rate, in place. sidechain is what the detectors hear and may be the
@@ -125,14 +112,14 @@ public:
     Complex responseAt (double x) const noexcept;
 
     // Per-band detector levels of a spectrum given as (frequency in Hz, linear amplitude)
-    // points: out[i] for the bands and the wide band (0 for those whose mode is 0). Returns
-    // the unfiltered level.
+    // points: out[i] for the bands and the wide band (0 for inactive bands and for the wide band
+    // without dynamics). Returns the unfiltered level.
     double bandWeightedLevels (const std::vector<std::pair<double, double>>& points, double* out) const;
 
     // The side-chain filter response of band 0..5, or the wide band's product of complements.
     void detectorFilterResponse (int band, const FrequencyGrid& grid, std::vector<Complex>& out) const;
 
-    // Any band in mode 3 or 4, or the wide band's dynamics on.
+    // Any band with a detector, or the wide band's dynamics on.
     bool hasDynamicBands() const noexcept { return dynamics.isDynamic(); }
 
     // The detector window in frames at the bank rate: the audio delay while lookahead or the
@@ -144,11 +131,11 @@ public:
     bool isDeltaOn() const noexcept { return deltaOn; }
     bool isSoloActive() const noexcept { return soloActive; }
     bool isSurgical() const noexcept { return surgical; }
-    int getQualityMode() const noexcept { return qualityMode; }
+    QualityMode getQualityMode() const noexcept { return qualityMode; }
     double getBankRate() const noexcept { return bankRate; }
     double getCutRateRatio() const noexcept { return cutRateRatio; }
     double getGainTarget (int slot) const noexcept { return gainTargets[(size_t) slot]; }
-    std::array<double, gainCount> getGainTargets() const noexcept { return gainTargets; }
+    std::array<double, bandSlotCount> getGainTargets() const noexcept { return gainTargets; }
 
     // The smoothed gains the kernels use (slot 0..6) and the smoothed output gain.
     double getSmoothedGain (int slot) const noexcept { return gainSmoothers[(size_t) slot].y1; }
@@ -178,19 +165,19 @@ private:
     bool surgical = false;
     HighPassCutFilter<Frame> highPass;
     LowPassCutFilter<Frame> lowPass;
-    std::array<double, gainCount> gainTargets;
-    std::array<Smoother, gainCount> gainSmoothers;
+    std::array<double, bandSlotCount> gainTargets;
+    std::array<Smoother, bandSlotCount> gainSmoothers;
     AutoGainGrid autoGainGrid { 20.0, 20480.0, true };
     Smoother outputSmoother;
     double dryMix = 0.0;
     double bankRate = 44100.0;
     double autoGainFactor = 1.0;
     bool autoGainOn = true;
-    int qualityMode = 1;
+    QualityMode qualityMode = QualityMode::precise;
     double cutRateRatio = 1.0;
     bool deltaOn = false;
     bool soloActive = false;
-    std::array<int, bandCount> previousBandTypes {};
+    std::array<BandType, bandCount> previousBandTypes {};
     FrequencyGrid autoGainPoints;
     bool stereoLink = false;
 };

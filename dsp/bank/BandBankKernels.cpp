@@ -131,9 +131,9 @@ struct RunningBand
 };
 
 // The colour and difference stages run in "Precise" and "Insane" only.
-bool runsDifferenceStages (int qualityMode) noexcept
+bool runsDifferenceStages (QualityMode qualityMode) noexcept
 {
-    return qualityMode == 1 || qualityMode == 2;
+    return isFullQuality (qualityMode);
 }
 
 // Passes the difference the bands made through the stage: input + stage (block - input).

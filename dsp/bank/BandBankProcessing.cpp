@@ -5,7 +5,7 @@
 template <typename Frame>
 void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
 {
-    if (qualityMode == 0)
+    if (qualityMode == QualityMode::eco)
         highPass.process (block.frames, block.usedFrames());
 }
 
@@ -15,15 +15,15 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
     const int n = block.usedFrames();
 
     // In "Eco" the engine has already run the high-pass at the base rate.
-    if (qualityMode != 0)
+    if (qualityMode != QualityMode::eco)
         highPass.process (block.frames, n);
 
     lowPass.process (block.frames, n);
 
     // The band gains in effect are those the smoothers reached at the end of the last block.
-    double s[gainCount];
+    double s[bandSlotCount];
 
-    for (int k = 0; k < gainCount; ++k)
+    for (int k = 0; k < bandSlotCount; ++k)
         s[k] = gainSmoothers[(size_t) k].y1;
 
     // The audio waits for the detector window whenever the engine reports that latency.
@@ -60,7 +60,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         GainTable table;
         dynamics.process (sidechain, table, stereoLink);
 
-        for (int k = 0; k < gainCount; ++k)
+        for (int k = 0; k < bandSlotCount; ++k)
             std::fill (table[k] + std::min (sidechain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
 
         if (delayAudio)
@@ -82,7 +82,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         }
         else
         {
-            for (int k = 0; k < gainCount; ++k)
+            for (int k = 0; k < bandSlotCount; ++k)
                 for (int i = 0; i < n; ++i)
                     table[k][i] *= s[k];
 

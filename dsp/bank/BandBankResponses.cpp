@@ -22,10 +22,10 @@ Complex BandBank<Frame>::responseAtPhasor (const typename BandFilterSet<Frame>::
 {
     Complex h = bands.bandSumAt (sections, gains, false, z);
 
-    if (highPass.kind != cutFilter::off)
+    if (highPass.kind != cutFilter::Form::off)
         h *= highPass.responseAtPhasor (cutRateRatio != 1.0 ? rescalePhasor (z, cutRateRatio) : z);
 
-    if (lowPass.kind != cutFilter::off)
+    if (lowPass.kind != cutFilter::Form::off)
         h *= lowPass.responseAtPhasor (z);
 
     return h;
@@ -62,9 +62,9 @@ void BandBank<Frame>::computeResponse (const FrequencyGrid& grid, std::vector<Co
 template <typename Frame>
 void BandBank<Frame>::computeResponseWithGains (const FrequencyGrid& grid, const double* factors, std::vector<Complex>& out) const
 {
-    std::array<double, gainCount> gains;
+    std::array<double, bandSlotCount> gains;
 
-    for (int k = 0; k < gainCount; ++k)
+    for (int k = 0; k < bandSlotCount; ++k)
         gains[(size_t) k] = gainTargets[(size_t) k] * factors[k];
 
     computeResponseForGains (grid, gains.data(), out);
@@ -76,10 +76,10 @@ Complex BandBank<Frame>::responseAt (double x) const noexcept
     const auto sections = sectionsFor (gainTargets.data());
     Complex h = bands.bandSumAt (sections, gainTargets.data(), false, phasorAt (x));
 
-    if (highPass.kind != cutFilter::off)
+    if (highPass.kind != cutFilter::Form::off)
         h *= highPass.responseAtPhasor (phasorAt (x * cutRateRatio));
 
-    if (lowPass.kind != cutFilter::off)
+    if (lowPass.kind != cutFilter::Form::off)
         h *= lowPass.responseAtPhasor (phasorAt (x));
 
     return h;
@@ -90,11 +90,13 @@ double BandBank<Frame>::bandWeightedLevels (const std::vector<std::pair<double, 
 {
     const double rate = dynamics.getDetectorRate();
 
-    for (int i = 0; i < gainCount; ++i)
+    for (int i = 0; i < bandSlotCount; ++i)
     {
         out[i] = 0.0;
 
-        if (dynamics.getBandMode (i) == Dynamics::modeInactive)
+        const bool listening = i == wideBand ? dynamics.isWideDynamicsOn() : dynamics.getBandMode (i) != Dynamics::Mode::inactive;
+
+        if (! listening)
             continue;
 
         double sum = 0.0;

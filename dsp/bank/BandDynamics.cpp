@@ -33,8 +33,8 @@ void BandGainTable<Frame>::fill (double value) noexcept
 
 template <typename Frame>
 BandDynamics<Frame>::BandDynamics()
-    : levelMeters (makeMeters (&LevelMeter::detectorLevelMeter, std::make_index_sequence<slotCount>())),
-      gainMeters (makeMeters (&LevelMeter::gainChangeMeter, std::make_index_sequence<slotCount>()))
+    : levelMeters (makeMeters (&LevelMeter::detectorLevelMeter, std::make_index_sequence<bandSlotCount>())),
+      gainMeters (makeMeters (&LevelMeter::gainChangeMeter, std::make_index_sequence<bandSlotCount>()))
 {
     inverseThresholds.fill (1.0);
     thresholds.fill (1.0);
@@ -55,7 +55,7 @@ void BandDynamics<Frame>::setAttack (int band, double milliseconds) noexcept
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setRelease (int band, double milliseconds, int releaseType) noexcept
+void BandDynamics<Frame>::setRelease (int band, double milliseconds, ReleaseType releaseType) noexcept
 {
     ownDetectors[(size_t) band].setRelease (milliseconds, detectorRate, releaseType);
 
@@ -75,7 +75,7 @@ void BandDynamics<Frame>::setRatio (int band, double ratio, bool infinite) noexc
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setDirection (int band, int direction) noexcept
+void BandDynamics<Frame>::setDirection (int band, Direction direction) noexcept
 {
     ownDetectors[(size_t) band].setDirection (direction);
 
@@ -101,7 +101,7 @@ void BandDynamics<Frame>::prepare (double rate)
 {
     detectorRate = rate;
 
-    for (int j = 0; j < slotCount; ++j)
+    for (int j = 0; j < bandSlotCount; ++j)
     {
         ownDetectors[(size_t) j].prepare (rate);
 
@@ -122,7 +122,7 @@ void BandDynamics<Frame>::reset() noexcept
 {
     slopeFilter.reset();
 
-    for (int j = 0; j < slotCount; ++j)
+    for (int j = 0; j < bandSlotCount; ++j)
     {
         if (j < bandCount)
         {
@@ -154,12 +154,20 @@ void BandDynamics<Frame>::setThreshold (int band, double threshold) noexcept
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setBandMode (int band, int mode) noexcept
+void BandDynamics<Frame>::setBandMode (int band, Mode mode) noexcept
 {
     bandModes[(size_t) band] = mode;
+    sidechainBands.setBandActive (band, mode > Mode::off);
+}
 
-    if (band < bandCount)
-        sidechainBands.setBandActive (band, mode > modeOff);
+template <typename Frame>
+bool BandDynamics<Frame>::hasDetector (int band) const noexcept
+{
+    if (band == wideBand)
+        return wideDynamicsOn;
+
+    const Mode mode = bandModes[(size_t) band];
+    return mode == Mode::split || mode == Mode::shared;
 }
 
 template <typename Frame>
@@ -171,7 +179,7 @@ Complex BandDynamics<Frame>::detectorFilterResponseAt (int band, Complex z) cons
     Complex product { 1.0, 0.0 };
 
     for (int b = 0; b < bandCount; ++b)
-        if (bandModes[(size_t) b] > modeOff)
+        if (bandModes[(size_t) b] > Mode::off)
             product *= responseAtPhasor (complementFilters[(size_t) b], z);
 
     return product;
@@ -206,13 +214,13 @@ void BandDynamics<Frame>::updateNormalisation (int band) noexcept
 template <typename Frame>
 void BandDynamics<Frame>::updateAnyLookahead() noexcept
 {
-    bool any = wideDynamicsOn() && ownDetectors[wideBand].hasLookahead();
+    bool any = wideDynamicsOn && ownDetectors[wideBand].hasLookahead();
 
     for (int b = 0; b < bandCount; ++b)
     {
-        if (bandModes[(size_t) b] == modeSplit)
+        if (bandModes[(size_t) b] == Mode::split)
             any = any || ownDetectors[(size_t) b].hasLookahead();
-        else if (bandModes[(size_t) b] == modeShared)
+        else if (bandModes[(size_t) b] == Mode::shared)
             any = any || sharedDetectors[(size_t) b].hasLookahead();
     }
 
@@ -222,8 +230,11 @@ void BandDynamics<Frame>::updateAnyLookahead() noexcept
 template <typename Frame>
 bool BandDynamics<Frame>::isDynamic() const noexcept
 {
-    return wideDynamicsOn()
-        || std::any_of (bandModes.begin(), bandModes.begin() + bandCount, [] (int m) { return m == modeSplit || m == modeShared; });
+    for (int b = 0; b < bandSlotCount; ++b)
+        if (hasDetector (b))
+            return true;
+
+    return false;
 }
 
 template <typename Frame>
@@ -251,7 +262,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 {
     const int n = sidechain.usedFrames();
     const Frame unity = broadcastFrame<Frame> (1.0);
-    const bool wideOn = wideDynamicsOn();
+    const bool wideOn = wideDynamicsOn;
 
     Block bands = sidechain;
     Block wide = sidechain;
@@ -261,17 +272,17 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         slopeFilter.process (bands);
 
     // Per slot: the detector's side chain, which then receives its levels, and its gains.
-    Block levels[slotCount], detectorGains[slotCount];
-    typename Detector::Work work[slotCount];
+    Block levels[bandSlotCount], detectorGains[bandSlotCount];
+    typename Detector::Work work[bandSlotCount];
     int workCount = 0;
 
     for (int b = 0; b < bandCount; ++b)
     {
-        const int mode = bandModes[(size_t) b];
+        const Mode mode = bandModes[(size_t) b];
 
-        if (mode != modeSplit && mode != modeShared)
+        if (! hasDetector (b))
         {
-            if (mode == modeSticky && wideOn)
+            if (mode == Mode::sticky && wideOn)
                 complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
 
             continue;
@@ -282,7 +293,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         sidechainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
         filtered.scale (sidechainEmphasis * normalisations[(size_t) b]);
 
-        auto& detector = mode == modeSplit ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
+        auto& detector = mode == Mode::split ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
 
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered);
@@ -310,10 +321,9 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     for (int b = 0; b < bandCount; ++b)
     {
-        const int mode = bandModes[(size_t) b];
         Frame* row = gains[b];
 
-        if (mode != modeSplit && mode != modeShared)
+        if (! hasDetector (b))
         {
             std::fill (row, row + n, unity);
             levelMeters[(size_t) b].fallToFloor();
@@ -344,7 +354,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
     // Bands whose own dynamics are off follow the wide band, lane by lane.
     for (int b = 0; b < bandCount; ++b)
     {
-        if (bandModes[(size_t) b] != modeOff)
+        if (bandModes[(size_t) b] != Mode::off)
             continue;
 
         std::copy (wideGains.frames, wideGains.frames + n, gains[b]);

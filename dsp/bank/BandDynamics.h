@@ -2,6 +2,7 @@
 
 #include "dsp/bank/BandFilterSet.h"
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/Modes.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/dynamics/BandDetector.h"
 #include "dsp/dynamics/LevelMeter.h"
@@ -18,7 +19,7 @@
 template <typename Frame>
 struct BandGainTable
 {
-    static constexpr int slots = 7;
+    static constexpr int slots = bandSlotCount;
     static constexpr int frames = SampleBlock<Frame>::capacity;
 
     alignas (16) Frame gains[slots][frames];
@@ -39,13 +40,7 @@ struct BandGainTable
 // dynamic bands taken out by their complements, so a region a band handles itself is not also
 // counted by the wide band.
 //
-// Band modes of bands 0..5 (entry 6 is the wide band's dynamics, 0 off or 1 on):
-//   0 inactive: gain 1
-//   1 active, dynamics "Off": gain 1, or the wide band's gains while its dynamics are on
-//   2 "Sticky": gain 1; its complement filters the wide band's side chain
-//   3 "On" with "Split": its own detector
-//   4 "On" without "Split": shared detector b, which carries the wide band's attack, release,
-//     ratio, direction and lookahead (with the band's own filter, normalisation and threshold)
+// The wide band's dynamics are on or off; each of bands 0..5 is in one of the modes of Mode.
 template <typename Frame>
 class BandDynamics
 {
@@ -54,23 +49,26 @@ public:
     using Detector = BandDetector<Frame>;
     using Coefficients = BiquadSection<MonoFrame>;
 
-    static constexpr int bandCount = 6;
-    static constexpr int wideBand = 6;
-    static constexpr int slotCount = 7;
-
-    static constexpr int modeInactive = 0;
-    static constexpr int modeOff = 1;
-    static constexpr int modeSticky = 2;
-    static constexpr int modeSplit = 3;
-    static constexpr int modeShared = 4;
+    // How band 0..5 takes part in the dynamics. Numbered in that order: from sticky on, the band's
+    // side-chain filter is in use.
+    enum class Mode
+    {
+        inactive, // gain 1
+        off,      // active, dynamics "Off": gain 1, or the wide band's gains while its dynamics are on
+        sticky,   // gain 1; its complement filters the wide band's side chain
+        split,    // "On" with "Split": its own detector
+        shared    // "On" without "Split": shared detector b, which carries the wide band's attack,
+                  // release, ratio, direction and lookahead (with the band's own filter,
+                  // normalisation and threshold)
+    };
 
     BandDynamics();
 
     // Detector settings of band 0..6; those of the wide band also go to the six shared detectors.
     void setAttack (int band, double milliseconds) noexcept;
-    void setRelease (int band, double milliseconds, int releaseType) noexcept;
+    void setRelease (int band, double milliseconds, ReleaseType releaseType) noexcept;
     void setRatio (int band, double ratio, bool infinite) noexcept;
-    void setDirection (int band, int direction) noexcept;
+    void setDirection (int band, Direction direction) noexcept;
     void setLookahead (int band, bool on) noexcept; // also refreshes the any-lookahead flag
 
     // The side-chain tilt of the six bands ("Int SC"); on by default.
@@ -97,11 +95,12 @@ public:
     // Threshold of band 0..6, linear.
     void setThreshold (int band, double threshold) noexcept;
 
-    // Band mode of band 0..5, or the wide band's dynamics (0 or 1) for band 6.
-    void setBandMode (int band, int mode) noexcept;
+    void setBandMode (int band, Mode mode) noexcept;
+    void setWideDynamics (bool on) noexcept { wideDynamicsOn = on; }
 
     // The weighted level over the normalisation grid of band k's side-chain magnitude, or for
-    // k = 6 of the product of the complements of every band in mode 2, 3 or 4.
+    // the wide band of the product of the complements of every band whose side-chain filter is
+    // in use.
     double measureSidechain (int band) const noexcept;
 
     // Normalisation of band k = 1 / measureSidechain (k).
@@ -110,7 +109,7 @@ public:
     // OR of the lookahead of every detector in use.
     void updateAnyLookahead() noexcept;
 
-    // Any band in mode 3 or 4, or the wide band's dynamics on.
+    // Any band with a detector (split or shared), or the wide band's dynamics on.
     bool isDynamic() const noexcept;
 
     // Every level meter to -200 dB, every gain meter to 0 dB.
@@ -134,11 +133,15 @@ public:
     const Detector& getOwnDetector (int band) const noexcept { return ownDetectors[(size_t) band]; }
     const Detector& getSharedDetector (int band) const noexcept { return sharedDetectors[(size_t) band]; }
 
-    // Designs A of this set are the side-chain filters; a band is active when its mode is above 1.
+    // Designs A of this set are the side-chain filters; a band is active from Mode::sticky on.
     BandFilterSet<Frame>& getSidechainBands() noexcept { return sidechainBands; }
     const BandFilterSet<Frame>& getSidechainBands() const noexcept { return sidechainBands; }
 
-    int getBandMode (int band) const noexcept { return bandModes[(size_t) band]; }
+    Mode getBandMode (int band) const noexcept { return bandModes[(size_t) band]; }
+    bool isWideDynamicsOn() const noexcept { return wideDynamicsOn; }
+
+    // Band 0..5 runs a detector (its own or the shared one); the wide band while its dynamics are on.
+    bool hasDetector (int band) const noexcept;
     double getThreshold (int band) const noexcept { return thresholds[(size_t) band]; }
     double getNormalisation (int band) const noexcept { return normalisations[(size_t) band]; }
     double getDetectorRate() const noexcept { return detectorRate; }
@@ -150,25 +153,25 @@ public:
     double getGainMeterValue (int band) const noexcept { return gainMeters[(size_t) band].getValue(); }
 
 private:
-    bool wideDynamicsOn() const noexcept { return bandModes[wideBand] != 0; }
     void writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept;
 
     std::array<BiquadSection<Frame>, bandCount> sidechainFilters;
     std::array<BiquadSection<Frame>, bandCount> complementFilters;
     BandFilterSet<Frame> sidechainBands;
-    std::array<int, slotCount> bandModes {};
-    std::array<double, slotCount> inverseThresholds;
-    std::array<double, slotCount> thresholds;
-    std::array<Detector, slotCount> ownDetectors;
+    std::array<Mode, bandCount> bandModes {};
+    bool wideDynamicsOn = false;
+    std::array<double, bandSlotCount> inverseThresholds;
+    std::array<double, bandSlotCount> thresholds;
+    std::array<Detector, bandSlotCount> ownDetectors;
     std::array<Detector, bandCount> sharedDetectors;
     double detectorRate = 44100.0;
     SlopeFilter<Frame> slopeFilter;
     bool slopeOn = true;
     AutoGainGrid normalisationGrid { 10.0, 40000.0, false };
     FrequencyGrid gridPoints;
-    std::array<double, slotCount> normalisations;
-    std::array<LevelMeter, slotCount> levelMeters;
-    std::array<LevelMeter, slotCount> gainMeters;
+    std::array<double, bandSlotCount> normalisations;
+    std::array<LevelMeter, bandSlotCount> levelMeters;
+    std::array<LevelMeter, bandSlotCount> gainMeters;
     bool anyLookahead = false;
     DelayLine<Frame> audioDelay;
     bool fixedLatency = true;

@@ -4,17 +4,17 @@
 
 #include <algorithm>
 
-double designBlendWeight (double gain, int blendKind, double q) noexcept
+double designBlendWeight (double gain, BlendKind blendKind, double q) noexcept
 {
     const double r = gain >= 1.0 ? gain : 1.0 / gain;
 
-    if (blendKind == BandFilterSet<MonoFrame>::bellBlend)
+    if (blendKind == BlendKind::bell)
     {
         const double c = std::min (r, 9.0);
         return 1.916435448 + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
     }
 
-    if (blendKind == BandFilterSet<MonoFrame>::shelfBlend)
+    if (blendKind == BlendKind::shelf)
     {
         // Coefficients of the quintic in e, each cubic in Q.
         static constexpr double table[6][4] = {

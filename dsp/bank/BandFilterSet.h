@@ -2,6 +2,7 @@
 
 #include "dsp/bank/ColourStage.h"
 #include "dsp/core/FrameLanes.h"
+#include "dsp/core/Modes.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/DifferenceHighPass.h"
 #include "dsp/filters/FrequencyGrid.h"
@@ -9,11 +10,19 @@
 #include <array>
 #include <vector>
 
+// How a "Surgical" band blends its two designs: not at all ("Musical" bands), as a bell, or as a
+// shelf.
+enum class BlendKind
+{
+    none,
+    bell,
+    shelf
+};
+
 // The weight of the gain-1.01 design in a "Surgical" band blended for gain (1 - weight for the
 // gain-4 design): polynomials in the gain, or its reciprocal below 1, fitted per blend kind
-// (1 bell, 2 shelves, the latter also depending on Q); 1 for any other kind. Beyond 12 dB the
-// blend extrapolates.
-double designBlendWeight (double gain, int blendKind, double q) noexcept;
+// (the shelves' also depending on Q); 1 for no blend. Beyond 12 dB the blend extrapolates.
+double designBlendWeight (double gain, BlendKind blendKind, double q) noexcept;
 
 // The band filters of a band bank's audio path: per band the designed sections, the running
 // filter state, the "Surgical" blending and the selection flags, plus the colour and difference
@@ -27,25 +36,19 @@ double designBlendWeight (double gain, int blendKind, double q) noexcept;
 template <typename Frame>
 struct BandFilterSet
 {
-    static constexpr int bandCount = 6;
     static constexpr int lanes = frameLaneCount<Frame>;
-
-    // Blend kinds.
-    static constexpr int noBlend = 0;
-    static constexpr int bellBlend = 1;
-    static constexpr int shelfBlend = 2;
 
     // A coefficient set whose state is not used.
     using Coefficients = BiquadSection<MonoFrame>;
     using BandSections = std::array<Coefficients, bandCount>;
 
-    int qualityMode = 0;
+    QualityMode qualityMode = QualityMode::eco;
     bool soloActive = false;
     std::array<bool, bandCount> bandSelected {};
     std::array<BiquadSection<Frame>, bandCount> designsA;
     std::array<bool, bandCount> bandActive {};
     std::array<Coefficients, bandCount> designsB;
-    std::array<int, bandCount> blendKind {};
+    std::array<BlendKind, bandCount> blendKind {};
     std::array<double, bandCount> bandQ {};
 
     // Per band and lane: the blended coefficients and the gain they were made for (0 after

@@ -161,7 +161,7 @@ void BandDetector<Frame>::setAttack (double milliseconds, double rate) noexcept
 }
 
 template <typename Frame>
-void BandDetector<Frame>::setRelease (double milliseconds, double rate, int type) noexcept
+void BandDetector<Frame>::setRelease (double milliseconds, double rate, ReleaseType type) noexcept
 {
     releaseFrequency = millisecondsToFrequency (milliseconds, rate);
     releaseType = type;
@@ -179,7 +179,7 @@ void BandDetector<Frame>::setRatio (double ratio, bool infinite) noexcept
 template <typename Frame>
 bool BandDetector<Frame>::isRising() const noexcept
 {
-    return direction == directionAbove ? above.inverseRatio > 1.0 : expandsBelow();
+    return direction == Direction::above ? above.inverseRatio > 1.0 : expandsBelow();
 }
 
 template <typename Frame>
@@ -192,7 +192,7 @@ void BandDetector<Frame>::delaySidechain (Block& block) noexcept
 template <typename Frame>
 void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept
 {
-    if (direction == directionAbove)
+    if (direction == Direction::above)
     {
         curveGains (above, levelFrames, count, inverseThreshold, targets);
         return;
@@ -247,7 +247,7 @@ void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& s
 {
     Frame* power = scratch.power;
     scratch.rising = isRising();
-    scratch.dynamicRelease = releaseType == releaseDynamic;
+    scratch.dynamicRelease = releaseType == ReleaseType::dynamicRelease;
     scratch.followerB0 = broadcastFrame<Frame> (follower.b0);
     scratch.followerB1 = broadcastFrame<Frame> (follower.b1);
     scratch.followerA1 = broadcastFrame<Frame> (follower.A1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/Frame.h"
+#include "dsp/core/Modes.h"
 #include "dsp/core/RunningMax.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/dynamics/BelowThresholdCurve.h"
@@ -25,11 +26,6 @@ class BandDetector
 public:
     using Block = SampleBlock<Frame>;
 
-    static constexpr int directionAbove = 0; // "Above T"
-    static constexpr int directionBelow = 1; // "Below T"
-    static constexpr int releaseStatic = 0;
-    static constexpr int releaseDynamic = 1;
-
     BandDetector() noexcept;
 
     // Designs the smoothing filters for the detector rate (the bank's rate, oversampling
@@ -39,12 +35,12 @@ public:
 
     // Times in ms; 0 ms gives a pole that passes its input.
     void setAttack (double milliseconds, double rate) noexcept;
-    void setRelease (double milliseconds, double rate, int releaseType) noexcept;
+    void setRelease (double milliseconds, double rate, ReleaseType releaseType) noexcept;
 
     void setRatio (double ratio, bool infinite) noexcept;
 
-    void setDirection (int newDirection) noexcept { direction = newDirection; }
-    int getDirection() const noexcept { return direction; }
+    void setDirection (Direction newDirection) noexcept { direction = newDirection; }
+    Direction getDirection() const noexcept { return direction; }
 
     void setLookahead (bool on) noexcept { lookahead = on; }
     bool hasLookahead() const noexcept { return lookahead; }
@@ -112,14 +108,14 @@ private:
     double attackFrequency = 0.0;
     double releaseFrequency = 0.0;
     double fastReleaseFrequency = 0.0;
-    int releaseType = releaseStatic;
+    ReleaseType releaseType = ReleaseType::staticRelease;
     FirstOrderSection<MonoFrame> attackCoefficients;
     Frame previousGain = broadcastFrame<Frame> (1.0);
     Frame heldLevel {};
     GainComputer above { 1.1, false };
     BelowThresholdCurve flooredBelow { 1.0 / 1.1, false, false };
     BelowThresholdCurve plainBelow { 1.0 / 1.1, false, false };
-    int direction = directionAbove;
+    Direction direction = Direction::above;
     bool lookahead = false;
     BiquadSection<Frame> windowSmoother;
     RunningMax<Frame> window;

@@ -51,10 +51,10 @@ void EngineFront::updateAlignmentDelays()
 }
 
 //==============================================================================
-void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, int analyserSource,
-                                int mode)
+void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
+                                AnalyserMode analyserSource, ChannelMode mode)
 {
-    if (mode < monoMode || mode > diffWithSumSidechainMode)
+    if (mode < ChannelMode::mono || mode > ChannelMode::diffWithSumSidechain)
         return;
 
     const int n = block.usedFrames();
@@ -63,7 +63,7 @@ void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock,
     silenceIfNotSane (block);
     silenceIfNotSane (sidechainBlock);
 
-    if (mode == stereoMode || mode == dualMonoMode)
+    if (mode == ChannelMode::stereo || mode == ChannelMode::dualMono)
     {
         monoEngineInUse = false;
         stereoEngine.processBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
@@ -75,15 +75,15 @@ void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock,
 }
 
 void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
-                                          int analyserSource, int mode)
+                                          AnalyserMode analyserSource, ChannelMode mode)
 {
     const int n = block.count;
     MonoBlock processed, other, sidechain;
     processed.count = other.count = sidechain.count = n;
 
-    // The side chain is the processed signal itself unless it comes from elsewhere; modes 7 and 8
-    // always detect on the other half of the mid/side pair (or on the external one).
-    const bool crossed = mode == sumWithDiffSidechainMode || mode == diffWithSumSidechainMode;
+    // The side chain is the processed signal itself unless it comes from elsewhere; the crossed
+    // modes always detect on the other half of the mid/side pair (or on the external one).
+    const bool crossed = mode == ChannelMode::sumWithDiffSidechain || mode == ChannelMode::diffWithSumSidechain;
     const bool separateSidechain = externalSidechain || crossed;
 
     for (int i = 0; i < n; ++i)
@@ -95,36 +95,36 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
 
         switch (mode)
         {
-            case monoMode:
+            case ChannelMode::mono:
                 processed[i] = left;
                 sidechain[i] = scLeft;
                 break;
-            case sumMode:
+            case ChannelMode::sum:
                 processed[i] = mid;
                 other[i] = side;
                 sidechain[i] = scMid;
                 break;
-            case diffMode:
+            case ChannelMode::diff:
                 processed[i] = side;
                 other[i] = mid;
                 sidechain[i] = scSide;
                 break;
-            case leftMode:
+            case ChannelMode::left:
                 processed[i] = left;
                 other[i] = right;
                 sidechain[i] = scLeft;
                 break;
-            case rightMode:
+            case ChannelMode::right:
                 processed[i] = right;
                 other[i] = left;
                 sidechain[i] = scRight;
                 break;
-            case sumWithDiffSidechainMode:
+            case ChannelMode::sumWithDiffSidechain:
                 processed[i] = mid;
                 other[i] = side;
                 sidechain[i] = externalSidechain ? scSide : side;
                 break;
-            case diffWithSumSidechainMode:
+            case ChannelMode::diffWithSumSidechain:
             default:
                 processed[i] = side;
                 other[i] = mid;
@@ -138,13 +138,13 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
                              separateSidechain);
     monoPadDelay.process (processed.frames, processed.frames, n);
 
-    if (mode != monoMode)
+    if (mode != ChannelMode::mono)
         unprocessedDelay.process (other.frames, other.frames, n);
 
     // Listening to the difference or a solo band: both outputs carry the processed signal alone.
     if (monoEngine.isDeltaOn() || monoEngine.isSoloOn())
     {
-        if (mode == diffMode || mode == diffWithSumSidechainMode)
+        if (mode == ChannelMode::diff || mode == ChannelMode::diffWithSumSidechain)
         {
             other = processed;
             processed.scale (0.0);
@@ -161,19 +161,19 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
 
         switch (mode)
         {
-            case monoMode:                 block[i] = StereoFrame { p, p }; break;
-            case sumMode:
-            case sumWithDiffSidechainMode: block[i] = StereoFrame { p + o, p - o }; break;
-            case diffMode:
-            case diffWithSumSidechainMode: block[i] = StereoFrame { o + p, o - p }; break;
-            case leftMode:                 block[i] = StereoFrame { p, o }; break;
-            case rightMode:
+            case ChannelMode::mono:                 block[i] = StereoFrame { p, p }; break;
+            case ChannelMode::sum:
+            case ChannelMode::sumWithDiffSidechain: block[i] = StereoFrame { p + o, p - o }; break;
+            case ChannelMode::diff:
+            case ChannelMode::diffWithSumSidechain: block[i] = StereoFrame { o + p, o - p }; break;
+            case ChannelMode::left:                 block[i] = StereoFrame { p, o }; break;
+            case ChannelMode::right:
             default:                       block[i] = StereoFrame { o, p }; break;
         }
     }
 }
 
-void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, int analyserSource)
+void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource)
 {
     monoEngineInUse = true;
     monoEngine.processBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
@@ -181,19 +181,20 @@ void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool
 }
 
 //==============================================================================
-void EngineFront::setChannelMode (int mode) noexcept
+void EngineFront::setChannelMode (ChannelMode mode) noexcept
 {
     channelMode = mode;
-    stereoEngine.getBank().setStereoLink (mode == stereoMode);
+    stereoEngine.getBank().setStereoLink (mode == ChannelMode::stereo);
 }
 
-void EngineFront::setSidechainMode (bool external, bool slopeOn) noexcept
+void EngineFront::setSidechainMode (SidechainMode mode) noexcept
 {
-    externalSidechain = external;
+    externalSidechain = mode == SidechainMode::external;
+    const bool slopeOn = mode == SidechainMode::internal;
     forBothEngines ([slopeOn] (auto& engine) { engine.setSlopeOn (slopeOn); });
 }
 
-void EngineFront::setQualityMode (int mode) noexcept
+void EngineFront::setQualityMode (QualityMode mode) noexcept
 {
     forBothEngines ([mode] (auto& engine) { engine.storeQualityMode (mode); });
 }
@@ -225,12 +226,12 @@ void EngineFront::setAutoGain (bool on) noexcept
     });
 }
 
-void EngineFront::setFilterMode (int mode) noexcept
+void EngineFront::setFilterMode (FilterMode mode) noexcept
 {
     forBothEngines ([mode] (auto& engine) {
         auto& bank = engine.getBank();
 
-        if (bank.isSurgical() != (mode == 1))
+        if (bank.isSurgical() != (mode == FilterMode::surgical))
         {
             bank.setFilterMode (mode);
             bank.updateAutoGain();
@@ -244,13 +245,13 @@ void EngineFront::setFixedLatency (bool on) noexcept
     updateAlignmentDelays();
 }
 
-void EngineFront::setAnalyserSpeed (int speed) noexcept
+void EngineFront::setAnalyserSpeed (AnalyserSpeed speed) noexcept
 {
-    if (speed < 0 || speed > 2)
+    if (speed < AnalyserSpeed::fast || speed > AnalyserSpeed::original)
         return;
 
-    const double smoothing = speed == 1 ? 0.9424777960769379 : 0.409;
-    const bool instantRise = speed != 2;
+    const double smoothing = speed == AnalyserSpeed::normal ? 0.9424777960769379 : 0.409;
+    const bool instantRise = speed != AnalyserSpeed::original;
     forBothEngines ([=] (auto& engine) { engine.getAnalyser().setSpeed (smoothing, instantRise); });
 }
 
@@ -290,33 +291,32 @@ void EngineFront::updateSolo() noexcept
     });
 }
 
-void EngineFront::setBandMode (int band, bool active, int dynamicsMode, bool split, bool lookahead) noexcept
+void EngineFront::setBandMode (int band, const BandMode& mode) noexcept
 {
-    forBothEngines ([=] (auto& engine) { engine.setBandMode (band, active, dynamicsMode, split, lookahead); });
+    forBothEngines ([&] (auto& engine) { engine.setBandMode (band, mode); });
     updateAlignmentDelays();
 }
 
-void EngineFront::setBandParameters (int band, double frequency, double q, int type, double gain,
-                                     double sidechainFrequency, double sidechainQ, bool sidechainUnlinked,
-                                     double threshold) noexcept
+void EngineFront::setBandParameters (int band, const BandSettings& settings) noexcept
 {
-    forBothEngines ([=] (auto& engine) {
+    forBothEngines ([&] (auto& engine) {
         const double factor = engine.getOversamplingFactor();
-        engine.getBank().setBandParameters (band, frequency / factor, q, type, gain, sidechainFrequency / factor,
-                                            sidechainQ, sidechainUnlinked, threshold);
+        auto atBankRate = settings;
+        atBankRate.frequency /= factor;
+        atBankRate.sidechainFrequency /= factor;
+        engine.getBank().setBandParameters (band, atBankRate);
         engine.markCurvesChanged (true);
     });
 }
 
-void EngineFront::setBandDynamics (int band, double ratio, bool ratioInfinite, double attackMs, double releaseMs,
-                                   int releaseType, int direction) noexcept
+void EngineFront::setBandDynamics (int band, const DynamicsSettings& settings) noexcept
 {
-    forBothEngines ([=] (auto& engine) {
+    forBothEngines ([&] (auto& engine) {
         auto& dynamics = engine.getBank().getDynamics();
-        dynamics.setAttack (band, attackMs);
-        dynamics.setRelease (band, releaseMs, releaseType);
-        dynamics.setRatio (band, ratio, ratioInfinite);
-        dynamics.setDirection (band, direction);
+        dynamics.setAttack (band, settings.attackMs);
+        dynamics.setRelease (band, settings.releaseMs, settings.releaseType);
+        dynamics.setRatio (band, settings.ratio, settings.ratioInfinite);
+        dynamics.setDirection (band, settings.direction);
     });
 }
 
@@ -355,14 +355,16 @@ void EngineFront::setLearnCapture (bool on) noexcept
 }
 
 //==============================================================================
-int EngineFront::getQualityMode() const noexcept
+QualityMode EngineFront::getQualityMode() const noexcept
 {
     return withEngineInUse ([] (const auto& engine) { return engine.getQualityMode(); });
 }
 
-int EngineFront::getFilterMode() const noexcept
+FilterMode EngineFront::getFilterMode() const noexcept
 {
-    return withEngineInUse ([] (const auto& engine) { return engine.getBank().isSurgical() ? 1 : 0; });
+    return withEngineInUse ([] (const auto& engine) {
+        return engine.getBank().isSurgical() ? FilterMode::surgical : FilterMode::musical;
+    });
 }
 
 bool EngineFront::hasDynamicBands() const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/Modes.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/engine/EqEngine.h"
 
@@ -22,22 +23,6 @@
 class EngineFront
 {
 public:
-    // Values of the channel mode ("channelsParam").
-    enum ChannelMode
-    {
-        monoMode = 0,
-        stereoMode = 1,
-        sumMode = 2,
-        diffMode = 3,
-        leftMode = 4,
-        rightMode = 5,
-        dualMonoMode = 6,
-        sumWithDiffSidechainMode = 7,
-        diffWithSumSidechainMode = 8
-    };
-
-    static constexpr int bandCount = 6;
-
     // Channel mode "Stereo"; both engines prepared at 44100 Hz and the delays aligned to them.
     EngineFront();
 
@@ -50,14 +35,14 @@ public:
     // Clears both engines' processing state and the alignment delays' contents (lengths stay).
     void reset();
 
-    // One block in place, with the side-chain block of the same frames. analyserSource 0..3
-    // (3: no analyser feed); channelMode 0..8 (other values leave the block as it is). A block
-    // with a sample that is not finite or of magnitude 100000 or more is processed as silence.
-    void processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, int analyserSource,
-                       int channelMode);
+    // One block in place, with the side-chain block of the same frames. A channel mode beyond the
+    // list leaves the block as it is. A block with a sample that is not finite or of magnitude
+    // 100000 or more is processed as silence.
+    void processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
+                       ChannelMode channelMode);
 
     // The path of a mono main bus: the mono engine, then its pad.
-    void processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, int analyserSource);
+    void processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource);
 
     // The latency to report, in base-rate samples: the highest quality's oversampling latency
     // plus the lookahead while a band looks ahead or the fixed-latency option is on.
@@ -70,15 +55,16 @@ public:
     // Setters: they take effect with the next block.
 
     // Also links the stereo bank's detectors exactly in "Stereo".
-    void setChannelMode (int mode) noexcept;
-    int getChannelMode() const noexcept { return channelMode; }
+    void setChannelMode (ChannelMode mode) noexcept;
+    ChannelMode getChannelMode() const noexcept { return channelMode; }
 
-    // external: "Ext SC"; slopeOn: "Int SC" (neither: "Int SC (Flat)").
-    void setSidechainMode (bool external, bool slopeOn) noexcept;
+    // "Ext SC" detects on the side-chain input. Only "Int SC" tilts what the detectors and the
+    // analyser's side-chain view hear. A value beyond the list counts as "Int SC (Flat)".
+    void setSidechainMode (SidechainMode mode) noexcept;
     bool isExternalSidechain() const noexcept { return externalSidechain; }
 
     // Stored only; prepare and reset follow (the processor does both).
-    void setQualityMode (int mode) noexcept;
+    void setQualityMode (QualityMode mode) noexcept;
 
     void setBypass (bool on) noexcept;
     void setDelta (bool on) noexcept;
@@ -88,14 +74,14 @@ public:
 
     void setAutoGain (bool on) noexcept;
 
-    // 0 "Musical", 1 "Surgical". The caller then re-applies the band gains and cut-filter slopes
-    // so that their designs follow the mode.
-    void setFilterMode (int mode) noexcept;
+    // The caller then re-applies the band gains and cut-filter slopes so that their designs
+    // follow the mode.
+    void setFilterMode (FilterMode mode) noexcept;
 
     void setFixedLatency (bool on) noexcept;
 
-    // 0 "Fast", 1 "Normal", 2 "Original"; other values change nothing.
-    void setAnalyserSpeed (int speed) noexcept;
+    // A value beyond the list changes nothing.
+    void setAnalyserSpeed (AnalyserSpeed speed) noexcept;
 
     void setSelectedBands (const bool selected[bandCount]) noexcept;
     void setSolo (bool on) noexcept;
@@ -103,16 +89,14 @@ public:
     // Solo is active while the solo request stands and a band is selected.
     void updateSolo() noexcept;
 
-    // band 0..5, or 6 for the wide band (then active and split are true).
-    void setBandMode (int band, bool active, int dynamicsMode, bool split, bool lookahead) noexcept;
+    // Band 0..5, or the wide band (then active and split are true).
+    void setBandMode (int band, const BandMode& mode) noexcept;
 
-    // Frequencies normalised to the base rate; gain and threshold linear.
-    void setBandParameters (int band, double frequency, double q, int type, double gain, double sidechainFrequency,
-                            double sidechainQ, bool sidechainUnlinked, double threshold) noexcept;
+    // Band 0..5; frequencies normalised to the base rate.
+    void setBandParameters (int band, const BandSettings& settings) noexcept;
 
-    // band 0..6; releaseType 0 static, 1 dynamic; direction 0 above, 1 below the threshold.
-    void setBandDynamics (int band, double ratio, bool ratioInfinite, double attackMs, double releaseMs, int releaseType,
-                          int direction) noexcept;
+    // Band 0..5 or the wide band.
+    void setBandDynamics (int band, const DynamicsSettings& settings) noexcept;
 
     // Frequency normalised to the base rate; slope in dB/oct.
     void setHighPass (double frequency, bool active, int slope) noexcept;
@@ -129,11 +113,11 @@ public:
     //==============================================================================
     // Queries and actions on the engine in use.
 
-    int getQualityMode() const noexcept;
-    int getFilterMode() const noexcept;
+    QualityMode getQualityMode() const noexcept;
+    FilterMode getFilterMode() const noexcept;
     bool hasDynamicBands() const noexcept;
 
-    // Meters of band 0..6 in dB.
+    // Meters of band 0..5 or the wide band in dB.
     double getBandDetectorLevel (int band) const noexcept;
     double getBandGainChange (int band) const noexcept;
 
@@ -178,7 +162,7 @@ public:
     const StereoEqEngine& getStereoEngine() const noexcept { return stereoEngine; }
     const MonoEqEngine& getMonoEngine() const noexcept { return monoEngine; }
 
-    bool isMonoEngineInUse() const noexcept { return channelMode == monoMode || monoEngineInUse; }
+    bool isMonoEngineInUse() const noexcept { return channelMode == ChannelMode::mono || monoEngineInUse; }
 
     int getUnprocessedDelay() const noexcept { return unprocessedDelay.getLength(); }
     int getStereoPad() const noexcept { return stereoPadDelay.getLength(); }
@@ -206,10 +190,10 @@ private:
         return isMonoEngineInUse() ? action (monoEngine) : action (stereoEngine);
     }
 
-    void routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, int analyserSource,
-                                 int mode);
+    void routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
+                                 AnalyserMode analyserSource, ChannelMode mode);
 
-    int channelMode = stereoMode;
+    ChannelMode channelMode = ChannelMode::stereo;
     bool externalSidechain = false;
     bool monoEngineInUse = false;
     bool bandSolo = false;

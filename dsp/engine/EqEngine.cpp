@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr int highestQuality = 4;
+constexpr QualityMode highestQuality = QualityMode::insaneMinus;
 
 // The analyser's corner of the side-chain tilt, in hertz at the base rate.
 constexpr double analyserSlopeCorner = 200.0;
@@ -54,7 +54,7 @@ void EqEngine<Frame>::prepare (double newSampleRate)
     setQualityMode (highestQuality);
     fixedLatencySamples = getOversamplingLatency();
 
-    if (qualityMode != 2 && qualityMode != highestQuality)
+    if (qualityMode != QualityMode::insane && qualityMode != highestQuality)
         setQualityMode (qualityMode);
 
     // The dry delay changes with the lookahead state on the audio thread: room for both states.
@@ -75,11 +75,11 @@ void EqEngine<Frame>::prepare (double newSampleRate)
 }
 
 template <typename Frame>
-void EqEngine<Frame>::setQualityMode (int mode)
+void EqEngine<Frame>::setQualityMode (QualityMode mode)
 {
     oversampler.select (chooseOversamplingChain (mode, sampleRate));
     const int factor = getOversamplingFactor();
-    bank.prepare (factor * sampleRate, qualityMode, qualityMode == 0 ? (double) factor : 1.0);
+    bank.prepare (factor * sampleRate, qualityMode, qualityMode == QualityMode::eco ? (double) factor : 1.0);
 
     const auto rounding = roundLookahead (bank.getLookaheadLength(), factor);
     roundingDelayActive = rounding.roundingDelay != 0;
@@ -119,11 +119,10 @@ void EqEngine<Frame>::reset()
 
 //==============================================================================
 template <typename Frame>
-void EqEngine<Frame>::setBandMode (int band, bool active, int dynamicsMode, bool split, bool lookahead) noexcept
+void EqEngine<Frame>::setBandMode (int band, const BandMode& mode) noexcept
 {
     const bool wasInForce = isLookaheadInForce();
-    bank.setBandMode (band, active, dynamicsMode, split);
-    bank.getDynamics().setLookahead (band, lookahead);
+    bank.setBandMode (band, mode);
     markCurvesChanged (true);
     followLookaheadState (wasInForce);
 }
@@ -206,7 +205,7 @@ void EqEngine<Frame>::clearLearnCapture() noexcept
 
 //==============================================================================
 template <typename Frame>
-void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool hostBypass, int analyserSource,
+void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                                     bool externalSidechain) noexcept
 {
     const int n = block.usedFrames();
@@ -225,7 +224,7 @@ void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool ho
         return;
     }
 
-    if (qualityMode == 0)
+    if (qualityMode == QualityMode::eco)
         bank.processCutPreFilter (block);
 
     Block dry = block;
@@ -245,7 +244,7 @@ void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool ho
 }
 
 template <typename Frame>
-void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBlock, int analyserSource,
+void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource,
                                     bool externalSidechain) noexcept
 {
     const int n = block.count;
@@ -262,11 +261,14 @@ void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBl
         return;
     }
 
-    const bool tilted = slopeOn && (analyserSource == analyseSidechain || (analyserSource == analyseInput && bank.hasDynamicBands()));
+    const bool tilted = slopeOn
+                     && (analyserSource == AnalyserMode::sidechain
+                         || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
 
-    if (analyserSource == analyseInput || analyserSource == analyseOutput || analyserSource == analyseSidechain)
+    if (analyserSource == AnalyserMode::input || analyserSource == AnalyserMode::output
+        || analyserSource == AnalyserMode::sidechain)
     {
-        Block feed = analyserSource == analyseSidechain && externalSidechain ? sidechainBlock : block;
+        Block feed = analyserSource == AnalyserMode::sidechain && externalSidechain ? sidechainBlock : block;
 
         if (tilted)
             analyserSlope.process (feed);
@@ -313,7 +315,7 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
 
     // A linear, time-invariant bank needs no interpolation before it: the decimator filters the
     // images away. The "Precise" and "Insane" qualities interpolate anyway.
-    const bool zeroStuffed = factor < 8 && ! bank.hasDynamicBands() && qualityMode != 1 && qualityMode != 2;
+    const bool zeroStuffed = factor < 8 && ! bank.hasDynamicBands() && ! isFullQuality (qualityMode);
 
     oversampler.upsample (block.frames, upsampled, n, zeroStuffed);
 
@@ -355,7 +357,7 @@ template <typename Frame>
 void EqEngine<Frame>::applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept
 {
     // Saturation belongs to the "Musical" sound of the "Precise" and "Insane" qualities.
-    const bool saturate = (qualityMode == 1 || qualityMode == 2) && ! bank.isSurgical();
+    const bool saturate = isFullQuality (qualityMode) && ! bank.isSurgical();
     outputStage.process (dry, block, bypass || hostBypass, delta || solo, saturate);
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/analysis/SpectrumAnalyser.h"
 #include "dsp/bank/BandBank.h"
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/Modes.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/engine/OutputStage.h"
 #include "dsp/engine/ResponseCurve.h"
@@ -32,12 +33,6 @@ public:
 
     static constexpr bool isStereo = sizeof (Frame) == sizeof (StereoFrame);
 
-    // Analyser sources of processBlock: "Analyzer: In", "Analyzer: Out", "Analyzer: SC", off.
-    static constexpr int analyseInput = 0;
-    static constexpr int analyseOutput = 1;
-    static constexpr int analyseSidechain = 2;
-    static constexpr int analyserOff = 3;
-
     // How a bank lookahead of L frames at F times the base rate is made a multiple of F.
     struct LookaheadRounding
     {
@@ -59,12 +54,11 @@ public:
 
     // Selects the chain of quality mode `mode` at the current rate and prepares the bank (with
     // the stored quality mode) at the oversampled rate.
-    void setQualityMode (int mode);
+    void setQualityMode (QualityMode mode);
 
-    // The quality mode prepare() uses next: 0 "Eco", 1 "Precise", 2 "Insane", 3 "Precise-",
-    // 4 "Insane-".
-    void storeQualityMode (int mode) noexcept { qualityMode = mode; }
-    int getQualityMode() const noexcept { return qualityMode; }
+    // The quality mode prepare() uses next.
+    void storeQualityMode (QualityMode mode) noexcept { qualityMode = mode; }
+    QualityMode getQualityMode() const noexcept { return qualityMode; }
 
     int getOversamplingFactor() const noexcept { return oversampler.getFactor(); }
     int getOversamplingLatency() const noexcept { return oversampler.getLatency(); }
@@ -95,8 +89,8 @@ public:
     //==============================================================================
     // Settings (between blocks).
 
-    // Band 0..5 or the wide band (6): the bank's band mode and the detectors' lookahead.
-    void setBandMode (int band, bool active, int dynamicsMode, bool split, bool lookahead) noexcept;
+    // Band 0..5 or the wide band: the bank's band mode, with the detectors' lookahead.
+    void setBandMode (int band, const BandMode& mode) noexcept;
 
     // The fixed-latency option: the audio waits for the detectors even without lookahead.
     void setFixedLatency (bool on) noexcept;
@@ -136,9 +130,10 @@ public:
 
     // One block of at most 32 frames in place. The side chain is taken with the block's frame
     // count; it is what the detectors hear when externalSidechain is set and what the analyser
-    // sees with source 2. A block with a sample that is not finite or of magnitude 100000 or
-    // more is processed as silence (both blocks are checked on their own).
-    void processBlock (Block& block, Block& sidechainBlock, bool hostBypass, int analyserSource,
+    // sees from AnalyserMode::sidechain. The analyser hears nothing in the other modes but input
+    // and output. A block with a sample that is not finite or of magnitude 100000 or more is
+    // processed as silence (both blocks are checked on their own).
+    void processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                        bool externalSidechain) noexcept;
 
     //==============================================================================
@@ -171,7 +166,7 @@ private:
     static constexpr int maximumBlock = HalfbandOversampler<Frame>::maximumBlock;
     static constexpr int maximumOversampledBlock = HalfbandOversampler<Frame>::maximumFactor * maximumBlock;
 
-    void feedAnalyser (const Block& block, const Block& sidechainBlock, int analyserSource, bool externalSidechain) noexcept;
+    void feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource, bool externalSidechain) noexcept;
     void captureLearnFrame() noexcept;
     void processBankWithLookahead (Block& block, const Block& sidechain) noexcept;
     void processOversampled (Block& block, const Block& sidechainBlock, bool externalSidechain) noexcept;
@@ -184,7 +179,7 @@ private:
     static bool isCurveIndex (int index) noexcept { return index == 0 || index == 1; }
 
     bool bypass = false;
-    int qualityMode = 1;
+    QualityMode qualityMode = QualityMode::precise;
     bool slopeOn = true;
     double sampleRate = 44100.0;
     bool delta = false;

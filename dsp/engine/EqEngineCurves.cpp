@@ -46,9 +46,9 @@ void EqEngine<Frame>::computeCurve (int index, double* out, bool withDynamics)
 
     if (withDynamics)
     {
-        std::array<double, Bank::gainCount> factors;
+        std::array<double, bandSlotCount> factors;
 
-        for (int band = 0; band < Bank::gainCount; ++band)
+        for (int band = 0; band < bandSlotCount; ++band)
             factors[(size_t) band] = decibelsToGain (bank.getDynamics().getGainMeterValue (band));
 
         bank.computeResponseWithGains (curve.grid, factors.data(), response);
@@ -79,12 +79,10 @@ void EqEngine<Frame>::computeLiveCurve (double* out)
     curve.followRate (getBankRate());
 
     const auto& dynamics = bank.getDynamics();
-    std::array<double, Bank::gainCount> thresholds;
+    std::array<double, bandSlotCount> thresholds;
 
-    for (int band = 0; band < Bank::bandCount; ++band)
-        thresholds[(size_t) band] = dynamics.getBandMode (band) > 2 ? dynamics.getThreshold (band) : 1.0;
-
-    thresholds[Bank::wideBand] = dynamics.getBandMode (Bank::wideBand) != 0 ? dynamics.getThreshold (Bank::wideBand) : 1.0;
+    for (int band = 0; band < bandSlotCount; ++band)
+        thresholds[(size_t) band] = dynamics.hasDetector (band) ? dynamics.getThreshold (band) : 1.0;
 
     dynamics.getSidechainBands().computeBandSum (curve.grid, thresholds.data(), response, false);
     computeResponseDb (response, out);

@@ -46,7 +46,7 @@ void HighPassCutFilter<Frame>::design (double x, bool active, int slope, bool su
 {
     if (! active)
     {
-        kind = cutFilter::off;
+        kind = cutFilter::Form::off;
         return;
     }
 
@@ -54,36 +54,36 @@ void HighPassCutFilter<Frame>::design (double x, bool active, int slope, bool su
 
     if (n == 1)
     {
-        if (kind != cutFilter::singleSection)
+        if (kind != cutFilter::Form::singleSection)
             firstOrder.reset();
 
-        kind = cutFilter::singleSection;
+        kind = cutFilter::Form::singleSection;
         firstOrder.copyCoefficientsFrom (designHighPass1 (x));
     }
     else if (n % 2 == 1)
     {
         if (n != 3)
         {
-            kind = cutFilter::off;
+            kind = cutFilter::Form::off;
             return;
         }
 
-        if (kind != cutFilter::thirdOrder)
+        if (kind != cutFilter::Form::thirdOrder)
         {
             thirdOrderFirst.reset();
             thirdOrderSecond.reset();
         }
 
-        kind = cutFilter::thirdOrder;
+        kind = cutFilter::Form::thirdOrder;
         thirdOrderFirst.copyCoefficientsFrom (designHighPass1 (x));
         thirdOrderSecond.copyCoefficientsFrom (designHighPass (x, 1.0));
     }
     else
     {
-        if (kind != cutFilter::cascade)
+        if (kind != cutFilter::Form::cascade)
             cascade.reset();
 
-        kind = cutFilter::cascade;
+        kind = cutFilter::Form::cascade;
         const int count = n / 2;
         auto prototypes = cascadePrototypes (count, surgical);
 
@@ -100,13 +100,13 @@ void HighPassCutFilter<Frame>::process (Frame* frames, int count) noexcept
 {
     switch (kind)
     {
-        case cutFilter::singleSection:
+        case cutFilter::Form::singleSection:
             firstOrder.processBlock (frames, frames, count);
             break;
-        case cutFilter::cascade:
+        case cutFilter::Form::cascade:
             cascade.processBlock (frames, count);
             break;
-        case cutFilter::thirdOrder:
+        case cutFilter::Form::thirdOrder:
             thirdOrderFirst.processBlock (frames, frames, count);
             thirdOrderSecond.processBlock (frames, frames, count);
             break;
@@ -129,11 +129,11 @@ Complex HighPassCutFilter<Frame>::responseAtPhasor (Complex z) const noexcept
 {
     switch (kind)
     {
-        case cutFilter::singleSection:
+        case cutFilter::Form::singleSection:
             return ::responseAtPhasor (firstOrder, z);
-        case cutFilter::cascade:
+        case cutFilter::Form::cascade:
             return ::responseAtPhasor (cascade.data(), cascade.size(), z);
-        case cutFilter::thirdOrder:
+        case cutFilter::Form::thirdOrder:
             return ::responseAtPhasor (thirdOrderFirst, thirdOrderSecond, z);
         default:
             return { 1.0, 0.0 };
@@ -147,24 +147,24 @@ LowPassCutFilter<Frame>::LowPassCutFilter()
 }
 
 template <typename Frame>
-void LowPassCutFilter<Frame>::design (double f, bool active, int slope, bool surgical, int qualityMode) noexcept
+void LowPassCutFilter<Frame>::design (double f, bool active, int slope, bool surgical, QualityMode qualityMode) noexcept
 {
     if (! active)
     {
-        kind = cutFilter::off;
+        kind = cutFilter::Form::off;
         return;
     }
 
     const int n = cutFilter::slopeOrder (slope);
 
-    if (n == 1 || n == 2 || qualityMode == 0)
+    if (n == 1 || n == 2 || qualityMode == QualityMode::eco)
     {
-        if (kind != cutFilter::singleSection)
+        if (kind != cutFilter::Form::singleSection)
             biquad.reset();
 
-        kind = cutFilter::singleSection;
+        kind = cutFilter::Form::singleSection;
 
-        if (qualityMode == 0)
+        if (qualityMode == QualityMode::eco)
             biquad.copyCoefficientsFrom (designQuarterRateShelf (std::min (0.25, f) * quarterRateShelfScale));
         else if (n == 2)
             biquad.copyCoefficientsFrom (designBesselLowPass2 (f / besselSecondOrderCornerRatio));
@@ -187,22 +187,22 @@ void LowPassCutFilter<Frame>::design (double f, bool active, int slope, bool sur
     {
         if (n != 3)
         {
-            kind = cutFilter::off;
+            kind = cutFilter::Form::off;
             return;
         }
 
-        if (kind != cutFilter::thirdOrder)
+        if (kind != cutFilter::Form::thirdOrder)
             thirdOrder.reset();
 
-        kind = cutFilter::thirdOrder;
+        kind = cutFilter::Form::thirdOrder;
         thirdOrder.copyCoefficientsFrom (designBesselLowPass3 (f));
     }
     else
     {
-        if (kind != cutFilter::cascade)
+        if (kind != cutFilter::Form::cascade)
             cascade.reset();
 
-        kind = cutFilter::cascade;
+        kind = cutFilter::Form::cascade;
         const int count = n / 2;
         cascade.resize (count);
 
@@ -221,13 +221,13 @@ void LowPassCutFilter<Frame>::process (Frame* frames, int count) noexcept
 {
     switch (kind)
     {
-        case cutFilter::singleSection:
+        case cutFilter::Form::singleSection:
             biquad.processBlock (frames, frames, count);
             break;
-        case cutFilter::cascade:
+        case cutFilter::Form::cascade:
             cascade.processBlock (frames, count);
             break;
-        case cutFilter::thirdOrder:
+        case cutFilter::Form::thirdOrder:
             thirdOrder.processBlock (frames, frames, count);
             break;
         default:
@@ -248,11 +248,11 @@ Complex LowPassCutFilter<Frame>::responseAtPhasor (Complex z) const noexcept
 {
     switch (kind)
     {
-        case cutFilter::singleSection:
+        case cutFilter::Form::singleSection:
             return ::responseAtPhasor (biquad, z);
-        case cutFilter::cascade:
+        case cutFilter::Form::cascade:
             return ::responseAtPhasor (cascade.data(), cascade.size(), z);
-        case cutFilter::thirdOrder:
+        case cutFilter::Form::thirdOrder:
             return ::responseAtPhasor (thirdOrder, z);
         default:
             return { 1.0, 0.0 };

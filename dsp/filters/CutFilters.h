@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/Modes.h"
 #include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FirstOrderSection.h"
@@ -13,11 +14,13 @@
 // filter's state carries on; entering a form clears that form's state.
 namespace cutFilter
 {
-// Forms.
-inline constexpr int off = 0;
-inline constexpr int singleSection = 1; // high-pass: one first-order section; low-pass: one biquad
-inline constexpr int cascade = 2;
-inline constexpr int thirdOrder = 3;
+enum class Form
+{
+    off,
+    singleSection, // high-pass: one first-order section; low-pass: one biquad
+    cascade,
+    thirdOrder
+};
 
 // Slopes are held within 0 .. 120 dB/oct; the cascade has room for 120 / 12 sections.
 inline constexpr int maximumSlope = 120;
@@ -30,7 +33,7 @@ int slopeOrder (int slope) noexcept;
 template <typename Frame>
 struct HighPassCutFilter
 {
-    int kind = cutFilter::off;
+    cutFilter::Form kind = cutFilter::Form::off;
     FirstOrderSection<Frame> firstOrder;
     BiquadCascade<Frame> cascade;
     FirstOrderSection<Frame> thirdOrderFirst;
@@ -56,19 +59,19 @@ struct HighPassCutFilter
 template <typename Frame>
 struct LowPassCutFilter
 {
-    int kind = cutFilter::off;
+    cutFilter::Form kind = cutFilter::Form::off;
     BiquadSection<Frame> biquad;
     BiquadCascade<Frame> cascade;
     ThirdOrderSection<Frame> thirdOrder;
 
     LowPassCutFilter();
 
-    // f is the normalised cut-off. "Eco" (quality mode 0), any slope: one shelf-shaped
+    // f is the normalised cut-off. "Eco", any slope: one shelf-shaped
     // second-order low-pass about 3 dB down at f. Otherwise 6 dB/oct: a first-order low-pass;
     // 12 dB/oct: the second-order Bessel low-pass at f / 1.361654 (about 3 dB down at f);
     // 18 dB/oct: the third-order Bessel low-pass; even multiples from 24 dB/oct: a cascade as for
     // the high-pass. At and above half the rate every form passes its input.
-    void design (double f, bool active, int slope, bool surgical, int qualityMode) noexcept;
+    void design (double f, bool active, int slope, bool surgical, QualityMode qualityMode) noexcept;
 
     // In place.
     void process (Frame* frames, int count) noexcept;

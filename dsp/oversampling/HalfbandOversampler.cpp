@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-OversamplingChain chooseOversamplingChain (int qualityMode, double sampleRate) noexcept
+OversamplingChain chooseOversamplingChain (QualityMode qualityMode, double sampleRate) noexcept
 {
-    const bool eco = qualityMode == 0;
-    const bool precise = qualityMode == 1 || qualityMode == 3;
+    const bool eco = qualityMode == QualityMode::eco;
+    const bool precise = qualityMode == QualityMode::precise || qualityMode == QualityMode::preciseMinus;
 
     if (sampleRate <= 48000.0)
         return eco ? OversamplingChain::twice345

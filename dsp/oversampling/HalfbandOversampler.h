@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/core/Frame.h"
+#include "dsp/core/Modes.h"
 #include "dsp/core/SampleBlock.h"
 #include "dsp/oversampling/HalfbandFir.h"
 
@@ -17,9 +18,9 @@ enum class OversamplingChain
     eightTimes345And51And23
 };
 
-// The chain of a quality mode (0 "Eco"; 1, 3 "Precise", "Precise-"; 2, 4 and any other value
-// "Insane", "Insane-") at a base rate; the limits 48000 and 96000 Hz are inclusive.
-OversamplingChain chooseOversamplingChain (int qualityMode, double sampleRate) noexcept;
+// The chain of a quality mode at a base rate ("Insane" and "Insane-" for any value beyond the
+// list); the limits 48000 and 96000 Hz are inclusive.
+OversamplingChain chooseOversamplingChain (QualityMode qualityMode, double sampleRate) noexcept;
 
 int oversamplingFactorOf (OversamplingChain chain) noexcept;
 

@@ -1,5 +1,6 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/processor/ProductTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include "processor/DataIds.h"
 
@@ -334,7 +335,7 @@ TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
             EXPECT_EQ (state.isDspUpdatePending (index), expected) << text << " " << index;
         }
 
-        EXPECT_EQ (processor->getEngineFront().getFilterMode(), changes ? 0 : 1);
+        EXPECT_EQ (processor->getEngineFront().getFilterMode(), changes ? FilterMode::musical : FilterMode::surgical);
         processor->applyAllPendingParameters();
     }
 }
@@ -390,7 +391,7 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
     {
         setText (processor, analyserMode, step.mode);
         EXPECT_EQ (analyserIsEmpty (processor), step.resets) << step.mode;
-        EXPECT_EQ ((int) processor.getData (DataId::analyserMode), processor.getAppliedAnalyserMode());
+        EXPECT_EQ ((int) processor.getData (DataId::analyserMode), static_cast<int> (processor.getAppliedAnalyserMode()));
         play();
     }
 }

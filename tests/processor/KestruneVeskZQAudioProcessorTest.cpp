@@ -1,5 +1,6 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/processor/ProductTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
@@ -175,14 +176,14 @@ TEST (KestruneVeskZQAudioProcessor, ComesUpStoppedWithBothEnginesPreparedAtTheBa
     EXPECT_FALSE (processor.isPrepared());
     EXPECT_EQ (front.getStereoEngine().getSampleRate(), 44100.0);
     EXPECT_EQ (front.getMonoEngine().getSampleRate(), 44100.0);
-    EXPECT_EQ (front.getChannelMode(), EngineFront::stereoMode);
+    EXPECT_EQ (front.getChannelMode(), ChannelMode::stereo);
     EXPECT_FALSE (front.isExternalSidechain());
     EXPECT_FALSE (front.isMonoEngineInUse());
 
     EXPECT_FALSE (processor.isMonoInput());
     EXPECT_TRUE (processor.isSidechainEnabled());
     EXPECT_FALSE (processor.isHostBypassed());
-    EXPECT_EQ (processor.getAppliedAnalyserMode(), 3);
+    EXPECT_EQ (processor.getAppliedAnalyserMode(), AnalyserMode::off);
 
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);
@@ -325,7 +326,7 @@ TEST (KestruneVeskZQAudioProcessor, GivesTheControlsTheirDisplayRulersAndStoresT
         { lpFreq, frequencies },
     };
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         stepped.push_back ({ bandIndex (band, bandGain), ":::0.5", -18.0, 18.0, 0.5, true });
         stepped.push_back ({ bandIndex (band, bandDynThreshold), ":::1.0", -50.0, 0.0, 1.0, true });

@@ -105,7 +105,7 @@ std::vector<Row> allRows()
 {
     std::vector<Row> rows;
 
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0; b < bandCount; ++b)
         for (auto& row : bandRows (b))
             rows.push_back (std::move (row));
 

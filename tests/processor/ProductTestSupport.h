@@ -72,7 +72,7 @@ inline Settings transparentSettings()
 {
     Settings settings;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         settings.push_back ({ bandIndex (band, bandActive), "Off" });
         settings.push_back ({ bandIndex (band, bandDynActive), "Off" });

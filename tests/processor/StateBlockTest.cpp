@@ -540,7 +540,7 @@ TEST (StateBlock, SessionsOlderThanOneThreeNarrowTheBandGains)
     KestruneVeskZQAudioProcessor legacy;
     restore (legacy, stateOfVersion ("1.2.9"));
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         const auto& gain = parameterOf (legacy, bandIndex (band, bandGain));
         EXPECT_EQ (gain.getMinimum(), -12.0) << band;

@@ -12,7 +12,7 @@ using namespace analyser_test;
 
 namespace
 {
-using Bands = std::array<double, SpectrumAnalyser::bandCount>;
+using Bands = std::array<double, SpectrumAnalyser::analysisBandCount>;
 
 Bands average (const SpectrumAnalyser& analyser)
 {

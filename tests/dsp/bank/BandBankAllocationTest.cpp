@@ -3,6 +3,7 @@
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
 #include "tests/support/AllocationTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,26 +38,25 @@ void exerciseEverything (BandBank<Frame>& bank)
     auto& dynamics = bank.getDynamics();
     const bool selected[6] = { true, false, true, false, false, true };
 
-    for (int filterMode : { 0, 1, 0, 1 })
+    for (const auto filterMode : { FilterMode::musical, FilterMode::surgical, FilterMode::musical, FilterMode::surgical })
     {
         bank.setFilterMode (filterMode);
 
         for (int b = 0; b < 6; ++b)
         {
-            bank.setBandParameters (b, 0.002 * (b + 1), 0.5 + b, b % 3, b % 2 ? 0.25 : 4.0, 0.3, 0.1, b % 2 == 0, 0.1);
+            bank.setBandParameters (b, { 0.002 * (b + 1), 0.5 + b, BandType (b % 3), b % 2 ? 0.25 : 4.0, 0.3, 0.1, (b % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
             dynamics.setAttack (b, 2.0 * b);
-            dynamics.setRelease (b, 30.0, b % 2);
+            dynamics.setRelease (b, 30.0, ReleaseType (b % 2));
             dynamics.setRatio (b, 0.5 + b, b == 5);
-            dynamics.setDirection (b, b % 2);
-            dynamics.setLookahead (b, b == 3);
-            bank.setBandMode (b, true, b % 3, b % 2 == 1);
+            dynamics.setDirection (b, Direction (b % 2));
+            bank.setBandMode (b, { true, DynamicsMode (b % 3), b % 2 == 1, b == 3 });
         }
 
-        dynamics.setAttack (6, 1.0);
-        dynamics.setRelease (6, 100.0, 1);
-        dynamics.setRatio (6, 3.0, false);
-        dynamics.setDirection (6, 1);
-        dynamics.setLookahead (6, true);
+        dynamics.setAttack (wideBand, 1.0);
+        dynamics.setRelease (wideBand, 100.0, ReleaseType::dynamicRelease);
+        dynamics.setRatio (wideBand, 3.0, false);
+        dynamics.setDirection (wideBand, Direction::below);
+        dynamics.setLookahead (wideBand, true);
         bank.setWideBand (0.8, 0.2);
 
         for (int slope : slopes)
@@ -68,7 +68,7 @@ void exerciseEverything (BandBank<Frame>& bank)
 
         for (bool on : { true, false })
         {
-            bank.setBandMode (6, true, on ? 1 : 0, true);
+            bank.setBandMode (wideBand, { true, on ? DynamicsMode::on : DynamicsMode::off, true, true });
             bank.setDelta (on);
             runBlocks (bank, 4);
             bank.setDelta (false);
@@ -85,7 +85,7 @@ void exerciseEverything (BandBank<Frame>& bank)
         }
 
         for (int b = 0; b < 7; ++b)
-            bank.setBandMode (b, b % 2 == 0, 0, false);
+            bank.setBandMode (b, { b % 2 == 0, DynamicsMode::off, false });
 
         bank.setHighPass (0.001, false, 12);
         bank.setLowPass (0.2, false, 12);
@@ -98,12 +98,12 @@ void exerciseEverything (BandBank<Frame>& bank)
 
 TEST (BandBankAllocation, SettersAndProcessingNeverAllocate)
 {
-    for (int qualityMode : { 0, 1, 2, 3 })
+    for (const auto qualityMode : { QualityMode::eco, QualityMode::precise, QualityMode::insane, QualityMode::preciseMinus })
     {
         StereoBandBank stereo;
         MonoBandBank mono;
-        stereo.prepare (192000.0, qualityMode, qualityMode == 0 ? 4.0 : 1.0);
-        mono.prepare (192000.0, qualityMode, qualityMode == 0 ? 4.0 : 1.0);
+        stereo.prepare (192000.0, qualityMode, qualityMode == QualityMode::eco ? 4.0 : 1.0);
+        mono.prepare (192000.0, qualityMode, qualityMode == QualityMode::eco ? 4.0 : 1.0);
         stereo.reset();
         mono.reset();
 

@@ -6,6 +6,7 @@
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/ResponseTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,14 +46,14 @@ double lowPassDb (const StereoBandBank& bank, double x)
 TEST (BandBankCutFilters, EcoLowPassIsOneShelfShapedBiquadAtEverySlope)
 {
     StereoBandBank bank;
-    prepareBareBank (bank, 88200.0, 0, 2.0);
+    prepareBareBank (bank, 88200.0, QualityMode::eco, 2.0);
     const double f = 0.05;
     const auto expected = designQuarterRateShelf (f * 1.5537739740300371);
 
     for (int slope : allSlopes)
     {
         bank.setLowPass (f, true, slope);
-        EXPECT_EQ (bank.getLowPass().kind, cutFilter::singleSection) << slope;
+        EXPECT_EQ (bank.getLowPass().kind, cutFilter::Form::singleSection) << slope;
         EXPECT_TRUE (sameCoefficients (bank.getLowPass().biquad, expected)) << slope;
     }
 
@@ -68,9 +69,9 @@ TEST (BandBankCutFilters, TwelveDbHighPassIsAOneSectionCascade)
     prepareBareBank (bank, 48000.0);
     const double x = 0.01;
 
-    bank.setFilterMode (1);
+    bank.setFilterMode (FilterMode::surgical);
     bank.setHighPass (x, true, 12);
-    ASSERT_EQ (bank.getHighPass().kind, cutFilter::cascade);
+    ASSERT_EQ (bank.getHighPass().kind, cutFilter::Form::cascade);
     ASSERT_EQ (bank.getHighPass().cascade.size(), 1);
 
     // "Surgical": the Butterworth section, which is the classic Q = 0.7071 high-pass.
@@ -82,7 +83,7 @@ TEST (BandBankCutFilters, TwelveDbHighPassIsAOneSectionCascade)
     EXPECT_NEAR (highPassDb (bank, x), minus3Db, 1e-6);
 
     // "Musical": order-2 inverse Chebyshev, 3 dB down at x with its 60 dB stop band down at DC.
-    bank.setFilterMode (0);
+    bank.setFilterMode (FilterMode::musical);
     bank.setHighPass (x, true, 12);
     ASSERT_EQ (bank.getHighPass().cascade.size(), 1);
     EXPECT_NEAR (highPassDb (bank, x), minus3Db, 1e-6);
@@ -96,7 +97,7 @@ TEST (BandBankCutFilters, EighteenDbHighPassIsFirstOrderTimesSecondOrderWithQOne
     bank.setHighPass (0.02, true, 18);
 
     const auto& hp = bank.getHighPass();
-    ASSERT_EQ (hp.kind, cutFilter::thirdOrder);
+    ASSERT_EQ (hp.kind, cutFilter::Form::thirdOrder);
     const auto first = designHighPass1 (0.02);
     const auto second = designHighPass (0.02, 1.0);
     EXPECT_EQ (hp.thirdOrderFirst.b0, first.b0);
@@ -116,7 +117,7 @@ TEST (BandBankCutFilters, TwelveDbLowPassIsTheBesselDesignBelowTheCutOff)
         return 10.0 * std::log10 (9.0 / ((3.0 - w * w) * (3.0 - w * w) + 9.0 * w * w));
     };
 
-    for (int filterMode : { 0, 1 })
+    for (const auto filterMode : { FilterMode::musical, FilterMode::surgical })
     {
         StereoBandBank bank;
         prepareBareBank (bank, 96000.0);
@@ -125,7 +126,7 @@ TEST (BandBankCutFilters, TwelveDbLowPassIsTheBesselDesignBelowTheCutOff)
         for (double f : { 0.01, 0.05, 0.2 })
         {
             bank.setLowPass (f, true, 12);
-            ASSERT_EQ (bank.getLowPass().kind, cutFilter::singleSection);
+            ASSERT_EQ (bank.getLowPass().kind, cutFilter::Form::singleSection);
             const double unit = f / 1.361654;
 
             for (double x : { f / 4.0, f, 2.0 * f })
@@ -159,10 +160,10 @@ TEST (BandBankCutFilters, SteeperSlopesUseCascadesOfHalfTheOrder)
     }
 
     bank.setLowPass (0.2, true, 6);
-    EXPECT_EQ (bank.getLowPass().kind, cutFilter::singleSection);
+    EXPECT_EQ (bank.getLowPass().kind, cutFilter::Form::singleSection);
     EXPECT_NEAR (lowPassDb (bank, 0.2), minus3Db, 1e-9);
     bank.setLowPass (0.2, true, 18);
-    EXPECT_EQ (bank.getLowPass().kind, cutFilter::thirdOrder);
+    EXPECT_EQ (bank.getLowPass().kind, cutFilter::Form::thirdOrder);
     EXPECT_NEAR (lowPassDb (bank, 0.2), minus3Db, 1e-9);
 }
 
@@ -203,7 +204,7 @@ TEST (BandBankCutFilters, EnteringAFormClearsItsStateAndRetuningKeepsIt)
 
     // Off and on again: the form returned to counts as new.
     bank.setLowPass (0.12, false, 12);
-    EXPECT_EQ (bank.getLowPass().kind, cutFilter::off);
+    EXPECT_EQ (bank.getLowPass().kind, cutFilter::Form::off);
     bank.setLowPass (0.12, true, 12);
     EXPECT_TRUE (zeroState (bank.getLowPass().biquad));
 
@@ -224,8 +225,8 @@ TEST (BandBankCutFilters, UnusualSlopesAndFrequencies)
     {
         bank.setHighPass (0.01, true, slope);
         bank.setLowPass (0.1, true, slope);
-        EXPECT_EQ (bank.getHighPass().kind, cutFilter::off) << slope;
-        EXPECT_EQ (bank.getLowPass().kind, cutFilter::off) << slope;
+        EXPECT_EQ (bank.getHighPass().kind, cutFilter::Form::off) << slope;
+        EXPECT_EQ (bank.getLowPass().kind, cutFilter::Form::off) << slope;
     }
 
     bank.setHighPass (0.01, true, 13);
@@ -259,7 +260,7 @@ TEST (BandBankCutFilters, EcoRunsTheHighPassBeforeUpsamplingAtTheBaseRate)
 {
     // 44100 Hz with factor 2: the bank receives f / 88200 and designs at f / 44100.
     StereoBandBank bank;
-    prepareBareBank (bank, 88200.0, 0, 2.0);
+    prepareBareBank (bank, 88200.0, QualityMode::eco, 2.0);
     bank.setHighPass (100.0 / 88200.0, true, 6);
     EXPECT_NEAR (bank.getHighPass().firstOrder.b0, designHighPass1 (100.0 / 44100.0).b0, 1e-15);
 
@@ -279,7 +280,7 @@ TEST (BandBankCutFilters, EcoRunsTheHighPassBeforeUpsamplingAtTheBaseRate)
 
     // Outside "Eco" the pre-filter does nothing.
     StereoBandBank precise;
-    prepareBareBank (precise, 88200.0, 1, 1.0);
+    prepareBareBank (precise, 88200.0, QualityMode::precise, 1.0);
     precise.setHighPass (x, true, 6);
     StereoBlock untouched = pre;
     precise.processCutPreFilter (untouched);

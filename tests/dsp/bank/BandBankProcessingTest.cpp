@@ -19,8 +19,8 @@ std::vector<StereoFrame> noise (int frames, unsigned seed)
 
 void setUpBell (Bank& bank, int band, double gain, double threshold = 1.0)
 {
-    bank.setBandParameters (band, 0.01 * (band + 1), 1.0, Bank::bell, gain, 0.01 * (band + 1), 1.0, false, threshold);
-    bank.setBandMode (band, true, Bank::dynamicsOff, false);
+    bank.setBandParameters (band, { 0.01 * (band + 1), 1.0, BandType::bell, gain, 0.01 * (band + 1), 1.0, SidechainLink::linked, threshold });
+    bank.setBandMode (band, { true, DynamicsMode::off, false });
 }
 
 // The gain smoothers' one-pole: 20 Hz at one step per 32 frames.
@@ -69,9 +69,9 @@ TEST (BandBankProcessing, DeltaWithDynamicsIsWhatTheDynamicsAloneChange)
     for (auto* bank : { &delta, &plain })
     {
         prepareBareBank (*bank, 48000.0);
-        bank->setFilterMode (1);
+        bank->setFilterMode (FilterMode::surgical);
         setUpBell (*bank, 0, bank == &delta ? 4.0 : 1.0, 0.05);
-        bank->setBandMode (0, true, Bank::dynamicsOn, true);
+        bank->setBandMode (0, { true, DynamicsMode::on, true });
         bank->getDynamics().setRatio (0, 4.0, false);
         bank->getDynamics().setAttack (0, 1.0);
         bank->reset();
@@ -136,11 +136,11 @@ TEST (BandBankProcessing, AnInactiveBandsSmoothedGainFreezesAndResumes)
     ASSERT_GT (frozen, 1.0);
     ASSERT_LT (frozen, 4.0);
 
-    bank.setBandMode (0, false, Bank::dynamicsOff, false);
+    bank.setBandMode (0, { false, DynamicsMode::off, false });
     processThrough (bank, noise (640, 5));
     EXPECT_EQ (bank.getSmoothedGain (0), frozen);
 
-    bank.setBandMode (0, true, Bank::dynamicsOff, false);
+    bank.setBandMode (0, { true, DynamicsMode::off, false });
     processThrough (bank, noise (32, 6));
     auto smoother = smootherAt (48000.0);
     smoother.x1 = 4.0;
@@ -151,7 +151,7 @@ TEST (BandBankProcessing, AnInactiveBandsSmoothedGainFreezesAndResumes)
 TEST (BandBankProcessing, TheAutoGainRampsInAndSoloRampsItBackToOne)
 {
     Bank bank;
-    bank.prepare (48000.0, 3, 1.0);
+    bank.prepare (48000.0, QualityMode::preciseMinus, 1.0);
     bank.getDynamics().setFixedLatency (false);
     bank.reset();
     bank.setWideBand (2.0, 1.0);
@@ -193,17 +193,17 @@ TEST (BandBankProcessing, AnEmptyBlockChangesNothingButStepsTheSmoothers)
     StereoBlock empty;
     empty.count = 0;
     empty[0] = StereoFrame { 5.0, 5.0 };
-    const double before = bank.getSmoothedGain (6);
+    const double before = bank.getSmoothedGain (wideBand);
     bank.processBlock (empty, empty);
 
     EXPECT_EQ (empty[0][0], 5.0);
-    EXPECT_GT (bank.getSmoothedGain (6), before);
+    EXPECT_GT (bank.getSmoothedGain (wideBand), before);
 }
 
 TEST (BandBankProcessing, FixedLatencyDelaysTheAudioEvenWithoutDynamics)
 {
     Bank bank;
-    bank.prepare (96000.0, 3, 1.0);
+    bank.prepare (96000.0, QualityMode::preciseMinus, 1.0);
     bank.setAutoGainOn (false);
     bank.reset();
     ASSERT_TRUE (bank.getDynamics().isFixedLatencyOn());
@@ -224,8 +224,7 @@ TEST (BandBankProcessing, FixedLatencyDelaysTheAudioEvenWithoutDynamics)
 
     // Lookahead keeps the delay when the option is off.
     bank.getDynamics().setFixedLatency (false);
-    bank.getDynamics().setLookahead (0, true);
-    bank.setBandMode (0, true, Bank::dynamicsOn, true);
+    bank.setBandMode (0, { true, DynamicsMode::on, true, true });
     EXPECT_TRUE (bank.getDynamics().hasAnyLookahead());
     bank.getDynamics().setLookahead (0, false);
     EXPECT_FALSE (bank.getDynamics().hasAnyLookahead());
@@ -264,7 +263,7 @@ TEST (BandBankProcessing, StaticBandsRunBlockByBlockWithTheSideChainAsTheBlockIt
     Bank bank;
     prepareBareBank (bank, 48000.0);
     setUpBell (bank, 0, 1.0, 0.05);
-    bank.setBandMode (0, true, Bank::dynamicsOn, true);
+    bank.setBandMode (0, { true, DynamicsMode::on, true });
     bank.reset();
 
     const auto input = noise (1024, 12);
@@ -273,7 +272,7 @@ TEST (BandBankProcessing, StaticBandsRunBlockByBlockWithTheSideChainAsTheBlockIt
     Bank external;
     prepareBareBank (external, 48000.0);
     setUpBell (external, 0, 1.0, 0.05);
-    external.setBandMode (0, true, Bank::dynamicsOn, true);
+    external.setBandMode (0, { true, DynamicsMode::on, true });
     external.reset();
     const auto withSidechain = processThrough (external, input, &input);
 

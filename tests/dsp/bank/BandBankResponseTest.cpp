@@ -5,6 +5,7 @@
 
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,29 @@ namespace
 {
 struct BandSetting
 {
-    int type;
+    BandType type;
     double hertz, q, decibels;
 };
 
 // Boosts and cuts on both sides of a wide gain of -2 dB, so that the bank runs parallel shares
 // and the feedback solve at once.
 const BandSetting mixedBands[] = {
-    { BandBank<MonoFrame>::lowShelf, 80.0, 0.7, 6.0 },   { BandBank<MonoFrame>::bell, 250.0, 1.0, -9.0 },
-    { BandBank<MonoFrame>::bell, 1000.0, 4.0, 12.0 },    { BandBank<MonoFrame>::bell, 3000.0, 0.5, -4.0 },
-    { BandBank<MonoFrame>::highShelf, 8000.0, 0.7, 3.0 }, { BandBank<MonoFrame>::bell, 15000.0, 2.0, -12.0 },
+    { BandType::lowShelf, 80.0, 0.7, 6.0 },   { BandType::bell, 250.0, 1.0, -9.0 },
+    { BandType::bell, 1000.0, 4.0, 12.0 },    { BandType::bell, 3000.0, 0.5, -4.0 },
+    { BandType::highShelf, 8000.0, 0.7, 3.0 }, { BandType::bell, 15000.0, 2.0, -12.0 },
 };
 
 template <typename Frame>
 void configureMixedBank (BandBank<Frame>& bank, double rate, bool surgical)
 {
     prepareBareBank (bank, rate);
-    bank.setFilterMode (surgical ? 1 : 0);
+    bank.setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
 
     for (int b = 0; b < 6; ++b)
     {
         const auto& s = mixedBands[b];
-        bank.setBandParameters (b, s.hertz / rate, s.q, s.type, decibelsToGain (s.decibels), s.hertz / rate, s.q, false, 1.0);
-        bank.setBandMode (b, true, BandBank<Frame>::dynamicsOff, false);
+        bank.setBandParameters (b, { s.hertz / rate, s.q, s.type, decibelsToGain (s.decibels), s.hertz / rate, s.q, SidechainLink::linked, 1.0 });
+        bank.setBandMode (b, { true, DynamicsMode::off, false });
     }
 
     bank.setWideBand (decibelsToGain (-2.0), 1.0);
@@ -131,7 +132,7 @@ FrequencyGrid gridOf (std::vector<double> frequencies, double rate)
 TEST (BandBankResponse, AFlatBankRespondsExactlyOne)
 {
     MonoBandBank bank;
-    bank.prepare (48000.0, 1, 1.0);
+    bank.prepare (48000.0, QualityMode::precise, 1.0);
     const auto grid = gridOf ({ 10.0, 100.0, 1000.0, 20000.0, 24000.0, 30000.0 }, 48000.0);
     std::vector<Complex> out;
 
@@ -140,7 +141,7 @@ TEST (BandBankResponse, AFlatBankRespondsExactlyOne)
         EXPECT_EQ (h, Complex (1.0, 0.0));
 
     bank.setWideBand (2.0, 1.0);
-    bank.setFilterMode (1);
+    bank.setFilterMode (FilterMode::surgical);
     bank.computeResponse (grid, out);
     for (const auto& h : out)
         EXPECT_EQ (h, Complex (2.0, 0.0));
@@ -150,14 +151,14 @@ TEST (BandBankResponse, AFlatBankRespondsExactlyOne)
 
 TEST (BandBankResponse, ABandReachesItsGainAtItsCentreInBothModes)
 {
-    for (int filterMode : { 0, 1 })
+    for (const auto filterMode : { FilterMode::musical, FilterMode::surgical })
         for (double gain : { 4.0, 0.25 })
         {
             MonoBandBank bank;
-            bank.prepare (48000.0, 1, 1.0);
+            bank.prepare (48000.0, QualityMode::precise, 1.0);
             bank.setFilterMode (filterMode);
-            bank.setBandParameters (3, 0.02, 2.0, MonoBandBank::bell, gain, 0.02, 2.0, false, 1.0);
-            bank.setBandMode (3, true, MonoBandBank::dynamicsOff, false);
+            bank.setBandParameters (3, { 0.02, 2.0, BandType::bell, gain, 0.02, 2.0, SidechainLink::linked, 1.0 });
+            bank.setBandMode (3, { true, DynamicsMode::off, false });
 
             EXPECT_NEAR (std::abs (bank.responseAt (0.02)), gain, 1e-9) << filterMode;
 
@@ -165,7 +166,7 @@ TEST (BandBankResponse, ABandReachesItsGainAtItsCentreInBothModes)
             EXPECT_NEAR (std::abs (bank.responseAt (0.0)), 1.0, 1e-9) << filterMode;
 
             // An inactive band is not part of the response.
-            bank.setBandMode (3, false, MonoBandBank::dynamicsOff, false);
+            bank.setBandMode (3, { false, DynamicsMode::off, false });
             EXPECT_EQ (bank.responseAt (0.02), Complex (1.0, 0.0));
         }
 }
@@ -193,8 +194,8 @@ TEST (BandBankResponse, PointAndGridEvaluationsAgreeAndGainFactorsScaleTheTarget
     MonoBandBank surgical;
     configureMixedBank (surgical, 48000.0, true);
     surgical.computeResponseWithGains (grid, factors, scaled);
-    surgical.setBandParameters (2, 1000.0 / 48000.0, 4.0, MonoBandBank::bell, surgical.getGainTarget (2) * 0.5, 1000.0 / 48000.0, 4.0, false, 1.0);
-    surgical.setWideBand (surgical.getGainTarget (6) * 2.0, 1.0);
+    surgical.setBandParameters (2, { 1000.0 / 48000.0, 4.0, BandType::bell, surgical.getGainTarget (2) * 0.5, 1000.0 / 48000.0, 4.0, SidechainLink::linked, 1.0 });
+    surgical.setWideBand (surgical.getGainTarget (wideBand) * 2.0, 1.0);
     surgical.computeResponse (grid, out);
 
     for (size_t k = 0; k < hertz.size(); ++k)
@@ -205,7 +206,7 @@ TEST (BandBankResponse, TheHighPassIsEvaluatedAtTheRateItRunsAt)
 {
     // "Eco" at 2x: the high-pass runs at half the bank rate, so at twice each phasor's angle.
     MonoBandBank bank;
-    bank.prepare (96000.0, 0, 2.0);
+    bank.prepare (96000.0, QualityMode::eco, 2.0);
     bank.setHighPass (200.0 / 96000.0, true, 24);
     bank.setLowPass (10000.0 / 96000.0, true, 24);
 
@@ -232,11 +233,11 @@ TEST (BandBankResponse, TheHighPassIsEvaluatedAtTheRateItRunsAt)
 TEST (BandBankResponse, SelectedOnlyAndSoloSumTheSelectedBands)
 {
     MonoBandBank bank;
-    bank.prepare (48000.0, 1, 1.0);
-    bank.setBandParameters (0, 0.01, 1.0, MonoBandBank::bell, 2.0, 0.01, 1.0, false, 1.0);
-    bank.setBandParameters (1, 0.05, 1.0, MonoBandBank::bell, 3.0, 0.05, 1.0, false, 1.0);
-    bank.setBandMode (0, true, MonoBandBank::dynamicsOff, false);
-    bank.setBandMode (1, true, MonoBandBank::dynamicsOff, false);
+    bank.prepare (48000.0, QualityMode::precise, 1.0);
+    bank.setBandParameters (0, { 0.01, 1.0, BandType::bell, 2.0, 0.01, 1.0, SidechainLink::linked, 1.0 });
+    bank.setBandParameters (1, { 0.05, 1.0, BandType::bell, 3.0, 0.05, 1.0, SidechainLink::linked, 1.0 });
+    bank.setBandMode (0, { true, DynamicsMode::off, false });
+    bank.setBandMode (1, { true, DynamicsMode::off, false });
 
     const auto grid = gridOf ({ 480.0, 2400.0 }, 48000.0);
     const auto gains = bank.getGainTargets();
@@ -256,8 +257,8 @@ TEST (BandBankResponse, SelectedOnlyAndSoloSumTheSelectedBands)
     bank.setSoloActive (true);
     bank.computeResponse (grid, out);
     EXPECT_NEAR (std::abs (out[1] - 3.0 * responseAt (set.designsA[1], 0.05)), 0.0, 1e-12);
-    bank.setFilterMode (1);
-    bank.setBandParameters (1, 0.05, 1.0, MonoBandBank::bell, 3.0, 0.05, 1.0, false, 1.0);
+    bank.setFilterMode (FilterMode::surgical);
+    bank.setBandParameters (1, { 0.05, 1.0, BandType::bell, 3.0, 0.05, 1.0, SidechainLink::linked, 1.0 });
     bank.computeSurgicalBandSum (grid, gains.data(), out);
     EXPECT_NEAR (std::abs (out[1] - 3.0 * responseAt (bank.getBlendedSection (1, 3.0), 0.05)), 0.0, 1e-12);
 }
@@ -265,7 +266,7 @@ TEST (BandBankResponse, SelectedOnlyAndSoloSumTheSelectedBands)
 TEST (BandBankResponse, DetectorFilterResponses)
 {
     MonoBandBank bank;
-    bank.prepare (48000.0, 1, 1.0);
+    bank.prepare (48000.0, QualityMode::precise, 1.0);
     const auto grid = gridOf ({ 100.0, 480.0, 5000.0 }, 48000.0);
     std::vector<Complex> out;
 
@@ -274,8 +275,8 @@ TEST (BandBankResponse, DetectorFilterResponses)
     for (const auto& h : out)
         EXPECT_EQ (h, Complex (1.0, 0.0));
 
-    bank.setBandParameters (0, 0.01, 1.0, MonoBandBank::bell, 2.0, 0.01, 1.0, false, 1.0);
-    bank.setBandMode (0, true, MonoBandBank::dynamicsSticky, false);
+    bank.setBandParameters (0, { 0.01, 1.0, BandType::bell, 2.0, 0.01, 1.0, SidechainLink::linked, 1.0 });
+    bank.setBandMode (0, { true, DynamicsMode::sticky, false });
     bank.detectorFilterResponse (0, grid, out);
     const auto band = out;
     bank.detectorFilterResponse (6, grid, out);
@@ -289,7 +290,7 @@ TEST (BandBankResponse, DetectorFilterResponses)
 TEST (BandBankResponse, BandWeightedLevels)
 {
     MonoBandBank bank;
-    bank.prepare (192000.0, 1, 1.0);
+    bank.prepare (192000.0, QualityMode::precise, 1.0);
     const std::vector<std::pair<double, double>> points { { 100.0, 0.5 }, { 1000.0, 2.0 }, { 10000.0, 1.0 } };
     const double unfiltered = std::sqrt (0.25 + 4.0 + 1.0) * 0.11259113853056647;
     double out[7];
@@ -299,9 +300,9 @@ TEST (BandBankResponse, BandWeightedLevels)
         EXPECT_EQ (level, 0.0);
 
     // Band 1 listens at 1 kHz; the wide band without dynamic bands hears everything.
-    bank.setBandParameters (1, 1000.0 / 192000.0, 2.0, MonoBandBank::bell, 1.0, 1000.0 / 192000.0, 2.0, false, 1.0);
-    bank.setBandMode (1, true, MonoBandBank::dynamicsOff, false);
-    bank.setBandMode (6, true, MonoBandBank::dynamicsOn, true);
+    bank.setBandParameters (1, { 1000.0 / 192000.0, 2.0, BandType::bell, 1.0, 1000.0 / 192000.0, 2.0, SidechainLink::linked, 1.0 });
+    bank.setBandMode (1, { true, DynamicsMode::off, false });
+    bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
     EXPECT_DOUBLE_EQ (bank.bandWeightedLevels (points, out), unfiltered);
 
     const auto& dynamics = bank.getDynamics();
@@ -318,13 +319,13 @@ TEST (BandBankResponse, BandWeightedLevels)
 TEST (BandBankResponse, TheAutoGainFactorIsOneForAFlatBank)
 {
     StereoBandBank bank;
-    bank.prepare (44100.0, 1, 1.0);
+    bank.prepare (44100.0, QualityMode::precise, 1.0);
     bank.updateAutoGain();
     EXPECT_NEAR (bank.getAutoGainFactor(), 1.0, 1e-12);
 
     bank.setHighPass (20.0 / 44100.0, false, 12);
-    bank.setBandParameters (0, 0.01, 1.0, StereoBandBank::bell, 1.0, 0.01, 1.0, false, 1.0);
-    bank.setBandMode (0, true, StereoBandBank::dynamicsOff, false);
+    bank.setBandParameters (0, { 0.01, 1.0, BandType::bell, 1.0, 0.01, 1.0, SidechainLink::linked, 1.0 });
+    bank.setBandMode (0, { true, DynamicsMode::off, false });
 
     // A band at gain 1 is designed at 1.01 but runs at its gain target 1: still flat.
     EXPECT_NEAR (bank.getAutoGainFactor(), 1.0, 1e-12);

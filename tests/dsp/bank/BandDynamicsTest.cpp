@@ -4,6 +4,7 @@
 
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,16 @@ void setUpDynamicBank (Bank& bank)
     for (int b = 0; b < 6; ++b)
     {
         const double f = 0.01 * (b + 1);
-        bank.setBandParameters (b, f, 1.0, Bank::bell, 1.0, f, 1.0, false, 0.02);
+        bank.setBandParameters (b, { f, 1.0, BandType::bell, 1.0, f, 1.0, SidechainLink::linked, 0.02 });
         bank.getDynamics().setAttack (b, 1.0);
-        bank.getDynamics().setRelease (b, 50.0, 0);
+        bank.getDynamics().setRelease (b, 50.0, ReleaseType::staticRelease);
         bank.getDynamics().setRatio (b, 4.0, false);
     }
 
     bank.setWideBand (1.0, 0.02);
-    bank.getDynamics().setAttack (6, 1.0);
-    bank.getDynamics().setRelease (6, 50.0, 0);
-    bank.getDynamics().setRatio (6, 4.0, false);
+    bank.getDynamics().setAttack (wideBand, 1.0);
+    bank.getDynamics().setRelease (wideBand, 50.0, ReleaseType::staticRelease);
+    bank.getDynamics().setRatio (wideBand, 4.0, false);
 }
 
 // The side chain: different noise in each lane.
@@ -71,9 +72,9 @@ TEST (BandDynamics, BandsWithoutADetectorGiveExactlyOneInEveryFrameAndLane)
 {
     Bank bank;
     setUpDynamicBank (bank);
-    bank.setBandMode (0, false, Bank::dynamicsOn, true);
-    bank.setBandMode (1, true, Bank::dynamicsOff, true);
-    bank.setBandMode (2, true, Bank::dynamicsSticky, true);
+    bank.setBandMode (0, { false, DynamicsMode::on, true });
+    bank.setBandMode (1, { true, DynamicsMode::off, true });
+    bank.setBandMode (2, { true, DynamicsMode::sticky, true });
 
     BandGainTable<StereoFrame> table;
     table.fill (-1.0);
@@ -90,9 +91,9 @@ TEST (BandDynamics, OffBandsFollowTheWideBandLaneByLaneAndStickyBandsGiveOne)
 {
     Bank bank;
     setUpDynamicBank (bank);
-    bank.setBandMode (0, true, Bank::dynamicsOff, false);
-    bank.setBandMode (1, true, Bank::dynamicsSticky, false);
-    bank.setBandMode (6, true, Bank::dynamicsOn, true);
+    bank.setBandMode (0, { true, DynamicsMode::off, false });
+    bank.setBandMode (1, { true, DynamicsMode::sticky, false });
+    bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
 
     for (bool link : { false, true })
     {
@@ -111,12 +112,12 @@ TEST (BandDynamics, OffBandsFollowTheWideBandLaneByLaneAndStickyBandsGiveOne)
                 ASSERT_TRUE (lanesEqual (table[6][i], table[0][i]));
         }
 
-        EXPECT_EQ (bank.getDynamics().getGainMeterValue (0), bank.getDynamics().getGainMeterValue (6));
+        EXPECT_EQ (bank.getDynamics().getGainMeterValue (0), bank.getDynamics().getGainMeterValue (wideBand));
     }
 
     // With the wide band's dynamics off, an off band gives 1.
-    bank.setBandMode (6, true, Bank::dynamicsOff, true);
-    bank.setBandMode (3, true, Bank::dynamicsOn, true);
+    bank.setBandMode (wideBand, { true, DynamicsMode::off, true });
+    bank.setBandMode (3, { true, DynamicsMode::on, true });
     const auto table = runDynamics (bank.getDynamics(), 2, false);
     EXPECT_TRUE (lanesEqual (table[0][5], StereoFrame { 1.0, 1.0 }));
     EXPECT_TRUE (lanesEqual (table[6][5], StereoFrame { 1.0, 1.0 }));
@@ -130,15 +131,15 @@ TEST (BandDynamics, SharedDetectorsCarryTheWideBandsSettings)
     setUpDynamicBank (shared);
     setUpDynamicBank (own);
 
-    shared.getDynamics().setRatio (6, 10.0, false);
-    shared.getDynamics().setAttack (6, 5.0);
-    shared.getDynamics().setRelease (6, 200.0, 1);
-    shared.setBandMode (2, true, Bank::dynamicsOn, false);
+    shared.getDynamics().setRatio (wideBand, 10.0, false);
+    shared.getDynamics().setAttack (wideBand, 5.0);
+    shared.getDynamics().setRelease (wideBand, 200.0, ReleaseType::dynamicRelease);
+    shared.setBandMode (2, { true, DynamicsMode::on, false });
 
     own.getDynamics().setRatio (2, 10.0, false);
     own.getDynamics().setAttack (2, 5.0);
-    own.getDynamics().setRelease (2, 200.0, 1);
-    own.setBandMode (2, true, Bank::dynamicsOn, true);
+    own.getDynamics().setRelease (2, 200.0, ReleaseType::dynamicRelease);
+    own.setBandMode (2, { true, DynamicsMode::on, true });
 
     // The band's own settings do not reach the shared detector.
     shared.getDynamics().setRatio (2, 1.5, false);
@@ -157,9 +158,9 @@ TEST (BandDynamics, StereoLinkGivesBothLanesTheirMean)
 {
     Bank bank;
     setUpDynamicBank (bank);
-    bank.setBandMode (0, true, Bank::dynamicsOn, true);
-    bank.setBandMode (1, true, Bank::dynamicsOn, false);
-    bank.setBandMode (6, true, Bank::dynamicsOn, true);
+    bank.setBandMode (0, { true, DynamicsMode::on, true });
+    bank.setBandMode (1, { true, DynamicsMode::on, false });
+    bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
 
     const auto unlinked = runDynamics (bank.getDynamics(), 20, false);
 
@@ -179,9 +180,9 @@ TEST (BandDynamics, FixedLatencyDelaysTheBandsSideChainsButNotTheWideBands)
     Bank bank;
     setUpDynamicBank (bank);
     bank.getDynamics().setAttack (0, 0.0);
-    bank.getDynamics().setAttack (6, 0.0);
-    bank.setBandMode (0, true, Bank::dynamicsOn, true);
-    bank.setBandMode (6, true, Bank::dynamicsOn, true);
+    bank.getDynamics().setAttack (wideBand, 0.0);
+    bank.setBandMode (0, { true, DynamicsMode::on, true });
+    bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
     bank.getDynamics().setFixedLatency (true);
     bank.reset();
 
@@ -217,12 +218,12 @@ TEST (BandDynamics, StickyAndDynamicBandsTakeTheirRegionOutOfTheWideSideChain)
     StereoBlock tone;
     tone.count = 32;
 
-    const auto wideGainAfterTone = [&] (int band0Dynamics)
+    const auto wideGainAfterTone = [&] (DynamicsMode band0Dynamics)
     {
         Bank bank;
         setUpDynamicBank (bank);
-        bank.setBandMode (0, true, band0Dynamics, true);
-        bank.setBandMode (6, true, Bank::dynamicsOn, true);
+        bank.setBandMode (0, { true, band0Dynamics, true });
+        bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
         BandGainTable<StereoFrame> table;
 
         for (int j = 0; j < 400; ++j)
@@ -236,10 +237,10 @@ TEST (BandDynamics, StickyAndDynamicBandsTakeTheirRegionOutOfTheWideSideChain)
         return table[6][31][0];
     };
 
-    const double alone = wideGainAfterTone (Bank::dynamicsOff);
+    const double alone = wideGainAfterTone (DynamicsMode::off);
     EXPECT_LT (alone, 0.5);
-    EXPECT_GT (wideGainAfterTone (Bank::dynamicsSticky), 0.99);
-    EXPECT_GT (wideGainAfterTone (Bank::dynamicsOn), 0.99);
+    EXPECT_GT (wideGainAfterTone (DynamicsMode::sticky), 0.99);
+    EXPECT_GT (wideGainAfterTone (DynamicsMode::on), 0.99);
 
     // With no band handling a region, the wide band's side chain is unfiltered and unnormalised.
     Bank bank;
@@ -251,7 +252,7 @@ TEST (BandDynamics, ASilentSideChainLetsTheLevelMeterFallTowardsTheFloor)
 {
     Bank bank;
     setUpDynamicBank (bank);
-    bank.setBandMode (0, true, Bank::dynamicsOn, true);
+    bank.setBandMode (0, { true, DynamicsMode::on, true });
     runDynamics (bank.getDynamics(), 20, false);
     const double loud = bank.getDynamics().getLevelMeterValue (0);
     ASSERT_GT (loud, -60.0);

@@ -6,6 +6,7 @@
 
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,27 @@ namespace
 {
 struct Band
 {
-    int type;
+    BandType type;
     double f, q, gain;
 };
 
 const Band bands[] = {
-    { 0, 0.004, 0.7, 2.0 }, { 1, 0.01, 1.0, 0.4 }, { 1, 0.03, 3.0, 3.0 },
-    { 1, 0.08, 0.6, 0.6 },  { 2, 0.15, 0.7, 1.5 }, { 1, 0.3, 2.0, 0.3 },
+    { BandType::lowShelf, 0.004, 0.7, 2.0 }, { BandType::bell, 0.01, 1.0, 0.4 },
+    { BandType::bell, 0.03, 3.0, 3.0 },      { BandType::bell, 0.08, 0.6, 0.6 },
+    { BandType::highShelf, 0.15, 0.7, 1.5 }, { BandType::bell, 0.3, 2.0, 0.3 },
 };
 
 // Six active bands designed at the gains above; the kernels are then run with gains of their own.
 template <typename Frame>
-void setUpBands (BandBank<Frame>& bank, bool surgical, int qualityMode = 3)
+void setUpBands (BandBank<Frame>& bank, bool surgical, QualityMode qualityMode = QualityMode::preciseMinus)
 {
     prepareBareBank (bank, 48000.0, qualityMode);
-    bank.setFilterMode (surgical ? 1 : 0);
+    bank.setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
 
     for (int b = 0; b < 6; ++b)
     {
-        bank.setBandParameters (b, bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q, false, 1.0);
-        bank.setBandMode (b, true, BandBank<Frame>::dynamicsOff, false);
+        bank.setBandParameters (b, { bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q, SidechainLink::linked, 1.0 });
+        bank.setBandMode (b, { true, DynamicsMode::off, false });
     }
 
     bank.reset();
@@ -109,12 +111,12 @@ TEST (BandKernels, NoActiveBandGivesTheWideGainTimesTheInput)
 {
     const auto input = noiseSignal (256, 1);
 
-    for (int qualityMode : { 0, 3, 4 })
+    for (const auto qualityMode : { QualityMode::eco, QualityMode::preciseMinus, QualityMode::insaneMinus })
         for (bool surgical : { false, true })
         {
             MonoBandBank bank;
             prepareBareBank (bank, 48000.0, qualityMode);
-            bank.setFilterMode (surgical ? 1 : 0);
+            bank.setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
 
             const auto gainAt = [] (int k, long) { return k == 6 ? 0.7 : 2.0; };
 
@@ -139,9 +141,9 @@ TEST (BandKernels, ABellAtGainTwoFollowedByOneAtHalfRestoresTheInput)
         for (auto* bank : { &boost, &cut })
         {
             prepareBareBank (*bank, 48000.0);
-            bank->setFilterMode (surgical ? 1 : 0);
-            bank->setBandParameters (0, 0.02, 1.5, MonoBandBank::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, false, 1.0);
-            bank->setBandMode (0, true, MonoBandBank::dynamicsOff, false);
+            bank->setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
+            bank->setBandParameters (0, { 0.02, 1.5, BandType::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, SidechainLink::linked, 1.0 });
+            bank->setBandMode (0, { true, DynamicsMode::off, false });
             bank->reset();
         }
 
@@ -198,8 +200,8 @@ TEST (BandKernels, AMusicalBandDippingBelowTheWideGainOnceRunsInTheFeedbackFormA
 {
     MonoBandBank bank;
     prepareBareBank (bank, 48000.0);
-    bank.setBandParameters (0, 0.02, 1.0, MonoBandBank::bell, 2.0, 0.02, 1.0, false, 1.0);
-    bank.setBandMode (0, true, MonoBandBank::dynamicsOff, false);
+    bank.setBandParameters (0, { 0.02, 1.0, BandType::bell, 2.0, 0.02, 1.0, SidechainLink::linked, 1.0 });
+    bank.setBandMode (0, { true, DynamicsMode::off, false });
     bank.reset();
 
     // Gain 2 on every frame but the last of the block, which dips to 0.9.
@@ -238,7 +240,7 @@ TEST (BandKernels, SoloHearsOnlyTheActiveSelectedBandsAtTheirOwnGains)
         {
             MonoBandBank bank;
             setUpBands (bank, surgical);
-            bank.setBandMode (3, false, MonoBandBank::dynamicsOff, false);
+            bank.setBandMode (3, { false, DynamicsMode::off, false });
             bank.setSelectedBands (selected);
             bank.setSoloActive (true);
 
@@ -271,29 +273,29 @@ TEST (BandKernels, SurgicalBlendsAreCachedUntilTheGainOrTheDesignChanges)
     EXPECT_EQ (set.blendedSections[2][0].A2, fresh.A2);
 
     // The blend of designs A (gain 1.01) and B (gain 4) with the weight for the gain.
-    const double w = designBlendWeight (3.0, 1, 3.0);
+    const double w = designBlendWeight (3.0, BlendKind::bell, 3.0);
     EXPECT_NEAR (fresh.b0, w * set.designsA[2].b0 + (1.0 - w) * set.designsB[2].b0, 1e-15);
 
-    bank.setBandParameters (2, 0.03, 3.0, MonoBandBank::bell, 3.0, 0.03, 3.0, false, 1.0);
+    bank.setBandParameters (2, { 0.03, 3.0, BandType::bell, 3.0, 0.03, 3.0, SidechainLink::linked, 1.0 });
     EXPECT_EQ (set.blendedForGain[2], 0.0);
 }
 
 TEST (BandKernels, BlendWeights)
 {
-    EXPECT_NEAR (designBlendWeight (1.0, 1, 1.0), 0.9815, 1e-4);
-    EXPECT_NEAR (designBlendWeight (4.0, 1, 1.0), 0.0015, 1e-4);
-    EXPECT_NEAR (designBlendWeight (9.0, 1, 1.0), -0.581, 1e-3);
-    EXPECT_EQ (designBlendWeight (12.0, 1, 1.0), designBlendWeight (9.0, 1, 1.0));
-    EXPECT_EQ (designBlendWeight (0.5, 1, 1.0), designBlendWeight (2.0, 1, 1.0));
+    EXPECT_NEAR (designBlendWeight (1.0, BlendKind::bell, 1.0), 0.9815, 1e-4);
+    EXPECT_NEAR (designBlendWeight (4.0, BlendKind::bell, 1.0), 0.0015, 1e-4);
+    EXPECT_NEAR (designBlendWeight (9.0, BlendKind::bell, 1.0), -0.581, 1e-3);
+    EXPECT_EQ (designBlendWeight (12.0, BlendKind::bell, 1.0), designBlendWeight (9.0, BlendKind::bell, 1.0));
+    EXPECT_EQ (designBlendWeight (0.5, BlendKind::bell, 1.0), designBlendWeight (2.0, BlendKind::bell, 1.0));
 
     for (double q : { 0.5, 0.7071, 1.0 })
     {
-        EXPECT_NEAR (designBlendWeight (1.01, 2, q), 1.0, 0.05) << q;
-        EXPECT_NEAR (designBlendWeight (4.0, 2, q), 0.0, 0.05) << q;
-        EXPECT_EQ (designBlendWeight (6.0, 2, q), designBlendWeight (4.0, 2, q));
+        EXPECT_NEAR (designBlendWeight (1.01, BlendKind::shelf, q), 1.0, 0.05) << q;
+        EXPECT_NEAR (designBlendWeight (4.0, BlendKind::shelf, q), 0.0, 0.05) << q;
+        EXPECT_EQ (designBlendWeight (6.0, BlendKind::shelf, q), designBlendWeight (4.0, BlendKind::shelf, q));
     }
 
-    EXPECT_EQ (designBlendWeight (3.0, 0, 1.0), 1.0);
+    EXPECT_EQ (designBlendWeight (3.0, BlendKind::none, 1.0), 1.0);
 }
 
 TEST (BandKernels, StereoLanesWithDifferentGainsSoundLikeTwoMonoBanks)
@@ -355,17 +357,17 @@ TEST (BandKernels, TheColourAndDifferenceStagesRunOnlyInPreciseAndInsane)
     for (bool surgical : { false, true })
     {
         MonoBandBank plain;
-        setUpBands (plain, surgical, 3);
+        setUpBands (plain, surgical, QualityMode::preciseMinus);
         const auto wet = runKernel (plain, input, staticKernel (surgical, gains));
 
-        for (int qualityMode : { 0, 4 })
+        for (const auto qualityMode : { QualityMode::eco, QualityMode::insaneMinus })
         {
             MonoBandBank bank;
             setUpBands (bank, surgical, qualityMode);
             EXPECT_EQ (runKernel (bank, input, staticKernel (surgical, gains)), wet) << qualityMode;
         }
 
-        for (int qualityMode : { 1, 2 })
+        for (const auto qualityMode : { QualityMode::precise, QualityMode::insane })
         {
             MonoBandBank bank;
             setUpBands (bank, surgical, qualityMode);

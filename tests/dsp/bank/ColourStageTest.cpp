@@ -64,7 +64,7 @@ TEST (ColourStage, OutputTrimFollowsTheBankRate)
     for (const auto& c : cases)
     {
         StereoBandBank bank;
-        bank.prepare (c.rate, 1, 1.0);
+        bank.prepare (c.rate, QualityMode::precise, 1.0);
         EXPECT_DOUBLE_EQ (bank.getBandFilterSet().colourStage.outputTrim, decibelsToGain (c.trimDb)) << c.rate;
     }
 }

@@ -2,6 +2,8 @@
 #include "dsp/dynamics/BandDetector.h"
 #include "dsp/dynamics/GainComputer.h"
 
+#include "tests/support/ModeTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,19 +15,19 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int above = BandDetector<MonoFrame>::directionAbove;
-constexpr int below = BandDetector<MonoFrame>::directionBelow;
-constexpr int staticRelease = BandDetector<MonoFrame>::releaseStatic;
-constexpr int dynamicRelease = BandDetector<MonoFrame>::releaseDynamic;
+constexpr auto above = Direction::above;
+constexpr auto below = Direction::below;
+constexpr auto staticRelease = ReleaseType::staticRelease;
+constexpr auto dynamicRelease = ReleaseType::dynamicRelease;
 
 struct Settings
 {
     double attackMs = 5.0;
     double releaseMs = 80.0;
-    int releaseType = staticRelease;
+    ReleaseType releaseType = staticRelease;
     double ratio = 2.0;
     bool infinite = false;
-    int direction = above;
+    Direction direction = above;
     bool lookahead = false;
 };
 
@@ -280,7 +282,7 @@ TEST (BandDetector, LookaheadHoldsASingleLoudFrameForTheWindow)
 
 TEST (BandDetector, DynamicReleaseSpeedsUpOnlyAfterTransients)
 {
-    const auto runWith = [] (int releaseType, double attackMs, const std::vector<double>& input)
+    const auto runWith = [] (ReleaseType releaseType, double attackMs, const std::vector<double>& input)
     {
         BandDetector<MonoFrame> detector;
         configure (detector, { attackMs, 200.0, releaseType, 4.0, false, above, false });
@@ -334,7 +336,7 @@ TEST (BandDetector, OrientationFollowsTheQuantisedRatioAboveAndTheRatioBelow)
 {
     const struct
     {
-        int direction;
+        Direction direction;
         double ratio;
         bool infinite;
         bool rising;

@@ -4,6 +4,7 @@
 
 #include "tests/dsp/engine/EngineTestSupport.h"
 #include "tests/support/AllocationTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace
 // smoothed unity gains may sit an ulp off 1.
 constexpr double rounding = 1e-12;
 
-std::unique_ptr<EngineFront> transparentFront (double rate, int quality, bool fixedLatency = false)
+std::unique_ptr<EngineFront> transparentFront (double rate, QualityMode quality, bool fixedLatency = false)
 {
     auto front = std::make_unique<EngineFront>();
     makeTransparent (*front, fixedLatency);
@@ -30,7 +31,7 @@ std::unique_ptr<EngineFront> transparentFront (double rate, int quality, bool fi
 // the bank at the base rate, so the halving is exact at every frequency.
 std::unique_ptr<EngineFront> halvingFront()
 {
-    auto front = transparentFront (96000.0, 0);
+    auto front = transparentFront (96000.0, QualityMode::eco);
     front->setAutoGain (false);
     front->setWideBand (0.5, 1.0);
     front->reset();
@@ -40,9 +41,9 @@ std::unique_ptr<EngineFront> halvingFront()
 // A wide-band compressor that reacts to anything above -40 dBFS.
 void compressWideBand (EngineFront& front)
 {
-    front.setBandDynamics (6, 4.0, false, 1.0, 50.0, 0, 0);
+    front.setBandDynamics (wideBand, { 4.0, false, 1.0, 50.0, ReleaseType::staticRelease, Direction::above });
     front.setWideBand (1.0, 0.01);
-    front.setBandMode (6, true, 1, true, false);
+    front.setBandMode (wideBand, { true, DynamicsMode::on, true, false });
 }
 } // namespace
 
@@ -52,7 +53,7 @@ TEST (EngineFront, TransparentBankDelaysByExactlyTheReportedLatency)
 
     for (double rate : engineTestRates)
     {
-        for (int quality = 0; quality <= 4; ++quality)
+        for (const auto quality : allModes<QualityMode>())
         {
             for (bool fixedLatency : { false, true })
             {
@@ -62,9 +63,9 @@ TEST (EngineFront, TransparentBankDelaysByExactlyTheReportedLatency)
                     << rate << " Hz, quality " << quality << ", fixed latency " << fixedLatency << ", latency " << latency;
 
                 // The mono path through the mono engine and its pad takes as long.
-                front->setChannelMode (4);
+                front->setChannelMode (ChannelMode::left);
                 front->reset();
-                EXPECT_LT (largestDelayError (input, runFront (*front, input, { 32 }, 4), latency), rounding)
+                EXPECT_LT (largestDelayError (input, runFront (*front, input, { 32 }, ChannelMode::left), latency), rounding)
                     << rate << " Hz, quality " << quality << ", mono engine";
             }
         }
@@ -80,7 +81,7 @@ TEST (EngineFront, LatencyIsThatOfTheHighestQualityPlusTheLookahead)
     for (const auto& c : { Case { 44100.0, 187, 23 }, Case { 48000.0, 187, 24 }, Case { 88200.0, 31, 45 },
                            Case { 96000.0, 31, 48 }, Case { 176400.0, 11, 89 }, Case { 192000.0, 11, 96 } })
     {
-        for (int quality = 0; quality <= 4; ++quality)
+        for (const auto quality : allModes<QualityMode>())
         {
             const auto front = transparentFront (c.rate, quality);
             EXPECT_EQ (front->getLatencySamples(), c.fixed) << c.rate << " quality " << quality;
@@ -96,15 +97,15 @@ TEST (EngineFront, LatencyIsThatOfTheHighestQualityPlusTheLookahead)
 
 TEST (EngineFront, InsaneToEcoKeepsTheLatencyAndGrowsThePad)
 {
-    auto front = transparentFront (44100.0, 2);
+    auto front = transparentFront (44100.0, QualityMode::insane);
     EXPECT_EQ (front->getLatencySamples(), 187);
     EXPECT_EQ (front->getStereoPad(), 0);
 
-    front->setQualityMode (0);
+    front->setQualityMode (QualityMode::eco);
     front->prepare (44100.0);
     front->reset();
 
-    EXPECT_EQ (front->getQualityMode(), 0);
+    EXPECT_EQ (front->getQualityMode(), QualityMode::eco);
     EXPECT_EQ (front->getLatencySamples(), 187);
     EXPECT_EQ (front->getStereoPad(), 187 - 171);
     EXPECT_EQ (front->getMonoPad(), 16);
@@ -116,20 +117,20 @@ TEST (EngineFront, ChannelModesRouteAsSpecified)
     const auto input = stereoNoise (2000, 2);
     std::vector<StereoFrame> expected (input.size());
 
-    struct Case { int mode; double leftOfL, leftOfR, rightOfL, rightOfR; };
+    struct Case { ChannelMode mode; double leftOfL, leftOfR, rightOfL, rightOfR; };
 
     // Output lanes as linear combinations of the delayed input lanes when the processed signal
     // is halved: e.g. "Sum" gives left = M / 2 + S = 0.75 L - 0.25 R.
     const Case cases[] = {
-        { 0, 0.5, 0.0, 0.5, 0.0 },     // "Mono": left only, on both outputs
-        { 1, 0.5, 0.0, 0.0, 0.5 },     // "Stereo"
-        { 2, 0.75, -0.25, -0.25, 0.75 }, // "Sum"
-        { 3, 0.75, 0.25, 0.25, 0.75 },   // "Diff": left = M + S / 2
-        { 4, 0.5, 0.0, 0.0, 1.0 },     // "Left"
-        { 5, 1.0, 0.0, 0.0, 0.5 },     // "Right"
-        { 6, 0.5, 0.0, 0.0, 0.5 },     // "Dual Mono"
-        { 7, 0.75, -0.25, -0.25, 0.75 }, // "Sum (SC: Diff)"
-        { 8, 0.75, 0.25, 0.25, 0.75 },   // "Diff (SC: Sum)"
+        { ChannelMode::mono, 0.5, 0.0, 0.5, 0.0 }, // left only, on both outputs
+        { ChannelMode::stereo, 0.5, 0.0, 0.0, 0.5 },
+        { ChannelMode::sum, 0.75, -0.25, -0.25, 0.75 },
+        { ChannelMode::diff, 0.75, 0.25, 0.25, 0.75 }, // left = M + S / 2
+        { ChannelMode::left, 0.5, 0.0, 0.0, 1.0 },
+        { ChannelMode::right, 1.0, 0.0, 0.0, 0.5 },
+        { ChannelMode::dualMono, 0.5, 0.0, 0.0, 0.5 },
+        { ChannelMode::sumWithDiffSidechain, 0.75, -0.25, -0.25, 0.75 },
+        { ChannelMode::diffWithSumSidechain, 0.75, 0.25, 0.25, 0.75 },
     };
 
     for (const auto& c : cases)
@@ -146,7 +147,8 @@ TEST (EngineFront, ChannelModesRouteAsSpecified)
         }
 
         EXPECT_LT (largestDelayError (expected, output, 0), rounding) << "mode " << c.mode;
-        EXPECT_EQ (front->isMonoEngineInUse(), c.mode != 1 && c.mode != 6) << "mode " << c.mode;
+        EXPECT_EQ (front->isMonoEngineInUse(), c.mode != ChannelMode::stereo && c.mode != ChannelMode::dualMono)
+            << "mode " << c.mode;
     }
 }
 
@@ -157,7 +159,7 @@ TEST (EngineFront, OutOfRangeChannelModesLeaveTheBlockAlone)
 
     for (int mode : { -1, 9 })
     {
-        const auto output = runFront (*front, input, { 32 }, mode);
+        const auto output = runFront (*front, input, { 32 }, ChannelMode (mode));
         EXPECT_EQ (largestDelayError (input, output, 0), 0.0);
     }
 }
@@ -173,28 +175,28 @@ TEST (EngineFront, CrossedModesDetectOnTheOtherHalfOfTheMidSidePair)
         sideOnly[i] = StereoFrame { sideOnly[i][0], -sideOnly[i][0] };
     }
 
-    struct Case { int mode; const std::vector<StereoFrame>* input; const std::vector<StereoFrame>* sidechain; bool external, hears; };
+    struct Case { ChannelMode mode; const std::vector<StereoFrame>* input; const std::vector<StereoFrame>* sidechain; bool external, hears; };
     const Case cases[] = {
-        { 2, &midOnly, nullptr, false, true },   // "Sum" hears the mid it processes
-        { 7, &midOnly, nullptr, false, false },  // "Sum (SC: Diff)" hears the silent side
-        { 3, &sideOnly, nullptr, false, true },  // "Diff" hears the side
-        { 8, &sideOnly, nullptr, false, false }, // "Diff (SC: Sum)" hears the silent mid
-        { 7, &sideOnly, &midOnly, true, false }, // external: the side of the side chain, silent
-        { 7, &midOnly, &sideOnly, true, true },  // external: the side of the side chain, loud
-        { 2, &sideOnly, &midOnly, true, true },  // external: the mid of the side chain
-        { 4, &midOnly, &sideOnly, true, true },  // external: the side chain's left
-        { 0, &midOnly, nullptr, false, true },
+        { ChannelMode::sum, &midOnly, nullptr, false, true },                     // hears the mid it processes
+        { ChannelMode::sumWithDiffSidechain, &midOnly, nullptr, false, false },   // hears the silent side
+        { ChannelMode::diff, &sideOnly, nullptr, false, true },                   // hears the side
+        { ChannelMode::diffWithSumSidechain, &sideOnly, nullptr, false, false },  // hears the silent mid
+        { ChannelMode::sumWithDiffSidechain, &sideOnly, &midOnly, true, false },  // external: the side of the side chain, silent
+        { ChannelMode::sumWithDiffSidechain, &midOnly, &sideOnly, true, true },   // external: the side of the side chain, loud
+        { ChannelMode::sum, &sideOnly, &midOnly, true, true },                    // external: the mid of the side chain
+        { ChannelMode::left, &midOnly, &sideOnly, true, true },                   // external: the side chain's left
+        { ChannelMode::mono, &midOnly, nullptr, false, true },
     };
 
     for (const auto& c : cases)
     {
-        const auto front = transparentFront (48000.0, 2);
+        const auto front = transparentFront (48000.0, QualityMode::insane);
         compressWideBand (*front);
-        front->setSidechainMode (c.external, true);
+        front->setSidechainMode (c.external ? SidechainMode::external : SidechainMode::internal);
         front->setChannelMode (c.mode);
         runFront (*front, *c.input, { 32 }, c.mode, c.sidechain);
 
-        const double level = front->getBandDetectorLevel (6);
+        const double level = front->getBandDetectorLevel (wideBand);
 
         if (c.hears)
         {
@@ -211,9 +213,10 @@ TEST (EngineFront, DeltaInMonoModesPutsTheProcessedSignalAlone)
 {
     const auto input = stereoNoise (9600, 5);
 
-    for (int mode : { 2, 3, 4, 5, 7, 8 })
+    for (const auto mode : { ChannelMode::sum, ChannelMode::diff, ChannelMode::left, ChannelMode::right,
+                             ChannelMode::sumWithDiffSidechain, ChannelMode::diffWithSumSidechain })
     {
-        const auto front = transparentFront (48000.0, 2);
+        const auto front = transparentFront (48000.0, QualityMode::insane);
         compressWideBand (*front);
         front->setDelta (true);
         front->setChannelMode (mode);
@@ -225,9 +228,9 @@ TEST (EngineFront, DeltaInMonoModesPutsTheProcessedSignalAlone)
         {
             const double left = output[i][0], right = output[i][1];
 
-            if (mode == 4)
+            if (mode == ChannelMode::left)
                 EXPECT_EQ (right, 0.0);
-            else if (mode == 5)
+            else if (mode == ChannelMode::right)
                 EXPECT_EQ (left, 0.0);
             else
                 EXPECT_EQ (left, right);
@@ -242,16 +245,16 @@ TEST (EngineFront, DeltaInMonoModesPutsTheProcessedSignalAlone)
 TEST (EngineFront, FixedLatencySwitchKeepsTheUnprocessedChannelAligned)
 {
     const auto input = stereoNoise (6000, 6);
-    const auto front = transparentFront (44100.0, 2);
-    front->setChannelMode (4);
+    const auto front = transparentFront (44100.0, QualityMode::insane);
+    front->setChannelMode (ChannelMode::left);
 
     std::vector<StereoFrame> first (input.begin(), input.begin() + 2000), second (input.begin() + 2000, input.end());
-    runFront (*front, first, { 32 }, 4);
+    runFront (*front, first, { 32 }, ChannelMode::left);
 
     front->setFixedLatency (true);
     const int latency = front->getLatencySamples();
     EXPECT_EQ (latency, 187 + 23);
-    const auto output = runFront (*front, second, { 32 }, 4);
+    const auto output = runFront (*front, second, { 32 }, ChannelMode::left);
 
     for (size_t i = (size_t) latency; i < second.size(); ++i)
     {
@@ -275,16 +278,16 @@ TEST (EngineFront, BadInputIsProcessedAsSilenceAndLeavesNoTrace)
         for (int i = 992; i < 992 + 32; ++i)
             silenced[(size_t) i] = StereoFrame {};
 
-        for (int mode : { 1, 2, 4 })
+        for (const auto mode : { ChannelMode::stereo, ChannelMode::sum, ChannelMode::left })
         {
-            auto a = transparentFront (48000.0, 2, true), b = transparentFront (48000.0, 2, true);
+            auto a = transparentFront (48000.0, QualityMode::insane, true), b = transparentFront (48000.0, QualityMode::insane, true);
 
             for (auto* front : { a.get(), b.get() })
             {
                 compressWideBand (*front);
-                front->setBandParameters (0, 1000.0 / 48000.0, 1.0, 1, 2.0, 1000.0 / 48000.0, 1.0, false, 0.1);
-                front->setBandMode (0, true, 1, true, true);
-                front->setFilterMode (0);
+                front->setBandParameters (0, { 1000.0 / 48000.0, 1.0, BandType::bell, 2.0, 1000.0 / 48000.0, 1.0, SidechainLink::linked, 0.1 });
+                front->setBandMode (0, { true, DynamicsMode::on, true, true });
+                front->setFilterMode (FilterMode::musical);
                 front->setChannelMode (mode);
                 front->reset();
             }
@@ -304,7 +307,7 @@ TEST (EngineFront, BadInputIsProcessedAsSilenceAndLeavesNoTrace)
 
 TEST (EngineFront, MonoBusPathRecoversFromBadInput)
 {
-    const auto front = transparentFront (96000.0, 2, true);
+    const auto front = transparentFront (96000.0, QualityMode::insane, true);
     compressWideBand (*front);
     const auto signal = stereoNoise (4000, 8);
     const int latency = front->getLatencySamples();
@@ -318,7 +321,7 @@ TEST (EngineFront, MonoBusPathRecoversFromBadInput)
         for (int i = 0; i < 32; ++i)
             block[i] = side[i] = start == 320 ? std::numeric_limits<double>::quiet_NaN() : signal[(size_t) (start + i)][0];
 
-        front->processMono (block, side, false, 0);
+        front->processMono (block, side, false, AnalyserMode::input);
 
         for (int i = 0; i < 32; ++i)
             output.push_back (block[i]);
@@ -340,7 +343,7 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
     const std::vector<double> frequencies (300, 1000.0);
     front->setCurveFrequencies (0, frequencies.data(), 300);
     front->setCurveFrequencies (1, frequencies.data(), 300);
-    prepareFront (*front, 48000.0, 2);
+    prepareFront (*front, 48000.0, QualityMode::insane);
 
     const auto input = stereoNoise (2048, 9);
     const bool selected[6] = { true, false, false, false, false, false };
@@ -350,24 +353,24 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
 
     for (int mode = 0; mode <= 8; ++mode)
     {
-        front->setChannelMode (mode);
-        front->setBandParameters (mode % 6, 0.02, 1.0, mode % 3, 2.0, 0.03, 2.0, mode % 2 == 0, 0.1);
-        front->setBandMode (mode % 6, true, 1, mode % 2 == 0, mode % 3 == 0);
-        front->setBandDynamics (mode % 6, 3.0, false, 5.0, 80.0, mode % 2, 0);
-        front->setBandMode (6, true, mode % 2, true, mode % 2 == 1);
+        front->setChannelMode (ChannelMode (mode));
+        front->setBandParameters (mode % 6, { 0.02, 1.0, BandType (mode % 3), 2.0, 0.03, 2.0, (mode % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
+        front->setBandMode (mode % 6, { true, DynamicsMode::on, mode % 2 == 0, mode % 3 == 0 });
+        front->setBandDynamics (mode % 6, { 3.0, false, 5.0, 80.0, ReleaseType (mode % 2), Direction::above });
+        front->setBandMode (wideBand, { true, DynamicsMode (mode % 2), true, mode % 2 == 1 });
         front->setFixedLatency (mode % 2 == 0);
         front->setHighPass (0.001, true, mode % 2 == 0 ? 120 : 48);
         front->setLowPass (0.3, mode % 2 == 0, 24);
         front->setWideBand (1.2, 0.2);
         front->setOutputGainAndDryMix (0.9, 0.1);
         front->setAutoGain (mode % 2 == 0);
-        front->setFilterMode (mode % 2);
+        front->setFilterMode (FilterMode (mode % 2));
         front->setDelta (mode == 3);
         front->setBypass (mode == 5);
         front->setSelectedBands (selected);
         front->setSolo (mode == 7);
-        front->setSidechainMode (mode == 8, mode != 4);
-        front->setAnalyserSpeed (mode % 3);
+        front->setSidechainMode (SidechainMode (mode % 3));
+        front->setAnalyserSpeed (AnalyserSpeed (mode % 3));
         front->setLearnCapture (mode == 6);
 
         for (int start = 0, k = 0; start + 32 <= (int) input.size(); start += 32, ++k)
@@ -376,7 +379,7 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
             block.count = side.count = k % 2 == 0 ? 32 : 7;
             std::copy_n (input.begin() + start, block.count, block.frames);
             std::copy_n (input.begin() + start, block.count, side.frames);
-            front->processBlock (block, side, false, mode % 4, mode);
+            front->processBlock (block, side, false, AnalyserMode (mode % 4), ChannelMode (mode));
         }
 
         front->computeCurve (0, curve.data(), true);
@@ -393,7 +396,7 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
         front->getLoudnessMatchDb();
         front->takeCurveDirty (mode % 2);
         front->takeLiveCurveRequest();
-        front->setQualityMode (mode % 5);
+        front->setQualityMode (QualityMode (mode % 5));
         front->clearLearnCapture();
         front->resetAnalyserAccumulation();
     }
@@ -405,7 +408,7 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
 TEST (EngineFront, FlatCurvesReadUnityAndTheThresholdCurveTheThreshold)
 {
     const double rate = 48000.0;
-    auto front = transparentFront (rate, 2);
+    auto front = transparentFront (rate, QualityMode::insane);
     const std::vector<double> frequencies { 20.0, 100.0, 1000.0, 5000.0, 20000.0 };
     front->setCurveFrequencies (0, frequencies.data(), 5);
     front->setCurveFrequencies (1, frequencies.data(), 5);
@@ -436,8 +439,8 @@ TEST (EngineFront, FlatCurvesReadUnityAndTheThresholdCurveTheThreshold)
     EXPECT_NEAR (curve[0], -6.02, 0.1);
 
     // A dynamic bell at 1 kHz with threshold 0.5: 1 / (1 + K) reaches -6 dB where K = 1.
-    front->setBandParameters (0, 1000.0 / rate, 1.0, 1, 2.0, 1000.0 / rate, 1.0, false, 0.5);
-    front->setBandMode (0, true, 1, true, false);
+    front->setBandParameters (0, { 1000.0 / rate, 1.0, BandType::bell, 2.0, 1000.0 / rate, 1.0, SidechainLink::linked, 0.5 });
+    front->setBandMode (0, { true, DynamicsMode::on, true, false });
     EXPECT_TRUE (front->takeLiveCurveRequest());
     EXPECT_FALSE (front->takeLiveCurveRequest());
     front->computeLiveCurve (curve.data());
@@ -448,7 +451,7 @@ TEST (EngineFront, FlatCurvesReadUnityAndTheThresholdCurveTheThreshold)
 
 TEST (EngineFront, CurveFlagsAreTakenOnce)
 {
-    auto front = transparentFront (48000.0, 2);
+    auto front = transparentFront (48000.0, QualityMode::insane);
     front->takeCurveDirty (0);
     front->takeCurveDirty (1);
 
@@ -486,15 +489,15 @@ TEST (EngineFront, ProcessesSafelyBeforeAnyPrepare)
     EXPECT_EQ (front->getLatencySamples(), 187 + 23);
     EXPECT_EQ (front->getUnprocessedDelay(), 187 + 23);
 
-    for (int mode : { 1, 4 })
-        for (const auto& frame : runFront (*front, stereoNoise (2000, 13), { 32 }, mode, nullptr, 0))
+    for (const auto mode : { ChannelMode::stereo, ChannelMode::left })
+        for (const auto& frame : runFront (*front, stereoNoise (2000, 13), { 32 }, mode, nullptr, AnalyserMode::input))
             ASSERT_TRUE (std::isfinite (frame[0]) && std::isfinite (frame[1]));
 }
 
 TEST (EngineFront, AnalyserCurveWithoutSelectionIsTheSpectrum)
 {
-    auto front = transparentFront (48000.0, 2);
-    runFront (*front, stereoNoise (48000, 10), { 32 }, 1, nullptr, 0);
+    auto front = transparentFront (48000.0, QualityMode::insane);
+    runFront (*front, stereoNoise (48000, 10), { 32 }, ChannelMode::stereo, nullptr, AnalyserMode::input);
 
     std::vector<double> curve (400), levels (400), frequencies (400);
     front->computeAnalyserCurve (curve.data());
@@ -504,8 +507,8 @@ TEST (EngineFront, AnalyserCurveWithoutSelectionIsTheSpectrum)
 
     // A selected band adds its response in dB.
     const bool selected[6] = { true, false, false, false, false, false };
-    front->setBandParameters (0, 1000.0 / 48000.0, 1.0, 1, 4.0, 1000.0 / 48000.0, 1.0, false, 1.0);
-    front->setBandMode (0, true, 0, false, false);
+    front->setBandParameters (0, { 1000.0 / 48000.0, 1.0, BandType::bell, 4.0, 1000.0 / 48000.0, 1.0, SidechainLink::linked, 1.0 });
+    front->setBandMode (0, { true, DynamicsMode::off, false, false });
     front->setSelectedBands (selected);
     front->computeAnalyserCurve (curve.data());
 
@@ -517,14 +520,14 @@ TEST (EngineFront, AnalyserCurveWithoutSelectionIsTheSpectrum)
 
 TEST (EngineFront, LearnCaptureBelongsToTheEngineInUse)
 {
-    auto front = transparentFront (48000.0, 2);
+    auto front = transparentFront (48000.0, QualityMode::insane);
     const auto empty = front->getLearnCapture();
     ASSERT_FALSE (empty.empty());
     EXPECT_TRUE (std::all_of (empty.begin(), empty.end(), [] (float v) { return v == 0.0f; }));
 
     front->setLearnCapture (true);
     EXPECT_TRUE (front->isLearnCaptureOn());
-    runFront (*front, stereoNoise (24000, 11), { 32 }, 1, nullptr, 3);
+    runFront (*front, stereoNoise (24000, 11), { 32 }, ChannelMode::stereo, nullptr, AnalyserMode::off);
     EXPECT_TRUE (front->hasLearnCaptureRun());
 
     const auto capture = front->getLearnCapture();
@@ -532,11 +535,11 @@ TEST (EngineFront, LearnCaptureBelongsToTheEngineInUse)
     EXPECT_TRUE (std::any_of (capture.begin(), capture.end(), [] (float v) { return v != 0.0f; }));
 
     // The mono engine keeps its own flag and its own, one-channel buffer.
-    front->setChannelMode (0);
+    front->setChannelMode (ChannelMode::mono);
     EXPECT_FALSE (front->isLearnCaptureOn());
     EXPECT_EQ (front->getLearnCapture().size() * 2, capture.size());
 
-    front->setChannelMode (1);
+    front->setChannelMode (ChannelMode::stereo);
     front->clearLearnCapture();
     const auto cleared = front->getLearnCapture();
     EXPECT_TRUE (std::all_of (cleared.begin(), cleared.end(), [] (float v) { return v == 0.0f; }));
@@ -558,25 +561,25 @@ TEST (EngineFront, SplittingIntoOtherSubBlocksChangesNothing)
 
     const auto configure = [] (EngineFront& front, Configuration configuration) {
         const bool dynamic = configuration == dynamicMusical || configuration == dynamicSurgical;
-        front.setFilterMode (configuration == dynamicSurgical ? 1 : 0);
+        front.setFilterMode (configuration == dynamicSurgical ? FilterMode::surgical : FilterMode::musical);
         front.setFixedLatency (true);
         front.setHighPass (40.0 / 48000.0, true, 48);
         front.setLowPass (15000.0 / 48000.0, true, 24);
 
-        for (int band = 0; band < 6; ++band)
+        for (int band = 0; band < bandCount; ++band)
         {
             const double frequency = (100.0 * std::pow (3.0, band)) / 48000.0;
             const double gain = configuration == staticCuts ? 0.6 : configuration == staticBoosts ? 2.0 : 4.0;
-            front.setBandParameters (band, frequency, 1.5, band % 3, gain, frequency, 1.5, false, 0.3);
-            front.setBandDynamics (band, 1.5, false, 2.0, 60.0, band % 2, 0);
-            front.setBandMode (band, true, dynamic ? 1 : 0, band % 2 == 0, dynamic && band == 3);
+            front.setBandParameters (band, { frequency, 1.5, BandType (band % 3), gain, frequency, 1.5, SidechainLink::linked, 0.3 });
+            front.setBandDynamics (band, { 1.5, false, 2.0, 60.0, ReleaseType (band % 2), Direction::above });
+            front.setBandMode (band, { true, dynamic ? DynamicsMode::on : DynamicsMode::off, band % 2 == 0, dynamic && band == 3 });
         }
 
         if (dynamic)
             compressWideBand (front);
     };
 
-    for (int quality = 0; quality <= 4; ++quality)
+    for (const auto quality : allModes<QualityMode>())
     {
         for (auto configuration : { staticBoosts, staticCuts, dynamicMusical, dynamicSurgical })
         {
@@ -602,33 +605,33 @@ TEST (EngineFront, SplittingIntoOtherSubBlocksChangesNothing)
 TEST (EngineFront, QueriesReadTheEngineThatRanLast)
 {
     auto front = halvingFront();
-    runFront (*front, stereoNoise (3 * 96000, 14), { 32 }, 1);
+    runFront (*front, stereoNoise (3 * 96000, 14), { 32 }, ChannelMode::stereo);
     EXPECT_NEAR (front->getLoudnessMatchDb(), -6.02, 0.3);
 
     // A switch between stereo modes and "Left" keeps reading the stereo engine until the mono
     // engine runs; "Mono" reads the mono engine at once.
-    front->setChannelMode (4);
+    front->setChannelMode (ChannelMode::left);
     EXPECT_NEAR (front->getLoudnessMatchDb(), -6.02, 0.3);
-    front->setChannelMode (0);
+    front->setChannelMode (ChannelMode::mono);
     EXPECT_NEAR (front->getLoudnessMatchDb(), 0.0, 1e-6);
 
-    front->setChannelMode (4);
-    runFront (*front, stereoNoise (64, 15), { 32 }, 4);
+    front->setChannelMode (ChannelMode::left);
+    runFront (*front, stereoNoise (64, 15), { 32 }, ChannelMode::left);
     EXPECT_TRUE (front->isMonoEngineInUse());
-    front->setChannelMode (1);
+    front->setChannelMode (ChannelMode::stereo);
     EXPECT_TRUE (front->isMonoEngineInUse());
-    runFront (*front, stereoNoise (64, 15), { 32 }, 1);
+    runFront (*front, stereoNoise (64, 15), { 32 }, ChannelMode::stereo);
     EXPECT_FALSE (front->isMonoEngineInUse());
 }
 
 TEST (EngineFront, AutoGainReadsZeroWhileItDoesNotApply)
 {
-    auto front = transparentFront (48000.0, 2);
+    auto front = transparentFront (48000.0, QualityMode::insane);
     front->setAutoGain (true);
-    front->setBandParameters (2, 1000.0 / 48000.0, 0.7, 1, 4.0, 1000.0 / 48000.0, 0.7, false, 1.0);
-    front->setBandMode (2, true, 0, false, false);
+    front->setBandParameters (2, { 1000.0 / 48000.0, 0.7, BandType::bell, 4.0, 1000.0 / 48000.0, 0.7, SidechainLink::linked, 1.0 });
+    front->setBandMode (2, { true, DynamicsMode::off, false, false });
     EXPECT_LT (front->getAutoGainDb(), -1.0);
-    EXPECT_EQ (front->getFilterMode(), 1);
+    EXPECT_EQ (front->getFilterMode(), FilterMode::surgical);
     EXPECT_FALSE (front->hasDynamicBands());
 
     front->setDelta (true);
@@ -645,15 +648,15 @@ TEST (EngineFront, AutoGainReadsZeroWhileItDoesNotApply)
     front->setAutoGain (false);
     EXPECT_EQ (front->getAutoGainDb(), 0.0);
 
-    front->setBandMode (6, true, 1, true, false);
+    front->setBandMode (wideBand, { true, DynamicsMode::on, true, false });
     EXPECT_TRUE (front->hasDynamicBands());
 }
 
 TEST (EngineFront, AnalyserBandQueriesUseTheAnalysisBands)
 {
-    auto front = transparentFront (48000.0, 2);
+    auto front = transparentFront (48000.0, QualityMode::insane);
     front->setLearnCapture (true);
-    runFront (*front, stereoNoise (48000, 16), { 32 }, 1, nullptr, 3);
+    runFront (*front, stereoNoise (48000, 16), { 32 }, ChannelMode::stereo, nullptr, AnalyserMode::off);
 
     std::vector<double> frequencies (49), averages (49), percentiles (49), gated (49);
     front->getAnalyserBandFrequencies (frequencies.data(), averages.data());

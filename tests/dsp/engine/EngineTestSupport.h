@@ -14,20 +14,20 @@ inline constexpr double engineTestRates[] = { 44100.0, 48000.0, 88200.0, 96000.0
 // unity, "Surgical" (so no output saturation), no fixed-latency delay unless asked for.
 inline void makeTransparent (EngineFront& front, bool fixedLatency = false)
 {
-    front.setFilterMode (1);
+    front.setFilterMode (FilterMode::surgical);
     front.setFixedLatency (fixedLatency);
     front.setOutputGainAndDryMix (1.0, 0.0);
     front.setWideBand (1.0, 1.0);
     front.setHighPass (0.001, false, 12);
     front.setLowPass (0.4, false, 12);
 
-    for (int band = 0; band < 6; ++band)
-        front.setBandMode (band, false, 0, false, false);
+    for (int band = 0; band < bandCount; ++band)
+        front.setBandMode (band, { false, DynamicsMode::off, false, false });
 
-    front.setBandMode (6, true, 0, true, false);
+    front.setBandMode (wideBand, { true, DynamicsMode::off, true, false });
 }
 
-inline void prepareFront (EngineFront& front, double rate, int qualityMode)
+inline void prepareFront (EngineFront& front, double rate, QualityMode qualityMode)
 {
     front.setQualityMode (qualityMode);
     front.prepare (rate);
@@ -37,9 +37,9 @@ inline void prepareFront (EngineFront& front, double rate, int qualityMode)
 // Runs a stereo signal through the front in consecutive sub-blocks whose sizes repeat `sizes`.
 // The side chain is `sidechain` when given, else the main signal.
 inline std::vector<StereoFrame> runFront (EngineFront& front, const std::vector<StereoFrame>& input,
-                                          const std::vector<int>& sizes = { 32 }, int channelMode = 1,
-                                          const std::vector<StereoFrame>* sidechain = nullptr, int analyserSource = 3,
-                                          bool hostBypass = false)
+                                          const std::vector<int>& sizes = { 32 }, ChannelMode channelMode = ChannelMode::stereo,
+                                          const std::vector<StereoFrame>* sidechain = nullptr,
+                                          AnalyserMode analyserSource = AnalyserMode::off, bool hostBypass = false)
 {
     std::vector<StereoFrame> output (input.size());
 

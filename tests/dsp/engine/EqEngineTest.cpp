@@ -1,6 +1,7 @@
 #include "dsp/engine/EqEngine.h"
 
 #include "tests/dsp/engine/EngineTestSupport.h"
+#include "tests/support/ModeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace
 constexpr double pi = 3.141592653589793;
 
 template <typename Engine>
-std::unique_ptr<Engine> preparedEngine (double rate, int quality)
+std::unique_ptr<Engine> preparedEngine (double rate, QualityMode quality)
 {
     auto engine = std::make_unique<Engine>();
     engine->storeQualityMode (quality);
@@ -26,7 +27,7 @@ template <typename Frame>
 void makePlainGain (EqEngine<Frame>& engine, double gain)
 {
     auto& bank = engine.getBank();
-    bank.setFilterMode (1);
+    bank.setFilterMode (FilterMode::surgical);
     bank.setAutoGainOn (false);
     bank.setWideBand (gain, 1.0);
     engine.setFixedLatency (false);
@@ -34,7 +35,7 @@ void makePlainGain (EqEngine<Frame>& engine, double gain)
 }
 
 template <typename Frame>
-std::vector<Frame> runEngine (EqEngine<Frame>& engine, const std::vector<Frame>& input, int analyserSource = 3,
+std::vector<Frame> runEngine (EqEngine<Frame>& engine, const std::vector<Frame>& input, AnalyserMode analyserSource = AnalyserMode::off,
                               const std::vector<Frame>* sidechain = nullptr, bool hostBypass = false)
 {
     std::vector<Frame> output (input.size());
@@ -87,12 +88,12 @@ double analyserLevelAt (const SpectrumAnalyser& analyser, double frequency)
 
 TEST (EqEngine, ChainFollowsQualityAndRate)
 {
-    struct Case { double rate; int quality, factor, latency; };
+    struct Case { double rate; QualityMode quality; int factor, latency; };
     const Case cases[] = {
-        { 44100.0, 0, 2, 171 }, { 44100.0, 1, 4, 184 }, { 44100.0, 2, 8, 187 }, { 44100.0, 3, 4, 184 },
-        { 48000.0, 0, 2, 171 }, { 48000.0, 1, 4, 184 }, { 48000.0, 4, 8, 187 },
-        { 88200.0, 0, 1, 0 },   { 96000.0, 1, 2, 25 },  { 96000.0, 2, 4, 31 },  { 96000.0, 3, 2, 25 },
-        { 176400.0, 1, 1, 0 },  { 192000.0, 0, 1, 0 },  { 192000.0, 2, 2, 11 }, { 192000.0, 4, 2, 11 },
+        { 44100.0, QualityMode::eco, 2, 171 }, { 44100.0, QualityMode::precise, 4, 184 }, { 44100.0, QualityMode::insane, 8, 187 }, { 44100.0, QualityMode::preciseMinus, 4, 184 },
+        { 48000.0, QualityMode::eco, 2, 171 }, { 48000.0, QualityMode::precise, 4, 184 }, { 48000.0, QualityMode::insaneMinus, 8, 187 },
+        { 88200.0, QualityMode::eco, 1, 0 },   { 96000.0, QualityMode::precise, 2, 25 },  { 96000.0, QualityMode::insane, 4, 31 },  { 96000.0, QualityMode::preciseMinus, 2, 25 },
+        { 176400.0, QualityMode::precise, 1, 0 },  { 192000.0, QualityMode::eco, 1, 0 },  { 192000.0, QualityMode::insane, 2, 11 }, { 192000.0, QualityMode::insaneMinus, 2, 11 },
     };
 
     for (const auto& c : cases)
@@ -111,7 +112,7 @@ TEST (EqEngine, FixedLatencyIsTheHighestQualitysWhateverTheQuality)
     {
         const int expected = rate <= 48000.0 ? 187 : rate <= 96000.0 ? 31 : 11;
 
-        for (int quality = 0; quality <= 4; ++quality)
+        for (const auto quality : allModes<QualityMode>())
         {
             const auto engine = preparedEngine<MonoEqEngine> (rate, quality);
             EXPECT_EQ (engine->getFixedLatencySamples(), expected) << rate << " quality " << quality;
@@ -122,8 +123,8 @@ TEST (EqEngine, FixedLatencyIsTheHighestQualitysWhateverTheQuality)
 
 TEST (EqEngine, StoredQualityTakesEffectAtTheNextPrepare)
 {
-    const auto engine = preparedEngine<StereoEqEngine> (48000.0, 2);
-    engine->storeQualityMode (0);
+    const auto engine = preparedEngine<StereoEqEngine> (48000.0, QualityMode::insane);
+    engine->storeQualityMode (QualityMode::eco);
     EXPECT_EQ (engine->getOversamplingFactor(), 8);
     engine->prepare (48000.0);
     EXPECT_EQ (engine->getOversamplingFactor(), 2);
@@ -144,7 +145,7 @@ TEST (EqEngine, LookaheadIsRoundedUpToWholeBaseRateFrames)
     }
 
     // At 44.1 kHz and 8x the detector window is ceil (0.5 ms x 352800) = 177 frames.
-    const auto engine = preparedEngine<StereoEqEngine> (44100.0, 2);
+    const auto engine = preparedEngine<StereoEqEngine> (44100.0, QualityMode::insane);
     EXPECT_EQ (engine->getBank().getLookaheadLength(), 177);
     EXPECT_EQ (engine->getLookaheadSamples(), 184);
     EXPECT_EQ (engine->getRoundingDelay(), 7);
@@ -153,7 +154,7 @@ TEST (EqEngine, LookaheadIsRoundedUpToWholeBaseRateFrames)
     EXPECT_EQ (engine->getLookaheadLatency(), 0);
     EXPECT_EQ (engine->getProcessingLatency(), 187);
 
-    engine->setBandMode (2, true, 1, true, true);
+    engine->setBandMode (2, { true, DynamicsMode::on, true, true });
     EXPECT_TRUE (engine->isLookaheadInForce());
     EXPECT_EQ (engine->getProcessingLatency(), 187 + 23);
 }
@@ -163,7 +164,7 @@ TEST (EqEngine, LookaheadDelaysTheWholeEngineByItsRoundedLength)
     // A lookahead that is not a multiple of the factor still delays by whole base-rate frames.
     for (double rate : { 44100.0, 48000.0, 88200.0 })
     {
-        for (int quality = 0; quality <= 4; ++quality)
+        for (const auto quality : allModes<QualityMode>())
         {
             const auto engine = preparedEngine<StereoEqEngine> (rate, quality);
             makePlainGain (*engine, 1.0);
@@ -182,7 +183,7 @@ TEST (EqEngine, MonoEngineMatchesEachLaneOfTheStereoEngine)
 {
     const auto input = stereoNoise (6000, 22, 0.3);
 
-    for (int quality : { 0, 2, 3 })
+    for (const auto quality : { QualityMode::eco, QualityMode::insane, QualityMode::preciseMinus })
     {
         const auto stereo = preparedEngine<StereoEqEngine> (48000.0, quality);
         const auto left = preparedEngine<MonoEqEngine> (48000.0, quality);
@@ -191,10 +192,10 @@ TEST (EqEngine, MonoEngineMatchesEachLaneOfTheStereoEngine)
         const auto configure = [] (auto& engine) {
             auto& bank = engine.getBank();
             const double factor = engine.getOversamplingFactor();
-            bank.setBandParameters (1, 300.0 / 48000.0 / factor, 1.0, 1, 3.0, 300.0 / 48000.0 / factor, 1.0, false, 0.05);
+            bank.setBandParameters (1, { 300.0 / 48000.0 / factor, 1.0, BandType::bell, 3.0, 300.0 / 48000.0 / factor, 1.0, SidechainLink::linked, 0.05 });
             bank.setHighPass (50.0 / 48000.0 / factor, true, 24);
             bank.getDynamics().setRatio (1, 3.0, false);
-            engine.setBandMode (1, true, 1, true, false);
+            engine.setBandMode (1, { true, DynamicsMode::on, true, false });
             engine.setOutputGain (0.7);
             engine.reset();
         };
@@ -227,7 +228,7 @@ TEST (EqEngine, MonoEngineMatchesEachLaneOfTheStereoEngine)
 TEST (EqEngine, FullBypassIsTheDelayedDryTimesTheFrozenGains)
 {
     // 1x, so the processed signal is exactly half the input.
-    const auto engine = preparedEngine<StereoEqEngine> (96000.0, 0);
+    const auto engine = preparedEngine<StereoEqEngine> (96000.0, QualityMode::eco);
     makePlainGain (*engine, 0.5);
     engine->setOutputGain (0.8);
     const auto input = stereoNoise (5 * 96000, 23);
@@ -263,7 +264,7 @@ TEST (EqEngine, FullBypassIsTheDelayedDryTimesTheFrozenGains)
 
 TEST (EqEngine, HostBypassAloneUsesUnityUntilTheFirstFreeze)
 {
-    const auto engine = preparedEngine<MonoEqEngine> (96000.0, 0);
+    const auto engine = preparedEngine<MonoEqEngine> (96000.0, QualityMode::eco);
     makePlainGain (*engine, 0.5);
     const auto input = stereoNoise (4000, 24);
     std::vector<double> mono (input.size());
@@ -271,7 +272,7 @@ TEST (EqEngine, HostBypassAloneUsesUnityUntilTheFirstFreeze)
     for (size_t i = 0; i < mono.size(); ++i)
         mono[i] = input[i][0];
 
-    const auto output = runEngine (*engine, mono, 3, static_cast<const std::vector<double>*> (nullptr), true);
+    const auto output = runEngine (*engine, mono, AnalyserMode::off, static_cast<const std::vector<double>*> (nullptr), true);
 
     for (size_t i = 1600; i < output.size(); ++i)
         ASSERT_EQ (output[i], mono[i]) << i;
@@ -283,41 +284,41 @@ TEST (EqEngine, AnalyserHearsTheChosenSource)
     const auto main = stereoSine (48000, 100.0, rate, 0.5);
     const auto side = stereoSine (48000, 5000.0, rate, 0.5);
 
-    const auto levelsFor = [&] (int source, bool external, bool dynamic) {
-        auto engine = preparedEngine<StereoEqEngine> (rate, 2);
+    const auto levelsFor = [&] (AnalyserMode source, bool external, bool dynamic) {
+        auto engine = preparedEngine<StereoEqEngine> (rate, QualityMode::insane);
 
         if (dynamic)
-            engine->setBandMode (6, true, 1, true, false);
+            engine->setBandMode (wideBand, { true, DynamicsMode::on, true, false });
 
         runEngine (*engine, main, source, external ? &side : nullptr);
         return std::make_pair (analyserLevelAt (engine->getAnalyser(), 100.0), analyserLevelAt (engine->getAnalyser(), 5000.0));
     };
 
-    const auto off = levelsFor (3, false, false);
+    const auto off = levelsFor (AnalyserMode::off, false, false);
     EXPECT_LT (off.first, -150.0);
 
-    const auto input = levelsFor (1, true, false);
+    const auto input = levelsFor (AnalyserMode::output, true, false);
     EXPECT_GT (input.first, input.second + 40.0);
 
-    const auto sidechain = levelsFor (2, true, false);
+    const auto sidechain = levelsFor (AnalyserMode::sidechain, true, false);
     EXPECT_GT (sidechain.second, sidechain.first + 40.0);
 
     // With dynamics the input view is tilted like the detectors' side chain: 100 Hz loses ~5 dB.
-    const auto tilted = levelsFor (0, false, true);
-    const auto plain = levelsFor (0, false, false);
+    const auto tilted = levelsFor (AnalyserMode::input, false, true);
+    const auto plain = levelsFor (AnalyserMode::input, false, false);
     EXPECT_NEAR (plain.first, input.first, 0.01);
     EXPECT_LT (tilted.first, plain.first - 3.0);
 }
 
 TEST (EqEngine, LearnCaptureSumsTheAnalysersFramesWhateverTheSource)
 {
-    const auto engine = preparedEngine<StereoEqEngine> (48000.0, 2);
+    const auto engine = preparedEngine<StereoEqEngine> (48000.0, QualityMode::insane);
     const auto silence = engine->getLearnCapture();
     EXPECT_EQ ((int) silence.size(), 2 * engine->getAnalyser().getFftSize());
 
     engine->setLearnCapture (true);
     EXPECT_TRUE (engine->getAnalyser().isAccumulating());
-    runEngine (*engine, stereoSine (24000, 1000.0, 48000.0, 0.5), 3);
+    runEngine (*engine, stereoSine (24000, 1000.0, 48000.0, 0.5), AnalyserMode::off);
     EXPECT_TRUE (engine->hasLearnCaptureRun());
 
     const auto capture = engine->getLearnCapture();

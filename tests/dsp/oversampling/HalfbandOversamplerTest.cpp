@@ -49,13 +49,13 @@ TEST (HalfbandOversampler, ChainFollowsQualityAndRate)
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (chooseOversamplingChain (0, c.rate), c.eco) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (1, c.rate), c.precise) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (3, c.rate), c.precise) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (2, c.rate), c.insane) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (4, c.rate), c.insane) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (9, c.rate), c.insane) << c.rate;
-        EXPECT_EQ (chooseOversamplingChain (-1, c.rate), c.insane) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode::eco, c.rate), c.eco) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode::precise, c.rate), c.precise) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode::preciseMinus, c.rate), c.precise) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode::insane, c.rate), c.insane) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode::insaneMinus, c.rate), c.insane) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode (9), c.rate), c.insane) << c.rate;
+        EXPECT_EQ (chooseOversamplingChain (QualityMode (-1), c.rate), c.insane) << c.rate;
     }
 }
 
