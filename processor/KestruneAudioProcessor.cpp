@@ -1,5 +1,6 @@
 #include "processor/KestruneAudioProcessor.h"
 
+#include "gui/toolkit/SharedFonts.h"
 #include "platform/NumberText.h"
 #include "processor/HostExtensionApi.h"
 #include "processor/InstanceRegistry.h"
@@ -95,10 +96,13 @@ void KestruneAudioProcessor::leaveInstanceRegistry()
     if (! std::exchange (registered, false))
         return;
 
-    // The last instance of the deliverable lets go of the process-wide settings document; the
-    // next one to come loads it afresh.
+    // The last instance of the deliverable lets go of the process-wide typefaces and settings
+    // document; the next one to come makes them afresh.
     if (InstanceRegistry::remove (*this))
+    {
+        SharedFonts::deleteInstance();
         stateController.getProcessSettings().releaseSettingsDocument();
+    }
 }
 
 void KestruneAudioProcessor::readRenderingSetting()

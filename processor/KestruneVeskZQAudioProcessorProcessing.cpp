@@ -4,6 +4,8 @@
 #include "processor/BlockLoading.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -57,7 +59,16 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
 
 double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const
 {
-    return engineFront.getLatencySamples() / getPreparedSampleRate();
+    const int latency = engineFront.getLatencySamples();
+    const double rate = getPreparedSampleRate();
+    double seconds = latency / rate;
+
+    // A VST2 host is told the tail as seconds times the rate, truncated: where the quotient was
+    // rounded down, that would fall a sample short, so the next larger double is reported.
+    if (seconds * rate < latency)
+        seconds = std::nextafter (seconds, std::numeric_limits<double>::infinity());
+
+    return seconds;
 }
 
 QualityMode KestruneVeskZQAudioProcessor::effectiveQualityMode (QualityMode mode) const

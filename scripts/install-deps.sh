@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     xvfb xauth locales
+    fonts-dejavu-core fonts-open-sans fonts-font-awesome
 )
 
 missing=()

@@ -1,14 +1,9 @@
 #include "tests/host/HostTestSupport.h"
 
+#include "tests/support/MessagePump.h"
+
 #include <algorithm>
 #include <cmath>
-
-namespace juce
-{
-// The framework's own step of its message loop (not in its headers): dispatches one message, or
-// returns false at once when none waits.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace hosted
 {
@@ -53,27 +48,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& 
 
 void runMessageLoop (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    kzvtest::pumpFor (milliseconds);
 }
 
 void dispatchPendingMessages()
 {
-    // A message may take a step of the loop to arrive: the loop is done once none came for a
-    // while.
-    constexpr juce::uint32 quietMilliseconds = 10;
-    auto lastMessage = juce::Time::getMillisecondCounter();
-
-    while (juce::Time::getMillisecondCounter() - lastMessage < quietMilliseconds)
-    {
-        if (juce::dispatchNextMessageOnSystemQueue (true))
-            lastMessage = juce::Time::getMillisecondCounter();
-        else
-            juce::Thread::sleep (1);
-    }
+    kzvtest::pumpUntilQuiet();
 }
 
 int bufferChannels (const juce::AudioPluginInstance& plugin)
@@ -93,11 +73,7 @@ juce::String hostText (juce::AudioPluginInstance& plugin, int position)
 
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-
-    while (plugin.getLatencySamples() == previous && juce::Time::getMillisecondCounter() < end)
-        runMessageLoop (10);
-
+    kzvtest::pumpUntil ([&] { return plugin.getLatencySamples() != previous; }, 10000);
     return plugin.getLatencySamples();
 }
 

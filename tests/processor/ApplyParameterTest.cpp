@@ -1,6 +1,6 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/processor/ProductTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include "processor/DataIds.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
-#include "tests/support/ThreadTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/ProductParameterIndex.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/KestruneAudioPlayHead.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

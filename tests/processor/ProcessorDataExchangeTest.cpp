@@ -1,5 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
-#include "tests/support/ThreadTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include "processor/DataIds.h"
 

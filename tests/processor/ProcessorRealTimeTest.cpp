@@ -1,6 +1,6 @@
 #include "tests/processor/ProductTestSupport.h"
 
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

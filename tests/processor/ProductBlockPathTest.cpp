@@ -1,6 +1,6 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/processor/ProductTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include "processor/DataIds.h"
 
@@ -328,11 +328,21 @@ TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
 
 TEST (ProductBlockPath, TheTailIsTheLatency)
 {
-    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    for (const char* fixed : { "Off", "On" })
     {
-        auto processor = makePrepared (transparentSettings(), sampleRate, 512);
-        EXPECT_DOUBLE_EQ (processor->getTailLengthSeconds(), processor->getLatencySamples() / sampleRate) << sampleRate;
-        EXPECT_GT (processor->getLatencySamples(), 0);
+        auto settings = transparentSettings();
+        settings.push_back ({ fixedLatency, fixed });
+
+        for (const double sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+        {
+            auto processor = makePrepared (settings, sampleRate, 512);
+            const double tail = processor->getTailLengthSeconds();
+            EXPECT_DOUBLE_EQ (tail, processor->getLatencySamples() / sampleRate) << sampleRate;
+            EXPECT_GT (processor->getLatencySamples(), 0);
+
+            // Counted in samples by truncation, as a VST2 host is told it, it is the whole latency.
+            EXPECT_EQ ((int) (tail * sampleRate), processor->getLatencySamples()) << sampleRate << " Hz, fixed latency " << fixed;
+        }
     }
 }
 

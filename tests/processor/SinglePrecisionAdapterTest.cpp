@@ -1,7 +1,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
 #include "platform/ScopedFlushDenormals.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

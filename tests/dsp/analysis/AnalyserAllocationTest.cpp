@@ -1,7 +1,7 @@
 #include "dsp/analysis/SpectrumAnalyser.h"
 
 #include "tests/dsp/analysis/AnalyserTestSupport.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
-#include "tests/support/AllocationTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "tests/dsp/BandBankTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 

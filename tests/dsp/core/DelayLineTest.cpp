@@ -1,7 +1,7 @@
 #include "dsp/core/DelayLine.h"
 
 #include "tests/dsp/SignalTestSupport.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

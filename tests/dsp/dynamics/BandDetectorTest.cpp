@@ -2,7 +2,7 @@
 #include "dsp/dynamics/BandDetector.h"
 #include "dsp/dynamics/GainComputer.h"
 
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 

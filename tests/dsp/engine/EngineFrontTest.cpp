@@ -3,8 +3,8 @@
 #include "dsp/engine/EngineFront.h"
 
 #include "tests/dsp/engine/EngineTestSupport.h"
-#include "tests/support/AllocationTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 

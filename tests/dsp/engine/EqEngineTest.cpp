@@ -1,7 +1,7 @@
 #include "dsp/engine/EqEngine.h"
 
 #include "tests/dsp/engine/EngineTestSupport.h"
-#include "tests/support/ModeTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "params/model/Parameter.h"
-#include "tests/support/ThreadTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 

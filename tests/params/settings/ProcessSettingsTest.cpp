@@ -2,7 +2,7 @@
 #include "platform/FileStamp.h"
 
 #include "tests/params/StateTestSupport.h"
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 

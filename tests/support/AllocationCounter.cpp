@@ -1,4 +1,4 @@
-#include "tests/support/AllocationTestSupport.h"
+#include "tests/support/AllocationCounter.h"
 
 #include <cerrno>
 #include <cstddef>

@@ -1,0 +1,175 @@
+#include "RawVst2Effect.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <dlfcn.h>
+
+namespace rawvst2
+{
+namespace
+{
+using EntryPoint = Effect* (*) (HostCallback);
+
+constexpr std::int32_t effectMagic = 0x56737450; // 'VstP'
+constexpr std::intptr_t hostVersion = 2400;
+
+// The host whose effect is alive: the callback carries no context before the effect exists, and
+// comes from the plug-in's message thread too.
+std::atomic<Host*> currentHost { nullptr };
+} // namespace
+
+Host::Host()
+{
+    currentHost = this;
+
+    // The library stays loaded until the process ends, as hosts keep it.
+    library = dlopen (KZV_VST2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+
+    if (library == nullptr)
+    {
+        ADD_FAILURE() << dlerror();
+        return;
+    }
+
+    const auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain"));
+
+    if (entry == nullptr)
+    {
+        ADD_FAILURE() << "no VSTPluginMain";
+        return;
+    }
+
+    instance = entry (&Host::callback);
+
+    if (instance == nullptr || instance->magic != effectMagic)
+    {
+        ADD_FAILURE() << "no effect from VSTPluginMain";
+        instance = nullptr;
+        return;
+    }
+
+    dispatch (op::open);
+}
+
+Host::~Host()
+{
+    if (instance != nullptr)
+    {
+        suspend();
+        dispatch (op::close);
+    }
+
+    currentHost = nullptr;
+}
+
+std::intptr_t Host::dispatch (std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt)
+{
+    return instance->dispatcher (instance, opcode, index, value, ptr, opt);
+}
+
+void Host::resume (double sampleRate, int blockSize)
+{
+    suspend();
+    dispatch (op::setSampleRate, 0, 0, nullptr, (float) sampleRate);
+    dispatch (op::setBlockSize, 0, blockSize);
+    dispatch (op::mainsChanged, 0, 1);
+    resumed = true;
+}
+
+void Host::suspend()
+{
+    if (resumed)
+        dispatch (op::mainsChanged, 0, 0);
+
+    resumed = false;
+}
+
+std::intptr_t Host::canDo (const char* text)
+{
+    std::string copy (text);
+    return dispatch (op::canDo, 0, 0, copy.data());
+}
+
+std::vector<std::vector<float>> Host::process (int frames, int blockSize, double (*signal) (int channel, int frame))
+{
+    const int inputs = instance->numInputs;
+    const int outputs = instance->numOutputs;
+    std::vector<std::vector<float>> in ((size_t) inputs, std::vector<float> ((size_t) blockSize));
+    std::vector<std::vector<float>> out ((size_t) outputs, std::vector<float> ((size_t) blockSize));
+    std::vector<std::vector<float>> result ((size_t) outputs, std::vector<float> ((size_t) frames));
+    std::vector<float*> inPointers, outPointers;
+
+    for (auto& channel : in)
+        inPointers.push_back (channel.data());
+
+    for (auto& channel : out)
+        outPointers.push_back (channel.data());
+
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min (blockSize, frames - start);
+
+        for (int c = 0; c < inputs; ++c)
+            for (int i = 0; i < n; ++i)
+                in[(size_t) c][(size_t) i] = (float) signal (c, start + i);
+
+        instance->processReplacing (instance, inPointers.data(), outPointers.data(), n);
+
+        for (int c = 0; c < outputs; ++c)
+            std::copy_n (out[(size_t) c].begin(), n, result[(size_t) c].begin() + start);
+    }
+
+    return result;
+}
+
+std::vector<HostCall> Host::calls() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return log;
+}
+
+std::size_t Host::callCount() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return log.size();
+}
+
+HostCall Host::waitForCall (std::int32_t opcode, std::size_t from)
+{
+    return waitForCall (from, [opcode] (const HostCall& call) { return call.opcode == opcode; });
+}
+
+HostCall Host::waitForCall (std::size_t from, const std::function<bool (const HostCall&)>& wanted)
+{
+    std::unique_lock<std::mutex> guard (lock);
+    const auto find = [&] {
+        const auto start = log.begin() + (std::ptrdiff_t) std::min (from, log.size());
+        return std::find_if (start, log.end(), wanted);
+    };
+
+    called.wait_for (guard, std::chrono::seconds (10), [&] { return find() != log.end(); });
+
+    const auto found = find();
+    return found != log.end() ? *found : HostCall { -1, 0 };
+}
+
+std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+{
+    Host* const host = currentHost;
+
+    if (host == nullptr)
+        return 0;
+
+    {
+        const std::lock_guard<std::mutex> guard (host->lock);
+        host->log.push_back ({ opcode, effect != nullptr ? effect->initialDelay : 0 });
+    }
+
+    host->called.notify_all();
+    return opcode == hostOp::version ? hostVersion : 0;
+}
+} // namespace rawvst2

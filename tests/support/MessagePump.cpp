@@ -1,0 +1,66 @@
+#include "tests/support/MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+
+namespace juce
+{
+// The framework's own step of its message loop (not in its headers): dispatches one message, or
+// returns false at once when none waits.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace kzvtest
+{
+namespace
+{
+juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
+
+bool hasPassed (juce::uint32 start, int milliseconds)
+{
+    return now() - start >= (juce::uint32) std::max (0, milliseconds);
+}
+} // namespace
+
+bool dispatchNextMessage() { return juce::dispatchNextMessageOnSystemQueue (true); }
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto start = now();
+
+    while (! condition())
+    {
+        if (hasPassed (start, timeoutMilliseconds))
+            return condition();
+
+        if (! dispatchNextMessage())
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+void pumpFor (int milliseconds)
+{
+    const auto start = now();
+
+    while (! hasPassed (start, milliseconds))
+        if (! dispatchNextMessage())
+            juce::Thread::sleep (1);
+}
+
+void pumpUntilQuiet (int quietMilliseconds, int timeoutMilliseconds)
+{
+    const auto start = now();
+    auto lastMessage = start;
+
+    while (! hasPassed (lastMessage, quietMilliseconds) && ! hasPassed (start, timeoutMilliseconds))
+    {
+        if (dispatchNextMessage())
+            lastMessage = now();
+        else
+            juce::Thread::sleep (1);
+    }
+}
+} // namespace kzvtest
