@@ -10,7 +10,8 @@ using ProductParam::paramsPerBand;
 
 //==============================================================================
 // "Default": the effective defaults of every parameter. Each band row gives the id stem and
-// the texts of bands 1 to 6.
+// the texts of bands 1 to 6, in columns.
+// clang-format off
 const char* const defaultBandRows[paramsPerBand][1 + bandCount] = {
     { "bandSelected",       "Off",     "Off",     "Off",     "Off",     "Off",     "Off" },
     { "bandActive",         "On",      "On",      "On",      "On",      "On",      "On" },
@@ -50,6 +51,7 @@ const char* const defaultOtherRows[][2] = {
     { "filterModeParam", "Musical" },         { "fixedLatencyParam", "On" },
     { "analyzerSpeedParam", "Normal" },
 };
+// clang-format on
 
 juce::String bandId (const char* stem, int band) { return juce::String (stem) + "_" + juce::String (band); }
 
@@ -243,6 +245,8 @@ FactoryPresetTable makeFactoryPresetTable()
 
     const auto preset = [&] (const char* name) { return PresetBuilder (table.ids, name, bandsOff); };
 
+    // One line per band or setting of a preset, as the presets read.
+    // clang-format off
     table.presets = {
         defaults,
 
@@ -403,6 +407,7 @@ FactoryPresetTable makeFactoryPresetTable()
             .channels ("Diff (SC: Sum)")
             .build(),
     };
+    // clang-format on
 
     return table;
 }
