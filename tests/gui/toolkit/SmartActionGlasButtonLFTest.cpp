@@ -1,7 +1,7 @@
-#include "gui/toolkit/SmartActionGlasButtonLF.h"
 #include "gui/toolkit/DrawingHelpers.h"
+#include "gui/toolkit/SmartActionGlasButtonLF.h"
 #include "resources/NamedResources.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's selector buttons: one line of text on the recessed field, keeping both
 // ends of a long text visible.

@@ -1,7 +1,7 @@
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/SmartActionLF.h"
 #include "resources/NamedResources.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "gui/toolkit/SmartActionLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era look-and-feel's popup menus and text editors.
 namespace

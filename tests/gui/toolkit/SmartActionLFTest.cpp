@@ -1,14 +1,14 @@
-#include "gui/toolkit/SmartActionLF.h"
 #include "gui/toolkit/ColourTable.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/SmartActionLF.h"
 #include "gui/toolkit/SmartActionNakedBigLF.h"
 #include "gui/toolkit/SmartActionSmallRotarySliderLF.h"
 #include "gui/toolkit/SmartActionSymbolLF.h"
 #include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "gui/toolkit/SmartActionLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 #include "tests/support/MessagePump.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "gui/toolkit/SmartActionNakedBigLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's large caption: shadowed semibold text 1.5 times the caption size,
 // inside the label's border.

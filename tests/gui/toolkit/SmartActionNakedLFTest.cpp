@@ -1,5 +1,5 @@
 #include "gui/toolkit/SmartActionNakedLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's section captions: shadowed semibold text over the whole label.
 namespace

@@ -1,6 +1,6 @@
 #include "gui/toolkit/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/SmartActionSmallRotarySliderLF.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's two knob styles draw the same knob as the panel's base style.
 namespace

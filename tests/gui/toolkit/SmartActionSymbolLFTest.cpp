@@ -1,6 +1,6 @@
-#include "gui/toolkit/SmartActionSymbolLF.h"
 #include "gui/toolkit/IconFont.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "gui/toolkit/SmartActionSymbolLF.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's glass buttons whose text is one icon character.
 namespace

@@ -1,6 +1,6 @@
-#include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
 #include "gui/toolkit/IconFont.h"
-#include "tests/gui/toolkit/SmartActionTesting.h"
+#include "gui/toolkit/SmartActionVerticalCheckboxLF.h"
+#include "tests/gui/toolkit/SmartActionTestSupport.h"
 
 // The Didud Era panel's vertical check boxes: the caption on top, the tick box below.
 namespace
