@@ -92,14 +92,19 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (QualityMode mode)
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
     setLatencyDeferred (engineFront.getLatencySamples());
 
+    followQualityMode (mode);
+    return true;
+}
+
+void KestruneVeskZQAudioProcessor::followQualityMode (QualityMode mode)
+{
     const bool insane = mode == QualityMode::insane || mode == QualityMode::insaneMinus;
     const double lowestAttack = insane ? fineAttackLimit : coarseAttackLimit;
 
     for (int band = 0; band < bandCount; ++band)
-        stateController.setParameterLimits (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
+        setLimitsTellingHost (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
 
-    stateController.setParameterLimits (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
-    return true;
+    setLimitsTellingHost (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
 }
 
 void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)

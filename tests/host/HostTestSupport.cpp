@@ -77,6 +77,26 @@ int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
     return plugin.getLatencySamples();
 }
 
+bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        runMessageLoop (10);
+    }
+
+    return true;
+}
+
+void waitForHostText (juce::AudioPluginInstance& plugin, int position, const juce::String& text)
+{
+    runMessageLoopUntil ([&] { return hostText (plugin, position) == text; });
+}
+
 juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;

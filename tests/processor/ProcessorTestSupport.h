@@ -139,7 +139,7 @@ inline void writeSettingsFile (const juce::String& section, const std::map<juce:
 }
 
 // The processor's state block, as a host saves it.
-inline juce::MemoryBlock save (KestruneAudioProcessor& processor)
+inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -147,7 +147,7 @@ inline juce::MemoryBlock save (KestruneAudioProcessor& processor)
 }
 
 // Hands the block back to the processor, as a host restores a session.
-inline void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
 {
     processor.setStateInformation (block.getData(), (int) block.getSize());
 }

@@ -9,8 +9,8 @@
 
 using namespace aaxTest;
 using namespace ProductParam;
-using processorTest::restore;
-using processorTest::save;
+using processorTest::restoreState;
+using processorTest::saveState;
 
 namespace
 {
@@ -74,9 +74,9 @@ TEST (AaxStateRestore, AnAaxRestoreRecordsTheSteppedSettingInTheSavedSession)
         writeAaxSettings ("0", setting);
         const auto processor = createProduct (true);
 
-        EXPECT_EQ (sessionOf (save (*processor)), "<param/>") << setting;
-        restore (*processor, save (*processor));
-        EXPECT_EQ (sessionOf (save (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
+        EXPECT_EQ (sessionOf (saveState (*processor)), "<param/>") << setting;
+        restoreState (*processor, saveState (*processor));
+        EXPECT_EQ (sessionOf (saveState (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
             << setting;
     }
 }
@@ -86,20 +86,20 @@ TEST (AaxStateRestore, ASessionRecordedUnderTheOtherSettingPostsTheNoticeOnce)
     writeAaxSettings ("0", "0");
     const auto processor = createProduct (true);
 
-    restore (*processor, save (*processor));
+    restoreState (*processor, saveState (*processor));
     EXPECT_EQ (takeNotice (*processor), "") << "the first restore has nothing to compare with";
 
-    const auto recordedOff = save (*processor);
-    restore (*processor, recordedOff);
+    const auto recordedOff = saveState (*processor);
+    restoreState (*processor, recordedOff);
     EXPECT_EQ (takeNotice (*processor), "") << "same setting";
 
     changeSteppedSetting (*processor, "1");
-    restore (*processor, recordedOff);
+    restoreState (*processor, recordedOff);
     EXPECT_EQ (takeNotice (*processor), mismatchNotice);
     EXPECT_EQ (takeNotice (*processor), "") << "taken once";
 
     // The session now records the new setting: saved and restored again, it posts nothing.
-    restore (*processor, save (*processor));
+    restoreState (*processor, saveState (*processor));
     EXPECT_EQ (takeNotice (*processor), "");
 }
 
@@ -109,15 +109,15 @@ TEST (AaxStateRestore, WithoutASessionInTheBlockTheLastRestoreIsCompared)
     const auto processor = createProduct (true);
     const auto block = blockOfVersion ("2.1.6");
 
-    restore (*processor, block);
-    restore (*processor, block);
+    restoreState (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), "");
 
     changeSteppedSetting (*processor, "0");
-    restore (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), mismatchNotice);
 
-    restore (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), "") << "posted once";
 }
 
@@ -126,11 +126,11 @@ TEST (AaxStateRestore, OtherDeliverablesNeverPostANotice)
     writeAaxSettings ("0", "0");
     const auto processor = createProduct (false);
     const auto block = blockOfVersion ("2.1.6");
-    restore (*processor, block);
+    restoreState (*processor, block);
 
     changeSteppedSetting (*processor, "1");
-    restore (*processor, block);
-    restore (*processor, blockOfVersion ("1.2.9"));
+    restoreState (*processor, block);
+    restoreState (*processor, blockOfVersion ("1.2.9"));
 
     EXPECT_EQ (takeNotice (*processor), "");
 }
@@ -149,7 +149,7 @@ TEST (AaxStateRestore, AnOlderSessionPostsTheLegacyNoticeWhileStepsAreInForce)
     {
         writeAaxSettings ("0", c.stepped);
         const auto processor = createProduct (true);
-        restore (*processor, blockOfVersion (c.version));
+        restoreState (*processor, blockOfVersion (c.version));
 
         EXPECT_EQ (takeNotice (*processor), c.notice) << c.stepped << " " << c.version;
     }
@@ -160,10 +160,10 @@ TEST (AaxStateRestore, OtherDeliverablesRecordNothing)
     writeAaxSettings ("0", "1");
     const auto processor = createProduct (false);
 
-    restore (*processor, save (*processor));
-    restore (*processor, blockOfVersion ("1.2.0"));
+    restoreState (*processor, saveState (*processor));
+    restoreState (*processor, blockOfVersion ("1.2.0"));
 
-    EXPECT_EQ (sessionOf (save (*processor)), "<param/>");
+    EXPECT_EQ (sessionOf (saveState (*processor)), "<param/>");
 }
 
 TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreInForce)
@@ -188,7 +188,7 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
         const auto where = juce::String (c.aax ? "AAX " : "VST3 ") + c.stepped + " " + c.version;
         writeAaxSettings ("0", c.stepped);
         const auto processor = createProduct (c.aax);
-        restore (*processor, blockOfVersion (c.version));
+        restoreState (*processor, blockOfVersion (c.version));
 
         const auto& controller = processor->getStateController();
 
