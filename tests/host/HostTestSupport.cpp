@@ -79,17 +79,7 @@ int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
 
 bool runMessageLoopUntil (const std::function<bool()>& condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 10000;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        runMessageLoop (10);
-    }
-
-    return true;
+    return kzvtest::pumpUntil (condition, 10000);
 }
 
 void waitForHostText (juce::AudioPluginInstance& plugin, int position, const juce::String& text)
