@@ -151,6 +151,9 @@ private:
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
 
+    // getCutFilterRange for the cut filters' switches as the caller read them.
+    void getCutFilterRange (double& low, double& high, bool highPassOn, bool lowPassOn);
+
     // A choice parameter's value as the mode it chooses; taking it clears its dspPending flag.
     template <typename Mode>
     Mode takeMode (int index)
