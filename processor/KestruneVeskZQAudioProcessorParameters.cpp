@@ -66,13 +66,9 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case wideDynActive:
         case wideDynLookahead:
-        {
-            // The wide band's "Off|On" switch sets its dynamics off or on.
-            const auto dynamics = takeMode<DynamicsMode> (wideDynActive);
-            engineFront.setBandMode (wideBand, { true, dynamics, true, stateController.takeBoolValue (wideDynLookahead) });
+            setWideBandMode();
             reportEngineLatency();
             break;
-        }
 
         case wideDynRatio:
         case wideDynAttack:
@@ -203,12 +199,34 @@ void KestruneVeskZQAudioProcessor::applyBandSelection()
 
 void KestruneVeskZQAudioProcessor::applyBandMode (int band)
 {
+    setBandMode (band);
+    reportEngineLatency();
+}
+
+void KestruneVeskZQAudioProcessor::setBandMode (int band)
+{
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
     const auto dynamics = takeMode<DynamicsMode> (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
     engineFront.setBandMode (band, { active, dynamics, split, lookahead });
+}
+
+void KestruneVeskZQAudioProcessor::setWideBandMode()
+{
+    // The wide band's "Off|On" switch sets its dynamics off or on.
+    const auto dynamics = takeMode<DynamicsMode> (wideDynActive);
+    engineFront.setBandMode (wideBand, { true, dynamics, true, stateController.takeBoolValue (wideDynLookahead) });
+}
+
+void KestruneVeskZQAudioProcessor::applyLatencySettings()
+{
+    for (int band = 0; band < bandCount; ++band)
+        setBandMode (band);
+
+    setWideBandMode();
+    engineFront.setFixedLatency (stateController.getBoolValue (fixedLatency));
     reportEngineLatency();
 }
 
@@ -335,10 +353,14 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uin
     // The copy records an undo step and tells the host, which only the message thread may do:
     // the audio thread, and a host's thread applying parameters, leave it to the message
     // thread, and the engine receives the copied value with the next block after it. Without
-    // any message thread (a command-line host) the thread at hand makes it.
+    // any message thread (a command-line host) the thread at hand makes it. A relink met while
+    // a copy is being made waits too: the copy applies the band again, and copying from within
+    // would nest as deep as another thread keeps unlinking and relinking meanwhile.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (! insideBlock && (messages == nullptr || messages->isThisTheMessageThread()))
+    const bool onMessageThread = messages == nullptr || messages->isThisTheMessageThread();
+
+    if (! insideBlock && sidechainCopiesInProgress == 0 && onMessageThread)
     {
         performSidechainCopy (band, copy, replacement);
         return;
@@ -370,7 +392,9 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std
     if (stateController.getReplacementCount() != replacement)
         return;
 
+    ++sidechainCopiesInProgress;
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+    --sidechainCopiesInProgress;
 }
 
 void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
