@@ -1,7 +1,7 @@
 #include "gui/shell/AddUserPresetOverlay.h"
 
 #include "gui/toolkit/SharedFonts.h"
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 
 AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& title, StateController& controller)
     : AddUserPresetOverlay (title, controller, "addUserPresetOverlay_", "Create preset")

@@ -1,7 +1,7 @@
 #include "gui/shell/DynamicHelpOverlay.h"
 
 #include "gui/toolkit/SharedFonts.h"
-#include "params/AppDataPath.h"
+#include "params/settings/AppDataPath.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "resources/NamedResources.h"
 

@@ -1,6 +1,6 @@
 #include "gui/shell/OverwriteUserPresetOverlay.h"
 
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 
 OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& title, StateController& controller)
     : AddUserPresetOverlay (title, controller, "overwriteUserPresetOverlay_", "Overwrite preset")

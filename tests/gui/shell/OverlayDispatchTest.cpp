@@ -8,7 +8,7 @@
 #include "gui/shell/RevertDefaultPresetOverlay.h"
 #include "gui/shell/SharePresetOverlay.h"
 #include "gui/shell/StateText.h"
-#include "params/AppDataPath.h"
+#include "params/settings/AppDataPath.h"
 #include "processor/ProductParameterIndex.h"
 #include "tests/gui/shell/OverlayTestSupport.h"
 #include "tests/gui/shell/ShellTestSupport.h"
