@@ -12,8 +12,8 @@ AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& title, StateCont
                                             const juce::String& prefix, const juce::String& confirmText)
     : WindowOverlay (title), confirmButton (confirmText), actionPrefix (prefix), stateController (controller)
 {
-    for (juce::Component* control : { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton,
-                                      (juce::Component*) &cancelButton })
+    for (juce::Component* control :
+         { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
         addControl (*control);
 
     nameEditor.addListener (this);

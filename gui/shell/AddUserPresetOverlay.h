@@ -9,9 +9,7 @@ class StateController;
 // only for a name no preset has (letter case ignored); confirming, by the button or by Return,
 // stores the trimmed name, sends actionPrefix + "add" and closes the panel. The editor stores
 // the preset; the panel changes nothing itself.
-class AddUserPresetOverlay : public WindowOverlay,
-                             public juce::ChangeListener,
-                             public juce::TextEditor::Listener
+class AddUserPresetOverlay : public WindowOverlay, public juce::ChangeListener, public juce::TextEditor::Listener
 {
 public:
     AddUserPresetOverlay (const juce::String& title, StateController& controller);

@@ -18,8 +18,8 @@ void DeleteUserPresetOverlay::resized()
     WindowOverlay::resized();
 
     // The only panel that leaves its controls' style at the scale the editor gave it.
-    confirmButton.setBounds (getWidth() - truncated (105.5) - panel.margin, getHeight() - truncated (23.5) - panel.margin,
-                             truncated (110.5), truncated (26.5));
+    confirmButton.setBounds (getWidth() - truncated (105.5) - panel.margin,
+                             getHeight() - truncated (23.5) - panel.margin, truncated (110.5), truncated (26.5));
     cancelButton.setBounds (confirmButton.getX() - truncated (80.5) - truncated (2.5), confirmButton.getY(),
                             truncated (80.5), truncated (26.5));
 }

@@ -102,8 +102,7 @@ DynamicHelpOverlay::Desktop DynamicHelpOverlay::Desktop::of (juce::Component& ov
 
     Desktop desktop;
     desktop.mousePosition = [] { return juce::Desktop::getMousePosition(); };
-    desktop.editorHasFocus = [component]
-    {
+    desktop.editorHasFocus = [component] {
         if (component == nullptr)
             return false;
 
@@ -115,8 +114,7 @@ DynamicHelpOverlay::Desktop DynamicHelpOverlay::Desktop::of (juce::Component& ov
     desktop.mouseButtonDown = [] { return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown(); };
     desktop.clickCounter = [] { return juce::Desktop::getInstance().getMouseButtonClickCounter(); };
     desktop.wheelCounter = [] { return juce::Desktop::getInstance().getMouseWheelMoveCounter(); };
-    desktop.displayAreas = []
-    {
+    desktop.displayAreas = [] {
         std::vector<juce::Rectangle<int>> areas;
 
         for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
@@ -134,8 +132,9 @@ juce::File DynamicHelpOverlay::getDefaultUserHelpFile()
 }
 
 DynamicHelpOverlay::DynamicHelpOverlay (std::shared_ptr<MessageBoxes> boxes, const juce::File& userHelpFile)
-    : messageBoxes (std::move (boxes)),
-      tip (*this, [this] { return desktop.displayAreas != nullptr ? desktop.displayAreas() : std::vector<juce::Rectangle<int>>(); })
+    : messageBoxes (std::move (boxes)), tip (*this, [this] {
+          return desktop.displayAreas != nullptr ? desktop.displayAreas() : std::vector<juce::Rectangle<int>>();
+      })
 {
     setInterceptsMouseClicks (false, false);
     setBufferedToImage (false);
@@ -195,7 +194,7 @@ void DynamicHelpOverlay::loadUserHelp (const juce::File& file)
             if (nestsDeeperThan (text, maximumUserHelpDepth))
             {
                 problem = "The help file nests its values more than " + juce::String (maximumUserHelpDepth)
-                        + " levels deep and was not read.";
+                          + " levels deep and was not read.";
             }
             else
             {

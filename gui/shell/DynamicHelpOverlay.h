@@ -21,11 +21,11 @@ public:
     // What the overlay asks of the desktop on each tick; tests drive it through this.
     struct Desktop
     {
-        std::function<bool()> editorHasFocus;           // the window the overlay is in is used
+        std::function<bool()> editorHasFocus;            // the window the overlay is in is used
         std::function<juce::Point<int>()> mousePosition; // screen coordinates
         std::function<bool()> mouseButtonDown;
-        std::function<int()> clickCounter; // grows with every mouse click
-        std::function<int()> wheelCounter; // grows with every wheel movement
+        std::function<int()> clickCounter;                               // grows with every mouse click
+        std::function<int()> wheelCounter;                               // grows with every wheel movement
         std::function<std::vector<juce::Rectangle<int>>()> displayAreas; // usable areas, screen
 
         // The desktop's own. The editor's window counts as used when its peer has the

@@ -54,9 +54,9 @@ juce::Rectangle<int> DynamicHelpTip::bubbleAt (int bubbleSide, juce::Point<int> 
 juce::Rectangle<int> DynamicHelpTip::layoutBubble()
 {
     const int m = rounded (14);
-    const juce::Point<int> size (juce::jmax (juce::jmin (textBox.getWidth() + 2 * rounded (9), rounded (maxWidth)),
-                                             rounded (180)),
-                                 textBox.getHeight() + 3 * rounded (9) + rounded (20));
+    const juce::Point<int> size (
+        juce::jmax (juce::jmin (textBox.getWidth() + 2 * rounded (9), rounded (maxWidth)), rounded (180)),
+        textBox.getHeight() + 3 * rounded (9) + rounded (20));
 
     textBox.setIndents (0, 0);
     textBox.setTopLeftPosition (rounded (9) + m, rounded (18) + rounded (20) + m);
@@ -158,7 +158,8 @@ void DynamicHelpTip::paint (juce::Graphics& g)
         if (centre.y < window.getCentreY())
             bubble.addTriangle (w / 2 - half - offset.x, 14.0f, w / 2 + half - offset.x, 14.0f, w / 2 - offset.x, 0.0f);
         else
-            bubble.addTriangle (w / 2 - half - offset.x, h - 14.0f, w / 2 + half - offset.x, h - 14.0f, w / 2 - offset.x, h);
+            bubble.addTriangle (w / 2 - half - offset.x, h - 14.0f, w / 2 + half - offset.x, h - 14.0f,
+                                w / 2 - offset.x, h);
     }
     else if (centre.x < window.getCentreX())
     {
@@ -166,7 +167,8 @@ void DynamicHelpTip::paint (juce::Graphics& g)
     }
     else
     {
-        bubble.addTriangle (w - 14.0f, h / 2 - half - offset.y, w - 14.0f, h / 2 + half - offset.y, w, h / 2 - offset.y);
+        bubble.addTriangle (w - 14.0f, h / 2 - half - offset.y, w - 14.0f, h / 2 + half - offset.y, w,
+                            h / 2 - offset.y);
     }
 
     bubble.addRoundedRectangle (14.0f, 14.0f, juce::jmax (w - 28.0f, 0.0f), juce::jmax (h - 28.0f, 0.0f),
@@ -175,7 +177,7 @@ void DynamicHelpTip::paint (juce::Graphics& g)
     const float up = std::floor (0.5f - scale);
     const float one = (float) rounded (1), two = (float) rounded (2);
     const std::pair<juce::uint32, juce::Point<float>> shadows[] = {
-        { 0x30000000, { 0.0f, up } },  { 0x30000000, { up, 0.0f } },  { 0x30000000, { one, 0.0f } },
+        { 0x30000000, { 0.0f, up } },  { 0x30000000, { up, 0.0f } }, { 0x30000000, { one, 0.0f } },
         { 0x15000000, { 0.0f, one } }, { 0x15000000, { one, one } }, { 0x15000000, { two, two } },
     };
 

@@ -7,8 +7,8 @@
 EditInstanceNameOverlay::EditInstanceNameOverlay (const juce::String& title, KestruneAudioProcessor& processorToRename)
     : WindowOverlay (title), processor (processorToRename)
 {
-    for (juce::Component* control : { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton,
-                                      (juce::Component*) &cancelButton })
+    for (juce::Component* control :
+         { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })
         addControl (*control);
 
     nameEditor.addListener (this);

@@ -9,9 +9,7 @@ class KestruneAudioProcessor;
 // enabled for a name no registered instance has exactly (this one included); confirming, by
 // the button or by Return on a non-empty text, renames the instance through the processor,
 // which settles a clash itself, then sends "editInstanceNamerOverlay_rename" and closes.
-class EditInstanceNameOverlay : public WindowOverlay,
-                                public juce::ChangeListener,
-                                public juce::TextEditor::Listener
+class EditInstanceNameOverlay : public WindowOverlay, public juce::ChangeListener, public juce::TextEditor::Listener
 {
 public:
     EditInstanceNameOverlay (const juce::String& title, KestruneAudioProcessor& processor);

@@ -239,7 +239,7 @@ protected:
     LookAndFeelOverlay overlayLookAndFeel; // the process-wide default look-and-feel
     LookAndFeelContextMenu contextMenuLookAndFeel;
 
-    juce::String latestVersion;  // the newest version known; the build's until a check says more
+    juce::String latestVersion;   // the newest version known; the build's until a check says more
     bool updateAvailable = false; // a newer version than the build's is known
 
     int toolbarLeftInset = 0;
@@ -320,8 +320,8 @@ private:
     OverlayClass* dialogOverlayOf() const noexcept
     {
         return dialogOverlay != nullptr && typeid (*dialogOverlay) == typeid (OverlayClass)
-                 ? static_cast<OverlayClass*> (dialogOverlay)
-                 : nullptr;
+                   ? static_cast<OverlayClass*> (dialogOverlay)
+                   : nullptr;
     }
 
     // The steps of the frame tick (KestruneEditorTick.cpp).

@@ -35,12 +35,15 @@ void KestruneEditor::addOverlayDispatchEntries()
     onMenuResult (EditorMenuId::overwriteUserPreset, [this] { openOverwritePresetDialog(); });
     onMenuResult (EditorMenuId::deleteUserPreset, [this] { openDeletePresetDialog(); });
     onMenuResult (EditorMenuId::shareState, [this] { openShareDialog(); });
-    onMenuResult (EditorMenuId::overwriteDefaultPreset, [this]
-                  { showOverlayInDialog (std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET")); });
-    onMenuResult (EditorMenuId::revertDefaultPreset, [this]
-                  { showOverlayInDialog (std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET")); });
-    onMenuResult (EditorMenuId::renameInstance, [this]
-                  { showOverlayInDialog (std::make_unique<EditInstanceNameOverlay> ("RENAME INSTANCE", kestruneProcessor)); });
+    onMenuResult (EditorMenuId::overwriteDefaultPreset, [this] {
+        showOverlayInDialog (std::make_unique<OverwriteDefaultPresetOverlay> ("OVERWRITE DEFAULT PRESET"));
+    });
+    onMenuResult (EditorMenuId::revertDefaultPreset, [this] {
+        showOverlayInDialog (std::make_unique<RevertDefaultPresetOverlay> ("REVERT DEFAULT PRESET"));
+    });
+    onMenuResult (EditorMenuId::renameInstance, [this] {
+        showOverlayInDialog (std::make_unique<EditInstanceNameOverlay> ("RENAME INSTANCE", kestruneProcessor));
+    });
 
     onAction (EditorAction::addUserPreset, [this] { storeNewUserPreset(); });
     onAction (EditorAction::overwriteUserPreset, [this] { overwriteCurrentUserPreset(); });
@@ -115,7 +118,8 @@ void KestruneEditor::toggleHelpMode()
         return;
     }
 
-    auto overlay = std::make_unique<DynamicHelpOverlay> (ports.messageBoxes, DynamicHelpOverlay::getDefaultUserHelpFile());
+    auto overlay =
+        std::make_unique<DynamicHelpOverlay> (ports.messageBoxes, DynamicHelpOverlay::getDefaultUserHelpFile());
     addHelpRegions (*overlay);
     showHelpOverlay (std::move (overlay));
 }
@@ -125,8 +129,7 @@ void KestruneEditor::addHelpRegions (DynamicHelpOverlay& overlay)
     overlay.clearHelpRegions();
 
     // An empty rectangle does not widen a union.
-    const auto unionOf = [] (std::initializer_list<const juce::Component*> components)
-    {
+    const auto unionOf = [] (std::initializer_list<const juce::Component*> components) {
         juce::Rectangle<int> area;
 
         for (const auto* component : components)

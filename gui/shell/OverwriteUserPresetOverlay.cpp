@@ -19,7 +19,7 @@ bool OverwriteUserPresetOverlay::isNameAllowed (const juce::String& name) const
 {
     // Keeping the current name is allowed; the lower-cased search finds the current preset too.
     return name.isNotEmpty()
-        && (! stateController.hasPresetNamed (name) || name == stateController.getCurrentPresetName());
+           && (! stateController.hasPresetNamed (name) || name == stateController.getCurrentPresetName());
 }
 
 juce::String OverwriteUserPresetOverlay::getDescription() const

@@ -99,7 +99,8 @@ void SharePresetOverlay::resized()
 
     const int width = getWidth(), height = getHeight();
     nameEditor.setBounds (truncated (15.5), truncated (75.5), width - truncated (30.5), truncated (20.5));
-    copyButton.setBounds (truncated (15.5), height - truncated (41.5), (width - truncated (45.5)) / 2, truncated (26.5));
+    copyButton.setBounds (truncated (15.5), height - truncated (41.5), (width - truncated (45.5)) / 2,
+                          truncated (26.5));
     emailButton.setBounds (copyButton.getRight() + truncated (15.5), height - truncated (41.5),
                            (width - truncated (45.5)) / 2, truncated (26.5));
     codeEditor.setBounds (truncated (12.5), truncated (104.5), width - truncated (24.5), truncated (215.5));
@@ -111,11 +112,13 @@ void SharePresetOverlay::paint (juce::Graphics& g)
 
     const juce::Colour black (0xff000000);
     drawShadowedMultiLineText (g, "Copy & paste the following code to share or recall the current plug-in state.",
-                               truncated (15.5), panel.contentTop + truncated (30.5), getWidth() - truncated (30.5), black);
+                               truncated (15.5), panel.contentTop + truncated (30.5), getWidth() - truncated (30.5),
+                               black);
     drawShadowedMultiLineText (g,
                                "Optional: By specifying a preset name, this code will automatically try to create a "
                                "user preset (when pasted).",
-                               truncated (15.5), panel.contentTop + truncated (49.5), getWidth() - truncated (30.5), black);
+                               truncated (15.5), panel.contentTop + truncated (49.5), getWidth() - truncated (30.5),
+                               black);
 }
 
 void SharePresetOverlay::buttonClicked (juce::Button* button)

@@ -1,8 +1,6 @@
 #include "gui/shell/WindowOverlay.h"
 
-WindowOverlay::WindowOverlay (const juce::String& titleText) : title (titleText)
-{
-}
+WindowOverlay::WindowOverlay (const juce::String& titleText) : title (titleText) {}
 
 WindowOverlay::~WindowOverlay() = default;
 
@@ -68,15 +66,13 @@ void WindowOverlay::mouseDown (const juce::MouseEvent& event)
 {
     const auto position = event.getPosition();
     const bool inside = position.x >= panel.panelLeft && position.x <= getWidth() - panel.panelLeft
-                     && position.y >= panel.panelTop && position.y <= getHeight() - panel.panelTop;
+                        && position.y >= panel.panelTop && position.y <= getHeight() - panel.panelTop;
 
     if (! inside)
         sendChangeMessage();
 }
 
-void WindowOverlay::buttonClicked (juce::Button*)
-{
-}
+void WindowOverlay::buttonClicked (juce::Button*) {}
 
 int WindowOverlay::scaled (int n) const noexcept
 {

@@ -196,9 +196,10 @@ TEST (WindowOverlay, PaintsTheBackgroundAndTheTitleBarShadowOfItsScale)
         std::vector<juce::uint32> shades;
     };
 
-    for (const auto& [scale, x0, shades] : { Case { 1.0f, 0.0f, { 0x99000000, 0x55000000, 0x22000000, 0x11000000 } },
-                                             Case { 1.25f, 1.0f, { 0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000 } },
-                                             Case { 1.5f, 1.0f, { 0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000 } } })
+    for (const auto& [scale, x0, shades] :
+         { Case { 1.0f, 0.0f, { 0x99000000, 0x55000000, 0x22000000, 0x11000000 } },
+           Case { 1.25f, 1.0f, { 0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000 } },
+           Case { 1.5f, 1.0f, { 0x99000000, 0x50000000, 0x20000000, 0x10000000, 0x09000000 } } })
     {
         SCOPED_TRACE (scale);
         SmallPanel panel;
@@ -232,7 +233,8 @@ TEST (WindowOverlay, APressOnThePanelClosesNothing)
     SmallPanel panel;
     Messages messages (panel);
 
-    for (const auto& position : { juce::Point<float> (0, 0), juce::Point<float> (180, 70), juce::Point<float> (360, 140) })
+    for (const auto& position :
+         { juce::Point<float> (0, 0), juce::Point<float> (180, 70), juce::Point<float> (360, 140) })
         panel.mouseDown (overlayTest::pressAt (panel, position));
 
     kzvtest::pumpUntilQuiet();

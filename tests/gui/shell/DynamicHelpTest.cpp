@@ -267,8 +267,9 @@ TEST_F (Help, TheUserFileReplacesEntriesByTheirExactIdWhileTheDocumentsIgnoreCas
 TEST_F (Help, AUserFileThatCannotBeUsedIsReportedAndHelpGoesOn)
 {
     const juce::String deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
-    const juce::String deepInStrings = "{ \"help\": { \"Settings\": { \"title\": \"" + juce::String::repeatedString ("[", 1000)
-                                     + "\", \"description\": \"{{{{\" } } }";
+    const juce::String deepInStrings = "{ \"help\": { \"Settings\": { \"title\": \""
+                                       + juce::String::repeatedString ("[", 1000)
+                                       + "\", \"description\": \"{{{{\" } } }";
 
     struct Case
     {
@@ -276,10 +277,9 @@ TEST_F (Help, AUserFileThatCannotBeUsedIsReportedAndHelpGoesOn)
         bool refused;
     };
 
-    for (const auto& [content, refused] : { Case { deep, true },
-                                            Case { "{ \"help\": ", true },
-                                            Case { juce::String::repeatedString (" ", 1024 * 1024 + 1) + "{}", true },
-                                            Case { deepInStrings, false } })
+    for (const auto& [content, refused] :
+         { Case { deep, true }, Case { "{ \"help\": ", true },
+           Case { juce::String::repeatedString (" ", 1024 * 1024 + 1) + "{}", true }, Case { deepInStrings, false } })
     {
         SCOPED_TRACE (content.substring (0, 20));
         fakes.messageBoxes->shown.clear();
@@ -347,8 +347,10 @@ TEST_F (Help, TheAutomaticSideGoesTowardTheNearerEdgeOfTheEditor)
     auto& tip = overlay->getTip();
 
     const std::pair<juce::Rectangle<int>, int> cases[] = {
-        { { 100, 300, 10, 10 }, HelpRegion::left },  { { 900, 300, 10, 10 }, HelpRegion::right },
-        { { 500, 100, 10, 10 }, HelpRegion::above }, { { 500, 400, 10, 10 }, HelpRegion::below },
+        { { 100, 300, 10, 10 }, HelpRegion::left },
+        { { 900, 300, 10, 10 }, HelpRegion::right },
+        { { 500, 100, 10, 10 }, HelpRegion::above },
+        { { 500, 400, 10, 10 }, HelpRegion::below },
     };
 
     for (const auto& [area, side] : cases)
@@ -376,8 +378,7 @@ TEST_F (Help, TheBubbleIsDrawnWithItsShadowsPointerAndTitle)
     EXPECT_EQ (window.getWidth(), 360 + 28);
 
     const auto drawings = overlayTest::paintRecorded (tip);
-    const auto fills = [&]
-    {
+    const auto fills = [&] {
         std::vector<RecordedDrawing> paths;
         for (const auto& d : drawings)
             if (d.kind == RecordedDrawing::Kind::fillPath)
@@ -387,9 +388,8 @@ TEST_F (Help, TheBubbleIsDrawnWithItsShadowsPointerAndTitle)
 
     ASSERT_EQ (fills.size(), 7u);
     const std::pair<juce::uint32, juce::Point<float>> expected[] = {
-        { 0x30000000, { 0, -1 } }, { 0x30000000, { -1, 0 } }, { 0x30000000, { 1, 0 } },
-        { 0x15000000, { 0, 1 } },  { 0x15000000, { 1, 1 } },  { 0x15000000, { 2, 2 } },
-        { 0xffffffff, { 0, 0 } },
+        { 0x30000000, { 0, -1 } }, { 0x30000000, { -1, 0 } }, { 0x30000000, { 1, 0 } }, { 0x15000000, { 0, 1 } },
+        { 0x15000000, { 1, 1 } },  { 0x15000000, { 2, 2 } },  { 0xffffffff, { 0, 0 } },
     };
 
     for (size_t i = 0; i < fills.size(); ++i)
@@ -445,7 +445,8 @@ TEST_F (Help, TheDesktopCountsThePointerOverTheEditorAsFocusForAnEmbeddedWindow)
 
     const auto desktop = DynamicHelpOverlay::Desktop::of (*overlay);
     juce::Desktop::setMousePosition (overlay->getScreenBounds().getCentre());
-    kzvtest::pumpUntil ([&] { return juce::Desktop::getMousePosition() == overlay->getScreenBounds().getCentre(); }, 2000);
+    kzvtest::pumpUntil ([&] { return juce::Desktop::getMousePosition() == overlay->getScreenBounds().getCentre(); },
+                        2000);
     EXPECT_TRUE (desktop.editorHasFocus());
 
     juce::Desktop::setMousePosition ({ 1500, 900 });

@@ -206,8 +206,7 @@ TEST_F (OverlayDispatch, APresetFileThatCannotBeWrittenChangesNothingAndSaysSo)
     editor->tick();
     breakSettingsFile();
 
-    const auto confirmIn = [this] (int menuId, auto&& confirm)
-    {
+    const auto confirmIn = [this] (int menuId, auto&& confirm) {
         editor->closeInfoBanner();
         editor->handleMenuResult (menuId);
         ASSERT_NE (editor->getDialogOverlay(), nullptr);
@@ -219,26 +218,26 @@ TEST_F (OverlayDispatch, APresetFileThatCannotBeWrittenChangesNothingAndSaysSo)
             << editor->getInfoBanner()->getText();
     };
 
-    confirmIn (EditorMenuId::createUserPreset, [this]
-               {
-                   type (shown<AddUserPresetOverlay>()->getNameEditor(), "Lost");
-                   pressReturn (shown<AddUserPresetOverlay>()->getNameEditor());
-               });
+    confirmIn (EditorMenuId::createUserPreset, [this] {
+        type (shown<AddUserPresetOverlay>()->getNameEditor(), "Lost");
+        pressReturn (shown<AddUserPresetOverlay>()->getNameEditor());
+    });
     EXPECT_EQ (countPresetsNamed ("Lost"), 0);
 
-    confirmIn (EditorMenuId::overwriteUserPreset, [this]
-               { shown<OverwriteUserPresetOverlay>()->buttonClicked (&shown<OverwriteUserPresetOverlay>()->getConfirmButton()); });
+    confirmIn (EditorMenuId::overwriteUserPreset, [this] {
+        shown<OverwriteUserPresetOverlay>()->buttonClicked (&shown<OverwriteUserPresetOverlay>()->getConfirmButton());
+    });
     EXPECT_TRUE (state().isModified()) << "not saved";
 
-    confirmIn (EditorMenuId::deleteUserPreset, [this]
-               { shown<DeleteUserPresetOverlay>()->buttonClicked (&shown<DeleteUserPresetOverlay>()->getConfirmButton()); });
+    confirmIn (EditorMenuId::deleteUserPreset, [this] {
+        shown<DeleteUserPresetOverlay>()->buttonClicked (&shown<DeleteUserPresetOverlay>()->getConfirmButton());
+    });
     EXPECT_EQ (state().getManager().getCurrentPreset(), pad);
 
-    confirmIn (EditorMenuId::overwriteDefaultPreset, [this]
-               {
-                   shown<OverwriteDefaultPresetOverlay>()->buttonClicked (
-                       &shown<OverwriteDefaultPresetOverlay>()->getConfirmButton());
-               });
+    confirmIn (EditorMenuId::overwriteDefaultPreset, [this] {
+        shown<OverwriteDefaultPresetOverlay>()->buttonClicked (
+            &shown<OverwriteDefaultPresetOverlay>()->getConfirmButton());
+    });
     EXPECT_EQ (state().getManager().getCurrentPreset(), pad);
     EXPECT_EQ (state().getNormalisedValue (gain1), 0.7f);
 }
@@ -422,8 +421,10 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
         EXPECT_FALSE (region.area.isEmpty());
     }
 
-    EXPECT_EQ (ids, juce::StringArray ({ "undoRedo", "presetManagement", "abStates", "settings", "zqEdition", "help" }));
-    EXPECT_EQ (help->getHelpRegions()[0].area, editor->undoButton.getBounds().getUnion (editor->redoButton.getBounds()));
+    EXPECT_EQ (ids,
+               juce::StringArray ({ "undoRedo", "presetManagement", "abStates", "settings", "zqEdition", "help" }));
+    EXPECT_EQ (help->getHelpRegions()[0].area,
+               editor->undoButton.getBounds().getUnion (editor->redoButton.getBounds()));
     EXPECT_EQ (help->getHelpRegions()[5].area, editor->helpButton.getBounds());
 
     // The tick registers them again where the controls are now.
@@ -464,13 +465,13 @@ TEST_F (OverlayDispatch, HelpModeReadsTheUserHelpFileAgainEachTimeItIsSwitchedOn
     EXPECT_EQ (userHelp.getFileName(), "KZV Vesk ZQ_help.json");
     EXPECT_EQ (userHelp.getParentDirectory(), settingsFile().getParentDirectory());
 
-    const auto switchHelp = [this] (bool on)
-    {
+    const auto switchHelp = [this] (bool on) {
         editor->helpButton.setToggleState (on, juce::dontSendNotification);
         editor->buttonClicked (&editor->helpButton);
     };
 
-    ASSERT_TRUE (userHelp.replaceWithText (R"({ "help": { "settings": { "title": "Mine", "description": "My text" } } })"));
+    ASSERT_TRUE (
+        userHelp.replaceWithText (R"({ "help": { "settings": { "title": "Mine", "description": "My text" } } })"));
     switchHelp (true);
     EXPECT_EQ (editor->getHelpOverlay()->findHelpText ("settings").title, "Mine");
     switchHelp (false);

@@ -2,8 +2,8 @@
 #include "gui/shell/CannotCreatePresetOverlay.h"
 #include "gui/shell/DeleteUserPresetOverlay.h"
 #include "gui/shell/DynamicHelpOverlay.h"
-#include "gui/shell/EditorIds.h"
 #include "gui/shell/EditInstanceNameOverlay.h"
+#include "gui/shell/EditorIds.h"
 #include "gui/shell/KZVDialog.h"
 #include "gui/shell/OverwriteDefaultPresetOverlay.h"
 #include "gui/shell/OverwriteUserPresetOverlay.h"
@@ -24,7 +24,8 @@ namespace
 void expectPanelPicture (juce::Component& panel, const juce::String& name, float scale)
 {
     const auto picture = kzvtest::snapshotOf (panel);
-    EXPECT_EQ (kzvtest::readSnapshot (kzvtest::writeSnapshot (picture, name, scale)).getBounds(), panel.getLocalBounds());
+    EXPECT_EQ (kzvtest::readSnapshot (kzvtest::writeSnapshot (picture, name, scale)).getBounds(),
+               panel.getLocalBounds());
     EXPECT_EQ (picture.getPixelAt (panel.getWidth() / 2, panel.getHeight() - 3), juce::Colour (0xffeeeeee)) << name;
 }
 
@@ -124,8 +125,8 @@ TEST (OverlaySnapshots, AHelpTipAtEveryScale)
         auto& tip = overlay.getTip();
         ASSERT_TRUE (tip.isVisible());
 
-        const auto picture = kzvtest::paintSnapshot (tip.getWidth(), tip.getHeight(),
-                                                     [&tip] (juce::Graphics& g) { tip.paintEntireComponent (g, true); });
+        const auto picture = kzvtest::paintSnapshot (
+            tip.getWidth(), tip.getHeight(), [&tip] (juce::Graphics& g) { tip.paintEntireComponent (g, true); });
         kzvtest::writeSnapshot (picture, "overlay_help_tip", scale);
         EXPECT_EQ (picture.getPixelAt (tip.getWidth() / 2, tip.getHeight() - 20), juce::Colour (0xffffffff));
     }

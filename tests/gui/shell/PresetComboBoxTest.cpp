@@ -117,8 +117,7 @@ TEST (PresetComboBoxMenu, UserPresetEntriesFollowThePresetsState)
             EXPECT_EQ (entries[i].text, expected[i].second);
     }
 
-    const auto enabledOf = [&box] (int id)
-    {
+    const auto enabledOf = [&box] (int id) {
         for (const auto& entry : entriesOf (box.buildMenu()))
             if (entry.id == id)
                 return entry.enabled;
@@ -162,11 +161,11 @@ TEST (PresetComboBoxMenu, ARightClickOpensTheMenuOnlyOnAnEnabledBoxAndTheChoiceC
 
     auto* modal = juce::ModalComponentManager::getInstance();
     const auto rightClick = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
-    const auto press = [&] (juce::ModifierKeys mods)
-    {
+    const auto press = [&] (juce::ModifierKeys mods) {
         const auto now = juce::Time::getCurrentTime();
-        box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 10.0f }, mods, 1.0f,
-                                         0.0f, 0.0f, 0.0f, 0.0f, &box, &box, now, { 20.0f, 10.0f }, now, 1, false));
+        box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 10.0f }, mods,
+                                         1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, now, { 20.0f, 10.0f }, now, 1,
+                                         false));
     };
 
     parent.setEnabled (false);

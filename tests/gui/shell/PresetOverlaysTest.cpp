@@ -70,7 +70,8 @@ TEST_F (PresetOverlays, CreatingAllowsOnlyANameNoPresetHas)
     EXPECT_FALSE (confirm.isEnabled()) << "empty from the start";
 
     const std::pair<const char*, bool> cases[] = {
-        { "   ", false }, { "default", false }, { "DEFAULT ", false }, { "Lead", true }, { "  Lead  ", true }, { "", false },
+        { "   ", false }, { "default", false }, { "DEFAULT ", false },
+        { "Lead", true }, { "  Lead  ", true }, { "", false },
     };
 
     for (const auto& [text, allowed] : cases)
@@ -235,7 +236,8 @@ TEST_F (PresetOverlays, ConfirmationsSendTheirActionsAndEveryOtherButtonOnlyClos
 
         overlay.buttonClicked (&confirm);
         kzvtest::pumpUntilQuiet();
-        EXPECT_EQ (messages.actions, juce::String (action).isEmpty() ? juce::StringArray() : juce::StringArray (action));
+        EXPECT_EQ (messages.actions,
+                   juce::String (action).isEmpty() ? juce::StringArray() : juce::StringArray (action));
         EXPECT_GE (messages.closeRequests, 1);
 
         // Every control has the panel's own style.
@@ -259,8 +261,8 @@ TEST_F (PresetOverlays, SizesAtEveryScale)
         DeleteUserPresetOverlay deletePreset ("F");
         CannotCreatePresetOverlay cannotCreate ("G");
 
-        for (WindowOverlay* overlay : std::initializer_list<WindowOverlay*> { &add, &overwrite, &rename, &revert,
-                                                                              &overwriteDefault, &deletePreset, &cannotCreate })
+        for (WindowOverlay* overlay : std::initializer_list<WindowOverlay*> {
+                 &add, &overwrite, &rename, &revert, &overwriteDefault, &deletePreset, &cannotCreate })
             overlay->setScale (scale);
 
         for (WindowOverlay* overlay : std::initializer_list<WindowOverlay*> { &add, &overwrite, &rename, &revert })

@@ -52,7 +52,8 @@ TEST_F (Share, TheNameBecomesTheFirstAttributeAndOnlyItChangesAsTheUserTypes)
 
     type (overlay.getNameEditor(), "Warm");
     const auto named = overlay.getCodeEditor().getText();
-    EXPECT_EQ (named, "<KZVVeskZQ _preset_name=\"Warm\" bandSelected_1=\"Off\" bandGain_1=\"0.0\" bandType_1=\"Bell\"/>");
+    EXPECT_EQ (named,
+               "<KZVVeskZQ _preset_name=\"Warm\" bandSelected_1=\"Off\" bandGain_1=\"0.0\" bandType_1=\"Bell\"/>");
 
     const auto element = juce::parseXML (named);
     ASSERT_NE (element, nullptr);
