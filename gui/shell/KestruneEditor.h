@@ -313,7 +313,7 @@ private:
     void deleteCurrentUserPreset();
     void overwriteDefaultPreset();
     void revertDefaultPreset();
-    void showPresetFileError (const juce::String& text);
+    void showPresetWarning (const juce::String& text);
 
     // The overlay in the dialog when it is exactly of that class.
     template <typename OverlayClass>

@@ -192,7 +192,7 @@ void KestruneEditor::openShareDialog()
 }
 
 //==============================================================================
-void KestruneEditor::showPresetFileError (const juce::String& text)
+void KestruneEditor::showPresetWarning (const juce::String& text)
 {
     showInfoBanner (warningColour, text, {}, warningTimeoutMilliseconds, false);
 }
@@ -207,17 +207,26 @@ void KestruneEditor::storeNewUserPreset()
     // The name is checked again: another instance may have taken it since the panel checked.
     const auto name = overlay->getPresetName().trim();
 
-    if (! NameRule::isValidName (name) || stateController.hasPresetNamed (name))
+    if (! NameRule::isValidName (name))
         return;
+
+    if (stateController.hasPresetNamed (name))
+    {
+        showPresetWarning ("The preset \"" + name + "\" was not created: a preset of that name exists.");
+        return;
+    }
 
     const int slot = stateController.findFreeUserSlot();
 
     if (slot == -1)
+    {
+        showPresetWarning ("The preset \"" + name + "\" was not created: all user preset slots are in use.");
         return;
+    }
 
     if (! stateController.storeUserPreset (slot, name))
     {
-        showPresetFileError ("The preset \"" + name + "\" was not created: the settings file cannot be written.");
+        showPresetWarning ("The preset \"" + name + "\" was not created: the settings file cannot be written.");
         return;
     }
 
@@ -234,8 +243,14 @@ void KestruneEditor::overwriteCurrentUserPreset()
     const auto name = overlay->getPresetName().trim();
     const auto currentName = stateController.getCurrentPresetName();
 
-    if (! NameRule::isValidName (name) || (name != currentName && stateController.hasPresetNamed (name)))
+    if (! NameRule::isValidName (name))
         return;
+
+    if (name != currentName && stateController.hasPresetNamed (name))
+    {
+        showPresetWarning ("The preset was not renamed: a preset named \"" + name + "\" exists.");
+        return;
+    }
 
     const bool renamed = name != currentName;
 
@@ -245,7 +260,7 @@ void KestruneEditor::overwriteCurrentUserPreset()
     if (! stateController.saveCurrentPresetToFile())
     {
         // A rename stays an unsaved change of the preset, which "Reset to Original State" takes back.
-        showPresetFileError ("The preset \"" + name + "\" was not saved: the settings file cannot be written.");
+        showPresetWarning ("The preset \"" + name + "\" was not saved: the settings file cannot be written.");
     }
 
     if (renamed)
@@ -261,7 +276,7 @@ void KestruneEditor::deleteCurrentUserPreset()
 
     if (! stateController.deleteCurrentUserPreset())
     {
-        showPresetFileError ("The preset \"" + name + "\" was not deleted: the settings file cannot be written.");
+        showPresetWarning ("The preset \"" + name + "\" was not deleted: the settings file cannot be written.");
         return;
     }
 
@@ -273,7 +288,7 @@ void KestruneEditor::overwriteDefaultPreset()
 {
     if (! stateController.overwriteDefaultPreset())
     {
-        showPresetFileError ("The default state was not saved: the settings file cannot be written.");
+        showPresetWarning ("The default state was not saved: the settings file cannot be written.");
         return;
     }
 
@@ -284,7 +299,7 @@ void KestruneEditor::revertDefaultPreset()
 {
     if (! stateController.revertDefaultPreset())
     {
-        showPresetFileError ("The default state was not reverted: the settings file cannot be written.");
+        showPresetWarning ("The default state was not reverted: the settings file cannot be written.");
         return;
     }
 

@@ -197,6 +197,27 @@ TEST_F (OverlayDispatch, ANameTakenMeanwhileIsNotCreatedTwice)
     EXPECT_EQ (countPresetsNamed ("Lead"), 0);
     EXPECT_EQ (countPresetsNamed ("lead"), 1);
     EXPECT_EQ (state().getManager().getCurrentPreset(), lead);
+    ASSERT_NE (editor->getInfoBanner(), nullptr);
+    EXPECT_EQ (editor->getInfoBanner()->getText(),
+               "The preset \"Lead\" was not created: a preset of that name exists.");
+}
+
+TEST_F (OverlayDispatch, ASlotTakenMeanwhileLeavesNothingStoredAndSaysSo)
+{
+    editor->handleMenuResult (EditorMenuId::createUserPreset);
+    auto* overlay = shown<AddUserPresetOverlay>();
+    type (overlay->getNameEditor(), "Late");
+
+    for (int i = 0; state().findFreeUserSlot() != -1; ++i)
+        storeUserPreset ("P" + juce::String (i));
+
+    overlay->buttonClicked (&overlay->getConfirmButton());
+    kzvtest::pumpUntilQuiet();
+
+    EXPECT_EQ (editor->getDialog(), nullptr);
+    EXPECT_EQ (countPresetsNamed ("Late"), 0);
+    ASSERT_NE (editor->getInfoBanner(), nullptr);
+    EXPECT_TRUE (editor->getInfoBanner()->getText().contains ("all user preset slots are in use"));
 }
 
 TEST_F (OverlayDispatch, APresetFileThatCannotBeWrittenChangesNothingAndSaysSo)
@@ -262,6 +283,27 @@ TEST_F (OverlayDispatch, OverwritingRenamesAndSavesTheCurrentUserPreset)
     state().revertCurrentPreset();
     EXPECT_EQ (state().getNormalisedValue (gain1), 0.3f);
     EXPECT_EQ (state().getCurrentPresetName(), "Pad Two");
+}
+
+TEST_F (OverlayDispatch, ARenameToANameTakenMeanwhileIsRefusedAndSaysSo)
+{
+    const int other = storeUserPreset ("Other");
+    const int pad = storeUserPreset ("Pad");
+
+    editor->handleMenuResult (EditorMenuId::overwriteUserPreset);
+    auto* overlay = shown<OverwriteUserPresetOverlay>();
+    retype (overlay->getNameEditor(), "Taken");
+    ASSERT_TRUE (overlay->getConfirmButton().isEnabled());
+
+    state().renamePreset (other, "Taken");
+    overlay->buttonClicked (&overlay->getConfirmButton());
+    kzvtest::pumpUntilQuiet();
+
+    EXPECT_EQ (state().getManager().getCurrentPreset(), pad);
+    EXPECT_EQ (state().getCurrentPresetName(), "Pad");
+    EXPECT_EQ (countPresetsNamed ("Taken"), 1);
+    ASSERT_NE (editor->getInfoBanner(), nullptr);
+    EXPECT_EQ (editor->getInfoBanner()->getText(), "The preset was not renamed: a preset named \"Taken\" exists.");
 }
 
 TEST_F (OverlayDispatch, OverwritingIsOfferedOnlyForAStoredUserPreset)
@@ -438,7 +480,9 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
     editor->buttonClicked (&editor->helpButton);
     EXPECT_EQ (editor->getHelpOverlay(), nullptr);
     EXPECT_TRUE (editor->tooltipWindow.isEnabled());
-    EXPECT_EQ (editor->tooltipWindow.getTipFor (editor->stateAButton), "State A");
+    // The framework's answer again (it gives tips only while the process is in front).
+    EXPECT_EQ (editor->tooltipWindow.getTipFor (editor->stateAButton),
+               editor->tooltipWindow.juce::TooltipWindow::getTipFor (editor->stateAButton));
 }
 
 TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeAndAnOpenDialog)
