@@ -252,19 +252,23 @@ void KestruneEditor::overwriteCurrentUserPreset()
         return;
     }
 
-    const bool renamed = name != currentName;
-
-    if (renamed)
-        stateController.renameCurrentPreset (name);
-
+    // The values are written under the name they have first, so that a file that cannot be
+    // written leaves the preset as it was, its name included.
     if (! stateController.saveCurrentPresetToFile())
     {
-        // A rename stays an unsaved change of the preset, which "Reset to Original State" takes back.
-        showPresetWarning ("The preset \"" + name + "\" was not saved: the settings file cannot be written.");
+        showPresetWarning ("The preset \"" + currentName + "\" was not saved: the settings file cannot be written.");
+        return;
     }
 
-    if (renamed)
-        kestruneProcessor.refreshHostDisplay();
+    if (name == currentName)
+        return;
+
+    stateController.renameCurrentPreset (name);
+
+    if (! stateController.saveCurrentPresetToFile())
+        showPresetWarning ("The preset \"" + name + "\" was not saved: the settings file cannot be written.");
+
+    kestruneProcessor.refreshHostDisplay();
 }
 
 void KestruneEditor::deleteCurrentUserPreset()

@@ -246,9 +246,12 @@ TEST_F (OverlayDispatch, APresetFileThatCannotBeWrittenChangesNothingAndSaysSo)
     EXPECT_EQ (countPresetsNamed ("Lost"), 0);
 
     confirmIn (EditorMenuId::overwriteUserPreset, [this] {
+        retype (shown<OverwriteUserPresetOverlay>()->getNameEditor(), "Pad Two");
         shown<OverwriteUserPresetOverlay>()->buttonClicked (&shown<OverwriteUserPresetOverlay>()->getConfirmButton());
     });
     EXPECT_TRUE (state().isModified()) << "not saved";
+    EXPECT_EQ (state().getCurrentPresetName(), "Pad") << "not renamed either";
+    EXPECT_EQ (state().getUndoDescription().contains ("Pad Two"), false);
 
     confirmIn (EditorMenuId::deleteUserPreset, [this] {
         shown<DeleteUserPresetOverlay>()->buttonClicked (&shown<DeleteUserPresetOverlay>()->getConfirmButton());
