@@ -103,9 +103,9 @@ KestruneEditor::~KestruneEditor()
 void KestruneEditor::addToolbarButtons()
 {
     const std::pair<juce::ToggleButton*, juce::juce_wchar> glyphButtons[] = {
-        { &undoButton, IconGlyph::arrowLeft },        { &redoButton, IconGlyph::arrowRight },
-        { &helpButton, IconGlyph::question },         { &settingsButton, IconGlyph::cog },
-        { &editionButton, IconGlyph::unlockAlt },     { &previousPresetButton, IconGlyph::caretUp },
+        { &undoButton, IconGlyph::arrowLeft },       { &redoButton, IconGlyph::arrowRight },
+        { &helpButton, IconGlyph::question },        { &settingsButton, IconGlyph::cog },
+        { &editionButton, IconGlyph::unlockAlt },    { &previousPresetButton, IconGlyph::caretUp },
         { &nextPresetButton, IconGlyph::caretDown },
     };
 
@@ -254,7 +254,8 @@ void KestruneEditor::resized()
         presetComboBox.setScale (uiScale);
 
     // The row ends before the help button.
-    const int preferredWidth = presetComboBox.getPreferredWidth() < 0 ? scaled (214) : presetComboBox.getPreferredWidth();
+    const int preferredWidth =
+        presetComboBox.getPreferredWidth() < 0 ? scaled (214) : presetComboBox.getPreferredWidth();
     const int widest = helpButton.getRight() - redoButton.getRight() + g - 5 * gap - 2 * abw - bw;
     presetComboBox.setBounds (redoButton.getRight() + gap, t, juce::jmax (0, juce::jmin (preferredWidth, widest)), bh);
 

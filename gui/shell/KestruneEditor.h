@@ -210,7 +210,7 @@ protected:
     LookAndFeelOverlay overlayLookAndFeel; // the process-wide default look-and-feel
     LookAndFeelContextMenu contextMenuLookAndFeel;
 
-    juce::String latestVersion;  // the newest version known; the build's until a check says more
+    juce::String latestVersion;   // the newest version known; the build's until a check says more
     bool updateAvailable = false; // a newer version than the build's is known
 
     int toolbarLeftInset = 0;

@@ -37,8 +37,9 @@ void KestruneEditor::showContextMenu (const juce::MouseEvent& event)
 {
     const auto position = event.getScreenPosition();
 
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
-                                      juce::ModalCallbackFunction::forComponent (menuResultCallback, this));
+    buildContextMenu().showMenuAsync (
+        juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
+        juce::ModalCallbackFunction::forComponent (menuResultCallback, this));
 }
 
 void KestruneEditor::menuResultCallback (int result, KestruneEditor* editor)

@@ -112,7 +112,7 @@ void KestruneEditor::followSliderSettings()
     // One flag per frame: when both changed, the sensitivity's stays for the next frame, which
     // applies the settings once more.
     const bool changed = sliderMode.consumeChangeFlags (ParameterChange::editorPending)
-                      || sensitivity.consumeChangeFlags (ParameterChange::editorPending);
+                         || sensitivity.consumeChangeFlags (ParameterChange::editorPending);
 
     if (! changed && ! sliderSettingsDirty)
         return;
@@ -206,15 +206,16 @@ void KestruneEditor::showLatencyNotice()
 
     // Only VST and VST3 hosts take a new latency while playing; others need playback restarted.
     const auto wrapper = kestruneProcessor.wrapperType;
-    const bool appliedAtOnce = wrapper == juce::AudioProcessor::wrapperType_VST
-                            || wrapper == juce::AudioProcessor::wrapperType_VST3;
+    const bool appliedAtOnce =
+        wrapper == juce::AudioProcessor::wrapperType_VST || wrapper == juce::AudioProcessor::wrapperType_VST3;
 
     auto text = "The plugin latency has been changed to " + juce::String (latency) + " samples.";
 
     if (! appliedAtOnce)
         text << " Please restart playback to refresh DAW latency compensation.";
 
-    showInfoBanner (juce::Colour (0xffadff2f).withSaturation (0.5f), text, {}, appliedAtOnce ? 2000 : 6000, ! appliedAtOnce);
+    showInfoBanner (juce::Colour (0xffadff2f).withSaturation (0.5f), text, {}, appliedAtOnce ? 2000 : 6000,
+                    ! appliedAtOnce);
 
     // Through the processor's own record of what the host reads, which later reports compare
     // with.
@@ -236,7 +237,8 @@ void KestruneEditor::showUpdateBanner()
         return;
 
     juce::String stored;
-    const auto lastPopup = stateController.getSetting ("last_update_check", "last_popup_time", stored) ? parseStoredTime (stored) : 0;
+    const auto lastPopup =
+        stateController.getSetting ("last_update_check", "last_popup_time", stored) ? parseStoredTime (stored) : 0;
     const auto now = juce::Time::currentTimeMillis();
 
     // At most once a day; written so that no stored value can overflow the comparison.
@@ -253,8 +255,8 @@ void KestruneEditor::showUpdateBanner()
 void KestruneEditor::refreshChangedDefaults()
 {
     for (auto* slider : registeredSliders)
-        if (auto* parameter = slider->getParameter(); parameter != nullptr
-                                                      && parameter->consumeChangeFlags (ParameterChange::defaultChanged))
+        if (auto* parameter = slider->getParameter();
+            parameter != nullptr && parameter->consumeChangeFlags (ParameterChange::defaultChanged))
             slider->refreshFromParameter();
 }
 
@@ -266,12 +268,11 @@ void KestruneEditor::applySliderMouseSettings (bool linear, int sensitivity, int
     {
         slider->setVelocityBasedMode (! linear && incrementMode != 1);
         slider->setMouseDragSensitivity (150 - (int) (share * -800.0f));
-        slider->setVelocityModeParameters ((1.0 - share) * 1.5 + 0.6, 1, 0.02, false,
-                                           juce::ModifierKeys::Flags (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier));
+        slider->setVelocityModeParameters (
+            (1.0 - share) * 1.5 + 0.6, 1, 0.02, false,
+            juce::ModifierKeys::Flags (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier));
         slider->stepMode = incrementMode == 1;
     }
 }
 
-void KestruneEditor::updateControlStates()
-{
-}
+void KestruneEditor::updateControlStates() {}

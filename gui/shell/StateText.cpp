@@ -1,6 +1,6 @@
 #include "gui/shell/StateText.h"
 
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 #include "processor/KestruneAudioProcessor.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "tests/gui/shell/ShellTestSupport.h"
 
-#include "params/AppDataPath.h"
-#include "params/ProcessSettings.h"
+#include "params/settings/AppDataPath.h"
+#include "params/settings/ProcessSettings.h"
 
 namespace shellTest
 {
