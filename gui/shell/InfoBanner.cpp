@@ -2,8 +2,8 @@
 
 #include "gui/toolkit/IconFont.h"
 
-InfoBanner::InfoBanner (juce::Colour colourToUse, const juce::String& textToShow,
-                        const juce::String& message, int timeoutMs)
+InfoBanner::InfoBanner (juce::Colour colourToUse, const juce::String& textToShow, const juce::String& message,
+                        int timeoutMs)
     : closeButton (juce::String::charToString (IconGlyph::remove)),
       colour (colourToUse),
       actionMessage (message),
@@ -37,7 +37,8 @@ void InfoBanner::resized()
         return;
 
     const int size = truncated (20.5f);
-    closeButton.setBounds (getWidth() - truncated (3.5f) - size, truncated (3.5f), size, getHeight() - truncated (6.5f));
+    closeButton.setBounds (getWidth() - truncated (3.5f) - size, truncated (3.5f), size,
+                           getHeight() - truncated (6.5f));
 }
 
 juce::Colour InfoBanner::backgroundFor (juce::Colour c)
@@ -46,7 +47,8 @@ juce::Colour InfoBanner::backgroundFor (juce::Colour c)
         return (juce::uint8) (255.0f - (255.0f - (float) component) / 3.0f);
     };
 
-    return juce::Colour (towardsWhite (c.getRed()), towardsWhite (c.getGreen()), towardsWhite (c.getBlue()), c.getAlpha());
+    return juce::Colour (towardsWhite (c.getRed()), towardsWhite (c.getGreen()), towardsWhite (c.getBlue()),
+                         c.getAlpha());
 }
 
 void InfoBanner::paint (juce::Graphics& g)

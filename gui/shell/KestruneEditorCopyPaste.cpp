@@ -79,8 +79,8 @@ void KestruneEditor::storePastedPreset (const juce::String& name)
     if (slot < 0)
     {
         showInfoBanner (warningColour,
-                        "State pasted; no preset \"" + name + "\" created: all user preset slots are in use.",
-                        {}, warningTimeoutMilliseconds, false);
+                        "State pasted; no preset \"" + name + "\" created: all user preset slots are in use.", {},
+                        warningTimeoutMilliseconds, false);
         return;
     }
 
@@ -88,9 +88,8 @@ void KestruneEditor::storePastedPreset (const juce::String& name)
 
     if (! stateController.storeUserPreset (slot, presetName))
     {
-        showInfoBanner (warningColour,
-                        "State pasted; the preset \"" + presetName + "\" could not be stored.",
-                        {}, warningTimeoutMilliseconds, false);
+        showInfoBanner (warningColour, "State pasted; the preset \"" + presetName + "\" could not be stored.", {},
+                        warningTimeoutMilliseconds, false);
         return;
     }
 

@@ -102,9 +102,7 @@ void KestruneEditor::handOverDefaultLookAndFeel()
 }
 
 //==============================================================================
-KestruneEditor::TimerThread::TimerThread() : juce::Thread (juce::String())
-{
-}
+KestruneEditor::TimerThread::TimerThread() : juce::Thread (juce::String()) {}
 
 KestruneEditor::TimerThread::~TimerThread()
 {
@@ -141,7 +139,8 @@ void KestruneEditor::TimerThread::run()
         if (threadShouldExit())
             return;
 
-        const juce::ReferenceCountedObjectPtr<TimerThreadMessage> message (new TimerThreadMessage (editor, editorSerial));
+        const juce::ReferenceCountedObjectPtr<TimerThreadMessage> message (
+            new TimerThreadMessage (editor, editorSerial));
         message->post();
 
         for (int step = 0; step < handledWaitSteps && ! threadShouldExit(); ++step)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "params/model/ParamList.h"
-#include "params/state/ParamSnapshot.h"
 #include "params/model/RelaxedAtomic.h"
+#include "params/state/ParamSnapshot.h"
 
 #include <set>
 

@@ -49,7 +49,8 @@ void StateController::selectPresetIfValid (int index)
 {
     const platform::ScopedLock scopedLock (lock);
 
-    if (index >= 0 && (index < manager->getFactoryCount() || (manager->isUserSlot (index) && ! manager->isEmptyUserSlot (index))))
+    if (index >= 0
+        && (index < manager->getFactoryCount() || (manager->isUserSlot (index) && ! manager->isEmptyUserSlot (index))))
         selectPreset (index);
 }
 

@@ -13,10 +13,7 @@ juce::MessageBoxOptions optionsFor (const MessageBoxes::Box& box)
 }
 } // namespace
 
-AlertWindowBoxes::AlertWindowBoxes()
-    : alive (std::make_shared<bool> (true))
-{
-}
+AlertWindowBoxes::AlertWindowBoxes() : alive (std::make_shared<bool> (true)) {}
 
 AlertWindowBoxes::~AlertWindowBoxes() = default;
 
@@ -30,8 +27,7 @@ void AlertWindowBoxes::showMessage (const Box& box, std::function<void()> onClos
     });
 }
 
-void AlertWindowBoxes::askOkCancel (const Box& box, const juce::String& cancelText,
-                                    std::function<void (bool)> onAnswer)
+void AlertWindowBoxes::askOkCancel (const Box& box, const juce::String& cancelText, std::function<void (bool)> onAnswer)
 {
     std::weak_ptr<bool> port = alive;
 

@@ -1,9 +1,6 @@
 #include "gui/shell/ports/FolderRevealer.h"
 
-FolderRevealer::FolderRevealer (std::shared_ptr<LinkLauncher> launcherToUse)
-    : launcher (std::move (launcherToUse))
-{
-}
+FolderRevealer::FolderRevealer (std::shared_ptr<LinkLauncher> launcherToUse) : launcher (std::move (launcherToUse)) {}
 
 bool FolderRevealer::openFolder (const juce::File& folder)
 {

@@ -2,10 +2,7 @@
 
 #include "gui/shell/ports/DetachedProcess.h"
 
-XdgLinkLauncher::XdgLinkLauncher (juce::String openerToUse)
-    : opener (std::move (openerToUse))
-{
-}
+XdgLinkLauncher::XdgLinkLauncher (juce::String openerToUse) : opener (std::move (openerToUse)) {}
 
 bool XdgLinkLauncher::openLink (const juce::String& link)
 {

@@ -20,8 +20,14 @@ struct HostListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.push_back (index); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        begun.push_back (index);
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        ended.push_back (index);
+    }
 
     int changes = 0;
     std::vector<int> begun, ended;
@@ -148,13 +154,14 @@ TEST_F (Dispatch, TheEditionButtonAndTheUpdateBannerOpenTheProductPage)
 TEST_F (Dispatch, ClickingTheUpdateBannerOpensTheProductPage)
 {
     fixture.setSetting ("web", "site", "http://example.com");
-    editor->showInfoBanner (juce::Colour (0xff9acd32), "Version 9 now available!", EditorAction::downloadUpdate, 0, false);
+    editor->showInfoBanner (juce::Colour (0xff9acd32), "Version 9 now available!", EditorAction::downloadUpdate, 0,
+                            false);
     auto* banner = editor->getInfoBanner();
 
     const juce::Point<float> at (50.0f, 10.0f);
     const auto now = juce::Time::getCurrentTime();
-    banner->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                                       0.0f, banner, banner, now, at, now, 1, false));
+    banner->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, banner, banner, now, at, now, 1, false));
 
     ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! fixture.fakes().links->opened.empty(); }));
     EXPECT_EQ (fixture.fakes().links->opened[0], "http://example.com/kzv-vesk-zq/");
@@ -165,7 +172,8 @@ TEST_F (Dispatch, MessagesAndMenuIdsWithoutAHandlerDoNothing)
 {
     const auto before = StateText::write (state());
 
-    for (const char* message : { "changeSettings_scale", "addUserPresetOverlay_add", "editInstanceNamerOverlay_rename", "", "x" })
+    for (const char* message :
+         { "changeSettings_scale", "addUserPresetOverlay_add", "editInstanceNamerOverlay_rename", "", "x" })
         editor->actionListenerCallback (message);
 
     for (const int id : { 0, 2, 3, 4, 7, 8, 9, 99, 1001, -1 })

@@ -45,7 +45,8 @@ TEST (EditorSnapshots, ToolbarAndBannersAtEveryScale)
         EXPECT_EQ (update.getPixelAt (2, toolbar / 2), juce::Colour (221, 238, 186));
         EXPECT_EQ (update.getPixelAt (width / 2, toolbar + 10), juce::Colour (0xff000000)) << "only over the toolbar";
 
-        editor.showInfoBanner (juce::Colour (0xffff0000), "Nothing pasted: the text is no KZV Vesk ZQ state.", {}, 0, false);
+        editor.showInfoBanner (juce::Colour (0xffff0000), "Nothing pasted: the text is no KZV Vesk ZQ state.", {}, 0,
+                               false);
         const auto warning = kzvtest::snapshotOf (editor);
         kzvtest::writeSnapshot (warning, "editor_base_warning_banner", scale);
         EXPECT_EQ (warning.getPixelAt (2, toolbar / 2), juce::Colour (255, 170, 170));

@@ -45,9 +45,9 @@ TEST (FrameTick, TheCurtainHalvesAtTheThirdFrameAndGoesAtTheFourth)
 
 TEST (FrameTick, TheFirstFrameSnapsTheScaleReadAtConstruction)
 {
-    const std::tuple<const char*, float, int, const char*> cases[] = {
-        { "1.2", 1.0f, 328, "1.00" }, { "1,5", 1.5f, 492, "1.50" }, { "1.25", 1.25f, 410, "1.25" }
-    };
+    const std::tuple<const char*, float, int, const char*> cases[] = { { "1.2", 1.0f, 328, "1.00" },
+                                                                       { "1,5", 1.5f, 492, "1.50" },
+                                                                       { "1.25", 1.25f, 410, "1.25" } };
 
     for (const auto& [stored, scale, height, storedAfter] : cases)
     {
@@ -440,14 +440,14 @@ TEST_F (UpdateBanner, ReadsAnyStoredPopupTimeSafely)
     const auto now = juce::Time::currentTimeMillis();
 
     const std::pair<juce::String, bool> cases[] = {
-        { "abc", true },                                  // no number: 0
-        { "12abc", true },                                // no number either
-        { "", true },                                     //
-        { "-9223372036854775808", true },                 // now - it would overflow
-        { "99999999999999999999", true },                 // beyond 64 bits: 0
-        { juce::String (now - 86400001), true },          // a day and a millisecond ago
-        { juce::String (now - 1000), false },             // a second ago
-        { "9223372036854775807", false },                 // the far future
+        { "abc", true },                         // no number: 0
+        { "12abc", true },                       // no number either
+        { "", true },                            //
+        { "-9223372036854775808", true },        // now - it would overflow
+        { "99999999999999999999", true },        // beyond 64 bits: 0
+        { juce::String (now - 86400001), true }, // a day and a millisecond ago
+        { juce::String (now - 1000), false },    // a second ago
+        { "9223372036854775807", false },        // the far future
     };
 
     for (const auto& [stored, shows] : cases)

@@ -32,8 +32,8 @@ struct Messages : juce::ChangeListener, juce::ActionListener
 juce::MouseEvent releaseOn (juce::Component& component, float pressX, float releaseX)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { releaseX, 10.0f }, {}, 1.0f, 0.0f, 0.0f,
-                             0.0f, 0.0f, &component, &component, now, { pressX, 10.0f }, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { releaseX, 10.0f }, {}, 1.0f, 0.0f,
+                             0.0f, 0.0f, 0.0f, &component, &component, now, { pressX, 10.0f }, now, 1, false);
 }
 
 std::vector<RecordedDrawing> paintRecorded (InfoBanner& banner)
@@ -90,11 +90,13 @@ TEST (InfoBanner, DrawsItsTextInBlackOverAWhiteCopyOnePixelLower)
 
         const auto t = [scale] (float k) { return (int) (k * scale); };
         const auto font = SharedFonts::getRegularFont (15.5f * scale);
-        const juce::Rectangle<float> area (6.0f, 3.0f, (float) (500 - t (40.5f)), (float) (banner.getHeight() - t (6.5f)));
+        const juce::Rectangle<float> area (6.0f, 3.0f, (float) (500 - t (40.5f)),
+                                           (float) (banner.getHeight() - t (6.5f)));
 
-        EXPECT_TRUE (kzvtest::sameGlyphs (
-            kzvtest::glyphsOf (kzvtest::layOutText (font, "Version 2.1.10 now available!", area, juce::Justification::centredLeft, true)),
-            kzvtest::glyphsDrawn (black)))
+        EXPECT_TRUE (
+            kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutText (font, "Version 2.1.10 now available!", area,
+                                                                         juce::Justification::centredLeft, true)),
+                                 kzvtest::glyphsDrawn (black)))
             << scale;
         EXPECT_TRUE (kzvtest::sameGlyphs (
             kzvtest::glyphsOf (kzvtest::layOutText (font, "Version 2.1.10 now available!", area.translated (0.0f, 1.0f),

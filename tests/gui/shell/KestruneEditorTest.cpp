@@ -21,7 +21,7 @@ TEST (KestruneEditor, ReadsTheStoredScaleClampedAndWritesADefault)
 
     // The settings file is the process's: absent only at first.
     const Case cases[] = {
-        { nullptr, 1.0f, "1.0" }, { "1,25", 1.25f, "1,25" }, { "3", 1.5f, "3" },   { "1.2", 1.2f, "1.2" },
+        { nullptr, 1.0f, "1.0" }, { "1,25", 1.25f, "1,25" }, { "3", 1.5f, "3" },  { "1.2", 1.2f, "1.2" },
         { "0.5", 1.0f, "0.5" },   { "abc", 1.0f, "abc" },    { "", 1.0f, "1.0" },
     };
 
@@ -52,7 +52,11 @@ TEST (KestruneEditor, RunsAt25FramesWithoutAStoredRateAndWritesIt)
 
 TEST (KestruneEditor, TakesTheStoredFrameRateClamped)
 {
-    const std::pair<const char*, int> cases[] = { { "60", 16 }, { "100", 10 }, { "1000", 10 }, { "abc", 200 }, { "-5", 10 } };
+    const std::pair<const char*, int> cases[] = { { "60", 16 },
+                                                  { "100", 10 },
+                                                  { "1000", 10 },
+                                                  { "abc", 200 },
+                                                  { "-5", 10 } };
 
     for (const auto& [stored, interval] : cases)
     {
@@ -73,8 +77,8 @@ TEST (KestruneEditor, FrameRatesClampToFiveToAHundred)
         int fps, framesPerSecond, interval;
     };
 
-    const Case cases[] = { { 0, 5, 200 },     { 4, 5, 200 },     { 5, 5, 200 },     { 25, 25, 40 },  { 60, 60, 16 },
-                           { 100, 100, 10 },  { 101, 100, 10 },  { 1000, 100, 10 }, { -1, 100, 10 }, { -1000, 100, 10 } };
+    const Case cases[] = { { 0, 5, 200 },    { 4, 5, 200 },    { 5, 5, 200 },     { 25, 25, 40 },  { 60, 60, 16 },
+                           { 100, 100, 10 }, { 101, 100, 10 }, { 1000, 100, 10 }, { -1, 100, 10 }, { -1000, 100, 10 } };
 
     for (const auto& c : cases)
     {
@@ -141,9 +145,9 @@ TEST (KestruneEditor, ButtonsCarryTheirGlyphsTextsTooltipsAndStyles)
     auto& editor = fixture.open();
 
     const std::pair<juce::Button*, juce::juce_wchar> glyphs[] = {
-        { &editor.undoButton, 0xf060 },          { &editor.redoButton, 0xf061 },
-        { &editor.helpButton, 0xf128 },          { &editor.settingsButton, 0xf013 },
-        { &editor.editionButton, 0xf13e },       { &editor.previousPresetButton, 0xf0d8 },
+        { &editor.undoButton, 0xf060 },       { &editor.redoButton, 0xf061 },
+        { &editor.helpButton, 0xf128 },       { &editor.settingsButton, 0xf013 },
+        { &editor.editionButton, 0xf13e },    { &editor.previousPresetButton, 0xf0d8 },
         { &editor.nextPresetButton, 0xf0d7 },
     };
 
@@ -242,7 +246,8 @@ TEST (KestruneEditor, HandsTheDefaultLookAndFeelToAnotherLiveEditorOrBack)
     auto& firstEditor = first.open();
     auto& secondEditor = second.open();
 
-    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &secondEditor.overlayLookAndFeel) << "the newest installs its own";
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &secondEditor.overlayLookAndFeel)
+        << "the newest installs its own";
 
     auto* firstOverlayStyle = &firstEditor.overlayLookAndFeel;
     second.close();

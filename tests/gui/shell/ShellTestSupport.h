@@ -68,6 +68,7 @@ public:
     bool isClockRunning() const { return timerThread->isThreadRunning(); }
 
     using KestruneEditor::bannerClosesOnRestart;
+    using KestruneEditor::contextMenuLookAndFeel;
     using KestruneEditor::copyAtoBButton;
     using KestruneEditor::copyBtoAButton;
     using KestruneEditor::curtain;
@@ -88,9 +89,8 @@ public:
     using KestruneEditor::stateAButton;
     using KestruneEditor::stateBButton;
     using KestruneEditor::symbolLookAndFeel;
-    using KestruneEditor::contextMenuLookAndFeel;
-    using KestruneEditor::toolbarLookAndFeel;
     using KestruneEditor::toolbarLeftInset;
+    using KestruneEditor::toolbarLookAndFeel;
     using KestruneEditor::toolbarRightInset;
     using KestruneEditor::tooltipWindow;
     using KestruneEditor::undoButton;

@@ -99,10 +99,10 @@ TEST (StateCopy, CtrlCCopiesAndCtrlVPastesButPlainKeysPassOn)
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
 
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('c'), &editor));
-    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('c', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier
-                                                                                  | juce::ModifierKeys::shiftModifier),
-                                                     0),
-                                     &editor));
+    EXPECT_FALSE (editor.keyPressed (
+        juce::KeyPress ('c', juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier),
+                        0),
+        &editor));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('x', ctrl, 0), &editor));
     EXPECT_EQ (fixture.fakes().clipboard->copies, 0);
 
@@ -186,22 +186,22 @@ TEST (StatePaste, RefusesAnythingButOneStateElementAndChangesNothing)
     std::vector<juce::String> refused = {
         "",
         "hello",
-        "<KZVVeskZQ/>",                                               // names no parameter
-        "<KZVVeskZQ noSuchParameter=\"1\"/>",                         // nor here
-        "<Other bandGain_1=\"3.0\"/>",                                 // another element
-        "<kzvveskzq bandGain_1=\"3.0\"/>",                             // another name
-        "<KZVVeskZQ bandGain_1=\"3.0\"><child/></KZVVeskZQ>",          // a child
-        "<KZVVeskZQ bandGain_1=\"3.0\">text</KZVVeskZQ>",              // text inside
-        "<KZVVeskZQ bandGain_1=\"3.0\"/><KZVVeskZQ bandGain_1=\"4.0\"/>", // two elements
-        "<KZVVeskZQ bandGain_1=\"3.0\"/> trailing",                    // something after it
-        "<?xml version=\"1.0\"?><KZVVeskZQ bandGain_1=\"3.0\"/>",      // a declaration
+        "<KZVVeskZQ/>",                                                       // names no parameter
+        "<KZVVeskZQ noSuchParameter=\"1\"/>",                                 // nor here
+        "<Other bandGain_1=\"3.0\"/>",                                        // another element
+        "<kzvveskzq bandGain_1=\"3.0\"/>",                                    // another name
+        "<KZVVeskZQ bandGain_1=\"3.0\"><child/></KZVVeskZQ>",                 // a child
+        "<KZVVeskZQ bandGain_1=\"3.0\">text</KZVVeskZQ>",                     // text inside
+        "<KZVVeskZQ bandGain_1=\"3.0\"/><KZVVeskZQ bandGain_1=\"4.0\"/>",     // two elements
+        "<KZVVeskZQ bandGain_1=\"3.0\"/> trailing",                           // something after it
+        "<?xml version=\"1.0\"?><KZVVeskZQ bandGain_1=\"3.0\"/>",             // a declaration
         "<!DOCTYPE x [<!ENTITY a \"aaaa\">]><KZVVeskZQ bandGain_1=\"&a;\"/>", // a DTD
-        "<!-- note --><KZVVeskZQ bandGain_1=\"3.0\"/>",                // a comment
-        "<KZVVeskZQ bandGain_1=3.0 bandQ_1=\"2\"/>",                   // a value without quotes
-        "<KZVVeskZQ bandGain_1=\"3.0",                                 // cut inside a value
-        "<KZVVeskZQ bandGain_1=\"<\"/>",                               // "<" in a value
-        "KZVVeskZQ bandGain_1=\"3.0\"/>",                              // no "<"
-        "<KZVVeskZQ bandGain_1=\"3.0\">",                              // never closed
+        "<!-- note --><KZVVeskZQ bandGain_1=\"3.0\"/>",                       // a comment
+        "<KZVVeskZQ bandGain_1=3.0 bandQ_1=\"2\"/>",                          // a value without quotes
+        "<KZVVeskZQ bandGain_1=\"3.0",                                        // cut inside a value
+        "<KZVVeskZQ bandGain_1=\"<\"/>",                                      // "<" in a value
+        "KZVVeskZQ bandGain_1=\"3.0\"/>",                                     // no "<"
+        "<KZVVeskZQ bandGain_1=\"3.0\">",                                     // never closed
         "<KZVVeskZQ bandGain_1=\"3.0\" padding=\"" + juce::String::repeatedString ("x", 70000) + "\"/>", // too long
     };
 
@@ -281,9 +281,13 @@ TEST (StatePaste, ATakenNameGetsTheNextNumber)
     ASSERT_EQ (longName.length(), 32);
 
     const std::pair<juce::String, juce::String> cases[] = {
-        { "Lead", "Lead" },         { "Lead", "Lead 2" },          { "lead", "lead 3" },
-        { " Pad ", "Pad" },         { state.getPresetName (1), state.getPresetName (1) + " 2" },
-        { longName, longName },     { longName, "Long long long long long name 2" },
+        { "Lead", "Lead" },
+        { "Lead", "Lead 2" },
+        { "lead", "lead 3" },
+        { " Pad ", "Pad" },
+        { state.getPresetName (1), state.getPresetName (1) + " 2" },
+        { longName, longName },
+        { longName, "Long long long long long name 2" },
     };
 
     for (const auto& [asked, made] : cases)
@@ -301,7 +305,8 @@ TEST (StatePaste, ANameBreakingTheNameRuleIsIgnored)
     auto& state = fixture.state();
     const int freeSlot = state.findFreeUserSlot();
 
-    for (const juce::String name : { "", "   ", "Bass#1", "Name that is far too long for a preset", "Tab\tName", "<b>" })
+    for (const juce::String name :
+         { "", "   ", "Bass#1", "Name that is far too long for a preset", "Tab\tName", "<b>" })
     {
         juce::XmlElement element ("KZVVeskZQ");
         element.setAttribute ("_preset_name", name);
@@ -331,7 +336,8 @@ TEST (StatePaste, WithNoFreeSlotTheValuesAreAppliedAndTheBannerSaysSo)
     EXPECT_EQ (state.getManager().getCurrentPreset(), current);
     EXPECT_FALSE (state.hasPresetNamed ("Lead"));
     ASSERT_NE (editor.getInfoBanner(), nullptr);
-    EXPECT_EQ (editor.getInfoBanner()->getText(), "State pasted; no preset \"Lead\" created: all user preset slots are in use.");
+    EXPECT_EQ (editor.getInfoBanner()->getText(),
+               "State pasted; no preset \"Lead\" created: all user preset slots are in use.");
 }
 
 TEST (StateText, ReadsWhatItWrites)

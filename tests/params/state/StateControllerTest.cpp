@@ -124,8 +124,9 @@ TEST_F (StateControllerTest, AGestureIsOneStepAndOneThatEndsWhereItBeganIsNone)
 
 TEST_F (StateControllerTest, ParametersStyledNoUndoLeaveNoHistory)
 {
-    controller->getManager().setParameter (bypass, new BooleanParameter ("bypass_master", "Bypass", "", false, "Off|On",
-                                                                         ParameterStyle::notStored | ParameterStyle::noUndo));
+    controller->getManager().setParameter (bypass,
+                                           new BooleanParameter ("bypass_master", "Bypass", "", false, "Off|On",
+                                                                 ParameterStyle::notStored | ParameterStyle::noUndo));
 
     controller->beginParameterGesture (bypass);
     controller->setNormalisedWithUndo (bypass, 1.0f);
@@ -538,7 +539,13 @@ TEST_F (StateControllerTest, ReplacingTheValuesAsAWholeIsCountedAndEditsAreNot)
     const Operation operations[] = {
         { "a change with history", [] (StateController& c) { c.setNormalisedWithUndo (gain, 0.3f); }, false },
         { "a change from the editor", [] (StateController& c) { c.setNormalisedFromEditor (gain, 0.4f); }, false },
-        { "a gesture", [] (StateController& c) { c.beginParameterGesture (q); c.setNormalisedWithUndo (q, 0.2f); c.endParameterGesture (q); }, false },
+        { "a gesture",
+          [] (StateController& c) {
+              c.beginParameterGesture (q);
+              c.setNormalisedWithUndo (q, 0.2f);
+              c.endParameterGesture (q);
+          },
+          false },
         { "the levels reset", [] (StateController& c) { c.resetLevelParameters(); }, false },
         { "a rename", [] (StateController& c) { c.renameCurrentPreset ("Mine"); }, false },
         { "a preset", [] (StateController& c) { c.selectPreset (1); }, true },

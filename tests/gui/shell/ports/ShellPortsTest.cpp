@@ -1,8 +1,8 @@
+#include "gui/shell/ports/ShellPorts.h"
 #include "gui/shell/ports/AlertWindowBoxes.h"
 #include "gui/shell/ports/DesktopClipboard.h"
 #include "gui/shell/ports/DetachedProcess.h"
 #include "gui/shell/ports/FolderRevealer.h"
-#include "gui/shell/ports/ShellPorts.h"
 #include "gui/shell/ports/XdgLinkLauncher.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/MessagePump.h"
@@ -24,9 +24,10 @@ public:
     RecordingOpener()
     {
         folder.createDirectory();
-        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + log.getFullPathName()
-                                + ".part\"\necho end >> \"" + log.getFullPathName() + ".part\"\nmv \"" + log.getFullPathName()
-                                + ".part\" \"" + log.getFullPathName() + "\"\n",
+        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                    + log.getFullPathName() + ".part\"\necho end >> \"" + log.getFullPathName()
+                                    + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \"" + log.getFullPathName()
+                                    + "\"\n",
                                 false, false, "\n");
         script.setExecutePermission (true);
     }
@@ -81,7 +82,7 @@ TEST (LinkLauncher, TakesWebMailAndFolderLinksOnly)
         { "~", false },
         { folder.getChildFile ("no such folder").getFullPathName(), false },
         { juce::File::createTempFile ("file").getFullPathName(), false }, // not made: no folder either
-        { "/etc/passwd", false },                                          // a file
+        { "/etc/passwd", false },                                         // a file
         { folder.getFullPathName() + "\t", false },
     };
 
@@ -206,8 +207,8 @@ TEST (AlertWindowBoxes, AnswerWithoutBlockingAndNotAfterThePortWent)
     ASSERT_TRUE (kzvtest::pumpUntil ([&] { return answers.size() == 2; }));
     EXPECT_EQ (answers.back(), 2);
 
-    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Late", "Answered after the port went", "Yes" },
-                        "No", [&] (bool) { answers.push_back (3); });
+    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Late", "Answered after the port went", "Yes" }, "No",
+                        [&] (bool) { answers.push_back (3); });
     ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
     boxes.reset();
     openAlert()->triggerButtonClick ("Yes");
