@@ -20,91 +20,61 @@ Frame squareRootOfPositive (Frame power) noexcept
 double laneMean (MonoFrame frame) noexcept { return frame; }
 double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
 
-// The lanes of both detectors side by side: the dry signal's lanes, then the processed
-// signal's. Every operation on them works lane by lane, so each lane computes exactly what its
-// detector computes on its own. The four-lane type lives inside this file's inlined helpers
-// only, so the calling convention GCC warns about for it never applies.
-#pragma GCC diagnostic ignored "-Wpsabi"
-typedef double QuadFrame __attribute__ ((vector_size (32)));
-
+// A section's coefficients and state held in locals for one pass over a block, with the
+// arithmetic of BiquadSection in the same order; store() writes the state back.
 template <typename Frame>
-struct PairedLanes;
-
-template <>
-struct PairedLanes<MonoFrame>
+struct RunningSection
 {
-    using Lanes = StereoFrame;
+    double b0, b1, b2, A1, A2;
+    Frame x1, x2, y1, y2;
+    BiquadSection<Frame>* section;
 
-    static Lanes pack (MonoFrame dry, MonoFrame processed) noexcept { return Lanes { dry, processed }; }
-    static MonoFrame dry (Lanes lanes) noexcept { return lanes[0]; }
-    static MonoFrame processed (Lanes lanes) noexcept { return lanes[1]; }
-    static Lanes squareRoot (Lanes lanes) noexcept { return frameSqrt (lanes); }
-};
-
-template <>
-struct PairedLanes<StereoFrame>
-{
-    using Lanes = QuadFrame;
-
-    static Lanes pack (StereoFrame dry, StereoFrame processed) noexcept
+    explicit RunningSection (BiquadSection<Frame>& s) noexcept
+        : b0 (s.b0), b1 (s.b1), b2 (s.b2), A1 (s.A1), A2 (s.A2), x1 (s.x1), x2 (s.x2), y1 (s.y1), y2 (s.y2), section (&s)
     {
-        return Lanes { dry[0], dry[1], processed[0], processed[1] };
     }
 
-    static StereoFrame dry (Lanes lanes) noexcept { return StereoFrame { lanes[0], lanes[1] }; }
-    static StereoFrame processed (Lanes lanes) noexcept { return StereoFrame { lanes[2], lanes[3] }; }
-
-    static Lanes squareRoot (Lanes lanes) noexcept
+    void store() const noexcept
     {
-        const StereoFrame low = frameSqrt (dry (lanes)), high = frameSqrt (processed (lanes));
-        return Lanes { low[0], low[1], high[0], high[1] };
-    }
-};
-
-// One stage of both detectors as one section on the paired lanes, with the arithmetic of
-// BiquadSection in the same order; load() and store() move the two states in and out.
-template <typename Frame>
-struct PairedSection
-{
-    using Paired = PairedLanes<Frame>;
-    using Lanes = typename Paired::Lanes;
-
-    Lanes b0, b1, b2, A1, A2;
-    Lanes x1, x2, y1, y2;
-
-    void load (const BiquadSection<Frame>& dry, const BiquadSection<Frame>& processed) noexcept
-    {
-        b0 = Paired::pack (broadcastFrame<Frame> (dry.b0), broadcastFrame<Frame> (processed.b0));
-        b1 = Paired::pack (broadcastFrame<Frame> (dry.b1), broadcastFrame<Frame> (processed.b1));
-        b2 = Paired::pack (broadcastFrame<Frame> (dry.b2), broadcastFrame<Frame> (processed.b2));
-        A1 = Paired::pack (broadcastFrame<Frame> (dry.A1), broadcastFrame<Frame> (processed.A1));
-        A2 = Paired::pack (broadcastFrame<Frame> (dry.A2), broadcastFrame<Frame> (processed.A2));
-        x1 = Paired::pack (dry.x1, processed.x1);
-        x2 = Paired::pack (dry.x2, processed.x2);
-        y1 = Paired::pack (dry.y1, processed.y1);
-        y2 = Paired::pack (dry.y2, processed.y2);
+        section->x1 = x1;
+        section->x2 = x2;
+        section->y1 = y1;
+        section->y2 = y2;
     }
 
-    void store (BiquadSection<Frame>& dry, BiquadSection<Frame>& processed) const noexcept
+    Frame process (Frame x) noexcept
     {
-        dry.x1 = Paired::dry (x1);
-        dry.x2 = Paired::dry (x2);
-        dry.y1 = Paired::dry (y1);
-        dry.y2 = Paired::dry (y2);
-        processed.x1 = Paired::processed (x1);
-        processed.x2 = Paired::processed (x2);
-        processed.y1 = Paired::processed (y1);
-        processed.y2 = Paired::processed (y2);
-    }
-
-    Lanes process (Lanes x) noexcept
-    {
-        const Lanes y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        const Frame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
         x2 = x1;
         x1 = x;
         y2 = y1;
         y1 = y;
         return y;
+    }
+};
+
+// One frame of a detector: the weighting, the smoothed power and its square root.
+template <typename Frame>
+struct RunningDetector
+{
+    RunningSection<Frame> highShelf, highPass, powerSmoother;
+
+    explicit RunningDetector (LoudnessDetector<Frame>& d) noexcept
+        : highShelf (d.highShelf), highPass (d.highPass), powerSmoother (d.powerSmoother)
+    {
+    }
+
+    void store() const noexcept
+    {
+        highShelf.store();
+        highPass.store();
+        powerSmoother.store();
+    }
+
+    Frame process (Frame x) noexcept
+    {
+        const Frame weighted = highPass.process (highShelf.process (x));
+        return squareRootOfPositive (powerSmoother.process (weighted * weighted));
     }
 };
 } // namespace
@@ -164,45 +134,34 @@ void LoudnessMatcher<Frame>::reset() noexcept
 }
 
 // Both detectors and the gain smoother run in one pass, frame by frame, so that their
-// recursions overlap instead of running one after the other; every lane computes exactly what
-// LoudnessDetector::process() computes for its signal.
+// recursions overlap instead of running one after the other; each computes exactly what it
+// computes on its own (LoudnessDetector::process() for the detectors).
 template <typename Frame>
 void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed) noexcept
 {
-    using Paired = PairedLanes<Frame>;
-    using Lanes = typename Paired::Lanes;
-
     const int n = std::min (dry.usedFrames(), processed.usedFrames());
 
     if (n == 0)
         return;
 
-    PairedSection<Frame> shelf, highPass, smoother;
-    shelf.load (dryDetector.highShelf, processedDetector.highShelf);
-    highPass.load (dryDetector.highPass, processedDetector.highPass);
-    smoother.load (dryDetector.powerSmoother, processedDetector.powerSmoother);
-
-    auto gainPole = gainSmoother;
+    RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
+    RunningSection<MonoFrame> gainPole (gainSmoother);
     double running = gain;
 
     for (int i = 0; i < n; ++i)
     {
-        const Lanes weighted = highPass.process (shelf.process (Paired::pack (dry[i], processed[i])));
-        const Lanes power = smoother.process (weighted * weighted);
-        const Lanes levels = Paired::squareRoot (power < 0.0 ? Lanes {} : power);
-        const double d = laneMean (Paired::dry (levels));
-        const double p = laneMean (Paired::processed (levels));
+        const double d = laneMean (dryLevel.process (dry[i]));
+        const double p = laneMean (processedLevel.process (processed[i]));
 
         if (d > gainMinus60Db && p > gainMinus60Db)
             running = p / d;
 
-        gainPole.processSample (running);
+        gainPole.process (running);
     }
 
-    shelf.store (dryDetector.highShelf, processedDetector.highShelf);
-    highPass.store (dryDetector.highPass, processedDetector.highPass);
-    smoother.store (dryDetector.powerSmoother, processedDetector.powerSmoother);
-    gainSmoother = gainPole;
+    dryLevel.store();
+    processedLevel.store();
+    gainPole.store();
     gain = gainSmoother.y1;
 }
 
