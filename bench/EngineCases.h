@@ -14,11 +14,13 @@
 //      "Surgical", 120 dB/oct cuts, "Dual Mono";
 //   C7 C4 with host bypass from a quarter to three fifths of the programme (the loudness-matched
 //      bypass and its crossfades), "Int SC (Flat)" and the detectors linked as in "Stereo";
-//   C8 C5 through the mono engine ("Sum"), with output gain, dry mix and the fixed latency.
+//   C8 C5 through the mono engine ("Sum"), with output gain, dry mix and the fixed latency;
+//   C9 flat, then one bell switched on at a quarter of the programme, set to 0 dB at a half and
+//      switched off at three quarters (the engine's paths in and out of a flat bank).
 namespace bench
 {
 constexpr int benchmarkConfigurationCount = 6;
-constexpr int engineCaseCount = 9;
+constexpr int engineCaseCount = 10;
 
 // Noise with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS, so the dynamics keep
 // moving.
@@ -60,7 +62,8 @@ inline bool hostBypassAt (int configuration, int i, int length)
 // Configures a prepared engine front for the configuration at the rate.
 inline void configure (EngineFront& front, int configuration, double rate)
 {
-    const bool dynamic = configuration >= 4;
+    const bool bandsOn = configuration >= 1 && configuration <= 8;
+    const bool dynamic = configuration >= 4 && configuration <= 8;
     const bool lookahead = configuration == 5 || configuration == 6 || configuration == 8;
     const bool heaviest = configuration == 6;
     const bool external = configuration == 5 || configuration == 8;
@@ -87,7 +90,7 @@ inline void configure (EngineFront& front, int configuration, double rate)
         const double gain = band % 2 == 0 ? 2.0 : 0.5;
         front.setBandParameters (band, { f, 1.2, BandType::bell, gain, f, 1.2, SidechainLink::linked, 0.05 });
         front.setBandDynamics (band, { 3.0, false, 5.0, 80.0, ReleaseType::dynamicRelease, direction });
-        front.setBandMode (band, { configuration >= 1, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
+        front.setBandMode (band, { bandsOn, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
     }
 
     front.setBandDynamics (wideBand, { 2.0, false, 10.0, 150.0, ReleaseType::staticRelease, direction });
@@ -98,5 +101,35 @@ inline void configure (EngineFront& front, int configuration, double rate)
     const int slope = configuration == 2 ? 48 : 120;
     front.setHighPass (30.0 / rate, cuts, slope);
     front.setLowPass (18000.0 / rate, cuts, slope);
+}
+} // namespace bench
+
+namespace bench
+{
+// The settings that change while the programme runs, applied before the block starting at
+// frame i.
+inline void changeAt (EngineFront& front, int configuration, int i, int length, double rate)
+{
+    if (configuration != 9)
+        return;
+
+    const double f = 700.0 / rate;
+    const BandSettings bell { f, 1.2, BandType::bell, 2.0, f, 1.2, SidechainLink::linked, 0.05 };
+
+    if (i == length / 4 / 32 * 32)
+    {
+        front.setBandParameters (2, bell);
+        front.setBandMode (2, { true, DynamicsMode::off, true, false });
+    }
+    else if (i == length / 2 / 32 * 32)
+    {
+        auto unity = bell;
+        unity.gain = 1.0;
+        front.setBandParameters (2, unity);
+    }
+    else if (i == length * 3 / 4 / 32 * 32)
+    {
+        front.setBandMode (2, { false, DynamicsMode::off, true, false });
+    }
 }
 } // namespace bench

@@ -12,12 +12,11 @@
 // readings after every block (detector level and gain change of the six bands and the wide
 // band, the loudness-match gain) and the reported latency. The comparison passes when, in
 // every case, no output sample differs from the reference by more than the tolerance (default
-// 1e-9) times the reference's peak, and no reading by more than the tolerance times the larger
-// of 1 and the reading. It prints the largest difference of each case and whether the case is
+// 1e-9) times the reference's peak, and no reading (all in dB) by more than the gain ratio
+// 1 + tolerance, 20 log10 (1 + tolerance) dB; the readings' differences print in dB. It prints the largest difference of each case and whether the case is
 // bit-exact, and exits with 1 when a case fails or a reference is missing.
 
 #include "bench/EngineCases.h"
-#include "dsp/core/WideVectors.h"
 #include "dsp/engine/EngineFront.h"
 #include "platform/ScopedFlushDenormals.h"
 
@@ -29,6 +28,17 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The tool also builds against revisions from before the wide-vector paths, to write references.
+#if __has_include("dsp/core/WideVectors.h")
+ #include "dsp/core/WideVectors.h"
+#else
+namespace wideVectors
+{
+inline bool enabled() noexcept { return false; }
+inline void setEnabled (bool) noexcept {}
+} // namespace wideVectors
+#endif
 
 namespace
 {
@@ -73,6 +83,7 @@ Render render (int configuration, int quality, double rate)
     for (int start = 0; start < length; start += blockSize)
     {
         block.count = side.count = blockSize;
+        bench::changeAt (*front, configuration, start, length, rate);
 
         for (int i = 0; i < blockSize; ++i)
         {
@@ -127,7 +138,7 @@ bool readFile (const std::string& path, Render& r)
     return (bool) in;
 }
 
-// The largest difference relative to the reference's peak (audio) or to max (1, |reading|);
+// The largest difference relative to the reference's peak (audio), and in dB (readings);
 // infinity when the sizes differ or a value is not a number where the other is.
 struct Difference
 {
@@ -161,8 +172,7 @@ Difference compare (const Render& reference, const Render& actual)
         d.audio = std::max (d.audio, differenceOf (reference.audio[i], actual.audio[i], peak > 0.0 ? peak : 1.0));
 
     for (size_t i = 0; i < reference.readings.size(); ++i)
-        d.readings = std::max (d.readings, differenceOf (reference.readings[i], actual.readings[i],
-                                                          std::max (1.0, std::abs (reference.readings[i]))));
+        d.readings = std::max (d.readings, differenceOf (reference.readings[i], actual.readings[i], 1.0));
 
     return d;
 }
@@ -220,10 +230,10 @@ int main (int argc, char** argv)
                 }
 
                 const auto d = compare (reference, actual);
-                const bool passed = d.audio <= tolerance && d.readings <= tolerance;
+                const bool passed = d.audio <= tolerance && d.readings <= 20.0 * std::log10 (1.0 + tolerance);
                 failures += passed ? 0 : 1;
                 bitExact += d.bitExact ? 1 : 0;
-                std::printf ("%-18s audio %9.3g  readings %9.3g  %s%s\n", name.c_str(), d.audio, d.readings,
+                std::printf ("%-18s audio %9.3g  readings %9.3g dB  %s%s\n", name.c_str(), d.audio, d.readings,
                              d.bitExact ? "bit-exact" : "within", passed ? "" : "  FAILED");
             }
         }
