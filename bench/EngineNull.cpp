@@ -3,10 +3,8 @@
 // with the renders a folder holds (written by another build, usually that of the code before a
 // change that must not change the sound):
 //
-//   engine_null write <folder> [--sse2]
-//   engine_null compare <folder> [tolerance] [--sse2]
-//
-// --sse2 turns the wide-vector (AVX) paths off, as on a CPU without them.
+//   engine_null write <folder>
+//   engine_null compare <folder> [tolerance]
 //
 // A render is the output audio of a 0.3 s programme in 32-frame blocks, followed by the meter
 // readings after every block (detector level and gain change of the six bands and the wide
@@ -28,17 +26,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The tool also builds against revisions from before the wide-vector paths, to write references.
-#if __has_include("dsp/core/WideVectors.h")
- #include "dsp/core/WideVectors.h"
-#else
-namespace wideVectors
-{
-inline bool enabled() noexcept { return false; }
-inline void setEnabled (bool) noexcept {}
-} // namespace wideVectors
-#endif
 
 namespace
 {
@@ -180,17 +167,11 @@ Difference compare (const Render& reference, const Render& actual)
 
 int main (int argc, char** argv)
 {
-    if (argc > 1 && std::string (argv[argc - 1]) == "--sse2")
-    {
-        wideVectors::setEnabled (false);
-        --argc;
-    }
-
     const std::string mode = argc > 1 ? argv[1] : "";
 
     if (argc < 3 || (mode != "write" && mode != "compare"))
     {
-        std::fprintf (stderr, "usage: %s write <folder> [--sse2] | compare <folder> [tolerance] [--sse2]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s write <folder> | compare <folder> [tolerance]\n", argv[0]);
         return 2;
     }
 
@@ -238,8 +219,6 @@ int main (int argc, char** argv)
             }
         }
     }
-
-    std::printf ("wide vectors %s\n", wideVectors::enabled() ? "on" : "off");
 
     if (mode == "write")
         std::printf ("wrote %d renders to %s\n", cases, folder.c_str());

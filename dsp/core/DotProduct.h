@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/core/Frame.h"
-#include "dsp/core/WideVectors.h"
 
 #include <cstring>
 #include <type_traits>
@@ -75,12 +74,6 @@ StereoFrame symmetricSum (const StereoFrame* frames, const StereoFrame* halfTaps
     return (s0 + s1) + (s2 + s3);
 }
 
-// The stereo symmetric sum with AVX: taps k and k + 1 side by side in one four-lane vector,
-// so that the two halves of each wide accumulator are exactly the two-lane accumulators s0, s1
-// (and s2, s3) above, and the result is the same to the bit. Only called where
-// wideVectors::enabled().
-StereoFrame symmetricSumWide (const StereoFrame* frames, const StereoFrame* halfTaps, int count) noexcept;
-
 // The short halfband stages (23 and 51 taps: 12 and 26 off-centre taps) run their dot products
 // with the count as a constant, so that the loops unroll completely; the sums are the same.
 template <int count>
@@ -108,9 +101,6 @@ inline double symmetricDotProduct (const double* halfTaps, const double* data, i
 inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const StereoFrame* halfTaps, int count) noexcept
 {
     using namespace dotProductDetail;
-
-    if (count >= 8 && wideVectors::enabled())
-        return symmetricSumWide (frames, halfTaps, count);
 
     switch (count)
     {
