@@ -319,7 +319,11 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     Detector::processSideBySide (work, workCount);
 
-    for (int b = 0; b < bandCount; ++b)
+    // The meters of every detector in use step side by side; the others glide back.
+    typename LevelMeter::Work<Frame> meterWork[bandSlotCount];
+    int meterCount = 0;
+
+    for (int b = 0; b < bandSlotCount; ++b)
     {
         Frame* row = gains[b];
 
@@ -331,27 +335,19 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             continue;
         }
 
-        levelMeters[(size_t) b].updateBlockLevel (levels[b]);
-        gainMeters[(size_t) b].updateGainChange (detectorGains[b], ownDetectors[(size_t) b].isRising());
+        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &detectorGains[b],
+                                    ownDetectors[(size_t) b].isRising() };
         writeGains (detectorGains[b], row, stereoLink);
     }
 
-    Frame* wideRow = gains[wideBand];
+    LevelMeter::updateSideBySide (meterWork, meterCount);
 
     if (! wideOn)
-    {
-        std::fill (wideRow, wideRow + n, unity);
-        levelMeters[wideBand].fallToFloor();
-        gainMeters[wideBand].returnToUnity();
         return;
-    }
-
-    const Block& wideGains = detectorGains[wideBand];
-    levelMeters[wideBand].updateBlockLevel (levels[wideBand]);
-    gainMeters[wideBand].updateGainChange (wideGains, ownDetectors[wideBand].isRising());
-    writeGains (wideGains, wideRow, stereoLink);
 
     // Bands whose own dynamics are off follow the wide band, lane by lane.
+    const Block& wideGains = detectorGains[wideBand];
+
     for (int b = 0; b < bandCount; ++b)
     {
         if (bandModes[(size_t) b] != Mode::off)

@@ -85,13 +85,87 @@ void LevelMeter::updateGainChange (const SampleBlock<Frame>& gains, bool rising)
     }
 
     smoothing = pole;
+    finishGainChange (smallest, rising);
+}
 
+void LevelMeter::finishGainChange (StereoFrame smallest, bool rising) noexcept
+{
     const double v = gainToDecibelsFast (mean (smallest));
 
     if (rising)
         step (v, v > value ? v : glide (v));
     else
         step (v, v <= value ? v : glide (v));
+}
+
+template <typename Frame>
+void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
+{
+    const auto framesOf = [] (const Work<Frame>& w) {
+        return w.levels != nullptr ? w.levels->usedFrames() : w.gains->usedFrames();
+    };
+
+    const int n = count > 0 ? framesOf (work[0]) : 0;
+    bool together = n > 0 && count <= maximumSideBySide;
+
+    for (int j = 0; j < count && together; ++j)
+        together = (work[j].levels == nullptr || work[j].levels->usedFrames() == n)
+                && (work[j].gains == nullptr || work[j].gains->usedFrames() == n);
+
+    if (! together)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            if (work[j].levels != nullptr)
+                work[j].levelMeter->updateBlockLevel (*work[j].levels);
+
+            if (work[j].gains != nullptr)
+                work[j].gainMeter->updateGainChange (*work[j].gains, work[j].rising);
+        }
+
+        return;
+    }
+
+    // The sums and poles in locals, with the arithmetic of updateBlockLevel() and
+    // updateGainChange().
+    Frame sums[maximumSideBySide] {};
+    FirstOrderSection<StereoFrame> poles[maximumSideBySide];
+    StereoFrame smallest[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+    {
+        if (work[j].gains != nullptr)
+            poles[j] = work[j].gainMeter->smoothing;
+
+        smallest[j] = broadcastFrame<StereoFrame> (HUGE_VAL);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            if (work[j].levels != nullptr)
+                sums[j] += (*work[j].levels)[i];
+
+            if (work[j].gains != nullptr)
+            {
+                const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
+                smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
+            }
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        if (work[j].levels != nullptr)
+            work[j].levelMeter->updatePeak (levelToDecibels (mean (sums[j]) / n));
+
+        if (work[j].gains != nullptr)
+        {
+            work[j].gainMeter->smoothing = poles[j];
+            work[j].gainMeter->finishGainChange (smallest[j], work[j].rising);
+        }
+    }
 }
 
 void LevelMeter::fallToFloor() noexcept
@@ -139,3 +213,5 @@ template void LevelMeter::updateBlockLevel (const SampleBlock<MonoFrame>&) noexc
 template void LevelMeter::updateBlockLevel (const SampleBlock<StereoFrame>&) noexcept;
 template void LevelMeter::updateGainChange (const SampleBlock<MonoFrame>&, bool) noexcept;
 template void LevelMeter::updateGainChange (const SampleBlock<StereoFrame>&, bool) noexcept;
+template void LevelMeter::updateSideBySide (const Work<MonoFrame>*, int) noexcept;
+template void LevelMeter::updateSideBySide (const Work<StereoFrame>*, int) noexcept;
