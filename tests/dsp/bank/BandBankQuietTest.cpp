@@ -56,16 +56,32 @@ TEST (BandBankQuiet, FlatBankIsQuietInEveryQuality)
 TEST (BandBankQuiet, AnythingThatChangesTheSignalMakesItAudible)
 {
     const std::pair<std::string, std::function<void (Bank&)>> changes[] = {
-        { "band at +6 dB", [] (Bank& b) { b.setBandParameters (2, bell (2.0)); b.setBandMode (2, { true, DynamicsMode::off, true, false }); } },
-        { "wide gain", [] (Bank& b) { b.setWideBand (1.5, 1.0); b.reset(); } },
+        { "band at +6 dB",
+          [] (Bank& b) {
+              b.setBandParameters (2, bell (2.0));
+              b.setBandMode (2, { true, DynamicsMode::off, true, false });
+          } },
+        { "wide gain",
+          [] (Bank& b) {
+              b.setWideBand (1.5, 1.0);
+              b.reset();
+          } },
         { "high-pass", [] (Bank& b) { b.setHighPass (0.001, true, 12); } },
         { "low-pass", [] (Bank& b) { b.setLowPass (0.2, true, 12); } },
         { "delta", [] (Bank& b) { b.setDelta (true); } },
         { "solo", [] (Bank& b) { b.setSoloActive (true); } },
         { "dry mix", [] (Bank& b) { b.setDryMix (0.5); } },
-        { "dynamics", [] (Bank& b) { b.setBandMode (wideBand, { true, DynamicsMode::on, true, false }); } },
+        { "dynamics",
+          [] (Bank& b) {
+              b.setBandMode (wideBand, { true, DynamicsMode::on, true, false });
+          } },
         { "fixed latency", [] (Bank& b) { b.getDynamics().setFixedLatency (true); } },
-        { "surgical band at 0 dB", [] (Bank& b) { b.setFilterMode (FilterMode::surgical); b.setBandParameters (1, bell (1.0)); b.setBandMode (1, { true, DynamicsMode::off, true, false }); } },
+        { "surgical band at 0 dB",
+          [] (Bank& b) {
+              b.setFilterMode (FilterMode::surgical);
+              b.setBandParameters (1, bell (1.0));
+              b.setBandMode (1, { true, DynamicsMode::off, true, false });
+          } },
     };
 
     for (const auto& [name, change] : changes)
