@@ -77,6 +77,40 @@ struct RunningDetector
         return squareRootOfPositive (powerSmoother.process (weighted * weighted));
     }
 };
+template <typename Frame>
+bool sameFrame (Frame a, Frame b) noexcept
+{
+    return a == b;
+}
+
+template <>
+bool sameFrame (StereoFrame a, StereoFrame b) noexcept
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
+
+template <typename Frame>
+bool sameSection (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) noexcept
+{
+    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.A1 == b.A1 && a.A2 == b.A2 && sameFrame (a.x1, b.x1)
+        && sameFrame (a.x2, b.x2) && sameFrame (a.y1, b.y1) && sameFrame (a.y2, b.y2);
+}
+
+template <typename Frame>
+bool sameDetector (const LoudnessDetector<Frame>& a, const LoudnessDetector<Frame>& b) noexcept
+{
+    return sameSection (a.highShelf, b.highShelf) && sameSection (a.highPass, b.highPass)
+        && sameSection (a.powerSmoother, b.powerSmoother);
+}
+
+template <typename Frame>
+void copyState (const BiquadSection<Frame>& from, BiquadSection<Frame>& to) noexcept
+{
+    to.x1 = from.x1;
+    to.x2 = from.x2;
+    to.y1 = from.y1;
+    to.y2 = from.y2;
+}
 } // namespace
 
 template <typename Frame>
@@ -144,9 +178,35 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     if (n == 0)
         return;
 
-    RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
     RunningSection<MonoFrame> gainPole (gainSmoother);
     double running = gain;
+
+    // A block that leaves the equaliser as it came (a flat setting) meets a detector in the
+    // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
+    // One detector runs and the other takes its state.
+    if (sameDetector (dryDetector, processedDetector)
+        && std::equal (dry.frames, dry.frames + n, processed.frames, [] (Frame a, Frame b) { return sameFrame (a, b); }))
+    {
+        RunningDetector<Frame> level (dryDetector);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (laneMean (level.process (dry[i])) > gainMinus60Db)
+                running = 1.0;
+
+            gainPole.process (running);
+        }
+
+        level.store();
+        copyState (dryDetector.highShelf, processedDetector.highShelf);
+        copyState (dryDetector.highPass, processedDetector.highPass);
+        copyState (dryDetector.powerSmoother, processedDetector.powerSmoother);
+        gainPole.store();
+        gain = gainSmoother.y1;
+        return;
+    }
+
+    RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
 
     for (int i = 0; i < n; ++i)
     {
