@@ -9,6 +9,8 @@
 // Costs are reported in nanoseconds per frame and as the real-time factor of one core; the end of
 // the run prints them as a table with the targets: C5 at "Insane" at least 10x real time, C4 at
 // most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
+// C6, the heaviest setting (bench/EngineCases.h), runs at "Insane" alone, with its target of 8x
+// real time.
 
 #include "bench/CostReporter.h"
 #include "bench/EngineCases.h"
@@ -28,6 +30,7 @@ constexpr double baseRate = 48000.0;
 constexpr int blockSize = 32;
 constexpr int signalLength = 1 << 14;
 constexpr int configurationCount = bench::benchmarkConfigurationCount;
+constexpr int heaviestConfiguration = 6; // "Insane" only: the heaviest setting, for its target
 constexpr int oneTimesReference = -1; // the quality argument of the 1x reference runs
 const char* const costCounter = "ns_per_frame";
 const char* const realTimeCounter = "x_real_time";
@@ -58,7 +61,8 @@ void engineFront (benchmark::State& state)
 
     const auto main = bench::programme (1, signalLength);
     const auto sidechain = bench::programme (2, signalLength);
-    const auto analyserSource = configuration == 5 ? AnalyserMode::input : AnalyserMode::off;
+    const auto analyserSource = bench::analyserModeOf (configuration);
+    const auto channelMode = bench::channelModeOf (configuration);
     StereoBlock block, side;
 
     // As the processor runs every block.
@@ -76,7 +80,7 @@ void engineFront (benchmark::State& state)
                 side[i] = sidechain[(size_t) (start + i)];
             }
 
-            front->processBlock (block, side, false, analyserSource, ChannelMode::stereo);
+            front->processBlock (block, side, false, analyserSource, channelMode);
             benchmark::DoNotOptimize (block.frames);
         }
 
@@ -122,6 +126,8 @@ public:
         std::printf ("\nTargets\n");
         const double insane = costOf (runName (5, 2));
         check ("C5 at Insane, x real time", insane < 0.0 ? -1.0 : realTimeFactor (insane, 2), 10.0, true);
+        const double heaviest = costOf (runName (heaviestConfiguration, 2));
+        check ("C6 at Insane, x real time", heaviest < 0.0 ? -1.0 : realTimeFactor (heaviest, 2), 8.0, true);
 
         for (int q = 0; q <= 4; ++q)
             check (std::string ("C4 / C1 at ") + qualityNames[q], ratioOf (runName (4, q), runName (1, q)), 2.5, false);
@@ -154,6 +160,7 @@ private:
 BENCHMARK (engineFront)
     ->ArgNames ({ "configuration", "quality" })
     ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { oneTimesReference, 0, 1, 2, 3, 4 } })
+    ->Args ({ heaviestConfiguration, 2 })
     ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

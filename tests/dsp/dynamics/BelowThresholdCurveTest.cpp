@@ -180,3 +180,20 @@ TEST (BelowThresholdCurve, GainMovesOneWayWithTheLevel)
         }
     }
 }
+
+TEST (BelowThresholdCurve, WholeRatiosTakeThePowerLawWithoutPow)
+{
+    // Ratios 2 and 3 compute a^(R - 1) as a and a a; the others call std::pow.
+    for (const double ratio : { 2.0, 3.0, 2.5, 1.5 })
+    {
+        const auto curve = makeCurve (ratio, false);
+
+        for (double decibels = -40.0; decibels < -0.2; decibels += 0.01)
+        {
+            const double a = decibelsToGain (decibels);
+            const double expected = std::pow (a, ratio - 1.0);
+            const double tolerance = ratio == 3.0 ? 2.3e-16 * expected : 0.0;
+            EXPECT_NEAR (curve.powerLaw (a), expected, tolerance) << ratio << " at " << decibels << " dB";
+        }
+    }
+}
