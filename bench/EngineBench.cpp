@@ -31,7 +31,7 @@ constexpr int blockSize = 32;
 constexpr int signalLength = 1 << 14;
 constexpr int configurationCount = bench::benchmarkConfigurationCount;
 constexpr int heaviestConfiguration = 6; // "Insane" only: the heaviest setting, for its target
-constexpr int oneTimesReference = -1; // the quality argument of the 1x reference runs
+constexpr int oneTimesReference = -1;    // the quality argument of the 1x reference runs
 const char* const costCounter = "ns_per_frame";
 const char* const realTimeCounter = "x_real_time";
 const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Precise-", "Insane-" };
@@ -88,7 +88,8 @@ void engineFront (benchmark::State& state)
     }
 
     bench::setTimePerItem (state, costCounter, signalLength * 1e-9);
-    state.counters[realTimeCounter] = benchmark::Counter (signalLength / rate, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters[realTimeCounter] =
+        benchmark::Counter (signalLength / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Prints the benchmarks as usual, then the table of costs and the targets.
@@ -99,7 +100,8 @@ public:
 
     void printSummary() override
     {
-        std::printf ("\nns per frame (x real time on one core), 48 kHz stereo, 32-frame sub-blocks\n%-4s %18s", "", "1x (96k Eco)");
+        std::printf ("\nns per frame (x real time on one core), 48 kHz stereo, 32-frame sub-blocks\n%-4s %18s", "",
+                     "1x (96k Eco)");
 
         for (const char* quality : qualityNames)
             std::printf (" %18s", quality);
@@ -136,7 +138,8 @@ public:
 
         for (int c = 0; c < configurationCount; ++c)
             for (const auto& [q, limit] : scalings)
-                check ("C" + std::to_string (c) + " " + qualityNames[q] + " / 1x", ratioOf (runName (c, q), runName (c, oneTimesReference)), limit, false);
+                check ("C" + std::to_string (c) + " " + qualityNames[q] + " / 1x",
+                       ratioOf (runName (c, q), runName (c, oneTimesReference)), limit, false);
     }
 
 private:
@@ -152,7 +155,8 @@ private:
             return;
 
         const bool met = atLeast ? measured >= limit : measured <= limit;
-        std::printf ("  %-32s %7.2f  (%s %.1f)  %s\n", what.c_str(), measured, atLeast ? ">=" : "<=", limit, met ? "met" : "MISSED");
+        std::printf ("  %-32s %7.2f  (%s %.1f)  %s\n", what.c_str(), measured, atLeast ? ">=" : "<=", limit,
+                     met ? "met" : "MISSED");
     }
 };
 } // namespace

@@ -75,8 +75,9 @@ inline void configure (EngineFront& front, int configuration, double rate)
         front.setChannelMode (channelModeOf (configuration));
 
     front.setFixedLatency (configuration == 8);
-    front.setSidechainMode (external ? SidechainMode::external
-                                     : configuration == 7 ? SidechainMode::internalFlat : SidechainMode::internal);
+    front.setSidechainMode (external             ? SidechainMode::external
+                            : configuration == 7 ? SidechainMode::internalFlat
+                                                 : SidechainMode::internal);
 
     if (heaviest)
         front.setFilterMode (FilterMode::surgical);

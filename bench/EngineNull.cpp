@@ -78,7 +78,8 @@ Render render (int configuration, int quality, double rate)
             side[i] = sidechain[(size_t) (start + i)];
         }
 
-        front->processBlock (block, side, bench::hostBypassAt (configuration, start, length), analyserMode, channelMode);
+        front->processBlock (block, side, bench::hostBypassAt (configuration, start, length), analyserMode,
+                             channelMode);
 
         for (int i = 0; i < blockSize; ++i)
         {
@@ -105,7 +106,8 @@ bool writeFile (const std::string& path, const Render& r)
     const double sizes[] = { (double) r.audio.size(), (double) r.readings.size() };
     out.write (reinterpret_cast<const char*> (sizes), sizeof (sizes));
     out.write (reinterpret_cast<const char*> (r.audio.data()), (std::streamsize) (r.audio.size() * sizeof (double)));
-    out.write (reinterpret_cast<const char*> (r.readings.data()), (std::streamsize) (r.readings.size() * sizeof (double)));
+    out.write (reinterpret_cast<const char*> (r.readings.data()),
+               (std::streamsize) (r.readings.size() * sizeof (double)));
     return (bool) out;
 }
 

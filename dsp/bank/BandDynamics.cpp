@@ -13,13 +13,19 @@ namespace
 const double sidechainEmphasis = decibelsToGain (3.0);
 
 template <size_t... index>
-std::array<LevelMeter, sizeof... (index)> makeMeters (LevelMeter (*make)(), std::index_sequence<index...>)
+std::array<LevelMeter, sizeof...(index)> makeMeters (LevelMeter (*make)(), std::index_sequence<index...>)
 {
     return { ((void) index, make())... };
 }
 
-MonoFrame laneMeanFrame (MonoFrame frame) noexcept { return frame; }
-StereoFrame laneMeanFrame (StereoFrame frame) noexcept { return broadcastFrame<StereoFrame> (frameLaneMean (frame)); }
+MonoFrame laneMeanFrame (MonoFrame frame) noexcept
+{
+    return frame;
+}
+StereoFrame laneMeanFrame (StereoFrame frame) noexcept
+{
+    return broadcastFrame<StereoFrame> (frameLaneMean (frame));
+}
 } // namespace
 
 template <typename Frame>
@@ -139,7 +145,8 @@ void BandDynamics<Frame>::reset() noexcept
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setSidechainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept
+void BandDynamics<Frame>::setSidechainFilters (int band, const Coefficients& filter,
+                                               const Coefficients& complement) noexcept
 {
     sidechainFilters[(size_t) band].copyCoefficientsFrom (filter);
     sidechainBands.designsA[(size_t) band].copyCoefficientsFrom (filter);
@@ -298,7 +305,9 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered);
 
-        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b] };
+        work[workCount++] = {
+            &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b]
+        };
 
         if (wideOn)
             complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
@@ -314,7 +323,9 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if (anyLookahead && ! detector.hasLookahead())
             detector.delaySidechain (wide);
 
-        work[workCount++] = { &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand] };
+        work[workCount++] = {
+            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand]
+        };
     }
 
     Detector::processSideBySide (work, workCount);

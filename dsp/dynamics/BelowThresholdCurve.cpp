@@ -87,9 +87,12 @@ double BelowThresholdCurve::powerLaw (double a) const noexcept
 {
     switch (integerExponent)
     {
-        case 1: return a;
-        case 2: return a * a;
-        default: return std::pow (a, ratio - 1.0);
+        case 1:
+            return a;
+        case 2:
+            return a * a;
+        default:
+            return std::pow (a, ratio - 1.0);
     }
 }
 
@@ -132,7 +135,8 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
     return g;
 }
 
-void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
+void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
+                                     double* gains) const noexcept
 {
     for (int i = 0; i < count; ++i)
         gains[i] = gain (levels[i], inverseThreshold);

@@ -17,11 +17,23 @@ FirstOrderSection<MonoFrame> onePole (double f) noexcept
     return f < 0.5 ? designLowPass1 (f) : FirstOrderSection<MonoFrame> {};
 }
 
-double mean (double value) noexcept { return value; }
-double mean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+double mean (double value) noexcept
+{
+    return value;
+}
+double mean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
 
-StereoFrame toStereo (double value) noexcept { return broadcastFrame<StereoFrame> (value); }
-StereoFrame toStereo (StereoFrame frame) noexcept { return frame; }
+StereoFrame toStereo (double value) noexcept
+{
+    return broadcastFrame<StereoFrame> (value);
+}
+StereoFrame toStereo (StereoFrame frame) noexcept
+{
+    return frame;
+}
 } // namespace
 
 double levelToDecibels (double x) noexcept
@@ -35,7 +47,10 @@ double gainToDecibelsFast (double x) noexcept
     if (x < 0.1 || x > 1.01)
         return gainToDecibels (std::max (x, 1e-5));
 
-    return -31.282444 + x * (155.674992 + x * (-520.770336 + x * (1121.945 + x * (-1403.141 + x * (927.08179 + x * -249.560792)))));
+    return -31.282444
+           + x
+                 * (155.674992
+                    + x * (-520.770336 + x * (1121.945 + x * (-1403.141 + x * (927.08179 + x * -249.560792)))));
 }
 
 void LevelMeter::prepare (double rate) noexcept
@@ -110,7 +125,7 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
 
     for (int j = 0; j < count && together; ++j)
         together = (work[j].levels == nullptr || work[j].levels->usedFrames() == n)
-                && (work[j].gains == nullptr || work[j].gains->usedFrames() == n);
+                   && (work[j].gains == nullptr || work[j].gains->usedFrames() == n);
 
     if (! together)
     {

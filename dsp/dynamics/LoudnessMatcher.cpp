@@ -17,8 +17,14 @@ Frame squareRootOfPositive (Frame power) noexcept
     return frameSqrt (power < 0.0 ? Frame {} : power);
 }
 
-double laneMean (MonoFrame frame) noexcept { return frame; }
-double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+double laneMean (MonoFrame frame) noexcept
+{
+    return frame;
+}
+double laneMean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
 
 // A section's coefficients and state held in locals for one pass over a block, with the
 // arithmetic of BiquadSection in the same order; store() writes the state back.
@@ -30,7 +36,16 @@ struct RunningSection
     BiquadSection<Frame>* section;
 
     explicit RunningSection (BiquadSection<Frame>& s) noexcept
-        : b0 (s.b0), b1 (s.b1), b2 (s.b2), A1 (s.A1), A2 (s.A2), x1 (s.x1), x2 (s.x2), y1 (s.y1), y2 (s.y2), section (&s)
+        : b0 (s.b0),
+          b1 (s.b1),
+          b2 (s.b2),
+          A1 (s.A1),
+          A2 (s.A2),
+          x1 (s.x1),
+          x2 (s.x2),
+          y1 (s.y1),
+          y2 (s.y2),
+          section (&s)
     {
     }
 
@@ -93,14 +108,14 @@ template <typename Frame>
 bool sameSection (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) noexcept
 {
     return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.A1 == b.A1 && a.A2 == b.A2 && sameFrame (a.x1, b.x1)
-        && sameFrame (a.x2, b.x2) && sameFrame (a.y1, b.y1) && sameFrame (a.y2, b.y2);
+           && sameFrame (a.x2, b.x2) && sameFrame (a.y1, b.y1) && sameFrame (a.y2, b.y2);
 }
 
 template <typename Frame>
 bool sameDetector (const LoudnessDetector<Frame>& a, const LoudnessDetector<Frame>& b) noexcept
 {
     return sameSection (a.highShelf, b.highShelf) && sameSection (a.highPass, b.highPass)
-        && sameSection (a.powerSmoother, b.powerSmoother);
+           && sameSection (a.powerSmoother, b.powerSmoother);
 }
 
 template <typename Frame>
@@ -161,7 +176,8 @@ void LoudnessMatcher<Frame>::reset() noexcept
 
     // Steady state for a constant input of 1; a section without one is cleared.
     const double denominator = 1.0 - gainSmoother.A1 - gainSmoother.A2;
-    const double steady = denominator != 0.0 ? (gainSmoother.b0 + gainSmoother.b1 + gainSmoother.b2) / denominator : 0.0;
+    const double steady =
+        denominator != 0.0 ? (gainSmoother.b0 + gainSmoother.b1 + gainSmoother.b2) / denominator : 0.0;
     gainSmoother.x1 = gainSmoother.x2 = denominator != 0.0 ? 1.0 : 0.0;
     gainSmoother.y1 = gainSmoother.y2 = steady;
     gain = 1.0;
@@ -185,7 +201,8 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
     // One detector runs and the other takes its state.
     if (sameDetector (dryDetector, processedDetector)
-        && std::equal (dry.frames, dry.frames + n, processed.frames, [] (Frame a, Frame b) { return sameFrame (a, b); }))
+        && std::equal (dry.frames, dry.frames + n, processed.frames,
+                       [] (Frame a, Frame b) { return sameFrame (a, b); }))
     {
         RunningDetector<Frame> level (dryDetector);
 

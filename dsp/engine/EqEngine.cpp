@@ -70,8 +70,8 @@ void EqEngine<Frame>::prepare (double newSampleRate)
     markCurvesChanged (true);
 
     learnCaptureBuffer.resize ((size_t) (isStereo ? 2 : 1) * (size_t) analyser.getFftSize());
-    response.reserve (std::max ({ response.capacity(), display.size(), curves[0].frequencies.size(),
-                                  curves[1].frequencies.size() }));
+    response.reserve (
+        std::max ({ response.capacity(), display.size(), curves[0].frequencies.size(), curves[1].frequencies.size() }));
 }
 
 template <typename Frame>
@@ -266,8 +266,8 @@ void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBl
     }
 
     const bool tilted = slopeOn
-                     && (analyserSource == AnalyserMode::sidechain
-                         || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
+                        && (analyserSource == AnalyserMode::sidechain
+                            || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
 
     if (analyserSource == AnalyserMode::input || analyserSource == AnalyserMode::output
         || analyserSource == AnalyserMode::sidechain)

@@ -166,7 +166,8 @@ private:
     static constexpr int maximumBlock = HalfbandOversampler<Frame>::maximumBlock;
     static constexpr int maximumOversampledBlock = HalfbandOversampler<Frame>::maximumFactor * maximumBlock;
 
-    void feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource, bool externalSidechain) noexcept;
+    void feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource,
+                       bool externalSidechain) noexcept;
     void captureLearnFrame() noexcept;
     // Returns false when the bank was quiet and the block passed unchanged without running it.
     bool processBankWithLookahead (Block& block, const Block& sidechain) noexcept;

@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/BelowThresholdCurve.h"
+#include "dsp/core/LevelMaths.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +30,12 @@ TEST (BelowThresholdCurve, PublishedCurvePoints)
         double levelDecibels;
         double expectedDecibels;
     } cases[] = {
-        { 2.0, false, -6.0, -6.0 },
-        { 2.0, false, 0.0, -0.06 },
-        { 2.0, false, 0.6, 0.0 },
-        { 2.0, true, -6.0, -4.06 },
-        { 1.0, true, -40.0, 0.38 },
-        { 1.0, true, -20.0, 0.38 },
-        { 1.0, true, 0.0, 0.38 },
-        { 1.0, true, 30.0, 0.38 },
-        { 0.5, false, -40.0, 12.0 },
-        { 0.5, false, -80.0, 12.0 },
-        { 0.5, false, -12.0, 6.0 },
-        { 0.5, false, 0.6, 0.0 },
-        { 0.5, true, -60.0, 12.0 },
-        { infinite, true, -1.6, -12.0 },
-        { infinite, true, -60.0, -12.0 },
-        { infinite, false, 1.3, 0.0 },
-        { 10.0, false, -1.0, -9.0 },
+        { 2.0, false, -6.0, -6.0 },    { 2.0, false, 0.0, -0.06 },      { 2.0, false, 0.6, 0.0 },
+        { 2.0, true, -6.0, -4.06 },    { 1.0, true, -40.0, 0.38 },      { 1.0, true, -20.0, 0.38 },
+        { 1.0, true, 0.0, 0.38 },      { 1.0, true, 30.0, 0.38 },       { 0.5, false, -40.0, 12.0 },
+        { 0.5, false, -80.0, 12.0 },   { 0.5, false, -12.0, 6.0 },      { 0.5, false, 0.6, 0.0 },
+        { 0.5, true, -60.0, 12.0 },    { infinite, true, -1.6, -12.0 }, { infinite, true, -60.0, -12.0 },
+        { infinite, false, 1.3, 0.0 }, { 10.0, false, -1.0, -9.0 },
     };
 
     for (auto& c : cases)
