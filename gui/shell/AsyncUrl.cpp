@@ -1,5 +1,10 @@
 #include "gui/shell/AsyncUrl.h"
 
+// The framework's web streams on Linux exist only with its libcurl backend.
+#if ! JUCE_USE_CURL
+#error "AsyncUrl needs the JUCE modules built with JUCE_USE_CURL=1"
+#endif
+
 namespace
 {
 bool isWebAddress (const juce::URL& address)

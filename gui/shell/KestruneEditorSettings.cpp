@@ -27,10 +27,8 @@ void KestruneEditor::addSettingsDispatchEntries()
     onButton (settingsButton, [this] { openSettingsDialog(); });
 
     // Each settings action reads the overlay it came from; nothing when another one is shown.
-    const auto withSettings = [this] (std::function<void (SettingsOverlay&)> handler)
-    {
-        return [this, handler]
-        {
+    const auto withSettings = [this] (std::function<void (SettingsOverlay&)> handler) {
+        return [this, handler] {
             if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
                 handler (*overlay);
         };
@@ -79,12 +77,11 @@ void KestruneEditor::openSettingsDialog()
     stateController.getSetting ("sliderIncrement", "mode", incrementText);
 
     auto& preferences = kestruneProcessor.getPreferences();
-    auto overlay = std::make_unique<SettingsOverlay> ("SETTINGS", kestruneProcessor.wrapperType, stateController, ports,
-                                                      [this]
-                                                      {
-                                                          evaluateLatestVersion();
-                                                          return updateAvailable;
-                                                      });
+    auto overlay =
+        std::make_unique<SettingsOverlay> ("SETTINGS", kestruneProcessor.wrapperType, stateController, ports, [this] {
+            evaluateLatestVersion();
+            return updateAvailable;
+        });
 
     overlay->loadSettings (preferences.getParameter (GlobalParamList::sliderMode).getIntValue(),
                            preferences.getParameter (GlobalParamList::mouseSensitivity).getIntValue(),

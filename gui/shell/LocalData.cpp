@@ -13,8 +13,8 @@ namespace
 {
 void collectFiles (const juce::File& folder, std::vector<juce::File>& into)
 {
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories,
-                                           false, "*", juce::File::FollowSymlinks::no);
+    auto children =
+        folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
     std::sort (children.begin(), children.end());
 
     for (const auto& child : children)
@@ -53,8 +53,8 @@ void clearReadOnly (const juce::File& folder)
 {
     folder.setReadOnly (false, false);
 
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                    juce::File::FollowSymlinks::no))
+    for (const auto& child :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
     {
         if (child.isSymbolicLink())
             continue;

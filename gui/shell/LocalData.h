@@ -19,11 +19,11 @@ constexpr juce::int64 maximumPackageBytes = 256 * 1024 * 1024;
 
 enum class ImportResult
 {
-    imported,        // the folder holds the package's content; the old one is in "Kestrune.old"
-    unreadable,      // the package cannot be unpacked safely; nothing was touched
-    invalid,         // no "global.conf" file at the package's top; nothing was touched
-    backupFailed,    // the old content could not be saved; nothing was touched
-    replaceFailed    // the folder could not be replaced; it holds its old content
+    imported,     // the folder holds the package's content; the old one is in "Kestrune.old"
+    unreadable,   // the package cannot be unpacked safely; nothing was touched
+    invalid,      // no "global.conf" file at the package's top; nothing was touched
+    backupFailed, // the old content could not be saved; nothing was touched
+    replaceFailed // the folder could not be replaced; it holds its old content
 };
 
 // Every regular file under the folder (recursively), skipping links and what lies behind

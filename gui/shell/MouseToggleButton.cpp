@@ -34,8 +34,7 @@ void MouseToggleButton::paintButton (juce::Graphics& g, bool, bool)
     const int b = h / 3;
     const int leftEnd = (int) (0.3 * w), rightStart = (int) (0.7 * w);
 
-    const auto drawLabels = [&] (juce::Colour colour, int baseline)
-    {
+    const auto drawLabels = [&] (juce::Colour colour, int baseline) {
         g.setColour (colour);
         const auto left = leftLabel (on), right = rightLabel (on);
         g.drawSingleLineText (left, leftEnd, baseline, juce::Justification::right);

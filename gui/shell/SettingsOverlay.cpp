@@ -214,9 +214,8 @@ void SettingsOverlay::buildControls()
                 true);
     addTextBox (aaxNotes[1], "Enable compatibility with automations created by early AAX versions of this plugin.",
                 aaxTab, true);
-    addTextBox (aaxNotes[2],
-                "Fix an AAX Plugin ID issue preventing Protools from identifying KZV Vesk ZQ on recall.", aaxTab,
-                true);
+    addTextBox (aaxNotes[2], "Fix an AAX Plugin ID issue preventing Protools from identifying KZV Vesk ZQ on recall.",
+                aaxTab, true);
 
     for (auto* button : { &oldStepModeButton, &legacyIdButton })
     {
@@ -233,8 +232,8 @@ void SettingsOverlay::buildControls()
                 "plugins installed on this computer, not only KZV Vesk ZQ",
                 localDataTab, false);
     addHeading (headings[localDataExport], "Local Data Export", localDataTab);
-    addTextBox (exportDescription,
-                "Creates a zip file of the Kestrune local data (preferences and presets).", localDataTab, false);
+    addTextBox (exportDescription, "Creates a zip file of the Kestrune local data (preferences and presets).",
+                localDataTab, false);
     addHeading (headings[localDataImport], "Local Data Import", localDataTab);
     addTextBox (importDescription,
                 "Imports a zipped local data package. This operation overwrites any previously present local data.",
@@ -333,9 +332,9 @@ void SettingsOverlay::loadSettings (int sliderMode, int mouseSensitivity, int in
     sampleRate = rate;
 
     juce::String value;
-    oldStepModeButton.setToggleState (
-        stateController.getSetting ("on_load", "AAX_stepped_force_old_behavior", value) && value == "1",
-        juce::dontSendNotification);
+    oldStepModeButton.setToggleState (stateController.getSetting ("on_load", "AAX_stepped_force_old_behavior", value)
+                                          && value == "1",
+                                      juce::dontSendNotification);
     value.clear();
     legacyIdButton.setToggleState (stateController.getSetting ("on_load", "AAX_useLegacyPluginID", value)
                                        && value == "1",
@@ -373,10 +372,9 @@ void SettingsOverlay::showUpdateStatus (const juce::String& errorText)
     stateController.getSetting ("last_update_check", "version", version);
     stateController.getSetting ("last_update_check", "time", time);
 
-    const bool available = refreshUpdate != nullptr && errorText.isEmpty() && version.isNotEmpty()
-                           && time.isNotEmpty() && refreshUpdate();
-    const auto status =
-        updateCheck::describe (errorText, version, time, available, juce::Time::currentTimeMillis());
+    const bool available =
+        refreshUpdate != nullptr && errorText.isEmpty() && version.isNotEmpty() && time.isNotEmpty() && refreshUpdate();
+    const auto status = updateCheck::describe (errorText, version, time, available, juce::Time::currentTimeMillis());
 
     checkNowButton.setEnabled (true);
     downloadButton.setEnabled (status.downloadEnabled);
@@ -671,7 +669,8 @@ void SettingsOverlay::buttonClicked (juce::Button* button)
             cache.deleteFile();
 
         showBox ("Flag updated",
-                 "Legacy Plugin ID support is now " + juce::String (legacyIdButton.getToggleState() ? "active" : "inactive")
+                 "Legacy Plugin ID support is now "
+                     + juce::String (legacyIdButton.getToggleState() ? "active" : "inactive")
                      + ". Please restart Pro Tools and reload the affected session.",
                  "OK", false);
     }
@@ -773,8 +772,7 @@ void SettingsOverlay::exportLocalData()
     juce::WeakReference<SettingsOverlay> self (this);
     ports.fileChoosers->chooseFileToSave (
         { "File to be exported", juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip" }, true,
-        [self] (const juce::File& chosen)
-        {
+        [self] (const juce::File& chosen) {
             if (self == nullptr)
                 return;
 
@@ -806,19 +804,18 @@ void SettingsOverlay::importLocalData()
 
     localDataBusy = true;
     juce::WeakReference<SettingsOverlay> self (this);
-    ports.fileChoosers->chooseFileToOpen (
-        { "Select local data package to be imported", juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-          "*.zip" },
-        [self] (const juce::File& chosen)
-        {
-            if (self == nullptr)
-                return;
+    ports.fileChoosers->chooseFileToOpen ({ "Select local data package to be imported",
+                                            juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+                                            "*.zip" },
+                                          [self] (const juce::File& chosen) {
+                                              if (self == nullptr)
+                                                  return;
 
-            self->localDataBusy = false;
+                                              self->localDataBusy = false;
 
-            if (chosen != juce::File())
-                self->importFrom (chosen);
-        });
+                                              if (chosen != juce::File())
+                                                  self->importFrom (chosen);
+                                          });
 }
 
 void SettingsOverlay::importFrom (const juce::File& package)
@@ -852,8 +849,8 @@ void SettingsOverlay::importFrom (const juce::File& package)
 
         case localData::ImportResult::replaceFailed:
             showBox ("Local data import failed",
-                     "The local data folder could not be replaced. It still holds the previous local data.", "Ok",
-                     true, juce::MessageBoxIconType::WarningIcon);
+                     "The local data folder could not be replaced. It still holds the previous local data.", "Ok", true,
+                     juce::MessageBoxIconType::WarningIcon);
             break;
     }
 }
@@ -874,42 +871,36 @@ void SettingsOverlay::deleteLocalData()
     first.buttonText = "Yes";
     first.associatedComponent = this;
 
-    ports.messageBoxes->askOkCancel (
-        first, "Cancel",
-        [self] (bool confirmed)
+    ports.messageBoxes->askOkCancel (first, "Cancel", [self] (bool confirmed) {
+        if (self == nullptr)
+            return;
+
+        if (! confirmed)
         {
+            self->localDataBusy = false;
+            return;
+        }
+
+        MessageBoxes::Box second;
+        second.icon = juce::MessageBoxIconType::QuestionIcon;
+        second.title = "Confirm deletion of local data";
+        second.message = "You are absolutely sure?";
+        second.buttonText = "Yes, totally!";
+        second.associatedComponent = self.get();
+
+        self->ports.messageBoxes->askOkCancel (second, "Cancel", [self] (bool sure) {
             if (self == nullptr)
                 return;
 
-            if (! confirmed)
-            {
-                self->localDataBusy = false;
+            self->localDataBusy = false;
+
+            if (! sure)
                 return;
-            }
 
-            MessageBoxes::Box second;
-            second.icon = juce::MessageBoxIconType::QuestionIcon;
-            second.title = "Confirm deletion of local data";
-            second.message = "You are absolutely sure?";
-            second.buttonText = "Yes, totally!";
-            second.associatedComponent = self.get();
-
-            self->ports.messageBoxes->askOkCancel (second, "Cancel",
-                                                   [self] (bool sure)
-                                                   {
-                                                       if (self == nullptr)
-                                                           return;
-
-                                                       self->localDataBusy = false;
-
-                                                       if (! sure)
-                                                           return;
-
-                                                       localData::deleteFolder (self->dataFolder());
-                                                       self->showBox ("Local data deleted",
-                                                                      "Local data has been deleted.", "OK", false);
-                                                   });
+            localData::deleteFolder (self->dataFolder());
+            self->showBox ("Local data deleted", "Local data has been deleted.", "OK", false);
         });
+    });
 }
 
 void SettingsOverlay::showLocalDataFolder()

@@ -206,13 +206,22 @@ TEST (AsyncUrl, ImageModeDecodesALocalFileAndGivesAnInvalidImageForOtherBytes)
 
     ASSERT_TRUE (text.replaceWithText ("no picture"));
 
+    // A picture file above the cap is not read at all.
+    const auto oversized = folder.getChildFile ("big.png");
+    {
+        juce::FileOutputStream out (oversized);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 6, 4, true), out));
+        out.writeRepeatedByte (0, (size_t) AsyncUrl::maximumImageBytes);
+    }
+
     std::vector<juce::String> log;
     RecordingListener listener (log);
     AsyncUrl request;
     request.addListener (&listener);
 
-    for (const auto& [file, heard] : { std::pair { picture, "image" }, std::pair { text, "no image" },
-                                       std::pair { folder.getChildFile ("missing.png"), "no image" } })
+    for (const auto& [file, heard] :
+         { std::pair { picture, "image" }, std::pair { text, "no image" }, std::pair { oversized, "no image" },
+           std::pair { folder.getChildFile ("missing.png"), "no image" } })
     {
         const auto before = log.size();
         request.fetchImage (juce::URL (file));

@@ -134,8 +134,8 @@ TEST_F (LocalDataFixture, PackagesWithoutATopLevelGlobalConfAreInvalidAndChangeN
     const auto text = work.getChildFile ("notes.zip");
     text.replaceWithText ("just text");
 
-    for (const auto& package : { makePackage (work, { { "sub/global.conf", "<Kestrune/>" } }),
-                                 makePackage (work, {}), text })
+    for (const auto& package :
+         { makePackage (work, { { "sub/global.conf", "<Kestrune/>" } }), makePackage (work, {}), text })
     {
         importPackage (package);
         EXPECT_EQ (lastBoxTitle(), "Invalid local data package") << package.getFileName();

@@ -3,9 +3,9 @@
 #include "gui/shell/SettingsTexts.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "tests/support/GraphicsComparison.h"
 #include "platform/DataFolder.h"
 #include "tests/gui/shell/SettingsTestSupport.h"
+#include "tests/support/GraphicsComparison.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/Snapshots.h"
@@ -142,8 +142,8 @@ TEST (SettingsOverlay, TheFrameRateBarShowsTheStoredRateClampedTo1To100)
 {
     EditorFixture fixture;
 
-    for (const auto& [stored, shown] : { std::pair { "500", 100 }, std::pair { "0", 1 }, std::pair { "abc", 1 },
-                                         std::pair { "40", 40 } })
+    for (const auto& [stored, shown] :
+         { std::pair { "500", 100 }, std::pair { "0", 1 }, std::pair { "abc", 1 }, std::pair { "40", 40 } })
     {
         fixture.setSetting ("refreshRate", "fps", stored);
         auto overlay = makeSettingsOverlay (fixture, vst3);
@@ -247,9 +247,9 @@ TEST (SettingsOverlay, LinksComeFromTheSettingsAndNothingOpensWhileOneIsEmpty)
     auto overlay = makeSettingsOverlay (fixture, vst3);
     auto& links = *fixture.fakes().links;
 
-    for (auto* button : { &overlay->downloadButton, &overlay->manualButton, &overlay->videoButton,
-                          &overlay->bugReportButton, &overlay->supportButton, &overlay->webSiteButton,
-                          &overlay->facebookButton, &overlay->twitterButton })
+    for (auto* button :
+         { &overlay->downloadButton, &overlay->manualButton, &overlay->videoButton, &overlay->bugReportButton,
+           &overlay->supportButton, &overlay->webSiteButton, &overlay->facebookButton, &overlay->twitterButton })
         click (*button);
 
     EXPECT_TRUE (links.opened.empty());
@@ -265,11 +265,10 @@ TEST (SettingsOverlay, LinksComeFromTheSettingsAndNothingOpensWhileOneIsEmpty)
         click (*button);
 
     EXPECT_EQ (links.opened,
-               (std::vector<juce::String> { "https://kestrune.example/kzv-vesk-zq/",
-                                            "https://docs.kestrune.example/vesk-zq-manual/",
-                                            "https://video.example/watch",
-                                            "https://kestrune.example/fill-a-bug-report/",
-                                            "mailto:help@kestrune.example?subject=Technical%20support%20for%20KZV%20Vesk%20ZQ" }));
+               (std::vector<juce::String> {
+                   "https://kestrune.example/kzv-vesk-zq/", "https://docs.kestrune.example/vesk-zq-manual/",
+                   "https://video.example/watch", "https://kestrune.example/fill-a-bug-report/",
+                   "mailto:help@kestrune.example?subject=Technical%20support%20for%20KZV%20Vesk%20ZQ" }));
 }
 
 TEST (SettingsOverlay, TheLegacyIdSwitchWritesItsSettingAndDeletesOnlyARegularCacheFile)
@@ -305,13 +304,16 @@ TEST (SettingsTexts, ProcessingTextAboutTextAndBuildDate)
                "Plugin Latency: 64 samples (1.333 ms)\n\nI/O Sample-Rate: 48000 Hz");
     EXPECT_EQ (settingsTexts::processingText (0, 48000.0),
                "Plugin Latency: 0 samples (0.000 ms)\n\nI/O Sample-Rate: 48000 Hz");
-    EXPECT_EQ (settingsTexts::processingText (64, 0.0), "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: 0 Hz")
+    EXPECT_EQ (settingsTexts::processingText (64, 0.0),
+               "Plugin Latency: 64 samples (0.000 ms)\n\nI/O Sample-Rate: 0 Hz")
         << "not prepared: no division by zero";
 
     EXPECT_TRUE (settingsTexts::aboutText (vst3, "x").contains ("Format:  VST3 64bit\n"));
     EXPECT_TRUE (settingsTexts::aboutText (aax, "x").contains ("Format:  AAX 64bit\n"));
-    EXPECT_TRUE (settingsTexts::aboutText (juce::AudioProcessor::wrapperType_VST, "x").contains ("Format:  VST2 64bit"));
-    EXPECT_TRUE (settingsTexts::aboutText (juce::AudioProcessor::wrapperType_Standalone, "x").contains ("Format:  64bit"));
+    EXPECT_TRUE (
+        settingsTexts::aboutText (juce::AudioProcessor::wrapperType_VST, "x").contains ("Format:  VST2 64bit"));
+    EXPECT_TRUE (
+        settingsTexts::aboutText (juce::AudioProcessor::wrapperType_Standalone, "x").contains ("Format:  64bit"));
     EXPECT_TRUE (settingsTexts::aboutText (vst3, "x").startsWith ("Version: 2.1.6\nBuild date: x\n"));
 
     EXPECT_EQ (settingsTexts::formatBuildDate ("Jan  5 2024", "09:30:00"), "Jan 5 2024, 09:30:00");

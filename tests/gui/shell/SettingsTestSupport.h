@@ -16,9 +16,8 @@ struct ActionLog : juce::ActionListener
 };
 
 // A settings overlay on a fixture's processor and scripted ports, without an editor.
-inline std::unique_ptr<SettingsOverlay> makeSettingsOverlay (EditorFixture& fixture,
-                                                             juce::AudioProcessor::WrapperType type,
-                                                             bool updateAvailable = false)
+inline std::unique_ptr<SettingsOverlay>
+makeSettingsOverlay (EditorFixture& fixture, juce::AudioProcessor::WrapperType type, bool updateAvailable = false)
 {
     return std::make_unique<SettingsOverlay> ("SETTINGS", type, fixture.state(), fixture.fakes().ports(),
                                               [updateAvailable] { return updateAvailable; });

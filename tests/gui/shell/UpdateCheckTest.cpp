@@ -21,10 +21,9 @@ TEST (UpdateCheck, ComparesVersionsComponentByComponentAsIntegers)
     using updateCheck::Order;
 
     const std::pair<const char*, Order> cases[] = {
-        { "2.1.10", Order::newer }, { "2.2", Order::newer },     { "2.1.6.1", Order::newer },
-        { "3", Order::newer },      { "2.0.9", Order::older },   { "2.1.5.9", Order::older },
-        { "2.1.6", Order::same },   { "2.1", Order::same },      { "", Order::same },
-        { "2.x.7", Order::older },  { "2.1.6.0", Order::same },
+        { "2.1.10", Order::newer }, { "2.2", Order::newer },     { "2.1.6.1", Order::newer }, { "3", Order::newer },
+        { "2.0.9", Order::older },  { "2.1.5.9", Order::older }, { "2.1.6", Order::same },    { "2.1", Order::same },
+        { "", Order::same },        { "2.x.7", Order::older },   { "2.1.6.0", Order::same },
     };
 
     for (const auto& [latest, order] : cases)
@@ -36,8 +35,8 @@ TEST (UpdateCheck, OnlyDigitsAndDotsUpTo32CharactersCountAsAVersion)
     for (const auto* text : { "2.1.10", " 2.2\n", "1", "12345678901234567890123456789012" })
         EXPECT_TRUE (updateCheck::isVersionText (text)) << text;
 
-    for (const auto* text : { "", "Unknown", "Unknown product", "2.1.10 beta", "<html>", "1-2",
-                              "123456789012345678901234567890123" })
+    for (const auto* text :
+         { "", "Unknown", "Unknown product", "2.1.10 beta", "<html>", "1-2", "123456789012345678901234567890123" })
         EXPECT_FALSE (updateCheck::isVersionText (text)) << text;
 }
 
@@ -65,12 +64,13 @@ TEST (UpdateCheck, TheStatusTextSaysWhenTheLastSearchWas)
         const char* text;
     };
 
-    for (const auto& c : { Case { at (59.6), "Product is up to date.\nSearched for updates 60 second(s) ago." },
-                           Case { at (0.4), "Product is up to date.\nSearched for updates just a moment ago." },
-                           Case { at (-30.0), "Product is up to date.\nSearched for updates just a moment ago." },
-                           Case { at (45.0 * 86400.0), "Product is up to date.\nSearched for updates 45 day(s) ago." },
-                           Case { at (3.0 * 3600.0 + 5.0), "Product is up to date.\nSearched for updates 3 hour(s) ago." },
-                           Case { at (61.0), "Product is up to date.\nSearched for updates 1 minute(s) ago." } })
+    for (const auto& c :
+         { Case { at (59.6), "Product is up to date.\nSearched for updates 60 second(s) ago." },
+           Case { at (0.4), "Product is up to date.\nSearched for updates just a moment ago." },
+           Case { at (-30.0), "Product is up to date.\nSearched for updates just a moment ago." },
+           Case { at (45.0 * 86400.0), "Product is up to date.\nSearched for updates 45 day(s) ago." },
+           Case { at (3.0 * 3600.0 + 5.0), "Product is up to date.\nSearched for updates 3 hour(s) ago." },
+           Case { at (61.0), "Product is up to date.\nSearched for updates 1 minute(s) ago." } })
     {
         const auto status = updateCheck::describe ({}, "2.1.6", c.time, false, now);
         EXPECT_EQ (status.text, c.text);
@@ -150,9 +150,9 @@ TEST (EditorUpdateCheck, NewerVersionsAreOfferedAndOlderOnesRemembered)
         const char* latest;
     };
 
-    for (const auto& c : { Case { "2.1.10", true, "2.1.10" }, Case { "2.2", true, "2.2" },
-                           Case { "2.1.6.1", true, "2.1.6.1" }, Case { "2.0.9", false, "2.0.9" },
-                           Case { "2.1.6", false, "2.1.6" } })
+    for (const auto& c :
+         { Case { "2.1.10", true, "2.1.10" }, Case { "2.2", true, "2.2" }, Case { "2.1.6.1", true, "2.1.6.1" },
+           Case { "2.0.9", false, "2.0.9" }, Case { "2.1.6", false, "2.1.6" } })
     {
         LocalHttpServer server;
         server.setReply (LocalHttpServer::Reply::text, 200, c.reply);
@@ -162,8 +162,8 @@ TEST (EditorUpdateCheck, NewerVersionsAreOfferedAndOlderOnesRemembered)
         auto& editor = fixture.open();
 
         editor.checkForUpdate();
-        ASSERT_TRUE (kzvtest::pumpUntil ([&] { return fixture.setting ("last_update_check", "version") == c.reply; },
-                                         20000))
+        ASSERT_TRUE (
+            kzvtest::pumpUntil ([&] { return fixture.setting ("last_update_check", "version") == c.reply; }, 20000))
             << c.reply;
 
         EXPECT_EQ (editor.isUpdateAvailable(), c.offered) << c.reply;
@@ -184,9 +184,11 @@ TEST (EditorUpdateCheck, AnUnknownReplyWritesNothing)
         editor.updateAvailable = true;
 
         editor.checkForUpdate();
-        ASSERT_TRUE (kzvtest::pumpUntil ([&] { return editor.getUpdateRequest().getStatus() == 200
-                                                      && ! editor.getUpdateRequest().isThreadRunning(); },
-                                         20000));
+        ASSERT_TRUE (kzvtest::pumpUntil (
+            [&] {
+                return editor.getUpdateRequest().getStatus() == 200 && ! editor.getUpdateRequest().isThreadRunning();
+            },
+            20000));
         kzvtest::pumpUntilQuiet (20, 2000);
 
         EXPECT_FALSE (editor.isUpdateAvailable()) << reply;
