@@ -18,17 +18,21 @@ int preference (EditorFixture& fixture, int index)
 SettingsOverlay& openSettings (EditorFixture& fixture)
 {
     auto& editor = fixture.open();
+
+    // Its ticks would keep the message queue from going quiet.
+    editor.stopClock();
     editor.settingsButton.triggerClick();
-    kzvtest::pumpUntilQuiet (20, 2000);
+    kzvtest::pumpUntil ([&] { return editor.getDialogOverlay() != nullptr; }, 5000);
     auto* overlay = dynamic_cast<SettingsOverlay*> (editor.getDialogOverlay());
     EXPECT_NE (overlay, nullptr);
     return *overlay;
 }
 
-void click (juce::Button& button)
+// Clicks the button and handles messages until the click has had its effect.
+void clickUntil (juce::Button& button, const std::function<bool()>& done)
 {
     button.triggerClick();
-    kzvtest::pumpUntilQuiet (20, 2000);
+    EXPECT_TRUE (kzvtest::pumpUntil (done, 5000)) << button.getButtonText();
 }
 
 TEST (SettingsDispatch, TheSettingsButtonOpensTheOverlayFilledFromTheCurrentValues)
@@ -54,41 +58,35 @@ TEST (SettingsDispatch, EachControlReachesThePreferenceOrSettingItStandsFor)
     auto& overlay = openSettings (fixture);
     auto& editor = fixture.editor();
 
-    click (overlay.linearButton);
-    EXPECT_EQ (preference (fixture, GlobalParamList::sliderMode), 1);
+    clickUntil (overlay.linearButton, [&] { return preference (fixture, GlobalParamList::sliderMode) == 1; });
 
     overlay.sensitivityBar.setValue (40.0);
-    kzvtest::pumpUntilQuiet (20, 2000);
-    EXPECT_EQ (preference (fixture, GlobalParamList::mouseSensitivity), 40);
+    EXPECT_TRUE (
+        kzvtest::pumpUntil ([&] { return preference (fixture, GlobalParamList::mouseSensitivity) == 40; }, 5000));
 
     // Saved: the preferences file says so too.
     EXPECT_TRUE (juce::File (fixture.processor().getPreferences().getFullPath()).loadFileAsString().contains ("40"));
 
-    click (overlay.invertButton);
-    EXPECT_EQ (fixture.setting ("sliderIncrement", "mode"), "1");
-    click (overlay.mousePicture);
-    EXPECT_EQ (fixture.setting ("sliderIncrement", "mode"), "0") << "continuous on the left button";
+    clickUntil (overlay.invertButton, [&] { return fixture.setting ("sliderIncrement", "mode") == "1"; });
+    clickUntil (overlay.mousePicture, [&] { return fixture.setting ("sliderIncrement", "mode") == "0"; });
     EXPECT_TRUE (editor.sliderSettingsDirty);
 
     overlay.frameRateBar.setValue (50.0);
-    kzvtest::pumpUntilQuiet (20, 2000);
-    EXPECT_EQ (editor.getFramesPerSecond(), 50);
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.getFramesPerSecond() == 50; }, 5000));
     EXPECT_EQ (fixture.setting ("refreshRate", "fps"), "50");
 
-    click (overlay.dailyCheckButton);
-    const int on = overlay.dailyCheckButton.getToggleState() ? 1 : 0;
-    EXPECT_EQ (preference (fixture, GlobalParamList::checkForUpdate), on);
-    EXPECT_EQ (preference (fixture, GlobalParamList::showUpdateNotifications), on);
+    const int on = overlay.dailyCheckButton.getToggleState() ? 0 : 1;
+    clickUntil (overlay.dailyCheckButton, [&] {
+        return preference (fixture, GlobalParamList::checkForUpdate) == on
+               && preference (fixture, GlobalParamList::showUpdateNotifications) == on;
+    });
 
-    click (overlay.highestQualityButton);
-    EXPECT_TRUE (fixture.processor().isAlwaysHighestQuality());
+    clickUntil (overlay.highestQualityButton, [&] { return fixture.processor().isAlwaysHighestQuality(); });
     EXPECT_EQ (fixture.setting ("rendering", "always_highest_quality"), "yes");
-    click (overlay.highestQualityButton);
-    EXPECT_FALSE (fixture.processor().isAlwaysHighestQuality());
+    clickUntil (overlay.highestQualityButton, [&] { return ! fixture.processor().isAlwaysHighestQuality(); });
     EXPECT_EQ (fixture.setting ("rendering", "always_highest_quality"), "no");
 
-    click (overlay.scale125Button);
-    EXPECT_EQ (editor.getUiScale(), 1.25f);
+    clickUntil (overlay.scale125Button, [&] { return editor.getUiScale() == 1.25f; });
 }
 
 TEST (SettingsDispatch, SettingsActionsDoNothingWhileAnotherOverlayIsShown)

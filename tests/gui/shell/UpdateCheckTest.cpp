@@ -96,6 +96,7 @@ TEST (EditorUpdateCheck, WithoutAServiceAddressNoRequestIsMade)
     EditorFixture fixture;
     setPreference (fixture.processor(), GlobalParamList::checkForUpdate, 1.0);
     auto& editor = fixture.open();
+    editor.stopClock();
 
     editor.tick (40);
     EXPECT_FALSE (editor.getUpdateRequest().isThreadRunning());
@@ -105,9 +106,10 @@ TEST (EditorUpdateCheck, WithoutAServiceAddressNoRequestIsMade)
     auto* overlay = dynamic_cast<SettingsOverlay*> (editor.getDialogOverlay());
     ASSERT_NE (overlay, nullptr);
     overlay->checkNowButton.triggerClick();
-    kzvtest::pumpUntilQuiet (20, 2000);
-
-    EXPECT_EQ (overlay->updateStatus.getText(), "Can't check update, no update service address is set\n");
+    EXPECT_TRUE (kzvtest::pumpUntil (
+        [&] { return overlay->updateStatus.getText() == "Can't check update, no update service address is set\n"; },
+        5000))
+        << overlay->updateStatus.getText();
     EXPECT_EQ (editor.getUpdateRequest().getStatus(), -1);
     EXPECT_EQ (server.getConnectionCount(), 0);
 }
