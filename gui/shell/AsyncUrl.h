@@ -53,7 +53,7 @@ public:
     ~AsyncUrl() override;
 
     // Appends the listener unless it is there already; listeners are told last-added first and
-    // must outlive every run.
+    // must outlive every run. Only while no run is in progress: the "url" thread reads the list.
     void addListener (Listener* listener);
 
     // Starts a run unless one is in progress, when the call does nothing. Text mode takes

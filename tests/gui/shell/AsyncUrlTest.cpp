@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 using shellTest::LocalHttpServer;
@@ -26,6 +28,17 @@ struct RecordingListener : AsyncUrl::Listener
     {
         log.push_back (tag + (image.isValid() ? "image" : "no image"));
     }
+
+    // On the "url" thread.
+    void asyncUrlProgress (AsyncUrl&, int total, float fraction) override
+    {
+        lastTotal = total;
+        lastFraction = fraction;
+        ++progressCalls;
+    }
+
+    std::atomic<int> progressCalls { 0 }, lastTotal { 0 };
+    std::atomic<float> lastFraction { 0.0f };
 
     std::vector<juce::String>& log;
     juce::String tag;
@@ -53,6 +66,11 @@ TEST (AsyncUrl, TellsTheReplyTextOfAStatus200)
     EXPECT_EQ (fetchOnce (request, juce::URL (server.getBase() + "v"), log), "finished:2.1.10");
     EXPECT_EQ (request.getStatus(), 200);
     EXPECT_EQ (server.getTargets(), juce::StringArray ("/v"));
+
+    // A GET reports its progress too.
+    EXPECT_GE (listener.progressCalls.load(), 1);
+    EXPECT_EQ (listener.lastTotal.load(), 6);
+    EXPECT_EQ (listener.lastFraction.load(), 1.0f);
 }
 
 TEST (AsyncUrl, FailsWithTheStatusOfAnErrorOrAnEmptyReply)

@@ -1,9 +1,15 @@
 #include "tests/gui/shell/LocalHttpServer.h"
 
+#include <cstdlib>
+
 namespace shellTest
 {
 LocalHttpServer::LocalHttpServer() : juce::Thread ("test http")
 {
+    // A proxy named in the environment must not stand between the tests and this server.
+    setenv ("no_proxy", "127.0.0.1", 1);
+    setenv ("NO_PROXY", "127.0.0.1", 1);
+
     listener.createListener (0, "127.0.0.1");
     port = listener.getBoundPort();
     startThread();
