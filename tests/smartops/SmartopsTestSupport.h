@@ -109,7 +109,9 @@ inline void expectFiniteNumbers (const juce::XmlElement& element)
         EXPECT_FALSE (lower.contains ("nan") || lower.contains ("inf")) << element.getAttributeName (i) << "=" << value;
 
         if (value.containsOnly ("-0123456789."))
+        {
             EXPECT_TRUE (std::isfinite (value.getDoubleValue())) << element.getAttributeName (i) << "=" << value;
+        }
     }
 }
 
