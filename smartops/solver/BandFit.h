@@ -28,7 +28,7 @@ struct BandFitOptions
     bool matchLoudness = false;
     FitTargets targets {};  // bands I-VI, the wide band
     double amount = 1.0;    // -1..1: how much of the target to apply; negative inverts
-    StopQuery shouldStop;   // asked between passes
+    StopCheck shouldStop;   // asked between passes
 };
 
 enum class FitOutcome

@@ -7,17 +7,17 @@
 
 namespace smartops
 {
-OperationSettings OperationSettings::sanitised() const
+OperationSettings sanitised (const OperationSettings& settings)
 {
-    OperationSettings settings = *this;
-    settings.amount = std::isfinite (amount) ? std::clamp (amount, -1.0, 1.0) : 0.0;
+    OperationSettings result = settings;
+    result.amount = std::isfinite (settings.amount) ? std::clamp (settings.amount, -1.0, 1.0) : 0.0;
 
-    if (! std::isfinite (lowestFrequency))
-        settings.lowestFrequency = lowestFitFrequency;
+    if (! std::isfinite (settings.lowestFrequency))
+        result.lowestFrequency = lowestFitFrequency;
 
-    if (! std::isfinite (highestFrequency))
-        settings.highestFrequency = highestFitFrequency;
+    if (! std::isfinite (settings.highestFrequency))
+        result.highestFrequency = highestFitFrequency;
 
-    return settings;
+    return result;
 }
 } // namespace smartops

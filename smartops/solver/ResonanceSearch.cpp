@@ -92,7 +92,7 @@ std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSe
     std::vector<int> slots;
 
     for (int slot = 0; slot < 6; ++slot)
-        if (settings.isTarget (slot))
+        if (isTarget (settings, slot))
             slots.push_back (slot);
 
     for (const auto& item : items)

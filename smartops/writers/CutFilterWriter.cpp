@@ -21,7 +21,7 @@ void writeCutFilters (FragmentText& text, const Curve& curve, const OperationSet
         fit.lowPassFrequency *= 2.0;
     }
 
-    if (settings.isTarget (targetHighPass))
+    if (isTarget (settings, targetHighPass))
     {
         text.add ("hpActive_master", "On");
         text.add ("hpType_master", cutSlopeName (fit.highPassSlope));
@@ -32,7 +32,7 @@ void writeCutFilters (FragmentText& text, const Curve& curve, const OperationSet
         text.add ("hpActive_master", "Off");
     }
 
-    if (settings.isTarget (targetLowPass))
+    if (isTarget (settings, targetLowPass))
     {
         text.add ("lpActive_master", "On");
         text.add ("lpType_master", cutSlopeName (fit.lowPassSlope));
@@ -46,7 +46,7 @@ void writeCutFilters (FragmentText& text, const Curve& curve, const OperationSet
 
 void writeMatchCutFilters (FragmentText& text, const BandRecords& records, const OperationSettings& settings)
 {
-    if (! settings.isTarget (targetHighPass) && ! settings.isTarget (targetLowPass))
+    if (! isTarget (settings, targetHighPass) && ! isTarget (settings, targetLowPass))
     {
         text.add ("hpActive_master", "Off");
         text.add ("lpActive_master", "Off");
@@ -67,7 +67,7 @@ juce::String writeAutoCutFilters (const Curve& curve, const OperationSettings& s
         return {};
 
     FragmentText text;
-    writeCutFilters (text, curve, settings.sanitised(), gentle);
+    writeCutFilters (text, curve, sanitised (settings), gentle);
     return text.toString();
 }
 } // namespace smartops

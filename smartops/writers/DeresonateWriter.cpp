@@ -82,7 +82,7 @@ void setDynamicThresholds (std::vector<ResonanceBand>& bands, const BandRecords&
 
 juce::String writeDeresonate (const BandRecords& input, bool dynamic, const OperationSettings& inputSettings)
 {
-    const auto settings = inputSettings.sanitised();
+    const auto settings = sanitised (inputSettings);
     const auto records = usableRecords (input);
 
     if (records.size() < 2)
@@ -106,7 +106,7 @@ juce::String writeDeresonate (const BandRecords& input, bool dynamic, const Oper
     {
         const auto band = std::find_if (bands.begin(), bands.end(), [slot] (const ResonanceBand& b) { return b.slot == slot; });
 
-        if (! settings.isTarget (slot) || band == bands.end())
+        if (! isTarget (settings, slot) || band == bands.end())
         {
             text.add (bandId ("bandActive", slot), "Off");
             continue;

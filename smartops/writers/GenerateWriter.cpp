@@ -79,14 +79,14 @@ void writeGentleCutFilters (FragmentText& text, const BandRecords& records, cons
 
     const auto fit = fitCutFilters (gated, false);
 
-    if (settings.isTarget (targetHighPass))
+    if (isTarget (settings, targetHighPass))
     {
         text.add ("hpActive_master", "On");
         text.add ("hpType_master", cutSlopeName (fit.highPassSlope));
         text.addNumber ("hpFreq_master", std::max (fit.highPassFrequency * 0.5, lowestFitFrequency));
     }
 
-    if (settings.isTarget (targetLowPass))
+    if (isTarget (settings, targetLowPass))
     {
         text.add ("lpActive_master", "On");
         text.add ("lpType_master", cutSlopeName (fit.lowPassSlope));
@@ -95,9 +95,10 @@ void writeGentleCutFilters (FragmentText& text, const BandRecords& records, cons
 }
 } // namespace
 
-juce::String writeGenerate (const BandRecords& input, const OperationSettings& inputSettings, bool multiband)
+juce::String writeGenerate (const BandRecords& input, const OperationSettings& inputSettings, bool multiband,
+                            const StopCheck& shouldStop)
 {
-    const auto settings = inputSettings.sanitised();
+    const auto settings = sanitised (inputSettings);
     const auto records = usableRecords (input);
 
     if (records.size() < 2)
@@ -116,10 +117,10 @@ juce::String writeGenerate (const BandRecords& input, const OperationSettings& i
     options.zeroGains = true;
     options.keepApart = true;
     options.amount = 1.0;
-    options.shouldStop = settings.shouldStop;
+    options.shouldStop = shouldStop;
 
     for (int target = 0; target < fitTargetCount; ++target)
-        options.targets[(size_t) target] = settings.isTarget (target);
+        options.targets[(size_t) target] = isTarget (settings, target);
 
     auto bank = std::make_unique<MonoBandBank>();
     const auto fit = fitBandsToCurve (curve, options, bank.get());

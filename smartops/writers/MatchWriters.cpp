@@ -79,17 +79,18 @@ MatchTarget matchTargetOf (const BandRecords& records, const FrequencyRange& usa
     return target;
 }
 
-BandFitOptions matchFitOptions (const OperationSettings& settings, std::vector<LoudnessPoint> loudness, bool dynamic)
+BandFitOptions matchFitOptions (const OperationSettings& settings, std::vector<LoudnessPoint> loudness, bool dynamic,
+                                const StopCheck& shouldStop)
 {
     BandFitOptions options;
     options.dynamic = dynamic;
     options.loudnessPoints = std::move (loudness);
     options.matchLoudness = settings.matchLoudness;
     options.amount = settings.amount;
-    options.shouldStop = settings.shouldStop;
+    options.shouldStop = shouldStop;
 
     for (int target = 0; target < fitTargetCount; ++target)
-        options.targets[(size_t) target] = settings.isTarget (target);
+        options.targets[(size_t) target] = isTarget (settings, target);
 
     return options;
 }
@@ -220,9 +221,10 @@ void reshapeAboveUsableRange (BandRecords& records, double high)
     }
 }
 
-juce::String writeStaticMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise)
+juce::String writeStaticMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise,
+                               const StopCheck& shouldStop)
 {
-    const auto settings = inputSettings.sanitised();
+    const auto settings = sanitised (inputSettings);
     auto records = usableRecords (input);
 
     if (records.size() < 2)
@@ -234,7 +236,7 @@ juce::String writeStaticMatch (const BandRecords& input, const OperationSettings
         reshapeAboveUsableRange (records, usable.high);
 
     const auto target = matchTargetOf (records, usable, settings);
-    const auto options = matchFitOptions (settings, target.loudness, false);
+    const auto options = matchFitOptions (settings, target.loudness, false, shouldStop);
     const auto fit = fitBandsToCurve (target.curve, options);
 
     if (! fit.isFitted())
@@ -246,9 +248,10 @@ juce::String writeStaticMatch (const BandRecords& input, const OperationSettings
     return text.toString();
 }
 
-juce::String writeDynamicMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise)
+juce::String writeDynamicMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise,
+                                const StopCheck& shouldStop)
 {
-    const auto settings = inputSettings.sanitised();
+    const auto settings = sanitised (inputSettings);
     auto records = usableRecords (input);
 
     if (records.size() < 2)
@@ -263,7 +266,7 @@ juce::String writeDynamicMatch (const BandRecords& input, const OperationSetting
     }
 
     const auto target = matchTargetOf (records, usable, settings);
-    const auto options = matchFitOptions (settings, target.loudness, true);
+    const auto options = matchFitOptions (settings, target.loudness, true, shouldStop);
     auto bank = std::make_unique<MonoBandBank>();
     const auto fit = fitBandsToCurve (target.curve, options, bank.get());
 

@@ -9,8 +9,9 @@
 // operation. Each is stateless and may run on any thread; the learn controller runs them on its
 // own and applies the text as one undo step. A writer returns an empty text when it has nothing
 // to write: fewer than two records (or curve points) with a positive frequency, a target curve
-// trimmed below two points, or a stop asked for through the settings during the fit. Records and
-// points whose frequency is not a positive number, or whose levels are not finite, are left out.
+// trimmed below two points, or a stop the stop check asked for between the passes of a fit.
+// Records and points whose frequency is not a positive number, or whose levels are not finite,
+// are left out.
 namespace smartops
 {
 // "Auto HP/LP" and the cut filters of the Match operations: the cut fit of the curve; gentle
@@ -18,11 +19,13 @@ namespace smartops
 juce::String writeAutoCutFilters (const Curve& curve, const OperationSettings& settings, bool gentle);
 
 // "Static Match": the bands that make the learned input's shape (gated levels) the reference's.
-juce::String writeStaticMatch (const BandRecords& records, const OperationSettings& settings, bool referenceIsPinkNoise);
+juce::String writeStaticMatch (const BandRecords& records, const OperationSettings& settings, bool referenceIsPinkNoise,
+                               const StopCheck& shouldStop = {});
 
 // "Dynamic Match": as Static Match, then each band's dynamics set so that loud passages move
 // towards the reference's distance between loud and average level.
-juce::String writeDynamicMatch (const BandRecords& records, const OperationSettings& settings, bool referenceIsPinkNoise);
+juce::String writeDynamicMatch (const BandRecords& records, const OperationSettings& settings, bool referenceIsPinkNoise,
+                                const StopCheck& shouldStop = {});
 
 // "Static Deresonate" and "Dynamic Deresonate": a narrow cut on each prominent peak of the
 // percentile levels, static, or dynamic with a threshold at the peak's level.
@@ -30,7 +33,8 @@ juce::String writeDeresonate (const BandRecords& records, bool dynamic, const Op
 
 // "Generate Starting Point" and "Generate Multiband": bands placed on the percentile levels'
 // shape at 0 dB, with dynamics prepared (on for Multiband), and gentle cut filters.
-juce::String writeGenerate (const BandRecords& records, const OperationSettings& settings, bool multiband);
+juce::String writeGenerate (const BandRecords& records, const OperationSettings& settings, bool multiband,
+                            const StopCheck& shouldStop = {});
 
 // The records a writer works on: those with a positive finite frequency and finite levels.
 BandRecords usableRecords (const BandRecords& records);

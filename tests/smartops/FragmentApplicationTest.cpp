@@ -129,6 +129,7 @@ TEST (FragmentApplication, AppliedUnderADecimalCommaLocaleGainsKeepTheirFraction
     }
 
     OperationSettings settings;
+    settings.amount = 1.0;
     settings.targets[0] = true;
     const auto text = writeStaticMatch (records, settings, false);
     EXPECT_FALSE (text.contains (","));
@@ -162,6 +163,7 @@ TEST (FragmentApplication, AFragmentIsOneUndoStep)
     }
 
     OperationSettings settings;
+    settings.amount = 1.0;
     settings.targets[0] = true;
     applyAndReadBack (processor, writeStaticMatch (records, settings, false));
     EXPECT_EQ (active->getText(), "On");

@@ -479,13 +479,14 @@ TEST (ResultWriters, ShortCurvesWriteNothingOrAWholeFragment)
 
 TEST (ResultWriters, AStopAskedForWritesNothing)
 {
-    auto settings = allTargets (0.5);
-    settings.shouldStop = [] { return true; };
+    const auto settings = allTargets (0.5);
+    const StopCheck stop = [] { return true; };
     const auto records = recordsFrom (musicLevel, flatLevel);
 
-    EXPECT_TRUE (writeStaticMatch (records, settings, false).isEmpty());
-    EXPECT_TRUE (writeDynamicMatch (records, settings, false).isEmpty());
-    EXPECT_TRUE (writeGenerate (records, settings, false).isEmpty());
+    EXPECT_TRUE (writeStaticMatch (records, settings, false, stop).isEmpty());
+    EXPECT_TRUE (writeDynamicMatch (records, settings, false, stop).isEmpty());
+    EXPECT_TRUE (writeGenerate (records, settings, false, stop).isEmpty());
+    EXPECT_FALSE (writeStaticMatch (records, settings, false, [] { return false; }).isEmpty());
 }
 
 TEST (ResultWriters, AwkwardRecordsAndAmountsGiveFragmentsWithFiniteNumbersUnderADecimalCommaLocale)
