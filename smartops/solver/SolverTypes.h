@@ -1,5 +1,7 @@
 #pragma once
 
+#include "smartops/OperationData.h"
+
 #include <array>
 #include <vector>
 
@@ -7,28 +9,8 @@
 // dB; "log" of a frequency is its log10, and Q values are searched as their natural logarithm.
 namespace smartops
 {
-// One point of a target or level curve (a level in dB, unlike the engine's linear curves).
-struct CurvePoint
-{
-    double frequency = 0.0;
-    double level = 0.0;
-};
-
-// Curves run in ascending frequency.
+// Curves run in ascending frequency; their levels are in dB, unlike the engine's linear curves.
 using Curve = std::vector<CurvePoint>;
-
-// One analysis point: its frequency and the learned and reference level statistics there.
-struct BandRecord
-{
-    double frequency = 0.0;
-    double learnedGated = 0.0;
-    double learnedAverage = 0.0;
-    double learnedPercentile = 0.0;
-    double referenceGated = 0.0;
-    double referenceAverage = 0.0;
-    double referencePercentile = 0.0;
-};
-
 using BandRecords = std::vector<BandRecord>;
 
 // The six parametric bands and the wide band, as the fit's target flags list them.
