@@ -25,6 +25,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     getHostTrackName();
     prepared = false;
     preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
     stateController.setSampleRate (sampleRate);
 
     const bool editorExists = getActiveEditor() != nullptr;
@@ -45,8 +46,11 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 void KestruneAudioProcessor::releaseResources()
 {
     prepared = false;
-    requestedLatency = getLatencySamples();
-    latencyChangePending = false;
+
+    // The audio has stopped: a change still waiting for the message thread is reported now, so
+    // that a host reading the latency before it activates the plug-in again reads the engine's.
+    if (latencyChangePending.exchange (false))
+        reportRequestedLatency();
 }
 
 void KestruneAudioProcessor::startDeferredWork()
@@ -159,7 +163,9 @@ void KestruneAudioProcessor::propagateParameterChanges()
     applyPriorityParameters();
 
     const int count = stateController.getNumParameters();
-    int cap = getBlockSize() / subBlockSize;
+    // The processor's own copy of the block size: the wrappers set JUCE's on the host's thread
+    // without a lock, while this may run on the message thread.
+    int cap = preparedBlockSize / subBlockSize;
 
     if (cap == 0 || ! isAudioEngineRunning())
         cap = count;
@@ -344,10 +350,43 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
 
 void KestruneAudioProcessor::reportLatencyNow (int samples)
 {
-    if (getLatencySamples() != samples)
-        setLatencySamples (samples);
-
+    setHostLatency (samples);
     latencyChangePending = false;
+}
+
+void KestruneAudioProcessor::reportPreparedLatency (int samples)
+{
+    requestedLatency = samples;
+    reportLatencyNow (samples);
+}
+
+bool KestruneAudioProcessor::reportRequestedLatency()
+{
+    // The host's thread may report a newer latency meanwhile (a preparation, a release): the
+    // latest request is read again after each report, so an older one never has the last word.
+    bool changed = false;
+
+    for (int latency = requestedLatency.load();;)
+    {
+        if (hostLatency.load() != latency)
+        {
+            setHostLatency (latency);
+            changed = true;
+        }
+
+        const int latest = requestedLatency.load();
+
+        if (latest == latency)
+            return changed;
+
+        latency = latest;
+    }
+}
+
+void KestruneAudioProcessor::setHostLatency (int samples)
+{
+    if (hostLatency.exchange (samples) != samples)
+        setLatencySamples (samples);
 }
 
 bool KestruneAudioProcessor::takeLatencyChangeNotice (bool clear) noexcept
@@ -366,11 +405,6 @@ void KestruneAudioProcessor::performDeferredWork()
     if (editorExists || ! takeLatencyChangeNotice (true))
         return;
 
-    const int latency = requestedLatency.load();
-
-    if (latency != getLatencySamples())
-    {
-        setLatencySamples (latency);
+    if (reportRequestedLatency())
         refreshHostDisplay();
-    }
 }

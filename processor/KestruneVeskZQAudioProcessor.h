@@ -60,6 +60,12 @@ public:
     // Only input buses 0 (main) and 1 (side chain) are examined.
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // The base's restore. While the audio engine is stopped, the restored settings that make
+    // the latency then reach the engine at once, and the latency is reported: a host may read
+    // it before it activates the plug-in (the framework's VST3 host does), and the activation
+    // then leaves it as it is. The other settings wait for the preparation, as while audio runs.
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
     //==============================================================================
     // KestruneAudioProcessor
 
@@ -152,6 +158,9 @@ private:
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
 
+    // getCutFilterRange for the cut filters' switches as the caller read them.
+    void getCutFilterRange (double& low, double& high, bool highPassOn, bool lowPassOn);
+
     // The quality mode the engine runs for a "qualityParam" value: offline with the setting
     // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
     int effectiveQualityMode (int mode) const;
@@ -167,6 +176,8 @@ private:
     void applyBandParameter (int band, int offset);
     void applyBandSelection();
     void applyBandMode (int band);
+    void setBandMode (int band);
+    void setWideBandMode();
     void applyBandType (int band);
     void applyBandFilter (int band);
     void copyToSidechainAtRelink (int band, std::uint32_t replacement);
@@ -179,6 +190,10 @@ private:
     void applyFilterMode();
     void switchQualityMode (int mode);
     void reportEngineLatency();
+
+    // The band modes, the wide band's and the fixed latency, which make the latency, then the
+    // latency reported once.
+    void applyLatencySettings();
 
     // The limits of a band's Q by its type, of the attacks by a quality mode. A value they move
     // is told to the host.
@@ -234,6 +249,9 @@ private:
     // replacement count they were asked under (high half): a copy asked before a replacement
     // lapses with it.
     std::array<std::atomic<std::uint64_t>, ProductParam::numBands> pendingSidechainCopies {};
+
+    // How many side-chain copies are being made now, on any thread.
+    std::atomic<int> sidechainCopiesInProgress { 0 };
 
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;

@@ -41,6 +41,16 @@ int slopeFor (int choice) noexcept
 {
     return cutSlopes[std::clamp (choice, 0, (int) std::size (cutSlopes) - 1)];
 }
+
+// A band's Q as the engine takes it together with the type: the stored value within the type's
+// range, rounded. The Q's limits say the same once the type is applied, but a host's thread may
+// store a new type after they moved and before the filter reads the type; a shelf designed with
+// a bell's Q is unstable in "Surgical" mode, so the Q never depends on when the limits moved.
+double bandQForType (const Parameter& q, int type)
+{
+    const auto& range = type == bellType ? bellQ : shelfQ;
+    return q.roundValue (std::clamp (q.getStoredValue(), range.low, range.high));
+}
 } // namespace
 
 void KestruneVeskZQAudioProcessor::applyParameter (int index)
@@ -72,8 +82,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case wideDynActive:
         case wideDynLookahead:
-            engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
-                                     stateController.takeBoolValue (wideDynLookahead));
+            setWideBandMode();
             reportEngineLatency();
             break;
 
@@ -211,12 +220,33 @@ void KestruneVeskZQAudioProcessor::applyBandSelection()
 
 void KestruneVeskZQAudioProcessor::applyBandMode (int band)
 {
+    setBandMode (band);
+    reportEngineLatency();
+}
+
+void KestruneVeskZQAudioProcessor::setBandMode (int band)
+{
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
     const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
     engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+}
+
+void KestruneVeskZQAudioProcessor::setWideBandMode()
+{
+    engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
+                             stateController.takeBoolValue (wideDynLookahead));
+}
+
+void KestruneVeskZQAudioProcessor::applyLatencySettings()
+{
+    for (int band = 0; band < numBands; ++band)
+        setBandMode (band);
+
+    setWideBandMode();
+    engineFront.setFixedLatency (stateController.getBoolValue (fixedLatency));
     reportEngineLatency();
 }
 
@@ -318,7 +348,8 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     const double sidechainQ = takeProcessValue (at (bandSCQ));
     const double gain = takeProcessValue (at (bandGain));
     const int type = stateController.getIntValue (at (bandType));
-    const double bandQValue = takeProcessValue (at (bandQ));
+    stateController.consumeChangeFlags (at (bandQ), ParameterChange::dspPending);
+    const double bandQValue = bandQForType (stateController.getManager().getParameter (at (bandQ)), type);
     const double rate = getPreparedSampleRate();
 
     engineFront.setBandParameters (band, frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
@@ -341,10 +372,14 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uin
     // The copy records an undo step and tells the host, which only the message thread may do:
     // the audio thread, and a host's thread applying parameters, leave it to the message
     // thread, and the engine receives the copied value with the next block after it. Without
-    // any message thread (a command-line host) the thread at hand makes it.
+    // any message thread (a command-line host) the thread at hand makes it. A relink met while
+    // a copy is being made waits too: the copy applies the band again, and copying from within
+    // would nest as deep as another thread keeps unlinking and relinking meanwhile.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (! insideBlock && (messages == nullptr || messages->isThisTheMessageThread()))
+    const bool onMessageThread = messages == nullptr || messages->isThisTheMessageThread();
+
+    if (! insideBlock && sidechainCopiesInProgress == 0 && onMessageThread)
     {
         performSidechainCopy (band, copy, replacement);
         return;
@@ -376,7 +411,9 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std
     if (stateController.getReplacementCount() != replacement)
         return;
 
+    ++sidechainCopiesInProgress;
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+    --sidechainCopiesInProgress;
 }
 
 void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
@@ -407,14 +444,17 @@ void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction,
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
 {
+    // Each switch is read once: the exchange of the two frequencies and the engine must agree
+    // on it, or a low-pass a host's thread turns on meanwhile would sit below the high-pass.
+    const bool highPassOn = stateController.takeBoolValue (hpActive);
+    const bool lowPassOn = stateController.takeBoolValue (lpActive);
+
     double highPass = 0.0, lowPass = 0.0;
-    getCutFilterRange (highPass, lowPass);
+    getCutFilterRange (highPass, lowPass, highPassOn, lowPassOn);
 
     const double rate = getPreparedSampleRate();
-    engineFront.setHighPass (highPass / rate, stateController.takeBoolValue (hpActive),
-                             slopeFor (stateController.takeIntValue (hpType)));
-    engineFront.setLowPass (lowPass / rate, stateController.takeBoolValue (lpActive),
-                            slopeFor (stateController.takeIntValue (lpType)));
+    engineFront.setHighPass (highPass / rate, highPassOn, slopeFor (stateController.takeIntValue (hpType)));
+    engineFront.setLowPass (lowPass / rate, lowPassOn, slopeFor (stateController.takeIntValue (lpType)));
 }
 
 void KestruneVeskZQAudioProcessor::applyAnalyzerMode()

@@ -44,6 +44,7 @@ const juce::AudioChannelSet& stereoSet()
 void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     KestruneAudioProcessor::prepareToPlay (sampleRate, maximumBlockSize);
+    int latency = 0;
 
     {
         // The message thread may apply parameters meanwhile.
@@ -62,9 +63,12 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
         stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
         applyAllPendingParameters();
         engineFront.reset();
+        latency = engineFront.getLatencySamples();
     }
 
-    setLatencySamples (engineFront.getLatencySamples());
+    // The latencies the applications requested on the way were the engine's before it was
+    // complete: none is left for the message thread to report after this one.
+    reportPreparedLatency (latency);
 }
 
 double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const

@@ -1,5 +1,6 @@
 #include "processor/KestruneVeskZQAudioProcessor.h"
 
+#include "platform/ScopedFlushDenormals.h"
 #include "processor/aax/AaxAutomationRecall.h"
 
 namespace
@@ -22,6 +23,19 @@ constexpr LegacyHostRange legacyHostRanges[] = {
     { ProductParam::sidechainMode, 1.0 },
 };
 } // namespace
+
+void KestruneVeskZQAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    KestruneAudioProcessor::setStateInformation (data, sizeInBytes);
+
+    if (isAudioEngineRunning() || hasRemoteChannel())
+        return;
+
+    // No audio thread holds the callback lock for long while the engine is stopped.
+    const platform::ScopedLock processing (getCallbackLock());
+    const platform::ScopedFlushDenormals flushDenormals;
+    applyLatencySettings();
+}
 
 void KestruneVeskZQAudioProcessor::stateRestored (const juce::String& savedVersion)
 {
