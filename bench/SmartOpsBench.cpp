@@ -24,7 +24,7 @@ constexpr double captureRate = 48000.0;
 double learnedLevel (double f)
 {
     double level = -22.0 - 3.0 * std::log2 (f / 1000.0) + 6.0 * std::exp (-std::pow (std::log2 (f / 250.0) / 0.4, 2.0))
-                 - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
+                   - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
 
     if (f < 35.0)
         level -= 24.0 * std::log2 (35.0 / f);

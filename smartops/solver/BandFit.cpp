@@ -13,7 +13,7 @@ namespace smartops
 {
 namespace
 {
-constexpr double gainLimit = 18.0;  // dB, either way
+constexpr double gainLimit = 18.0;   // dB, either way
 constexpr int maximumPasses = 10000; // per stage
 constexpr int candidateCount = 77;
 constexpr double loudnessGainLimit = 20.0;
@@ -288,7 +288,8 @@ private:
             {
                 const bool shelf = band.kind == BandKind::shelf;
 
-                if (band.lnQ >= lnQHigh || (band.gain > 0.0 && band.lnQ >= lnQBoostHigh) || (shelf && band.lnQ >= lnQShelfHigh))
+                if (band.lnQ >= lnQHigh || (band.gain > 0.0 && band.lnQ >= lnQBoostHigh)
+                    || (shelf && band.lnQ >= lnQShelfHigh))
                     return false;
 
                 band.lnQ = std::min (band.lnQ + steps.lnQ, shelf ? lnQShelfHigh : lnQHigh);
@@ -375,8 +376,9 @@ std::vector<StartPoint> startPointsOf (const Curve& curve, int bandTargets)
 
         if ((b - a) * (c - b) < 0.0)
         {
-            const double logFrequency = interpolateLogFrequency (parabolicPeakOffset (a, b, c), curve[(size_t) i - 1].frequency,
-                                                                 curve[(size_t) i].frequency, curve[(size_t) i + 1].frequency);
+            const double logFrequency =
+                interpolateLogFrequency (parabolicPeakOffset (a, b, c), curve[(size_t) i - 1].frequency,
+                                         curve[(size_t) i].frequency, curve[(size_t) i + 1].frequency);
             extrema.push_back ({ std::pow (10.0, logFrequency), b });
         }
     }
@@ -408,7 +410,8 @@ std::vector<StartPoint> startPointsOf (const Curve& curve, int bandTargets)
 
         for (const auto& extremum : extrema)
         {
-            if (first <= extremum.frequency && extremum.frequency < last && std::abs (extremum.level - shareMean) > distance)
+            if (first <= extremum.frequency && extremum.frequency < last
+                && std::abs (extremum.level - shareMean) > distance)
             {
                 distance = std::abs (extremum.level - shareMean);
                 start = extremum;
@@ -451,7 +454,8 @@ FitParameters startParameters (const Curve& curve, const BandFitOptions& options
 
     // Starts stay inside the limits the moves keep.
     for (const auto& start : starts)
-        logFrequencies.push_back (std::clamp (std::log10 (start.frequency), lowestLogFrequency(), highestLogFrequency()));
+        logFrequencies.push_back (
+            std::clamp (std::log10 (start.frequency), lowestLogFrequency(), highestLogFrequency()));
 
     if (options.keepApart)
         spreadApart (logFrequencies);
@@ -551,7 +555,7 @@ BandFitResult fitBandsToCurve (const Curve& target, const BandFitOptions& option
     const bool partial = scale != 1.0;
 
     const bool finished = search.runStage (current, coarseSteps, StageKind::choosingKinds, 1.0)
-                       && search.runStage (current, fineSteps, StageKind::keepingKinds, 1.0);
+                          && search.runStage (current, fineSteps, StageKind::keepingKinds, 1.0);
 
     bool partialFinished = true;
 
@@ -560,7 +564,7 @@ BandFitResult fitBandsToCurve (const Curve& target, const BandFitOptions& option
         scaleToAmount (current, options.targets, options.amount);
         const double stepScale = std::max (scale, 0.1);
         partialFinished = search.runStage (current, coarseSteps.scaled (stepScale), StageKind::keepingKinds, scale)
-                       && search.runStage (current, fineSteps.scaled (stepScale), StageKind::keepingKinds, scale);
+                          && search.runStage (current, fineSteps.scaled (stepScale), StageKind::keepingKinds, scale);
     }
 
     if (! finished || ! partialFinished)

@@ -26,9 +26,9 @@ struct BandFitOptions
     bool keepApart = false; // bands keep 1/32 of the frequency range from each other
     std::vector<LoudnessPoint> loudnessPoints;
     bool matchLoudness = false;
-    FitTargets targets {};  // bands I-VI, the wide band
-    double amount = 1.0;    // -1..1: how much of the target to apply; negative inverts
-    StopCheck shouldStop;   // asked between passes
+    FitTargets targets {}; // bands I-VI, the wide band
+    double amount = 1.0;   // -1..1: how much of the target to apply; negative inverts
+    StopCheck shouldStop;  // asked between passes
 };
 
 enum class FitOutcome
@@ -51,7 +51,8 @@ struct BandFitResult
 // linked), the wide-band gain and its auto gain refreshed. Points at frequencies without a
 // logarithm are left out. The search is bounded (10000 passes per stage, and each pass must
 // improve) and greedy: it can stop in a local minimum.
-BandFitResult fitBandsToCurve (const Curve& target, const BandFitOptions& options, MonoBandBank* bankToConfigure = nullptr);
+BandFitResult fitBandsToCurve (const Curve& target, const BandFitOptions& options,
+                               MonoBandBank* bankToConfigure = nullptr);
 
 // The closest two fitted bands may lie to each other with keep-apart, in decades.
 double keepApartDistance() noexcept;

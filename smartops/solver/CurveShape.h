@@ -6,9 +6,9 @@
 // frequency limits every fitted value stays within.
 namespace smartops
 {
-inline constexpr double lowestFitFrequency = 10.0;    // Hz
+inline constexpr double lowestFitFrequency = 10.0;     // Hz
 inline constexpr double highestFitFrequency = 40000.0; // Hz
-inline constexpr double solverRate = 192000.0;        // the rate the solver's bank runs at
+inline constexpr double solverRate = 192000.0;         // the rate the solver's bank runs at
 
 // log10 of the fit's frequency limits.
 double lowestLogFrequency() noexcept;

@@ -10,7 +10,7 @@ namespace smartops
 namespace
 {
 constexpr double slopes[cutSlopeCount] = { 6.0, 12.0, 18.0, 24.0, 48.0, 72.0, 96.0 };
-constexpr const char* slopeNames[cutSlopeCount] = { "6dB/oct", "12dB/oct", "18dB/oct", "24dB/oct",
+constexpr const char* slopeNames[cutSlopeCount] = { "6dB/oct",  "12dB/oct", "18dB/oct", "24dB/oct",
                                                     "48dB/oct", "72dB/oct", "96dB/oct" };
 
 // Trailing points quieter than this are below anything a cut filter should follow.
@@ -83,16 +83,19 @@ const char* cutSlopeName (int slopeIndex) noexcept
     return slopeNames[std::clamp (slopeIndex, 0, cutSlopeCount - 1)];
 }
 
-double cutFilterFitError (double logCutoff, double slope, CutSide side, const std::vector<LogLevelPoint>& points) noexcept
+double cutFilterFitError (double logCutoff, double slope, CutSide side,
+                          const std::vector<LogLevelPoint>& points) noexcept
 {
     static const double logHighPassBound = std::log10 (600.0);
     static const double logLowPassBound = std::log10 (4000.0);
 
     const bool highPass = side == CutSide::highPass;
-    const auto inPassBand = [&] (double x)
-    { return highPass ? (logCutoff < x && x <= logHighPassBound) : (logLowPassBound <= x && x < logCutoff); };
-    const auto inModel = [&] (double x)
-    { return highPass ? (x < logCutoff || x <= logHighPassBound) : (x > logCutoff || x >= logLowPassBound); };
+    const auto inPassBand = [&] (double x) {
+        return highPass ? (logCutoff < x && x <= logHighPassBound) : (logLowPassBound <= x && x < logCutoff);
+    };
+    const auto inModel = [&] (double x) {
+        return highPass ? (x < logCutoff || x <= logHighPassBound) : (x > logCutoff || x >= logLowPassBound);
+    };
 
     double sum = 0.0;
     int count = 0;

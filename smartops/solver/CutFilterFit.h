@@ -32,7 +32,8 @@ struct LogLevelPoint
 // Squared error of the roll-off model: flat at the mean level of the pass band near the cutoff
 // (above it up to 600 Hz for the high-pass, below it down to 4 kHz for the low-pass), falling
 // by slope dB per octave beyond the cutoff.
-double cutFilterFitError (double logCutoff, double slope, CutSide side, const std::vector<LogLevelPoint>& points) noexcept;
+double cutFilterFitError (double logCutoff, double slope, CutSide side,
+                          const std::vector<LogLevelPoint>& points) noexcept;
 
 struct CutFilterFit
 {

@@ -65,7 +65,8 @@ std::vector<ResonanceItem> itemsOf (const Curve& curve, const std::vector<int>& 
 }
 } // namespace
 
-std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSettings& settings, const BandRecords& records)
+std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSettings& settings,
+                                           const BandRecords& records)
 {
     std::vector<ResonanceBand> bands;
 
@@ -74,15 +75,16 @@ std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSe
 
     auto items = itemsOf (curve, extremaOf (curve));
 
-    items.erase (std::remove_if (items.begin(), items.end(), [] (const ResonanceItem& item) { return ! (item.prominence > 0.0); }),
+    items.erase (std::remove_if (items.begin(), items.end(),
+                                 [] (const ResonanceItem& item) { return ! (item.prominence > 0.0); }),
                  items.end());
 
-    std::stable_sort (items.begin(), items.end(), [] (const ResonanceItem& a, const ResonanceItem& b)
-                      { return a.prominence * std::min (a.q, sortQLimit) > b.prominence * std::min (b.q, sortQLimit); });
+    std::stable_sort (items.begin(), items.end(), [] (const ResonanceItem& a, const ResonanceItem& b) {
+        return a.prominence * std::min (a.q, sortQLimit) > b.prominence * std::min (b.q, sortQLimit);
+    });
 
     items.erase (std::remove_if (items.begin(), items.end(),
-                                 [&] (const ResonanceItem& item)
-                                 {
+                                 [&] (const ResonanceItem& item) {
                                      const size_t i = (size_t) item.index;
                                      const double f = i < records.size() ? records[i].frequency : curve[i].frequency;
                                      return ! (f >= settings.lowestFrequency && f <= settings.highestFrequency);
@@ -106,7 +108,8 @@ std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSe
             continue;
 
         const double t = parabolicPeakOffset (curve[i - 1].level, curve[i].level, curve[i + 1].level);
-        const double logFrequency = interpolateLogFrequency (t, curve[i - 1].frequency, curve[i].frequency, curve[i + 1].frequency);
+        const double logFrequency =
+            interpolateLogFrequency (t, curve[i - 1].frequency, curve[i].frequency, curve[i + 1].frequency);
         // The gain holds the prominence until the amount turns it into a cut.
         bands.push_back ({ 0, logFrequency, item.prominence, item.q, 0.0 });
     }

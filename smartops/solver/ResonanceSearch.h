@@ -13,5 +13,6 @@ namespace smartops
 // the settings' amount asks for. records holds one record per curve point (their frequencies
 // decide the range). A peak whose neighbours lie at its own frequency has no width and is
 // passed over; so are points at frequencies without a logarithm.
-std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSettings& settings, const BandRecords& records);
+std::vector<ResonanceBand> findResonances (const Curve& curve, const OperationSettings& settings,
+                                           const BandRecords& records);
 } // namespace smartops

@@ -15,8 +15,8 @@ struct SolverBand
 {
     double frequency = 1000.0; // Hz
     double q = 1.0;
-    int type = 1;              // band type number
-    double gain = 1.0;         // linear
+    int type = 1;      // band type number
+    double gain = 1.0; // linear
     bool sidechainUnlinked = false;
     bool withSidechain = true;
 };

@@ -28,7 +28,9 @@ void trimTargetCurve (Curve& curve, double low, double high, double averageLow, 
         return;
 
     const double average = sum / count;
-    const auto isInlier = [average] (const CurvePoint& point) { return std::abs (point.level - average) < outlierDistance; };
+    const auto isInlier = [average] (const CurvePoint& point) {
+        return std::abs (point.level - average) < outlierDistance;
+    };
     const int n = (int) curve.size();
 
     for (int i = 0; i < n; ++i)
@@ -56,8 +58,9 @@ void trimTargetCurve (Curve& curve, double low, double high, double averageLow, 
         }
     }
 
-    curve.erase (std::remove_if (curve.begin(), curve.end(),
-                                 [low, high] (const CurvePoint& point) { return point.frequency < low || point.frequency > high; }),
+    curve.erase (std::remove_if (
+                     curve.begin(), curve.end(),
+                     [low, high] (const CurvePoint& point) { return point.frequency < low || point.frequency > high; }),
                  curve.end());
 }
 } // namespace smartops

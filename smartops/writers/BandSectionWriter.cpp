@@ -24,7 +24,8 @@ BandTiming bandTimingOf (double frequency, double q) noexcept
 void writeBandSection (FragmentText& text, const BandFitResult& fit, const BandFitOptions& options)
 {
     const auto& parameters = fit.parameters;
-    const bool wideBandOn = options.zeroGains != options.targets[fitWideBand] && std::abs (parameters.wideGain) >= audibleGain;
+    const bool wideBandOn =
+        options.zeroGains != options.targets[fitWideBand] && std::abs (parameters.wideGain) >= audibleGain;
 
     for (int slot = 0; slot < fitBandCount; ++slot)
     {

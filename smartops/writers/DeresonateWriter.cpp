@@ -104,7 +104,8 @@ juce::String writeDeresonate (const BandRecords& input, bool dynamic, const Oper
 
     for (int slot = 0; slot < 6; ++slot)
     {
-        const auto band = std::find_if (bands.begin(), bands.end(), [slot] (const ResonanceBand& b) { return b.slot == slot; });
+        const auto band =
+            std::find_if (bands.begin(), bands.end(), [slot] (const ResonanceBand& b) { return b.slot == slot; });
 
         if (! isTarget (settings, slot) || band == bands.end())
         {

@@ -24,7 +24,8 @@ constexpr double onsetGain = -0.1; // dB
 
 // Thresholds that put each band's onset at its gated level: dB (g / S), S the relative level of
 // the onset; 0 dB, the threshold's top, where that would not lie below it or has no level.
-void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords& records, const BandFitOptions& options, bool multiband)
+void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords& records, const BandFitOptions& options,
+                      bool multiband)
 {
     std::vector<std::pair<double, double>> gated;
 
@@ -36,8 +37,7 @@ void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords&
 
     const GainComputer computer (generatedRatio, false);
     const double onset = computer.inputForGain (decibelsToLinear (onsetGain));
-    const auto thresholdOf = [&] (int slot)
-    {
+    const auto thresholdOf = [&] (int slot) {
         const double threshold = linearToDecibels (g[slot] / onset);
         return threshold < 0.0 && std::isfinite (threshold) ? threshold : 0.0;
     };

@@ -66,16 +66,20 @@ MatchTarget matchTargetOf (const BandRecords& records, const FrequencyRange& usa
     MatchTarget target;
     target.usable = usable;
 
-    const double learnedMean = meanInRange (records, target.usable, [] (const BandRecord& r) { return r.learnedGated; });
-    const double referenceMean = meanInRange (records, target.usable, [] (const BandRecord& r) { return r.referenceGated; });
+    const double learnedMean =
+        meanInRange (records, target.usable, [] (const BandRecord& r) { return r.learnedGated; });
+    const double referenceMean =
+        meanInRange (records, target.usable, [] (const BandRecord& r) { return r.referenceGated; });
 
     for (const auto& record : records)
     {
-        target.curve.push_back ({ record.frequency, (record.referenceGated - referenceMean) - (record.learnedGated - learnedMean) });
+        target.curve.push_back (
+            { record.frequency, (record.referenceGated - referenceMean) - (record.learnedGated - learnedMean) });
         target.loudness.push_back ({ record.referenceGated, record.learnedGated, record.frequency });
     }
 
-    trimTargetCurve (target.curve, settings.lowestFrequency, settings.highestFrequency, target.usable.low, target.usable.high);
+    trimTargetCurve (target.curve, settings.lowestFrequency, settings.highestFrequency, target.usable.low,
+                     target.usable.high);
     return target;
 }
 
@@ -99,8 +103,10 @@ BandFitOptions matchFitOptions (const OperationSettings& settings, std::vector<L
 // average and percentile level, as measured over the usable range.
 void usePinkNoiseDistances (BandRecords& records, const FrequencyRange& usable)
 {
-    double gated = meanInRange (records, usable, [] (const BandRecord& r) { return r.learnedGated - r.learnedAverage; });
-    double percentile = meanInRange (records, usable, [] (const BandRecord& r) { return r.learnedPercentile - r.learnedAverage; });
+    double gated =
+        meanInRange (records, usable, [] (const BandRecord& r) { return r.learnedGated - r.learnedAverage; });
+    double percentile =
+        meanInRange (records, usable, [] (const BandRecord& r) { return r.learnedPercentile - r.learnedAverage; });
 
     if (gated == 0.0)
         gated = defaultGatedDistance;
@@ -184,9 +190,9 @@ BandRecords usableRecords (const BandRecords& records)
 
     for (const auto& r : records)
     {
-        const bool finite = std::isfinite (r.learnedGated) && std::isfinite (r.learnedAverage) && std::isfinite (r.learnedPercentile)
-                         && std::isfinite (r.referenceGated) && std::isfinite (r.referenceAverage)
-                         && std::isfinite (r.referencePercentile);
+        const bool finite = std::isfinite (r.learnedGated) && std::isfinite (r.learnedAverage)
+                            && std::isfinite (r.learnedPercentile) && std::isfinite (r.referenceGated)
+                            && std::isfinite (r.referenceAverage) && std::isfinite (r.referencePercentile);
 
         if (r.frequency > 0.0 && std::isfinite (r.frequency) && finite)
             usable.push_back (r);
@@ -221,8 +227,8 @@ void reshapeAboveUsableRange (BandRecords& records, double high)
     }
 }
 
-juce::String writeStaticMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise,
-                               const StopCheck& shouldStop)
+juce::String writeStaticMatch (const BandRecords& input, const OperationSettings& inputSettings,
+                               bool referenceIsPinkNoise, const StopCheck& shouldStop)
 {
     const auto settings = sanitised (inputSettings);
     auto records = usableRecords (input);
@@ -248,8 +254,8 @@ juce::String writeStaticMatch (const BandRecords& input, const OperationSettings
     return text.toString();
 }
 
-juce::String writeDynamicMatch (const BandRecords& input, const OperationSettings& inputSettings, bool referenceIsPinkNoise,
-                                const StopCheck& shouldStop)
+juce::String writeDynamicMatch (const BandRecords& input, const OperationSettings& inputSettings,
+                                bool referenceIsPinkNoise, const StopCheck& shouldStop)
 {
     const auto settings = sanitised (inputSettings);
     auto records = usableRecords (input);
@@ -285,8 +291,10 @@ juce::String writeDynamicMatch (const BandRecords& input, const OperationSetting
     // The loud (gated), wanted and average level per band.
     const double amount = settings.amount;
     const auto loud = levelPointsOf (records, [] (const BandRecord& r) { return r.learnedGated; });
-    const auto wanted = levelPointsOf (records, [amount] (const BandRecord& r)
-                                       { return r.learnedGated + amount * ((r.referenceGated - r.referenceAverage) - (r.learnedGated - r.learnedAverage)); });
+    const auto wanted = levelPointsOf (records, [amount] (const BandRecord& r) {
+        return r.learnedGated
+               + amount * ((r.referenceGated - r.referenceAverage) - (r.learnedGated - r.learnedAverage));
+    });
     const auto average = levelPointsOf (records, [] (const BandRecord& r) { return r.learnedAverage; });
 
     double g[fitTargetCount], f[fitTargetCount], e[fitTargetCount];

@@ -24,8 +24,8 @@ juce::String writeStaticMatch (const BandRecords& records, const OperationSettin
 
 // "Dynamic Match": as Static Match, then each band's dynamics set so that loud passages move
 // towards the reference's distance between loud and average level.
-juce::String writeDynamicMatch (const BandRecords& records, const OperationSettings& settings, bool referenceIsPinkNoise,
-                                const StopCheck& shouldStop = {});
+juce::String writeDynamicMatch (const BandRecords& records, const OperationSettings& settings,
+                                bool referenceIsPinkNoise, const StopCheck& shouldStop = {});
 
 // "Static Deresonate" and "Dynamic Deresonate": a narrow cut on each prominent peak of the
 // percentile levels, static, or dynamic with a threshold at the peak's level.

@@ -5,14 +5,16 @@
 
 namespace smartops
 {
-juce::String SolverResultWriters::writeStaticMatch (const std::vector<BandRecord>& records, const OperationSettings& settings,
-                                                    bool referenceIsPinkNoise, const StopCheck& shouldStop) const
+juce::String SolverResultWriters::writeStaticMatch (const std::vector<BandRecord>& records,
+                                                    const OperationSettings& settings, bool referenceIsPinkNoise,
+                                                    const StopCheck& shouldStop) const
 {
     return smartops::writeStaticMatch (records, settings, referenceIsPinkNoise, shouldStop);
 }
 
-juce::String SolverResultWriters::writeDynamicMatch (const std::vector<BandRecord>& records, const OperationSettings& settings,
-                                                     bool referenceIsPinkNoise, const StopCheck& shouldStop) const
+juce::String SolverResultWriters::writeDynamicMatch (const std::vector<BandRecord>& records,
+                                                     const OperationSettings& settings, bool referenceIsPinkNoise,
+                                                     const StopCheck& shouldStop) const
 {
     return smartops::writeDynamicMatch (records, settings, referenceIsPinkNoise, shouldStop);
 }
@@ -23,14 +25,15 @@ juce::String SolverResultWriters::writeDeresonate (const std::vector<BandRecord>
     return smartops::writeDeresonate (records, dynamic, settings);
 }
 
-juce::String SolverResultWriters::writeGenerate (const std::vector<BandRecord>& records, const OperationSettings& settings,
-                                                 bool multiband, const StopCheck& shouldStop) const
+juce::String SolverResultWriters::writeGenerate (const std::vector<BandRecord>& records,
+                                                 const OperationSettings& settings, bool multiband,
+                                                 const StopCheck& shouldStop) const
 {
     return smartops::writeGenerate (records, settings, multiband, shouldStop);
 }
 
-juce::String SolverResultWriters::writeAutoCutFilters (const std::vector<CurvePoint>& curve, const OperationSettings& settings,
-                                                       bool gentle) const
+juce::String SolverResultWriters::writeAutoCutFilters (const std::vector<CurvePoint>& curve,
+                                                       const OperationSettings& settings, bool gentle) const
 {
     return smartops::writeAutoCutFilters (curve, settings, gentle);
 }

@@ -17,11 +17,11 @@ public:
 
     // A deresonation searches no further than one sweep over the curve: it finishes rather
     // than asks.
-    juce::String writeDeresonate (const std::vector<BandRecord>& records, bool dynamic, const OperationSettings& settings,
-                                  const StopCheck& shouldStop) const override;
+    juce::String writeDeresonate (const std::vector<BandRecord>& records, bool dynamic,
+                                  const OperationSettings& settings, const StopCheck& shouldStop) const override;
 
-    juce::String writeGenerate (const std::vector<BandRecord>& records, const OperationSettings& settings, bool multiband,
-                                const StopCheck& shouldStop) const override;
+    juce::String writeGenerate (const std::vector<BandRecord>& records, const OperationSettings& settings,
+                                bool multiband, const StopCheck& shouldStop) const override;
     juce::String writeAutoCutFilters (const std::vector<CurvePoint>& curve, const OperationSettings& settings,
                                       bool gentle) const override;
     std::pair<double, double> usableRangeOfCurve (const std::vector<CurvePoint>& curve) const override;

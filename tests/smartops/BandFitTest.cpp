@@ -36,8 +36,14 @@ BandFitOptions optionsFor (const FitTargets& targets, double amount = 1.0)
     return options;
 }
 
-double frequencyOf (const FittedBand& band) { return std::pow (10.0, band.logFrequency); }
-double qOf (const FittedBand& band) { return std::exp (band.lnQ); }
+double frequencyOf (const FittedBand& band)
+{
+    return std::pow (10.0, band.logFrequency);
+}
+double qOf (const FittedBand& band)
+{
+    return std::exp (band.lnQ);
+}
 
 // The fitted bands measured on a bank of the test's own, the model offset added.
 Curve modelCurve (const BandFitResult& fit, const FitTargets& targets, const std::vector<double>& frequencies)
@@ -50,7 +56,8 @@ Curve modelCurve (const BandFitResult& fit, const FitTargets& targets, const std
             continue;
 
         const auto& band = fit.parameters.bands[(size_t) slot];
-        bands.push_back ({ slot, frequencyOf (band), band.gain, qOf (band), chooseBandType (band.kind, band.logFrequency) });
+        bands.push_back (
+            { slot, frequencyOf (band), band.gain, qOf (band), chooseBandType (band.kind, band.logFrequency) });
     }
 
     auto curve = responseCurve (*bankWith (bands, targets[fitWideBand] ? fit.parameters.wideGain : 0.0), frequencies);
@@ -101,7 +108,8 @@ TEST (BandFit, RecoversALowShelfAsALowShelf)
 
 TEST (BandFit, FitsSeveralBandsAndNumbersThemByFrequency)
 {
-    const auto target = responseCurve ({ { 0, 80.0, 3.0, 1.0, 1 }, { 1, 600.0, -4.0, 2.0, 1 }, { 2, 5000.0, 5.0, 1.5, 1 } });
+    const auto target =
+        responseCurve ({ { 0, 80.0, 3.0, 1.0, 1 }, { 1, 600.0, -4.0, 2.0, 1 }, { 2, 5000.0, 5.0, 1.5, 1 } });
     const auto targets = allBands();
     const auto fit = fitBandsToCurve (target, optionsFor (targets));
 
@@ -109,7 +117,8 @@ TEST (BandFit, FitsSeveralBandsAndNumbersThemByFrequency)
     EXPECT_LT (rmsDifference (modelCurve (fit, targets, bandFrequencies()), target), 0.3);
 
     for (int slot = 1; slot < fitBandCount; ++slot)
-        EXPECT_LE (fit.parameters.bands[(size_t) slot - 1].logFrequency, fit.parameters.bands[(size_t) slot].logFrequency);
+        EXPECT_LE (fit.parameters.bands[(size_t) slot - 1].logFrequency,
+                   fit.parameters.bands[(size_t) slot].logFrequency);
 }
 
 TEST (BandFit, AFlatTargetLeavesEveryGainAtZero)
@@ -163,7 +172,8 @@ TEST (BandFit, ANegativeAmountInvertsTheGains)
     for (int slot = 0; slot < fitBandCount; ++slot)
     {
         EXPECT_EQ (inverted.parameters.bands[(size_t) slot].gain, -forward.parameters.bands[(size_t) slot].gain);
-        EXPECT_EQ (inverted.parameters.bands[(size_t) slot].logFrequency, forward.parameters.bands[(size_t) slot].logFrequency);
+        EXPECT_EQ (inverted.parameters.bands[(size_t) slot].logFrequency,
+                   forward.parameters.bands[(size_t) slot].logFrequency);
     }
 
     EXPECT_EQ (inverted.parameters.wideGain, -forward.parameters.wideGain);
@@ -190,7 +200,8 @@ TEST (BandFit, KeepApartHoldsEveryTwoBandsApartEvenWhenTheirStartsCrowd)
 
         for (int a = 0; a < fitBandCount; ++a)
             for (int b = a + 1; b < fitBandCount; ++b)
-                EXPECT_GE (std::abs (fit.parameters.bands[(size_t) a].logFrequency - fit.parameters.bands[(size_t) b].logFrequency),
+                EXPECT_GE (std::abs (fit.parameters.bands[(size_t) a].logFrequency
+                                     - fit.parameters.bands[(size_t) b].logFrequency),
                            keepApartDistance() - 1e-12)
                     << points << " points, bands " << a << " and " << b;
     }
@@ -241,7 +252,8 @@ TEST (BandFit, FewerThanTwoPointsWithAFrequencyGiveNoFit)
     EXPECT_EQ (fitBandsToCurve ({}, options).outcome, FitOutcome::tooFewPoints);
     EXPECT_EQ (fitBandsToCurve ({ { 1000.0, 3.0 } }, options).outcome, FitOutcome::tooFewPoints);
     EXPECT_EQ (fitBandsToCurve ({ { 0.0, 3.0 }, { 1000.0, 3.0 } }, options).outcome, FitOutcome::tooFewPoints);
-    EXPECT_EQ (fitBandsToCurve ({ { 0.0, 3.0 }, { 1000.0, 3.0 }, { 2000.0, 1.0 } }, options).outcome, FitOutcome::fitted);
+    EXPECT_EQ (fitBandsToCurve ({ { 0.0, 3.0 }, { 1000.0, 3.0 }, { 2000.0, 1.0 } }, options).outcome,
+               FitOutcome::fitted);
 }
 
 TEST (BandFit, StartValuesOutsideTheBandLimitsAreHeldWithinThem)
@@ -277,7 +289,10 @@ TEST (BandFit, AStopAskedForEndsTheSearchBetweenPasses)
 
     // A search that is never stopped asks once per pass and finishes.
     asked = 0;
-    options.shouldStop = [&asked] { ++asked; return false; };
+    options.shouldStop = [&asked] {
+        ++asked;
+        return false;
+    };
     EXPECT_TRUE (fitBandsToCurve (target, options).isFitted());
     EXPECT_GT (asked.load(), 4);
 }

@@ -59,7 +59,8 @@ TEST (CurveShape, PositiveFrequencyPointsLeaveOutWhatHasNoPlaceOnALogAxis)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Curve curve { { 0.0, 1.0 }, { -5.0, 1.0 }, { nan, 1.0 }, { inf, 1.0 }, { 10.0, nan }, { 20.0, -inf }, { 30.0, 2.0 } };
+    const Curve curve { { 0.0, 1.0 },  { -5.0, 1.0 },  { nan, 1.0 }, { inf, 1.0 },
+                        { 10.0, nan }, { 20.0, -inf }, { 30.0, 2.0 } };
 
     const auto points = positiveFrequencyPoints (curve);
     ASSERT_EQ (points.size(), 1u);

@@ -1,5 +1,5 @@
-#include "smartops/solver/CurveShape.h"
 #include "smartops/solver/CutFilterFit.h"
+#include "smartops/solver/CurveShape.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
 #include <cmath>
@@ -35,7 +35,7 @@ Curve rollOffCurve (double highPassCutoff, double highPassSlope, double lowPassC
 bool sameFit (const CutFilterFit& a, const CutFilterFit& b)
 {
     return a.highPassFrequency == b.highPassFrequency && a.highPassSlope == b.highPassSlope
-        && a.lowPassFrequency == b.lowPassFrequency && a.lowPassSlope == b.lowPassSlope;
+           && a.lowPassFrequency == b.lowPassFrequency && a.lowPassSlope == b.lowPassSlope;
 }
 
 // Whether x lies on the search grid through start, or on a bound of the range.
@@ -63,9 +63,9 @@ TEST (CutFilterFit, SlopeTableAndNames)
 
 TEST (CutFilterFit, ErrorOfTheRollOffModelByHand)
 {
-    const std::vector<LogLevelPoint> points { { std::log10 (50.0), -10.0 }, { std::log10 (200.0), 1.0 },
-                                              { std::log10 (400.0), -1.0 }, { std::log10 (1000.0), 30.0 },
-                                              { std::log10 (5000.0), 2.0 },  { std::log10 (8000.0), 0.0 },
+    const std::vector<LogLevelPoint> points { { std::log10 (50.0), -10.0 },   { std::log10 (200.0), 1.0 },
+                                              { std::log10 (400.0), -1.0 },   { std::log10 (1000.0), 30.0 },
+                                              { std::log10 (5000.0), 2.0 },   { std::log10 (8000.0), 0.0 },
                                               { std::log10 (16000.0), -13.0 } };
 
     // High-pass at 100 Hz, 12 dB/oct: the pass band mean (200 and 400 Hz) is 0; 50 Hz lies an
@@ -77,7 +77,8 @@ TEST (CutFilterFit, ErrorOfTheRollOffModelByHand)
     EXPECT_NEAR (cutFilterFitError (std::log10 (8000.0), 12.0, CutSide::lowPass, points), 0.0 + 4.0 + 9.0, 1e-9);
 
     // No point in the pass band: the model's level is 0.
-    EXPECT_NEAR (cutFilterFitError (std::log10 (100.0), 6.0, CutSide::highPass, { { std::log10 (50.0), -6.0 } }), 0.0, 1e-9);
+    EXPECT_NEAR (cutFilterFitError (std::log10 (100.0), 6.0, CutSide::highPass, { { std::log10 (50.0), -6.0 } }), 0.0,
+                 1e-9);
 }
 
 TEST (CutFilterFit, ACurveBelowMinus60DecibelsKeepsTheStartResults)

@@ -13,7 +13,7 @@ namespace
 double musicLevel (double f)
 {
     double level = -22.0 - 3.0 * std::log2 (f / 1000.0) + 6.0 * std::exp (-std::pow (std::log2 (f / 250.0) / 0.4, 2.0))
-                 - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
+                   - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
 
     if (f < 35.0)
         level -= 24.0 * std::log2 (35.0 / f);
@@ -57,8 +57,10 @@ void applyAndReadBack (KestruneVeskZQAudioProcessor& processor, const juce::Stri
 
         if (value.containsOnly ("-0123456789."))
         {
-            const double number = juce::jlimit (parameter->getMinimum(), parameter->getMaximum(), value.getDoubleValue());
-            EXPECT_NEAR (parameter->getValue(), number, std::max (0.005, std::abs (number) * 1e-4)) << id << "=" << value;
+            const double number =
+                juce::jlimit (parameter->getMinimum(), parameter->getMaximum(), value.getDoubleValue());
+            EXPECT_NEAR (parameter->getValue(), number, std::max (0.005, std::abs (number) * 1e-4))
+                << id << "=" << value;
         }
         else
         {

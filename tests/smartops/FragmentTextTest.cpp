@@ -13,9 +13,9 @@ TEST (FragmentText, NumbersHaveTwoDecimalsAndNoSignedZero)
         const char* text;
     };
 
-    const Case cases[] = { { -3.5, "-3.50" },  { 3.14159, "3.14" }, { 0.0, "0.00" },      { -0.0, "0.00" },
-                           { -0.001, "0.00" }, { -0.005, "-0.01" }, { 31.6227766, "31.62" }, { 40000.0, "40000.00" },
-                           { -18.0, "-18.00" } };
+    const Case cases[] = { { -3.5, "-3.50" },       { 3.14159, "3.14" },     { 0.0, "0.00" },
+                           { -0.0, "0.00" },        { -0.001, "0.00" },      { -0.005, "-0.01" },
+                           { 31.6227766, "31.62" }, { 40000.0, "40000.00" }, { -18.0, "-18.00" } };
 
     for (const auto& c : cases)
     {
@@ -63,8 +63,9 @@ TEST (FragmentText, TheTextIsOneElementThatParsesBack)
     text.add ("bandType_6", "High S");
     text.add ("hpType_master", "24dB/oct");
 
-    EXPECT_EQ (text.toString(),
-               "<KZVVeskZQ bandActive_1=\"On\" bandGain_1=\"-3.50\" bandType_6=\"High S\" hpType_master=\"24dB/oct\" />");
+    EXPECT_EQ (
+        text.toString(),
+        "<KZVVeskZQ bandActive_1=\"On\" bandGain_1=\"-3.50\" bandType_6=\"High S\" hpType_master=\"24dB/oct\" />");
 
     const auto element = parseFragment (text.toString());
     ASSERT_NE (element, nullptr);

@@ -1,5 +1,5 @@
-#include "smartops/solver/CurveShape.h"
 #include "smartops/solver/ResonanceSearch.h"
+#include "smartops/solver/CurveShape.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
 #include <cmath>
@@ -8,7 +8,8 @@ using namespace smartopsTest;
 
 namespace
 {
-OperationSettings settingsFor (std::initializer_list<int> slots, double amount, double lowest = 10.0, double highest = 40000.0)
+OperationSettings settingsFor (std::initializer_list<int> slots, double amount, double lowest = 10.0,
+                               double highest = 40000.0)
 {
     OperationSettings settings;
     settings.amount = amount;
@@ -76,11 +77,13 @@ TEST (ResonanceSearch, TheMostProminentNarrowPeaksTakeTheEnabledSlotsInFrequency
 
 TEST (ResonanceSearch, PeaksOutsideTheFrequencyRangeAreLeftForOthers)
 {
-    const auto bands = findResonances (threePeaks, settingsFor ({ 0, 1, 5 }, 1.0, 250.0, 650.0), recordsOf (threePeaks));
+    const auto bands =
+        findResonances (threePeaks, settingsFor ({ 0, 1, 5 }, 1.0, 250.0, 650.0), recordsOf (threePeaks));
 
     ASSERT_EQ (bands.size(), 2u);
     EXPECT_EQ (bands[0].slot, 0);
-    EXPECT_NEAR (bands[0].logFrequency, std::log10 (400.0) + parabolicPeakOffset (1, 2, 0) * std::log10 (400.0 / 300.0), 1e-12);
+    EXPECT_NEAR (bands[0].logFrequency, std::log10 (400.0) + parabolicPeakOffset (1, 2, 0) * std::log10 (400.0 / 300.0),
+                 1e-12);
     EXPECT_NEAR (bands[0].gain, -1.5, 1e-12);
     EXPECT_NEAR (bands[0].q, 12.0, 1e-12); // 7 x 4, held at the Q's top
     EXPECT_EQ (bands[1].slot, 1);

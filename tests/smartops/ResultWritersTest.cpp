@@ -1,7 +1,7 @@
+#include "smartops/writers/ResultWriters.h"
 #include "smartops/solver/CurveShape.h"
 #include "smartops/solver/CutFilterFit.h"
 #include "smartops/writers/BandSectionWriter.h"
-#include "smartops/writers/ResultWriters.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
 #include <cmath>
@@ -41,7 +41,10 @@ double musicLevel (double f)
     return level;
 }
 
-double flatLevel (double) { return -16.317; }
+double flatLevel (double)
+{
+    return -16.317;
+}
 
 std::unique_ptr<juce::XmlElement> parsed (const juce::String& text)
 {
@@ -105,7 +108,9 @@ TEST (ResultWriters, StaticMatchWithoutTargetsSwitchesEverythingOff)
 TEST (ResultWriters, StaticMatchMovesTheLearnedShapeTowardsTheReference)
 {
     // The reference lacks the learned input's 300 Hz bump: the match cuts there.
-    const auto records = recordsFrom (musicLevel, [] (double f) { return musicLevel (f) - 5.0 * std::exp (-std::pow (std::log2 (f / 300.0) / 0.5, 2.0)); });
+    const auto records = recordsFrom (musicLevel, [] (double f) {
+        return musicLevel (f) - 5.0 * std::exp (-std::pow (std::log2 (f / 300.0) / 0.5, 2.0));
+    });
     const auto element = parsed (writeStaticMatch (records, settingsWith ({ 0 }), false));
     ASSERT_NE (element, nullptr);
 
@@ -269,7 +274,8 @@ TEST (ResultWriters, OneResonanceBecomesOneBellCuttingItsProminence)
 
 TEST (ResultWriters, StaticDeresonateAtAmountZeroWritesTheBandsFoundNeutralAndOff)
 {
-    const auto records = recordsFrom ([] (double f) { return musicLevel (f) + 4.0 * std::sin (std::log2 (f) * 5.0); }, flatLevel);
+    const auto records =
+        recordsFrom ([] (double f) { return musicLevel (f) + 4.0 * std::sin (std::log2 (f) * 5.0); }, flatLevel);
     const auto element = parsed (writeDeresonate (records, false, settingsWith ({ 0, 1, 2 }, 0.0)));
     ASSERT_NE (element, nullptr);
 
@@ -284,7 +290,8 @@ TEST (ResultWriters, StaticDeresonateAtAmountZeroWritesTheBandsFoundNeutralAndOf
 
 TEST (ResultWriters, DynamicDeresonateSetsDetectorsAtTheResonances)
 {
-    const auto records = recordsFrom ([] (double f) { return musicLevel (f) + 4.0 * std::sin (std::log2 (f) * 5.0); }, flatLevel);
+    const auto records =
+        recordsFrom ([] (double f) { return musicLevel (f) + 4.0 * std::sin (std::log2 (f) * 5.0); }, flatLevel);
     const auto element = parsed (writeDeresonate (records, true, settingsWith ({ 0, 1, 2 }, 0.5)));
     ASSERT_NE (element, nullptr);
     expectFiniteNumbers (*element);
@@ -302,7 +309,8 @@ TEST (ResultWriters, DynamicDeresonateSetsDetectorsAtTheResonances)
         EXPECT_EQ (attributeOf (*element, id ("bandDynActive")), "On");
 
         const double frequency = numberOf (*element, id ("bandFreq"));
-        EXPECT_EQ (attributeOf (*element, id ("bandDynAttack")), *formatNumber (std::clamp (1.0 / frequency, 0.0001, 0.5) * 1000.0));
+        EXPECT_EQ (attributeOf (*element, id ("bandDynAttack")),
+                   *formatNumber (std::clamp (1.0 / frequency, 0.0001, 0.5) * 1000.0));
     }
 
     EXPECT_EQ (attributeOf (*element, "sidechainModeParam"), "Int SC (Flat)");
@@ -523,7 +531,7 @@ TEST (ResultWriters, AwkwardRecordsAndAmountsGiveFragmentsWithFiniteNumbersUnder
             settings.matchLoudness = true;
 
             const juce::String texts[] = {
-                writeStaticMatch (records, settings, false), writeStaticMatch (records, settings, true),
+                writeStaticMatch (records, settings, false),  writeStaticMatch (records, settings, true),
                 writeDynamicMatch (records, settings, false), writeDynamicMatch (records, settings, true),
                 writeDeresonate (records, false, settings),   writeDeresonate (records, true, settings),
                 writeGenerate (records, settings, false),     writeGenerate (records, settings, true),

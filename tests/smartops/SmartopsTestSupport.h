@@ -36,7 +36,7 @@ struct KnownBand
     double frequency; // Hz
     double gain;      // dB
     double q;
-    int type;         // 0 low shelf, 1 bell, 2 high shelf
+    int type; // 0 low shelf, 1 bell, 2 high shelf
 };
 
 // A bank at the solver's rate with the given bands on, nothing else.
@@ -81,7 +81,8 @@ inline Curve responseCurve (const std::vector<KnownBand>& bands)
 }
 
 // One record per band frequency, every statistic from one function of the frequency.
-inline BandRecords recordsFrom (const std::function<double (double)>& learned, const std::function<double (double)>& reference)
+inline BandRecords recordsFrom (const std::function<double (double)>& learned,
+                                const std::function<double (double)>& reference)
 {
     BandRecords records;
 

@@ -1,6 +1,6 @@
+#include "smartops/writers/SolverResultWriters.h"
 #include "smartops/solver/CutFilterFit.h"
 #include "smartops/writers/ResultWriters.h"
-#include "smartops/writers/SolverResultWriters.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
 #include <cmath>
@@ -65,9 +65,12 @@ TEST (SolverResultWriters, EveryOperationThroughTheInterfaceIsThatOperationsWrit
 
         for (const bool flag : { false, true })
         {
-            EXPECT_EQ (writers.writeDeresonate (records, flag, settings, neverStop), writeDeresonate (records, flag, settings));
-            EXPECT_EQ (writers.writeGenerate (records, settings, flag, neverStop), writeGenerate (records, settings, flag));
-            EXPECT_EQ (writers.writeAutoCutFilters (gated, settings, flag), writeAutoCutFilters (gated, settings, flag));
+            EXPECT_EQ (writers.writeDeresonate (records, flag, settings, neverStop),
+                       writeDeresonate (records, flag, settings));
+            EXPECT_EQ (writers.writeGenerate (records, settings, flag, neverStop),
+                       writeGenerate (records, settings, flag));
+            EXPECT_EQ (writers.writeAutoCutFilters (gated, settings, flag),
+                       writeAutoCutFilters (gated, settings, flag));
         }
 
         EXPECT_TRUE (parseFragment (writers.writeStaticMatch (records, settings, false, neverStop)) != nullptr);
@@ -93,7 +96,10 @@ TEST (SolverResultWriters, TheControllersStopCheckReachesTheFits)
     const auto settings = everyTarget (0.5);
 
     int asked = 0;
-    const StopCheck stopAtOnce = [&asked] { ++asked; return true; };
+    const StopCheck stopAtOnce = [&asked] {
+        ++asked;
+        return true;
+    };
 
     EXPECT_TRUE (writers.writeStaticMatch (records, settings, false, stopAtOnce).isEmpty());
     EXPECT_TRUE (writers.writeDynamicMatch (records, settings, false, stopAtOnce).isEmpty());
@@ -101,7 +107,10 @@ TEST (SolverResultWriters, TheControllersStopCheckReachesTheFits)
     EXPECT_EQ (asked, 3);
 
     int passes = 0;
-    const StopCheck counting = [&passes] { ++passes; return false; };
+    const StopCheck counting = [&passes] {
+        ++passes;
+        return false;
+    };
     EXPECT_FALSE (writers.writeStaticMatch (records, settings, false, counting).isEmpty());
     EXPECT_GT (passes, 4); // at least one pass in each of the four stages of a partial amount
 }

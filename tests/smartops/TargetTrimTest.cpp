@@ -54,6 +54,7 @@ TEST (TargetTrim, OutliersAtBothEndsTakeTheLevelOfTheNearestInlier)
         std::vector<double> expectedFrequencies;
     };
 
+    // clang-format off
     const Case cases[] = {
         { "no outlier, full range", { 1, 2, 3, 4, 5 }, 10, 10000, 10, 10000, { 1, 2, 3, 4, 5 }, { 100, 200, 400, 800, 1600 } },
         { "outliers at both ends", { -30, 2, 3, 4, 30 }, 10, 10000, 10, 10000, { 2, 2, 3, 4, 4 }, { 100, 200, 400, 800, 1600 } },
@@ -67,6 +68,7 @@ TEST (TargetTrim, OutliersAtBothEndsTakeTheLevelOfTheNearestInlier)
         { "FROM above TO", { 1, 2, 3, 4 }, 1000, 300, 10, 10000, {}, {} },
         { "FROM close to TO", { 1, 2, 3, 4 }, 350, 450, 10, 10000, { 3 }, { 400 } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
