@@ -4,7 +4,7 @@
 // and the deresonation of a fine learned spectrum of 10801 bins (a 48 kHz capture's FFT of
 // 21600 points), static and dynamic. Times are per whole operation.
 
-#include "dsp/LogFrequencyAxis.h"
+#include "dsp/analysis/LogFrequencyAxis.h"
 #include "smartops/writers/ResultWriters.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "smartops/solver/BandFit.h"
 
-#include "dsp/LoudnessWeighting.h"
+#include "dsp/dynamics/LoudnessWeighting.h"
 #include "smartops/solver/CurveShape.h"
 #include "smartops/solver/SolverBank.h"
 
@@ -61,7 +61,7 @@ void configureBank (MonoBandBank& bank, const FitParameters& parameters, const F
 {
     prepareSolverBank (bank);
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         const bool enabled = targets[(size_t) slot];
 
@@ -71,7 +71,7 @@ void configureBank (MonoBandBank& bank, const FitParameters& parameters, const F
         setSolverBandActive (bank, slot, enabled);
     }
 
-    setSolverWideGain (bank, targets[fitWideBand] ? decibelsToLinear (parameters.wideGain) : 1.0);
+    setSolverWideGain (bank, targets[wideBand] ? decibelsToLinear (parameters.wideGain) : 1.0);
     bank.updateAutoGain();
 }
 
@@ -132,7 +132,7 @@ public:
 
     void load (const FitParameters& start)
     {
-        for (int slot = 0; slot < fitBandCount; ++slot)
+        for (int slot = 0; slot < bandCount; ++slot)
         {
             const bool enabled = isEnabled (slot);
 
@@ -196,7 +196,7 @@ private:
 
     bool isTooClose (int slot, double logFrequency, const FitParameters& parameters) const noexcept
     {
-        for (int other = 0; other < fitBandCount; ++other)
+        for (int other = 0; other < bandCount; ++other)
             if (other != slot && isEnabled (other)
                 && std::abs (logFrequency - parameters.bands[(size_t) other].logFrequency) < keepApartDistance())
                 return true;
@@ -219,7 +219,7 @@ private:
 
         if (n >= 75)
         {
-            if (! isEnabled (fitWideBand))
+            if (! isEnabled (wideBand))
                 return false;
 
             double& gain = candidate.wideGain;
@@ -239,7 +239,7 @@ private:
             return false;
 
         // Dynamic shelves only at the ends of the band order.
-        if (options.dynamic && kind == BandKind::shelf && slot != 0 && slot != fitBandCount - 1)
+        if (options.dynamic && kind == BandKind::shelf && slot != 0 && slot != bandCount - 1)
             return false;
 
         FittedBand& band = candidate.bands[(size_t) slot];
@@ -309,7 +309,7 @@ private:
     {
         bool changed = false;
 
-        for (int slot = 0; slot < fitBandCount; ++slot)
+        for (int slot = 0; slot < bandCount; ++slot)
         {
             const auto& band = candidate.bands[(size_t) slot];
 
@@ -446,7 +446,7 @@ FitParameters startParameters (const Curve& curve, const BandFitOptions& options
 {
     int bandTargets = 0;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
         bandTargets += options.targets[(size_t) slot] ? 1 : 0;
 
     const auto starts = startPointsOf (curve, bandTargets);
@@ -464,7 +464,7 @@ FitParameters startParameters (const Curve& curve, const BandFitOptions& options
     parameters.offset = meanLevel (curve);
     size_t k = 0;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         auto& band = parameters.bands[(size_t) slot];
         band.lnQ = lnQStart;
@@ -486,7 +486,7 @@ void scaleToAmount (FitParameters& parameters, const FitTargets& targets, double
 {
     const double scale = std::abs (amount);
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         if (! targets[(size_t) slot])
             continue;
@@ -498,11 +498,11 @@ void scaleToAmount (FitParameters& parameters, const FitTargets& targets, double
         const double oldLinear = decibelsToLinear (oldGain);
         const double newLinear = decibelsToLinear (band.gain);
         const double r = oldGain > 0.0 ? newLinear / oldLinear : oldLinear / newLinear;
-        const int type = chooseBandType (band.kind, band.logFrequency);
+        const auto type = chooseBandType (band.kind, band.logFrequency);
 
-        if (type == bellType)
+        if (type == BandType::bell)
             band.lnQ = std::log (std::clamp (std::exp (band.lnQ) * std::sqrt (r), 0.3, 3.0));
-        else if (type == lowShelfType)
+        else if (type == BandType::lowShelf)
             band.logFrequency += 0.25 * std::log10 (r);
         else
             band.logFrequency -= 0.25 * std::log10 (r);
@@ -510,7 +510,7 @@ void scaleToAmount (FitParameters& parameters, const FitTargets& targets, double
         band.logFrequency = std::clamp (band.logFrequency, lowestLogFrequency(), highestLogFrequency());
     }
 
-    if (targets[fitWideBand])
+    if (targets[wideBand])
         parameters.wideGain *= scale;
 }
 
@@ -519,7 +519,7 @@ void sortByFrequency (FitParameters& parameters, const FitTargets& targets)
 {
     std::vector<FittedBand> bands;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
         if (targets[(size_t) slot])
             bands.push_back (parameters.bands[(size_t) slot]);
 
@@ -528,7 +528,7 @@ void sortByFrequency (FitParameters& parameters, const FitTargets& targets)
 
     size_t k = 0;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
         if (targets[(size_t) slot])
             parameters.bands[(size_t) slot] = bands[k++];
 }
@@ -575,11 +575,11 @@ BandFitResult fitBandsToCurve (const Curve& target, const BandFitOptions& option
 
     if (options.amount < 0.0)
     {
-        for (int slot = 0; slot < fitBandCount; ++slot)
+        for (int slot = 0; slot < bandCount; ++slot)
             if (options.targets[(size_t) slot])
                 current.bands[(size_t) slot].gain = -current.bands[(size_t) slot].gain;
 
-        if (options.targets[fitWideBand])
+        if (options.targets[wideBand])
             current.wideGain = -current.wideGain;
     }
 

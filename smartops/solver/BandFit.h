@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BandBank.h"
+#include "dsp/bank/BandBank.h"
 #include "smartops/solver/OperationSettings.h"
 #include "smartops/solver/SolverTypes.h"
 

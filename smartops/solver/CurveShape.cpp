@@ -39,26 +39,28 @@ double interpolateLogFrequency (double t, double left, double middle, double rig
     return logMiddle + t * step;
 }
 
-int chooseBandType (BandKind kind, double logFrequency) noexcept
+BandType chooseBandType (BandKind kind, double logFrequency) noexcept
 {
     if (kind == BandKind::bell)
-        return bellType;
+        return BandType::bell;
 
     static const double logShelfSplit = std::log10 (2000.0);
-    return logFrequency < logShelfSplit ? lowShelfType : highShelfType;
+    return logFrequency < logShelfSplit ? BandType::lowShelf : BandType::highShelf;
 }
 
-const char* bandTypeName (int type) noexcept
+const char* bandTypeName (BandType type) noexcept
 {
     switch (type)
     {
-        case lowShelfType:
+        case BandType::lowShelf:
             return "Low S";
-        case highShelfType:
-            return "High S";
-        default:
+        case BandType::bell:
             return "Bell";
+        case BandType::highShelf:
+            return "High S";
     }
+
+    return "Bell";
 }
 
 double meanLevel (const Curve& curve) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/Modes.h"
 #include "smartops/solver/SolverTypes.h"
 
 // Small shapes of curves the solver reads: peak positions between points, band types, and the
@@ -23,16 +24,11 @@ double parabolicPeakOffset (double a, double b, double c) noexcept;
 // logarithm (0 Hz) leaves the middle frequency. The middle frequency must be positive.
 double interpolateLogFrequency (double t, double left, double middle, double right) noexcept;
 
-// Band type numbers of the band bank and the type names written for them.
-inline constexpr int lowShelfType = 0;
-inline constexpr int bellType = 1;
-inline constexpr int highShelfType = 2;
-
 // A bell, or a shelf: "Low S" below 2000 Hz, "High S" from there on.
-int chooseBandType (BandKind kind, double logFrequency) noexcept;
+BandType chooseBandType (BandKind kind, double logFrequency) noexcept;
 
 // "Low S", "Bell", "High S".
-const char* bandTypeName (int type) noexcept;
+const char* bandTypeName (BandType type) noexcept;
 
 // The mean level of the curve's points (0 for an empty curve).
 double meanLevel (const Curve& curve) noexcept;

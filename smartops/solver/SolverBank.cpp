@@ -7,7 +7,7 @@ namespace smartops
 namespace
 {
 // The quality mode whose filter shapes every mode but "Eco" shares.
-constexpr int solverQualityMode = 1;
+constexpr QualityMode solverQualityMode = QualityMode::precise;
 } // namespace
 
 void prepareSolverBank (MonoBandBank& bank)
@@ -17,19 +17,26 @@ void prepareSolverBank (MonoBandBank& bank)
 
 void setSolverBand (MonoBandBank& bank, int slot, const SolverBand& band) noexcept
 {
-    const double x = band.frequency / solverRate;
-    bank.setBandParameters (slot, x, band.q, band.type, band.gain, x, band.q, band.sidechainUnlinked, 1.0,
-                            ! band.withSidechain);
+    BandSettings settings;
+    settings.frequency = band.frequency / solverRate;
+    settings.q = band.q;
+    settings.type = band.type;
+    settings.gain = band.gain;
+    settings.sidechainFrequency = settings.frequency;
+    settings.sidechainQ = band.q;
+    settings.sidechainLink = band.sidechainLink;
+    settings.threshold = 1.0;
+    bank.setBandParameters (slot, settings, ! band.withSidechain);
 }
 
 void setSolverBandActive (MonoBandBank& bank, int slot, bool active) noexcept
 {
-    bank.setBandMode (slot, active, MonoBandBank::dynamicsOff, false);
+    bank.setBandMode (slot, { active, DynamicsMode::off, false, false });
 }
 
 void setSolverBandDynamic (MonoBandBank& bank, int slot, bool split) noexcept
 {
-    bank.setBandMode (slot, true, MonoBandBank::dynamicsOn, split);
+    bank.setBandMode (slot, { true, DynamicsMode::on, split, false });
 }
 
 void setSolverWideGain (MonoBandBank& bank, double gain) noexcept

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/BandBank.h"
+#include "dsp/bank/BandBank.h"
 
 // How the solver and the writers drive their private band banks: always at the solver's rate
 // with the engine's own filter shapes, frequencies in hertz, gains linear.
@@ -15,9 +15,9 @@ struct SolverBand
 {
     double frequency = 1000.0; // Hz
     double q = 1.0;
-    int type = 1;      // band type number
+    BandType type = BandType::bell;
     double gain = 1.0; // linear
-    bool sidechainUnlinked = false;
+    SidechainLink sidechainLink = SidechainLink::linked;
     bool withSidechain = true;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/core/Modes.h"
 #include "smartops/OperationData.h"
 
 #include <array>
@@ -13,12 +14,8 @@ namespace smartops
 using Curve = std::vector<CurvePoint>;
 using BandRecords = std::vector<BandRecord>;
 
-// The six parametric bands and the wide band, as the fit's target flags list them.
-inline constexpr int fitBandCount = 6;
-inline constexpr int fitWideBand = fitBandCount;
-inline constexpr int fitTargetCount = fitBandCount + 1;
-
-using FitTargets = std::array<bool, fitTargetCount>;
+// The fit's targets: the six parametric bands, then the wide band (bandSlotCount in all).
+using FitTargets = std::array<bool, bandSlotCount>;
 
 // What shape a fitted band takes: a bell, or a shelf whose side follows from its frequency.
 enum class BandKind
@@ -47,7 +44,7 @@ struct FittedBand
 struct FitParameters
 {
     double offset = 0.0;
-    std::array<FittedBand, fitBandCount> bands {};
+    std::array<FittedBand, bandCount> bands {};
     double wideGain = 0.0;
 };
 

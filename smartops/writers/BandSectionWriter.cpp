@@ -25,9 +25,9 @@ void writeBandSection (FragmentText& text, const BandFitResult& fit, const BandF
 {
     const auto& parameters = fit.parameters;
     const bool wideBandOn =
-        options.zeroGains != options.targets[fitWideBand] && std::abs (parameters.wideGain) >= audibleGain;
+        options.zeroGains != options.targets[wideBand] && std::abs (parameters.wideGain) >= audibleGain;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         if (! options.targets[(size_t) slot])
         {

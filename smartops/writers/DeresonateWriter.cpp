@@ -1,4 +1,4 @@
-#include "dsp/GainComputer.h"
+#include "dsp/dynamics/GainComputer.h"
 #include "smartops/solver/CurveShape.h"
 #include "smartops/solver/ResonanceSearch.h"
 #include "smartops/solver/SolverBank.h"
@@ -46,9 +46,9 @@ void setDynamicThresholds (std::vector<ResonanceBand>& bands, const BandRecords&
         SolverBand settings;
         settings.frequency = std::pow (10.0, band.logFrequency);
         settings.q = band.q;
-        settings.type = bellType;
+        settings.type = BandType::bell;
         settings.gain = 1.0;
-        settings.sidechainUnlinked = true;
+        settings.sidechainLink = SidechainLink::unlinked;
         setSolverBand (*bank, band.slot, settings);
         setSolverBandDynamic (*bank, band.slot, true);
     }

@@ -1,4 +1,4 @@
-#include "dsp/GainComputer.h"
+#include "dsp/dynamics/GainComputer.h"
 #include "smartops/solver/BandFit.h"
 #include "smartops/solver/CurveShape.h"
 #include "smartops/solver/CutFilterFit.h"
@@ -32,7 +32,7 @@ void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords&
     for (const auto& record : records)
         gated.push_back ({ record.frequency, decibelsToLinear (record.learnedGated) });
 
-    double g[fitTargetCount];
+    double g[bandSlotCount];
     bank.bandWeightedLevels (gated, g);
 
     const GainComputer computer (generatedRatio, false);
@@ -44,7 +44,7 @@ void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords&
 
     const char* const state = multiband ? "On" : "Off";
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         if (! options.targets[(size_t) slot])
             continue;
@@ -57,10 +57,10 @@ void writeThresholds (FragmentText& text, MonoBandBank& bank, const BandRecords&
         text.add (bandId ("bandDynActive", slot), state);
     }
 
-    if (options.targets[fitWideBand])
+    if (options.targets[wideBand])
     {
         text.addNumber ("bandDynRatio_wide", generatedRatio);
-        text.addNumber ("bandDynThreshold_wide", thresholdOf (fitWideBand));
+        text.addNumber ("bandDynThreshold_wide", thresholdOf (wideBand));
         text.add ("bandDynActive_wide", state);
     }
     else
@@ -119,7 +119,7 @@ juce::String writeGenerate (const BandRecords& input, const OperationSettings& i
     options.amount = 1.0;
     options.shouldStop = shouldStop;
 
-    for (int target = 0; target < fitTargetCount; ++target)
+    for (int target = 0; target < bandSlotCount; ++target)
         options.targets[(size_t) target] = isTarget (settings, target);
 
     auto bank = std::make_unique<MonoBandBank>();
@@ -131,7 +131,7 @@ juce::String writeGenerate (const BandRecords& input, const OperationSettings& i
     FragmentText text;
     writeBandSection (text, fit, options);
 
-    for (int slot = 0; slot < fitTargetCount; ++slot)
+    for (int slot = 0; slot < bandSlotCount; ++slot)
         if (options.targets[(size_t) slot])
             setSolverBandDynamic (*bank, slot, true);
 

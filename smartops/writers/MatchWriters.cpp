@@ -1,4 +1,4 @@
-#include "dsp/GainComputer.h"
+#include "dsp/dynamics/GainComputer.h"
 #include "smartops/solver/BandFit.h"
 #include "smartops/solver/CurveShape.h"
 #include "smartops/solver/CutFilterFit.h"
@@ -93,7 +93,7 @@ BandFitOptions matchFitOptions (const OperationSettings& settings, std::vector<L
     options.amount = settings.amount;
     options.shouldStop = shouldStop;
 
-    for (int target = 0; target < fitTargetCount; ++target)
+    for (int target = 0; target < bandSlotCount; ++target)
         options.targets[(size_t) target] = isTarget (settings, target);
 
     return options;
@@ -282,7 +282,7 @@ juce::String writeDynamicMatch (const BandRecords& input, const OperationSetting
     FragmentText text;
     writeBandSection (text, fit, options);
 
-    for (int slot = 0; slot < fitTargetCount; ++slot)
+    for (int slot = 0; slot < bandSlotCount; ++slot)
         if (options.targets[(size_t) slot])
             setSolverBandDynamic (*bank, slot, true);
 
@@ -297,21 +297,21 @@ juce::String writeDynamicMatch (const BandRecords& input, const OperationSetting
     });
     const auto average = levelPointsOf (records, [] (const BandRecord& r) { return r.learnedAverage; });
 
-    double g[fitTargetCount], f[fitTargetCount], e[fitTargetCount];
+    double g[bandSlotCount], f[bandSlotCount], e[bandSlotCount];
     const double loudTotal = bank->bandWeightedLevels (loud, g);
     const double wantedTotal = bank->bandWeightedLevels (wanted, f);
     bank->bandWeightedLevels (average, e);
 
-    MatchDynamics dynamics[fitTargetCount];
+    MatchDynamics dynamics[bandSlotCount];
 
-    for (int slot = 0; slot < fitTargetCount; ++slot)
+    for (int slot = 0; slot < bandSlotCount; ++slot)
         if (options.targets[(size_t) slot])
             dynamics[slot] = matchDynamicsOf (g[slot], f[slot], e[slot]);
 
     const double totalChange = linearToDecibels (loudTotal / wantedTotal);
     text.addNumber ("gain_master", fit.loudnessGain + (std::isfinite (totalChange) ? totalChange : 0.0));
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         if (! options.targets[(size_t) slot])
             continue;
@@ -324,11 +324,11 @@ juce::String writeDynamicMatch (const BandRecords& input, const OperationSetting
         text.add (bandId ("bandDynDirection", slot), "Above T");
     }
 
-    if (options.targets[fitWideBand])
+    if (options.targets[wideBand])
     {
         text.add ("bandDynActive_wide", "On");
-        text.addNumber ("bandDynThreshold_wide", thresholdDecibels (dynamics[fitWideBand].threshold));
-        text.addNumber ("bandDynRatio_wide", dynamics[fitWideBand].ratio);
+        text.addNumber ("bandDynThreshold_wide", thresholdDecibels (dynamics[wideBand].threshold));
+        text.addNumber ("bandDynRatio_wide", dynamics[wideBand].ratio);
     }
     else
     {

@@ -20,11 +20,11 @@ FitTargets onlyBands (std::initializer_list<int> slots)
     return targets;
 }
 
-FitTargets allBands (bool wideBand = false)
+FitTargets allBands (bool withWideBand = false)
 {
     FitTargets targets {};
-    std::fill (targets.begin(), targets.begin() + fitBandCount, true);
-    targets[fitWideBand] = wideBand;
+    std::fill (targets.begin(), targets.begin() + bandCount, true);
+    targets[wideBand] = withWideBand;
     return targets;
 }
 
@@ -50,7 +50,7 @@ Curve modelCurve (const BandFitResult& fit, const FitTargets& targets, const std
 {
     std::vector<KnownBand> bands;
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         if (! targets[(size_t) slot])
             continue;
@@ -60,7 +60,7 @@ Curve modelCurve (const BandFitResult& fit, const FitTargets& targets, const std
             { slot, frequencyOf (band), band.gain, qOf (band), chooseBandType (band.kind, band.logFrequency) });
     }
 
-    auto curve = responseCurve (*bankWith (bands, targets[fitWideBand] ? fit.parameters.wideGain : 0.0), frequencies);
+    auto curve = responseCurve (*bankWith (bands, targets[wideBand] ? fit.parameters.wideGain : 0.0), frequencies);
 
     for (auto& point : curve)
         point.level += fit.parameters.offset;
@@ -81,7 +81,7 @@ double rmsDifference (const Curve& a, const Curve& b, double bScale = 1.0)
 
 TEST (BandFit, RecoversOneBellFromItsResponse)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -6.0, 2.0, 1 } });
+    const auto target = responseCurve ({ { 0, 1000.0, -6.0, 2.0, BandType::bell } });
     const auto targets = onlyBands ({ 0 });
     const auto fit = fitBandsToCurve (target, optionsFor (targets));
 
@@ -96,7 +96,7 @@ TEST (BandFit, RecoversOneBellFromItsResponse)
 
 TEST (BandFit, RecoversALowShelfAsALowShelf)
 {
-    const auto target = responseCurve ({ { 0, 200.0, 4.0, 0.7071, 0 } });
+    const auto target = responseCurve ({ { 0, 200.0, 4.0, 0.7071, BandType::lowShelf } });
     const auto targets = onlyBands ({ 0 });
     const auto fit = fitBandsToCurve (target, optionsFor (targets));
 
@@ -108,15 +108,16 @@ TEST (BandFit, RecoversALowShelfAsALowShelf)
 
 TEST (BandFit, FitsSeveralBandsAndNumbersThemByFrequency)
 {
-    const auto target =
-        responseCurve ({ { 0, 80.0, 3.0, 1.0, 1 }, { 1, 600.0, -4.0, 2.0, 1 }, { 2, 5000.0, 5.0, 1.5, 1 } });
+    const auto target = responseCurve ({ { 0, 80.0, 3.0, 1.0, BandType::bell },
+                                         { 1, 600.0, -4.0, 2.0, BandType::bell },
+                                         { 2, 5000.0, 5.0, 1.5, BandType::bell } });
     const auto targets = allBands();
     const auto fit = fitBandsToCurve (target, optionsFor (targets));
 
     ASSERT_TRUE (fit.isFitted());
     EXPECT_LT (rmsDifference (modelCurve (fit, targets, bandFrequencies()), target), 0.3);
 
-    for (int slot = 1; slot < fitBandCount; ++slot)
+    for (int slot = 1; slot < bandCount; ++slot)
         EXPECT_LE (fit.parameters.bands[(size_t) slot - 1].logFrequency,
                    fit.parameters.bands[(size_t) slot].logFrequency);
 }
@@ -140,7 +141,7 @@ TEST (BandFit, AFlatTargetLeavesEveryGainAtZero)
 
 TEST (BandFit, AnAmountBelowOneFitsThatShareOfTheTarget)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -8.0, 1.0, 1 } });
+    const auto target = responseCurve ({ { 0, 1000.0, -8.0, 1.0, BandType::bell } });
     const auto targets = onlyBands ({ 0 });
     const auto fit = fitBandsToCurve (target, optionsFor (targets, 0.5));
 
@@ -151,7 +152,8 @@ TEST (BandFit, AnAmountBelowOneFitsThatShareOfTheTarget)
 
 TEST (BandFit, AnAmountOfZeroScalesEveryGainToZero)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -8.0, 1.0, 1 }, { 1, 100.0, 5.0, 1.0, 1 } });
+    const auto target =
+        responseCurve ({ { 0, 1000.0, -8.0, 1.0, BandType::bell }, { 1, 100.0, 5.0, 1.0, BandType::bell } });
     const auto fit = fitBandsToCurve (target, optionsFor (allBands (true), 0.0));
 
     ASSERT_TRUE (fit.isFitted());
@@ -162,14 +164,15 @@ TEST (BandFit, AnAmountOfZeroScalesEveryGainToZero)
 
 TEST (BandFit, ANegativeAmountInvertsTheGains)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -6.0, 2.0, 1 }, { 1, 150.0, 3.0, 1.0, 1 } });
+    const auto target =
+        responseCurve ({ { 0, 1000.0, -6.0, 2.0, BandType::bell }, { 1, 150.0, 3.0, 1.0, BandType::bell } });
     const auto targets = allBands (true);
     const auto forward = fitBandsToCurve (target, optionsFor (targets, 1.0));
     const auto inverted = fitBandsToCurve (target, optionsFor (targets, -1.0));
 
     ASSERT_TRUE (forward.isFitted() && inverted.isFitted());
 
-    for (int slot = 0; slot < fitBandCount; ++slot)
+    for (int slot = 0; slot < bandCount; ++slot)
     {
         EXPECT_EQ (inverted.parameters.bands[(size_t) slot].gain, -forward.parameters.bands[(size_t) slot].gain);
         EXPECT_EQ (inverted.parameters.bands[(size_t) slot].logFrequency,
@@ -198,8 +201,8 @@ TEST (BandFit, KeepApartHoldsEveryTwoBandsApartEvenWhenTheirStartsCrowd)
 
         ASSERT_TRUE (fit.isFitted());
 
-        for (int a = 0; a < fitBandCount; ++a)
-            for (int b = a + 1; b < fitBandCount; ++b)
+        for (int a = 0; a < bandCount; ++a)
+            for (int b = a + 1; b < bandCount; ++b)
                 EXPECT_GE (std::abs (fit.parameters.bands[(size_t) a].logFrequency
                                      - fit.parameters.bands[(size_t) b].logFrequency),
                            keepApartDistance() - 1e-12)
@@ -211,7 +214,7 @@ TEST (BandFit, KeepApartHoldsEveryTwoBandsApartEvenWhenTheirStartsCrowd)
 
 TEST (BandFit, DynamicBandsTakeShelvesOnlyAtBothEnds)
 {
-    const auto target = responseCurve ({ { 0, 150.0, 6.0, 0.7071, 0 } });
+    const auto target = responseCurve ({ { 0, 150.0, 6.0, 0.7071, BandType::lowShelf } });
 
     for (const bool dynamic : { false, true })
     {
@@ -277,7 +280,8 @@ TEST (BandFit, StartValuesOutsideTheBandLimitsAreHeldWithinThem)
 
 TEST (BandFit, AStopAskedForEndsTheSearchBetweenPasses)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -6.0, 2.0, 1 }, { 1, 150.0, 3.0, 1.0, 1 } });
+    const auto target =
+        responseCurve ({ { 0, 1000.0, -6.0, 2.0, BandType::bell }, { 1, 150.0, 3.0, 1.0, BandType::bell } });
     std::atomic<int> asked { 0 };
     auto options = optionsFor (allBands(), 0.5);
     options.shouldStop = [&asked] { return ++asked >= 3; };
@@ -345,7 +349,8 @@ TEST (BandFit, LoudnessOfSilenceFallsBackToZero)
 
 TEST (BandFit, ABankPassedInIsLeftWithTheFittedBands)
 {
-    const auto target = responseCurve ({ { 0, 1000.0, -6.0, 2.0, 1 }, { 1, 150.0, 3.0, 1.0, 1 } });
+    const auto target =
+        responseCurve ({ { 0, 1000.0, -6.0, 2.0, BandType::bell }, { 1, 150.0, 3.0, 1.0, BandType::bell } });
     const auto targets = onlyBands ({ 0, 1, 6 });
     MonoBandBank bank;
     const auto fit = fitBandsToCurve (target, optionsFor (targets), &bank);

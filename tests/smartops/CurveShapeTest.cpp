@@ -45,14 +45,14 @@ TEST (CurveShape, InterpolateLogFrequencyTowardsANeighbourAtZeroHertzStaysAtTheM
 
 TEST (CurveShape, ChooseBandTypeSplitsShelvesAt2000Hz)
 {
-    EXPECT_EQ (chooseBandType (BandKind::shelf, std::log10 (1999.0)), lowShelfType);
-    EXPECT_EQ (chooseBandType (BandKind::shelf, std::log10 (2000.0)), highShelfType);
-    EXPECT_EQ (chooseBandType (BandKind::bell, std::log10 (1999.0)), bellType);
-    EXPECT_EQ (chooseBandType (BandKind::bell, std::log10 (2000.0)), bellType);
+    EXPECT_EQ (chooseBandType (BandKind::shelf, std::log10 (1999.0)), BandType::lowShelf);
+    EXPECT_EQ (chooseBandType (BandKind::shelf, std::log10 (2000.0)), BandType::highShelf);
+    EXPECT_EQ (chooseBandType (BandKind::bell, std::log10 (1999.0)), BandType::bell);
+    EXPECT_EQ (chooseBandType (BandKind::bell, std::log10 (2000.0)), BandType::bell);
 
     EXPECT_STREQ (bandTypeName (chooseBandType (BandKind::shelf, std::log10 (1999.0))), "Low S");
     EXPECT_STREQ (bandTypeName (chooseBandType (BandKind::shelf, std::log10 (2000.0))), "High S");
-    EXPECT_STREQ (bandTypeName (bellType), "Bell");
+    EXPECT_STREQ (bandTypeName (BandType::bell), "Bell");
 }
 
 TEST (CurveShape, PositiveFrequencyPointsLeaveOutWhatHasNoPlaceOnALogAxis)

@@ -172,7 +172,7 @@ TEST (ResultWriters, BandSectionStatesFollowGainsAndFlags)
     {
         BandFitOptions options;
         options.targets[0] = true;
-        options.targets[fitWideBand] = c.wideTarget;
+        options.targets[wideBand] = c.wideTarget;
         options.dynamic = c.dynamic;
         options.zeroGains = c.zeroGains;
         auto fit = oneBandFit (500.0, 1.0, c.gain);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/BandBank.h"
-#include "dsp/LogFrequencyAxis.h"
+#include "dsp/analysis/LogFrequencyAxis.h"
+#include "dsp/bank/BandBank.h"
 #include "smartops/solver/SolverTypes.h"
 
 #include <gtest/gtest.h>
@@ -36,23 +36,27 @@ struct KnownBand
     double frequency; // Hz
     double gain;      // dB
     double q;
-    int type; // 0 low shelf, 1 bell, 2 high shelf
+    BandType type;
 };
 
 // A bank at the solver's rate with the given bands on, nothing else.
 inline std::unique_ptr<MonoBandBank> bankWith (const std::vector<KnownBand>& bands, double wideGain = 0.0)
 {
     auto bank = std::make_unique<MonoBandBank>();
-    bank->prepare (rate, 1, 1.0);
+    bank->prepare (rate, QualityMode::precise, 1.0);
 
     for (int slot = 0; slot < 6; ++slot)
-        bank->setBandMode (slot, false, 0, false);
+        bank->setBandMode (slot, { false, DynamicsMode::off, false, false });
 
     for (const auto& band : bands)
     {
-        bank->setBandParameters (band.slot, band.frequency / rate, band.q, band.type, std::pow (10.0, band.gain / 20.0),
-                                 band.frequency / rate, band.q, false, 1.0, true);
-        bank->setBandMode (band.slot, true, 0, false);
+        BandSettings settings;
+        settings.frequency = band.frequency / rate;
+        settings.q = band.q;
+        settings.type = band.type;
+        settings.gain = std::pow (10.0, band.gain / 20.0);
+        bank->setBandParameters (band.slot, settings, true);
+        bank->setBandMode (band.slot, { true, DynamicsMode::off, false, false });
     }
 
     bank->setWideBand (std::pow (10.0, wideGain / 20.0), 1.0);
