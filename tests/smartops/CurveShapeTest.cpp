@@ -1,4 +1,5 @@
 #include "smartops/solver/CurveShape.h"
+#include "tests/support/ModePrinting.h"
 
 #include <gtest/gtest.h>
 
