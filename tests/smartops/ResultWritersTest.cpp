@@ -53,7 +53,7 @@ std::unique_ptr<juce::XmlElement> parsed (const juce::String& text)
     return element;
 }
 
-double numberOf (const juce::XmlElement& element, const char* id)
+double numberOf (const juce::XmlElement& element, juce::StringRef id)
 {
     return element.getStringAttribute (id).getDoubleValue();
 }
@@ -299,7 +299,7 @@ TEST (ResultWriters, DynamicDeresonateSetsDetectorsAtTheResonances)
     for (int band = 1; band <= 3; ++band)
     {
         const auto n = juce::String (band);
-        const auto id = [&n] (const char* stem) { return (juce::String (stem) + "_" + n).toRawUTF8(); };
+        const auto id = [&n] (const char* stem) { return juce::String (stem) + "_" + n; };
         EXPECT_EQ (attributeOf (*element, id ("bandActive")), "On");
         EXPECT_EQ (attributeOf (*element, id ("bandGain")), "0.0");
         EXPECT_EQ (attributeOf (*element, id ("bandDynRatio")), "6.00");

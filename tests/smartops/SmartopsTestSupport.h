@@ -120,7 +120,7 @@ inline void expectFiniteNumbers (const juce::XmlElement& element)
     }
 }
 
-inline juce::String attributeOf (const juce::XmlElement& element, const char* id)
+inline juce::String attributeOf (const juce::XmlElement& element, juce::StringRef id)
 {
     return element.getStringAttribute (id, "<absent>");
 }
