@@ -3,7 +3,11 @@
 #include "smartops/writers/ResultWriters.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace smartopsTest;
 
@@ -113,4 +117,29 @@ TEST (SolverResultWriters, TheControllersStopCheckReachesTheFits)
     };
     EXPECT_FALSE (writers.writeStaticMatch (records, settings, false, counting).isEmpty());
     EXPECT_GT (passes, 4); // at least one pass in each of the four stages of a partial amount
+}
+
+// Several learn controllers share one set of writers and may call it at once: the writers keep
+// no state between calls, so runs side by side write what a run alone writes.
+TEST (SolverResultWriters, RunsOnSeveralThreadsAtOnceWriteWhatOneRunWrites)
+{
+    const auto writers = std::make_shared<const SolverResultWriters>();
+    const auto records = recordsFrom (learnedLevel, referenceLevel);
+    const auto settings = everyTarget (0.5);
+    const auto alone = writers->writeDynamicMatch (records, settings, true, {});
+    ASSERT_FALSE (alone.isEmpty());
+
+    std::array<juce::String, 3> results;
+    std::vector<std::thread> threads;
+
+    for (auto& result : results)
+        threads.emplace_back ([&writers, &records, &settings, &result] {
+            result = writers->writeDynamicMatch (records, settings, true, {});
+        });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    for (const auto& result : results)
+        EXPECT_EQ (result, alone);
 }
