@@ -10,6 +10,7 @@
 #include "dsp/SlopeFilter.h"
 #include "dsp/SpectrumAnalyser.h"
 
+#include <atomic>
 #include <vector>
 
 // The complete dynamic equaliser for one signal. Per block of at most 32 frames at the host rate
@@ -117,7 +118,7 @@ public:
 
     void setLearnCapture (bool on) noexcept;
     bool isLearnCaptureOn() const noexcept { return learnCapture; }
-    bool hasLearnCaptureRun() const noexcept { return learnCaptureRan; }
+    bool hasLearnCaptureRun() const noexcept { return learnCaptureRan.load (std::memory_order_relaxed); }
 
     // The summed analyser frames divided by their count (zeros before the first). Allocates.
     std::vector<float> getLearnCapture() const;
@@ -190,7 +191,7 @@ private:
     bool delta = false;
     bool solo = false;
     bool learnCapture = false;
-    bool learnCaptureRan = false;
+    std::atomic<bool> learnCaptureRan { false }; // read by other instances' learn controllers
 
     ResponseCurve curves[2];
     Bank bank;
