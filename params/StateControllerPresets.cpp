@@ -22,6 +22,9 @@ std::vector<double> StateController::snapshotValues (const ParamSnapshot& snapsh
 
 void StateController::recordPresetValues()
 {
+    if (! historyEnabled)
+        return;
+
     history.pushPresetValues (getCurrentPresetName(), currentValues(), manager->getExtraValues());
     historyChanged = true;
 }
@@ -39,8 +42,13 @@ void StateController::selectPreset (int index)
         return;
 
     const platform::ScopedLock scopedLock (lock);
-    history.pushPresetChange (manager->getCurrentPreset());
-    historyChanged = true;
+
+    if (historyEnabled)
+    {
+        history.pushPresetChange (manager->getCurrentPreset());
+        historyChanged = true;
+    }
+
     manager->selectPreset (index, true);
     refreshAbEqualAndModified();
 }
@@ -118,7 +126,7 @@ void StateController::renamePreset (int index, const juce::String& name)
         return;
 
     // Only a rename of the current slot is a step; a rename that changed nothing is none.
-    if (index == manager->getCurrentPreset())
+    if (index == manager->getCurrentPreset() && historyEnabled)
     {
         history.pushPresetRename (previousName);
         historyChanged = true;
@@ -171,8 +179,12 @@ bool StateController::revertDefaultPreset()
     if (! manager->revertDefaultPreset (fileName))
         return false;
 
-    history.pushPresetValues (name, values, extraValues);
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushPresetValues (name, values, extraValues);
+        historyChanged = true;
+    }
+
     return true;
 }
 
@@ -242,8 +254,13 @@ void StateController::resetPresetsToStored()
 void StateController::selectAb (bool useB)
 {
     const platform::ScopedLock scopedLock (lock);
-    history.pushAbSelection (manager->isBSelected());
-    historyChanged = true;
+
+    if (historyEnabled)
+    {
+        history.pushAbSelection (manager->isBSelected());
+        historyChanged = true;
+    }
+
     manager->selectAb (useB);
     modified = manager->isCurrentPresetModified();
 }
@@ -266,8 +283,12 @@ void StateController::copyAtoB()
     // brings them back.
     manager->captureToActiveSlots();
     const auto& b = manager->getStateB();
-    history.pushCopyAtoB (snapshotValues (b), b.getExtraValues(), manager->isAbInitial());
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushCopyAtoB (snapshotValues (b), b.getExtraValues(), manager->isAbInitial());
+        historyChanged = true;
+    }
+
     manager->copyAtoB();
     abEqual = true;
 }
@@ -277,8 +298,12 @@ void StateController::copyBtoA()
     const platform::ScopedLock scopedLock (lock);
     manager->captureToActiveSlots();
     const auto& a = manager->getStateA();
-    history.pushCopyBtoA (snapshotValues (a), a.getExtraValues(), manager->isAbInitial());
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushCopyBtoA (snapshotValues (a), a.getExtraValues(), manager->isAbInitial());
+        historyChanged = true;
+    }
+
     manager->copyBtoA();
     abEqual = true;
 }
