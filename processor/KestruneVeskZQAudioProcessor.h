@@ -3,6 +3,7 @@
 #include "dsp/EngineFront.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "smartops/KestruneTemplateLearnController.h"
 
 #include <array>
 #include <atomic>
@@ -28,7 +29,8 @@ public:
     KestruneVeskZQAudioProcessor();
 
     // Leaves the instance registry first, so that no other instance reaches this one while its
-    // members go.
+    // members go; then shuts the learn controller down (its thread ends and it leaves the live
+    // controllers) before the engine front goes.
     ~KestruneVeskZQAudioProcessor() override;
 
     //==============================================================================
@@ -94,6 +96,12 @@ public:
     // most 10000 Hz, the low-pass frequency at least 20 Hz, exchanged when both filters are on
     // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
     void getCutFilterRange (double& low, double& high);
+
+    // Under the callback lock: the engine in use ran its learn capture.
+    bool hasLearnCaptureRun() const override;
+
+    // The smart operations' worker of this instance.
+    KestruneTemplateLearnController& getLearnController() noexcept { return learnController; }
 
     // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
     // prepared afresh in it and cleared, every parameter is flagged for the engine, the
@@ -178,6 +186,9 @@ private:
         copyQ = 1,
         copyFrequency = 2
     };
+
+    // Made before the engine front and destroyed after it, but shut down before it goes.
+    KestruneTemplateLearnController learnController { *this };
 
     // The product editor reads it through a pointer; nothing sets it.
     bool editorPersistentFlag = false;
