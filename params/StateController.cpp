@@ -30,6 +30,24 @@ StateController::StateController (std::unique_ptr<ParamManager> parameterManager
 StateController::~StateController() = default;
 
 //==============================================================================
+StateController::ScopedReplacement::ScopedReplacement (StateController& controller)
+    : owner (controller), scopedLock (controller.lock)
+{
+    // Odd from here; the values written after it are seen no earlier than the odd count.
+    if (owner.replacementDepth++ == 0)
+    {
+        owner.replacements.fetch_add (1, std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_release);
+    }
+}
+
+StateController::ScopedReplacement::~ScopedReplacement()
+{
+    if (--owner.replacementDepth == 0)
+        owner.replacements.fetch_add (1, std::memory_order_release);
+}
+
+//==============================================================================
 juce::String StateController::getTextForValue (int index, double value) const
 {
     return parameter (index).valueToText (value);
@@ -217,7 +235,8 @@ void StateController::sortBands (const std::vector<int>& frequencyIndices)
 {
     const auto moves = makeBandSortMoves (*manager, frequencyIndices);
 
-    const platform::ScopedLock scopedLock (lock);
+    // A band's block of values moves as a whole, its side-chain link among them.
+    const ScopedReplacement replacement (*this);
 
     for (const auto& [index, normalised] : moves)
         setNormalisedWithUndo (index, normalised);
@@ -225,7 +244,7 @@ void StateController::sortBands (const std::vector<int>& frequencyIndices)
 
 void StateController::revertParametersToPreset (int first, int last)
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     std::map<int32_t, float> previous;
 
     for (int i = std::max (0, first); i <= std::min (getNumParameters() - 1, last); ++i)

@@ -7,6 +7,7 @@
 #include "platform/CriticalSection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,6 +50,41 @@ public:
     ProcessSettings& getProcessSettings() noexcept { return settings; }
 
     const juce::String& getFileName() const noexcept { return fileName; }
+
+    //==============================================================================
+    // Replacements of the values as a whole: a preset, A or B, an undo or redo step, a
+    // snapshot, sorted or reverted bands, a restored state. Each is counted twice, as it begins
+    // and as it ends, so the count is odd while one is under way. A thread that reads several
+    // values without the lock (the audio thread) brackets its reads with the count: values
+    // read while it moved may belong to different states, and a change that follows from the
+    // difference between two values it read (a side chain relinked) is no user's when a
+    // replacement came between them.
+
+    // Acquire: the values read after it are at least as new as the count.
+    std::uint32_t getReplacementCount() const noexcept { return replacements.load (std::memory_order_acquire); }
+
+    // Whether the count is still the one read before a run of reads: the values read meanwhile
+    // belong to one state.
+    bool isReplacementCountStill (std::uint32_t count) const noexcept
+    {
+        std::atomic_thread_fence (std::memory_order_acquire);
+        return replacements.load (std::memory_order_relaxed) == count;
+    }
+
+    // Brackets a replacement made by a caller that works on the manager directly. Holds the lock
+    // for its lifetime; replacements inside others count once.
+    class ScopedReplacement
+    {
+    public:
+        explicit ScopedReplacement (StateController& controller);
+        ~ScopedReplacement();
+
+    private:
+        StateController& owner;
+        const platform::ScopedLock scopedLock;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedReplacement)
+    };
 
     //==============================================================================
     // Per-parameter accessors. No lock: the processor's apply path and the editor's frame
@@ -322,6 +358,8 @@ private:
     std::unique_ptr<RelaxedAtomic<float>[]> hostScale;
     std::unique_ptr<std::atomic<const char*>[]> pendingRulers;
     std::atomic<bool> rulerSettingsPending { false };
+    std::atomic<std::uint32_t> replacements { 0 };
+    int replacementDepth = 0; // guarded by the lock
 
     JUCE_DECLARE_NON_COPYABLE (StateController)
 };

@@ -34,7 +34,8 @@ bool StateController::redo()
 // restores what it overwrote.
 bool StateController::stepHistory (bool back)
 {
-    const platform::ScopedLock scopedLock (lock);
+    // Every step re-establishes a recorded state; even one parameter's is no new edit.
+    const ScopedReplacement replacement (*this);
     const auto* next = back ? history.getNextUndo() : history.getNextRedo();
 
     if (next == nullptr)

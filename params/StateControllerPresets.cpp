@@ -41,7 +41,7 @@ void StateController::selectPreset (int index)
     if (! manager->isValidSlot (index))
         return;
 
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
 
     if (historyEnabled)
     {
@@ -143,7 +143,7 @@ void StateController::renameCurrentPreset (const juce::String& name)
 
 bool StateController::storeUserPreset (int index, const juce::String& name)
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
     return manager->storeUserPreset (fileName, index, name);
 }
@@ -162,14 +162,14 @@ bool StateController::saveCurrentPresetToFile()
 
 bool StateController::overwriteDefaultPreset()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
     return manager->overwriteDefaultPreset (fileName);
 }
 
 bool StateController::revertDefaultPreset()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     const auto name = getCurrentPresetName();
     const auto values = currentValues();
     const auto extraValues = manager->getExtraValues();
@@ -190,7 +190,7 @@ bool StateController::revertDefaultPreset()
 
 void StateController::revertCurrentPreset()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     recordPresetValues();
 
     const int current = manager->getCurrentPreset();
@@ -212,7 +212,7 @@ void StateController::revertCurrentPreset()
 
 bool StateController::deleteCurrentUserPreset()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     const int current = manager->getCurrentPreset();
 
     if (! manager->isUserSlot (current))
@@ -246,14 +246,14 @@ int StateController::getUserPresetCount()
 
 void StateController::resetPresetsToStored()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     manager->resetPresetsToStored();
 }
 
 //==============================================================================
 void StateController::selectAb (bool useB)
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
 
     if (historyEnabled)
     {
@@ -277,7 +277,7 @@ void StateController::selectB()
 
 void StateController::copyAtoB()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
 
     // B's snapshot first takes the edits made while it was selected, so that undoing the copy
     // brings them back.
@@ -295,7 +295,7 @@ void StateController::copyAtoB()
 
 void StateController::copyBtoA()
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     manager->captureToActiveSlots();
     const auto& a = manager->getStateA();
     if (historyEnabled)
@@ -317,7 +317,7 @@ void StateController::captureValues (ParamSnapshot& snapshot)
 
 void StateController::applySnapshotWithUndo (const ParamSnapshot& snapshot)
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     recordPresetValues();
     manager->applySnapshotValues (snapshot);
     refreshAbEqualAndModified();
@@ -325,7 +325,7 @@ void StateController::applySnapshotWithUndo (const ParamSnapshot& snapshot)
 
 void StateController::applyPresetXmlWithUndo (const juce::XmlElement& element)
 {
-    const platform::ScopedLock scopedLock (lock);
+    const ScopedReplacement replacement (*this);
     recordPresetValues();
     manager->applyXml (element);
     refreshAbEqualAndModified();

@@ -32,8 +32,15 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
                                                 const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), entries),
-      stateController (std::move (manager), settingsFileName)
+      stateController (std::move (manager), settingsFileName),
+      hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters())),
+      hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters()))
 {
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        hostNotices[(size_t) index].store (false);
+
+    hostReadsEveryValue();
+
     if (! hostOrder.empty())
     {
         jassert ((int) hostOrder.size() == stateController.getNumParameters());
@@ -186,6 +193,11 @@ int KestruneAudioProcessor::getCurrentProgram() { return stateController.getMana
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
     stateController.selectPresetIfValid (index);
+
+    // The limits the program's values set are part of them: the host learns them as it learns
+    // the program's values, not as changes of their own.
+    followLimits (-1);
+    dropHostNotices();
 
     const platform::ScopedTryLock processing (getCallbackLock());
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/GlobalParamList.h"
+#include "params/RelaxedAtomic.h"
 #include "params/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
@@ -93,7 +94,8 @@ public:
 
     // Selects a factory slot, or a user slot that holds a preset (anything else is ignored),
     // and hands the changes to the engine at once when the callback lock is free; otherwise
-    // the next block does. Never waits for the audio thread.
+    // the next block does. Never waits for the audio thread. The limits the program's values
+    // set hold at once.
     void setCurrentProgram (int index) override;
 
     // "N/A" for an empty user slot.
@@ -110,8 +112,12 @@ public:
     // 0), then applies the block's values, each read as its parameter reads a text and clamped
     // to its range; a parameter the block lacks or cannot give keeps slot 0's value. A block
     // that is not this product's (damaged, truncated, foreign) leaves every parameter there.
-    // The restored values reach the engine through their dspPending flags. Ends with
-    // stateRestored.
+    // The whole is one replacement of the values (StateController::getReplacementCount), and
+    // the limits that follow values move with it (followLimits), so the host reads at once
+    // what it keeps reading. The restored values reach the engine through their dspPending
+    // flags; the host learns them from the restore itself, so none is sent to it as a change
+    // and host notices asked for before are dropped. The product adds its part (stateRestored)
+    // before that.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -224,6 +230,28 @@ public:
     // callback lock is free (otherwise by the next block), and told to the host.
     void setParameterFromEditor (int modelIndex, float normalised);
 
+    // The product's part of a change of a value made outside the engine's path (by the host,
+    // a restore, a program, the editor): parameters whose limits follow the value (a product's
+    // band Q follows its band's type) take their new limits at once, so the host reads right
+    // away the value that holds; a value a limit moves is told to the host (requestHostNotice).
+    // -1 stands for every parameter. Any thread, the audio thread included: takes no lock and
+    // allocates nothing. Does nothing here.
+    virtual void followLimits (int modelIndex);
+
+    // Asks for the host to be told the parameter's value from the message thread
+    // (performDeferredWork): a change the product made itself, on any thread, that no host or
+    // editor reported. Only the message thread may tell a VST3 host, and a host told by another
+    // thread while it restores a session may take the old value over the restored one. Takes no
+    // lock and allocates nothing. A restore drops the requests made before it.
+    void requestHostNotice (int modelIndex) noexcept;
+
+    // Drops every request not yet sent.
+    void dropHostNotices() noexcept;
+
+    // The host reads every value afresh (a restore, the plug-in opened): the notices asked for
+    // before and the host-pending flags are dropped, and the values are what the host knows.
+    void hostReadsEveryValue() noexcept;
+
     // Frames processed since prepareToPlay, restarted at 0 beyond 1000000000.
     int getFrameCounter() const noexcept { return frameCounter; }
 
@@ -247,10 +275,11 @@ public:
     bool takeEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
 
     //==============================================================================
-    // Work the audio thread leaves to the message thread. A timer runs it while the processor
-    // has been prepared; it reports a deferred latency change when no editor is open (the
-    // editor reports it itself, with a message) and notes whether an editor is open, which
-    // the audio thread reads without the framework's editor lock. Products add their own.
+    // Work the audio thread leaves to the message thread. A timer runs it from construction
+    // on; it reports a deferred latency change when no editor is open (the editor reports it
+    // itself, with a message), notes whether an editor is open, which the audio thread reads
+    // without the framework's editor lock, and tells the host the values asked for with
+    // requestHostNotice, serialised with restores. Products add their own, before calling it.
     virtual void performDeferredWork();
 
     // Whether an editor was open at the last look from the message thread.
@@ -324,15 +353,19 @@ protected:
     // and needs every setting again.
     void applyEveryPendingParameter();
 
-    // The timer of performDeferredWork; a product stops it first thing in its destructor, so
-    // that no callback reaches its members while they are destroyed.
+    // The timer of performDeferredWork: a product starts it last thing in its constructor (the
+    // base's prepareToPlay does, when it has not) and stops it first thing in its destructor,
+    // so that no callback reaches its members while they are built or destroyed. Without a
+    // message manager (a command-line host) there is no timer: the product's deferred work
+    // then waits for whoever calls performDeferredWork.
+    void startDeferredWork();
     void stopDeferredWork();
 
-    // The product's part of a restore, run last by setStateInformation, under stateBlockLock
-    // and no other lock, whatever the block held. savedVersion is the version that wrote the
-    // block, or versionString when the block names none or was not this product's. The
-    // session element then holds the restored session's, so a check of a compatibility setting
-    // recorded in it belongs here. Does nothing here.
+    // The product's part of a restore, run by setStateInformation once the values and their
+    // limits are in place, under stateBlockLock and no other lock, whatever the block held.
+    // savedVersion is the version that wrote the block, or versionString when the block names
+    // none or was not this product's. The session element then holds the restored session's,
+    // so a check of a compatibility setting recorded in it belongs here. Does nothing here.
     virtual void stateRestored (const juce::String& savedVersion);
 
     // Held by every save and restore of the state block: work that must not straddle a restore
@@ -380,6 +413,13 @@ private:
     // Sends the parameter's current value to the host at its host position.
     void sendValueToHost (int modelIndex);
 
+    // Tells the host the values of the requests made so far (the message thread, under
+    // stateBlockLock), those it does not know already.
+    void sendRequestedHostNotices();
+
+    // Records the model position the host knows for the parameter.
+    void hostKnows (int modelIndex, float normalised) noexcept;
+
     // The state block's parts (KestruneAudioProcessorState.cpp). The caller holds
     // stateBlockLock.
     void writeState (juce::XmlElement& state);
@@ -401,6 +441,16 @@ private:
 
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<DeferredWorkTimer> deferredWork;
+
+    // Per model index, a host notice asked for (requestHostNotice); anyHostNotice is raised
+    // after the flag, so the message thread looks at the flags only when there is one.
+    std::unique_ptr<std::atomic<bool>[]> hostNotices;
+    std::atomic<bool> anyHostNotice { false };
+
+    // Per model index, the model position the host last knew: the one it set, the one it was
+    // told, or the one it read at a restore. A notice that would tell it the same again is no
+    // change, and is not sent.
+    std::unique_ptr<RelaxedAtomic<float>[]> hostKnownValues;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

@@ -29,7 +29,15 @@ void KestruneAudioProcessor::KestruneAudioProcessorParameter::setValue (float ho
     const float normalised = juce::jlimit (0.0f, 1.0f, owner.stateController.fromHostValue (modelIndex, hostValue));
 
     // The host already knows the value: every consumer but the host is told.
-    modelParameter().setNormalisedValue (normalised, false, ParameterChange::allPendingExceptHost);
+    auto& parameter = modelParameter();
+    parameter.setNormalisedValue (normalised, false, ParameterChange::allPendingExceptHost);
+    owner.hostKnows (modelIndex, normalised);
+    owner.followLimits (modelIndex);
+
+    // A value the parameter's limits hold back (a shelf's Q below 0.3) is not the one the host
+    // set: it is told the one that holds, as of any change.
+    if (parameter.getNormalisedValue() != normalised)
+        owner.requestHostNotice (modelIndex);
 }
 
 float KestruneAudioProcessor::KestruneAudioProcessorParameter::getDefaultValue() const

@@ -20,8 +20,10 @@ public:
 
     // A value from the host: automation, a generic editor, a control surface, the host's bypass
     // button. The model parameter moves there and is flagged for the engine and the editors,
-    // with no undo step and nothing sent back to the host. Allocates nothing and takes no lock,
-    // so the host may call it on the audio thread. A value that is not finite is ignored.
+    // with no undo step and nothing sent back to the host; the limits that follow it move at
+    // once (followLimits). A value its own limits hold back is told back to the host later,
+    // as the value that holds (requestHostNotice). Allocates nothing and takes no lock, so the
+    // host may call it on the audio thread. A value that is not finite is ignored.
     void setValue (float hostValue) override;
 
     float getDefaultValue() const override;

@@ -39,14 +39,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     prepareConversionBuffer (maximumBlockSize);
     frameCounter = 0;
     prepared = true;
-
-    // The timer thread calls back on the message thread only; without a message manager (a
-    // command-line host) nothing is deferred to it but the notices, which prepareToPlay reports.
-    if (deferredWork == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-    {
-        deferredWork = std::make_unique<DeferredWorkTimer> (*this);
-        deferredWork->startTimer (deferredWorkIntervalMs);
-    }
+    startDeferredWork();
 }
 
 void KestruneAudioProcessor::releaseResources()
@@ -54,6 +47,16 @@ void KestruneAudioProcessor::releaseResources()
     prepared = false;
     requestedLatency = getLatencySamples();
     latencyChangePending = false;
+}
+
+void KestruneAudioProcessor::startDeferredWork()
+{
+    // The timer thread calls back on the message thread only.
+    if (deferredWork == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        deferredWork = std::make_unique<DeferredWorkTimer> (*this);
+        deferredWork->startTimer (deferredWorkIntervalMs);
+    }
 }
 
 void KestruneAudioProcessor::stopDeferredWork()
@@ -243,6 +246,7 @@ void KestruneAudioProcessor::notifyHostOfChangedParameters()
 void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float normalised)
 {
     stateController.setNormalisedWithUndo (modelIndex, normalised);
+    followLimits (modelIndex);
 
     if (! hasRemoteChannel())
     {
@@ -258,9 +262,69 @@ void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float norma
 
 void KestruneAudioProcessor::sendValueToHost (int modelIndex)
 {
+    const float normalised = stateController.getNormalisedValue (modelIndex);
+    hostKnows (modelIndex, normalised);
+
     if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
-        adaptor->sendValueChangedMessageToListeners (
-            stateController.toHostValue (modelIndex, stateController.getNormalisedValue (modelIndex)));
+        adaptor->sendValueChangedMessageToListeners (stateController.toHostValue (modelIndex, normalised));
+}
+
+void KestruneAudioProcessor::followLimits (int) {}
+
+void KestruneAudioProcessor::requestHostNotice (int modelIndex) noexcept
+{
+    if (! juce::isPositiveAndBelow (modelIndex, stateController.getNumParameters()))
+        return;
+
+    hostNotices[(size_t) modelIndex].store (true, std::memory_order_relaxed);
+    anyHostNotice.store (true, std::memory_order_release);
+}
+
+void KestruneAudioProcessor::dropHostNotices() noexcept
+{
+    anyHostNotice.store (false, std::memory_order_relaxed);
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+        hostNotices[(size_t) index].store (false, std::memory_order_relaxed);
+}
+
+void KestruneAudioProcessor::hostReadsEveryValue() noexcept
+{
+    dropHostNotices();
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+    {
+        stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+        hostKnows (index, stateController.getNormalisedValue (index));
+    }
+}
+
+void KestruneAudioProcessor::hostKnows (int modelIndex, float normalised) noexcept
+{
+    if (juce::isPositiveAndBelow (modelIndex, stateController.getNumParameters()))
+        hostKnownValues[(size_t) modelIndex] = normalised;
+}
+
+void KestruneAudioProcessor::sendRequestedHostNotices()
+{
+    if (! anyHostNotice.exchange (false, std::memory_order_acquire))
+        return;
+
+    // The value sent is the one at hand now, and a restore cannot come between reading it and
+    // sending it: the host never hears of a value older than a session it loaded. A value that
+    // came back to what the host knows (a limit that moved and moved back) is no change.
+    const platform::ScopedLock blockLock (stateBlockLock);
+
+    for (int index = 0; index < stateController.getNumParameters(); ++index)
+    {
+        if (! hostNotices[(size_t) index].exchange (false, std::memory_order_relaxed))
+            continue;
+
+        stateController.consumeChangeFlags (index, ParameterChange::hostPending);
+
+        if (stateController.getNormalisedValue (index) != hostKnownValues[(size_t) index])
+            sendValueToHost (index);
+    }
 }
 
 //==============================================================================
@@ -295,6 +359,8 @@ void KestruneAudioProcessor::performDeferredWork()
 {
     const bool editorExists = getActiveEditor() != nullptr;
     editorOpen = editorExists;
+
+    sendRequestedHostNotices();
 
     // An open editor reports a latency change itself, together with a message to the user.
     if (editorExists || ! takeLatencyChangeNotice (true))

@@ -140,8 +140,18 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto savedVersion = state != nullptr ? state->getStringAttribute (versionAttribute) : juce::String();
 
     const platform::ScopedLock blockLock (stateBlockLock);
-    restoreState (state);
+
+    {
+        const StateController::ScopedReplacement replacement (stateController);
+        restoreState (state);
+        followLimits (-1);
+    }
+
     stateRestored (savedVersion.isNotEmpty() ? savedVersion : versionString);
+
+    // The host reads the restored values, and ranges, from the restore: nothing of them, and
+    // nothing asked before, is sent to it as a change.
+    hostReadsEveryValue();
 }
 
 void KestruneAudioProcessor::stateRestored (const juce::String&) {}

@@ -65,8 +65,14 @@ constexpr double lowestLowPass = 20.0;
 KestruneVeskZQAudioProcessor::KestruneVeskZQAudioProcessor()
     : KestruneAudioProcessor (ProductParameters::createParameters(), {}, makeBusesProperties(), hostOrderForWrapper())
 {
+    linkBaseline.fill (noBaseline);
     applyRulerDefaults();
     engineFront.prepare (getPreparedSampleRate());
+
+    // The host reads the "Default" preset's values within their limits from the start.
+    followLimits (-1);
+    hostReadsEveryValue();
+    startDeferredWork();
 }
 
 KestruneVeskZQAudioProcessor::~KestruneVeskZQAudioProcessor()

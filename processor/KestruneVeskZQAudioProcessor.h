@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 // The product: the one processor class every deliverable instantiates, one object per plug-in
@@ -76,8 +77,13 @@ public:
 
     // Also does what the audio thread left to the message thread: a quality change (it prepares
     // the engine, which allocates), the display rulers of the band Q, and the side-chain copies
-    // of a relink (they record undo history).
+    // of a relink (they record undo history and tell the host); then the base's work.
     void performDeferredWork() override;
+
+    // A band's type sets its Q's limits, the quality the attacks' (0.01 ms in the "Insane"
+    // modes, 0.1 ms otherwise, as the engine will run it); the engine's application sets the
+    // same again.
+    void followLimits (int modelIndex) override;
 
     //==============================================================================
     // DataInterface: the values of DataId and the commands of CommandId.
@@ -106,7 +112,8 @@ public:
     // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
     // prepared afresh in it and cleared, every parameter is flagged for the engine, the
     // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
-    // modes, 0.1 ms otherwise). Returns whether the mode changed.
+    // modes, 0.1 ms otherwise; an attack they move is told to the host). Returns whether the
+    // mode changed.
     bool setQualityMode (int mode);
 
     // A change of the main input between mono and stereo flags every parameter for the engine.
@@ -124,9 +131,9 @@ public:
     int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
 
 protected:
-    // Drops the side-chain copies the audio thread left before the restore. A session saved by
-    // a version older than 1.3.0 knew the band gains as -12 to +12 dB: their range becomes that,
-    // each keeping its plain value (read clamped to it).
+    // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB: their
+    // range becomes that, each keeping its plain value (read clamped to it). (The side-chain
+    // copies a relink asked for before the restore lapse with it: see applyBandFilter.)
     //
     // An AAX instance also checks how the host will recall the session's automation: it posts
     // a notice when "AAX_stepped_force_old_behavior" differs from the value the restored
@@ -170,15 +177,22 @@ private:
     void applyBandMode (int band);
     void applyBandType (int band);
     void applyBandFilter (int band);
-    void copyToSidechainAtRelink (int band);
-    void copyToSidechain (int band, int copy);
-    void performSidechainCopy (int band, int copy);
+    void copyToSidechainAtRelink (int band, std::uint32_t replacement);
+    void copyToSidechain (int band, int copy, std::uint32_t replacement);
+    void performSidechainCopy (int band, int copy, std::uint32_t replacement);
+    void performPendingSidechainCopies();
     void applyDynamics (int engineBand, int direction, int releaseType, int release, int attack, int ratio);
     void applyCutFilters();
     void applyAnalyzerMode();
     void applyFilterMode();
     void switchQualityMode (int mode);
     void reportEngineLatency();
+
+    // The limits of a band's Q by its type, of the attacks by a quality mode. A value they move
+    // is told to the host.
+    void followBandType (int band);
+    void followQualityMode (int mode);
+    void setLimitsTellingHost (int index, double low, double high, double limitDefault);
 
     // What a relink copies from the band to its side-chain filter.
     enum SidechainCopy : int
@@ -204,7 +218,13 @@ private:
     int appliedAnalyzerMode = 3;
 
     // Per band, what the last application of its filter saw, so that relinking the side chain
-    // can copy a Q or frequency that moved while it was linked.
+    // can copy a Q or frequency that moved while it was linked. linkBaseline is the state
+    // controller's replacement count the bookkeeping belongs to: after a replacement (a
+    // restore, a preset, A/B, undo) it starts afresh from the values found, so only a change
+    // made since then is a user's relink or move. Odd, as before any application, it matches
+    // no finished replacement: the first application after construction only takes note.
+    static constexpr std::uint32_t noBaseline = 1;
+    std::array<std::uint32_t, ProductParam::numBands> linkBaseline;
     std::array<int, ProductParam::numBands> lastSideChainLink {};
     std::array<double, ProductParam::numBands> lastBandQ {};
     std::array<double, ProductParam::numBands> lastBandFrequency {};
@@ -221,8 +241,10 @@ private:
     // A quality change the audio thread left to the message thread.
     std::atomic<bool> qualityChangePending { false };
 
-    // Per band, the SidechainCopy bits the audio thread left to the message thread.
-    std::array<std::atomic<int>, ProductParam::numBands> pendingSidechainCopies {};
+    // Per band, the SidechainCopy bits left to the message thread (low half) and the
+    // replacement count they were asked under (high half): a copy asked before a replacement
+    // lapses with it.
+    std::array<std::atomic<std::uint64_t>, ProductParam::numBands> pendingSidechainCopies {};
 
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;

@@ -220,14 +220,44 @@ void KestruneVeskZQAudioProcessor::applyBandMode (int band)
     reportEngineLatency();
 }
 
+void KestruneVeskZQAudioProcessor::followLimits (int index)
+{
+    const bool every = index < 0;
+
+    for (int band = 0; band < numBands; ++band)
+        if (every || index == bandIndex (band, bandType))
+            followBandType (band);
+
+    if (every || index == quality)
+        followQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
+}
+
+void KestruneVeskZQAudioProcessor::followBandType (int band)
+{
+    const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
+
+    // The limits clamp what the engine receives and the host reads; the stored Q stays, so a
+    // shelf's 1.6 is a bell's 4.0 again once the type returns.
+    setLimitsTellingHost (bandIndex (band, bandQ), range.low, range.high, range.limitDefault);
+}
+
+void KestruneVeskZQAudioProcessor::setLimitsTellingHost (int index, double low, double high, double limitDefault)
+{
+    const float before = stateController.getNormalisedValue (index);
+    stateController.setParameterLimits (index, low, high, limitDefault);
+
+    if (stateController.getNormalisedValue (index) != before)
+        requestHostNotice (index);
+}
+
 void KestruneVeskZQAudioProcessor::applyBandType (int band)
 {
     const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
     const int qIndex = bandIndex (band, bandQ);
 
-    // The limits clamp what the engine receives; the stored Q stays, so a shelf's 1.6 is a
-    // bell's 4.0 again once the type returns.
-    stateController.setParameterLimits (qIndex, range.low, range.high, range.limitDefault);
+    // Mostly in place already, set by whoever changed the type (followLimits), but not by
+    // every path (the editor's presets and undo steps).
+    followBandType (band);
 
     // The ruler comes from the settings file: the audio thread leaves that to the message thread.
     if (insideBlock)
@@ -241,28 +271,46 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     const auto at = [band] (int offset) { return bandIndex (band, offset); };
     const size_t b = (size_t) band;
 
+    const auto replacement = stateController.getReplacementCount();
     const double frequency = takeProcessValue (at (bandFreq));
     const double q = stateController.getManager().getParameter (at (bandQ)).getProcessValue();
     const int link = stateController.getIntValue (at (bandSCType));
 
-    // While linked, the side-chain filter follows the band; remember what moved meanwhile, so
-    // that a relink after an unlinked spell hands it to the side-chain parameters.
-    if (link == 1)
+    // Values read while a replacement was under way, or across one, may come from two states.
+    const bool settled = (replacement & 1) == 0 && stateController.isReplacementCountStill (replacement);
+
+    if (! settled || replacement != linkBaseline[b])
     {
-        qChangedWhileLinked[b] = qChangedWhileLinked[b] || q != lastBandQ[b];
-        frequencyChangedWhileLinked[b] = frequencyChangedWhileLinked[b] || frequency != lastBandFrequency[b];
+        // A state replaced as a whole (a restore, a preset, A/B, undo), or the first look: its
+        // link, Q and frequency are where the bookkeeping starts, nobody's relink or move.
+        linkBaseline[b] = settled ? replacement : noBaseline;
+        lastSideChainLink[b] = link;
+        lastBandQ[b] = q;
+        lastBandFrequency[b] = frequency;
+        qChangedWhileLinked[b] = false;
+        frequencyChangedWhileLinked[b] = false;
     }
+    else
+    {
+        // While linked, the side-chain filter follows the band; remember what moved meanwhile,
+        // so that a relink after an unlinked spell hands it to the side-chain parameters.
+        if (link == 1)
+        {
+            qChangedWhileLinked[b] = qChangedWhileLinked[b] || q != lastBandQ[b];
+            frequencyChangedWhileLinked[b] = frequencyChangedWhileLinked[b] || frequency != lastBandFrequency[b];
+        }
 
-    lastBandQ[b] = q;
-    lastBandFrequency[b] = frequency;
+        lastBandQ[b] = q;
+        lastBandFrequency[b] = frequency;
 
-    // The link is recorded before the copy: the copy applies the side-chain parameter at once,
-    // which brings this group back here, and a relink seen again there would copy again, as
-    // often as another thread moved the band meanwhile.
-    const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
+        // The link is recorded before the copy: the copy applies the side-chain parameter at
+        // once, which brings this group back here, and a relink seen again there would copy
+        // again, as often as another thread moved the band meanwhile.
+        const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
 
-    if (relinked)
-        copyToSidechainAtRelink (band);
+        if (relinked)
+            copyToSidechainAtRelink (band, replacement);
+    }
 
     const double sidechainFrequency = takeProcessValue (at (bandSCFreq));
     const double threshold = takeProcessValue (at (bandDynThreshold));
@@ -277,36 +325,71 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
                                    sidechainQ, sidechainLink == 0, threshold);
 }
 
-void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band)
+void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band, std::uint32_t replacement)
 {
     const size_t b = (size_t) band;
 
     if (std::exchange (qChangedWhileLinked[b], false))
-        copyToSidechain (band, copyQ);
+        copyToSidechain (band, copyQ, replacement);
 
     if (std::exchange (frequencyChangedWhileLinked[b], false))
-        copyToSidechain (band, copyFrequency);
+        copyToSidechain (band, copyFrequency, replacement);
 }
 
-void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy)
+void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uint32_t replacement)
 {
-    // The copy records an undo step and tells the host: the audio thread leaves it to the
-    // message thread, and the engine receives the copied value with the next block after it.
-    if (insideBlock)
+    // The copy records an undo step and tells the host, which only the message thread may do:
+    // the audio thread, and a host's thread applying parameters, leave it to the message
+    // thread, and the engine receives the copied value with the next block after it. Without
+    // any message thread (a command-line host) the thread at hand makes it.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (! insideBlock && (messages == nullptr || messages->isThisTheMessageThread()))
     {
-        pendingSidechainCopies[(size_t) band].fetch_or (copy);
+        performSidechainCopy (band, copy, replacement);
         return;
     }
 
-    performSidechainCopy (band, copy);
+    auto& pending = pendingSidechainCopies[(size_t) band];
+    auto asked = pending.load();
+    std::uint64_t wanted = 0;
+
+    do
+    {
+        // Copies asked under an older count lapsed with the replacement that moved it.
+        const auto stillAsked = (asked >> 32) == replacement ? (asked & 0xffffffffu) : 0u;
+        wanted = ((std::uint64_t) replacement << 32) | stillAsked | (std::uint64_t) copy;
+    } while (! pending.compare_exchange_weak (asked, wanted));
 }
 
-void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy)
+void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std::uint32_t replacement)
 {
     const bool isQ = copy == copyQ;
     const int from = bandIndex (band, isQ ? bandQ : bandFreq);
     const int to = bandIndex (band, isQ ? bandSCQ : bandSCFreq);
+
+    // Held throughout, so that no replacement comes between the look at the count and the copy.
+    const platform::ScopedLock valuesLock (stateController.getLock());
+
+    // The state the relink was seen in has been replaced (restored, a preset loaded, A/B,
+    // undone): what stands now is no relink of the user's.
+    if (stateController.getReplacementCount() != replacement)
+        return;
+
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+}
+
+void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
+{
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto asked = pendingSidechainCopies[(size_t) band].exchange (0);
+        const auto replacement = (std::uint32_t) (asked >> 32);
+
+        for (const int copy : { copyQ, copyFrequency })
+            if ((asked & (std::uint64_t) copy) != 0)
+                performSidechainCopy (band, copy, replacement);
+    }
 }
 
 void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction, int releaseType, int release,
@@ -378,7 +461,6 @@ void KestruneVeskZQAudioProcessor::reportEngineLatency()
 //==============================================================================
 void KestruneVeskZQAudioProcessor::performDeferredWork()
 {
-    KestruneAudioProcessor::performDeferredWork();
     stateController.applyPendingRulerSettings();
 
     // The quality the parameter asks for now: a later change may have overtaken the request.
@@ -389,16 +471,12 @@ void KestruneVeskZQAudioProcessor::performDeferredWork()
         switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
     }
 
-    // A restore drops the copies asked for before it (stateRestored): they are taken and made
-    // either wholly before a restore or after it.
-    const platform::ScopedLock blockLock (getStateBlockLock());
-
-    for (int band = 0; band < numBands; ++band)
     {
-        const int copies = pendingSidechainCopies[(size_t) band].exchange (0);
-
-        for (const int copy : { copyQ, copyFrequency })
-            if ((copies & copy) != 0)
-                performSidechainCopy (band, copy);
+        // A copy and the host's notice of it come wholly before a restore or after it.
+        const platform::ScopedLock blockLock (getStateBlockLock());
+        performPendingSidechainCopies();
     }
+
+    // The latency a quality change reports, and the values its limits moved, go to the host now.
+    KestruneAudioProcessor::performDeferredWork();
 }

@@ -102,13 +102,18 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (int mode)
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
     setLatencyDeferred (engineFront.getLatencySamples());
 
+    followQualityMode (mode);
+    return true;
+}
+
+void KestruneVeskZQAudioProcessor::followQualityMode (int mode)
+{
     const double lowestAttack = mode == insane || mode == insaneMinus ? fineAttackLimit : coarseAttackLimit;
 
     for (int band = 0; band < numBands; ++band)
-        stateController.setParameterLimits (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
+        setLimitsTellingHost (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
 
-    stateController.setParameterLimits (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
-    return true;
+    setLimitsTellingHost (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
 }
 
 void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)

@@ -27,11 +27,6 @@ void KestruneVeskZQAudioProcessor::stateRestored (const juce::String& savedVersi
 {
     using namespace ProductParam;
 
-    // A relink the audio thread saw before the restore asked to copy values the restore has
-    // replaced.
-    for (auto& copies : pendingSidechainCopies)
-        copies = 0;
-
     const bool isAax = wrapperType == wrapperType_AAX;
     const bool steppedForceOldBehavior = isAaxSteppedForceOldBehavior();
 

@@ -77,6 +77,16 @@ int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
     return plugin.getLatencySamples();
 }
 
+bool runMessageLoopUntil (const std::function<bool()>& condition)
+{
+    return kzvtest::pumpUntil (condition, 10000);
+}
+
+void waitForHostText (juce::AudioPluginInstance& plugin, int position, const juce::String& text)
+{
+    runMessageLoopUntil ([&] { return hostText (plugin, position) == text; });
+}
+
 juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;

@@ -69,6 +69,14 @@ juce::String hostText (juce::AudioPluginInstance& plugin, int position);
 // seconds have passed on a busy machine; returns the latency then.
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous);
 
+// Runs the message loop until the condition holds, or ten seconds have passed on a busy
+// machine; returns whether it held.
+bool runMessageLoopUntil (const std::function<bool()>& condition);
+
+// Waits (running the message loop) until the host shows the text for the parameter, which a
+// VST3 host does once the plug-in has told it of a change the plug-in made itself.
+void waitForHostText (juce::AudioPluginInstance& plugin, int position, const juce::String& text);
+
 // The state as the host saves it with a session, into a fresh block.
 juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin);
 

@@ -42,8 +42,7 @@ protected:
     juce::MemoryBlock savedBlock() { return pluginStateBlock (*plugin, GetParam()); }
 
     // The block of the "Default" preset's exact values, which a refused block restores: that of
-    // an instance that has not played yet (playing links each band's side-chain filter to the
-    // band, through a normalised value).
+    // a fresh instance.
     juce::MemoryBlock defaultBlock()
     {
         auto fresh = createInstance();
@@ -159,13 +158,9 @@ TEST_P (HostedState, ComesBackWholeIntoAnInstanceWhoseLimitsDiffer)
     playAndSettle (*other);
     EXPECT_TRUE (sameBytes (saveState (*other), session));
 
-    // A VST2 host reads the values from the plug-in. (A VST3 host keeps the copy it read at the
-    // restore, within the limits of then: the plug-in does not tell it when the limits move.)
-    if (! GetParam().isVst3)
-    {
-        EXPECT_EQ (hostText (*other, band1Attack), "0.05");
-        EXPECT_EQ (hostText (*other, band3Q), hostText (*plugin, band3Q));
-    }
+    // Both hosts read the session's values within the limits it brings.
+    EXPECT_EQ (hostText (*other, band1Attack), "0.05");
+    EXPECT_EQ (hostText (*other, band3Q), hostText (*plugin, band3Q));
 
     other->releaseResources();
 }

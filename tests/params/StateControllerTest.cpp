@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <thread>
 
 using namespace presetTest;
 using namespace stateTest;
@@ -512,4 +515,111 @@ TEST_F (StateControllerTest, SnapshotsAndXmlGoThroughTheStore)
     EXPECT_EQ (controller->getValue (freq), 300.0);
     EXPECT_TRUE (controller->isModified());
     EXPECT_EQ (controller->getHistory().getNextUndo()->kind, HistoryEntryKind::presetValues);
+}
+
+TEST_F (StateControllerTest, ReplacingTheValuesAsAWholeIsCountedAndEditsAreNot)
+{
+    struct Operation
+    {
+        const char* what;
+        std::function<void (StateController&)> run;
+        bool replaces;
+    };
+
+    juce::XmlElement fragment ("fragment");
+    fragment.setAttribute ("bandFreq_1", "300");
+    ParamSnapshot snapshot (count);
+    controller->captureValues (snapshot);
+    snapshot.setValue (freq, 500.0, true);
+
+    const Operation operations[] = {
+        { "a change with history", [] (StateController& c) { c.setNormalisedWithUndo (gain, 0.3f); }, false },
+        { "a change from the editor", [] (StateController& c) { c.setNormalisedFromEditor (gain, 0.4f); }, false },
+        { "a gesture", [] (StateController& c) { c.beginParameterGesture (q); c.setNormalisedWithUndo (q, 0.2f); c.endParameterGesture (q); }, false },
+        { "the levels reset", [] (StateController& c) { c.resetLevelParameters(); }, false },
+        { "a rename", [] (StateController& c) { c.renameCurrentPreset ("Mine"); }, false },
+        { "a preset", [] (StateController& c) { c.selectPreset (1); }, true },
+        { "the next preset", [] (StateController& c) { c.selectNextPreset(); }, true },
+        { "the previous preset", [] (StateController& c) { c.selectPreviousPreset(); }, true },
+        { "B", [] (StateController& c) { c.selectB(); }, true },
+        { "A to B", [] (StateController& c) { c.copyAtoB(); }, true },
+        { "B to A", [] (StateController& c) { c.copyBtoA(); }, true },
+        { "A", [] (StateController& c) { c.selectA(); }, true },
+        { "undo", [] (StateController& c) { c.undo(); }, true },
+        { "redo", [] (StateController& c) { c.redo(); }, true },
+        { "a snapshot", [&snapshot] (StateController& c) { c.applySnapshotWithUndo (snapshot); }, true },
+        { "a preset fragment", [&fragment] (StateController& c) { c.applyPresetXmlWithUndo (fragment); }, true },
+        { "the band reverted", [] (StateController& c) { c.revertParametersToPreset (gain, q); }, true },
+        { "the bands sorted", [] (StateController& c) { c.sortBands ({ freq }); }, true },
+        { "the preset reverted", [] (StateController& c) { c.revertCurrentPreset(); }, true },
+        { "the stored presets", [] (StateController& c) { c.resetPresetsToStored(); }, true },
+    };
+
+    for (const auto& operation : operations)
+    {
+        clock.advance (2000);
+        const auto before = controller->getReplacementCount();
+        ASSERT_EQ (before % 2, 0u) << operation.what;
+
+        operation.run (*controller);
+
+        // Twice for each replacement: once as it began, once as it ended.
+        EXPECT_EQ (controller->getReplacementCount(), before + (operation.replaces ? 2u : 0u)) << operation.what;
+    }
+}
+
+TEST_F (StateControllerTest, AReplacementIsOddWhileUnderWayAndCountsOnceWhenNested)
+{
+    const auto before = controller->getReplacementCount();
+
+    {
+        const StateController::ScopedReplacement outer (*controller);
+        EXPECT_EQ (controller->getReplacementCount(), before + 1);
+        EXPECT_FALSE (controller->isReplacementCountStill (before)) << "a reader that began before sees the change";
+
+        controller->selectPreset (2);
+        EXPECT_EQ (controller->getReplacementCount(), before + 1) << "the preset inside counts with it";
+    }
+
+    EXPECT_EQ (controller->getReplacementCount(), before + 2);
+    EXPECT_TRUE (controller->isReplacementCountStill (before + 2));
+}
+
+TEST_F (StateControllerTest, AReaderOnAnotherThreadSeesAReplacementItsReadsStraddled)
+{
+    // Two values the replacements always set together: a reader that finds its count unmoved
+    // across its reads found them together too.
+    std::atomic<bool> running { true };
+    std::atomic<long> settledReads { 0 }, mixedReads { 0 };
+
+    std::thread reader ([&] {
+        while (running)
+        {
+            const auto count = controller->getReplacementCount();
+            const double gainValue = controller->getValue (gain);
+            const double outputValue = controller->getValue (outputGain);
+
+            if ((count & 1) == 0 && controller->isReplacementCountStill (count))
+            {
+                ++settledReads;
+
+                if ((gainValue == 18.0) != (outputValue == 12.0))
+                    ++mixedReads;
+            }
+        }
+    });
+
+    // A replacement that takes its time between the two, as a restore reading a block does.
+    for (int i = 0; i < 20000 || settledReads < 1000; ++i)
+    {
+        const bool high = i % 2 == 0;
+        const StateController::ScopedReplacement replacement (*controller);
+        parameter (gain).setValue (high ? 18.0 : -18.0, true);
+        std::this_thread::yield();
+        parameter (outputGain).setValue (high ? 12.0 : -12.0, true);
+    }
+
+    running = false;
+    reader.join();
+    EXPECT_EQ (mixedReads.load(), 0) << "of " << settledReads.load();
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <utility>
 #include <vector>
@@ -181,6 +182,59 @@ inline double largestDifference (const Signal& a, const Signal& b)
             largest = std::max (largest, std::abs (a[c][i] - b[c][i]));
 
     return largest;
+}
+
+// What the processor tells the host, through every parameter adaptor's listeners (the plug-in
+// wrappers listen there): each host position with the value sent.
+struct HostNotices : juce::AudioProcessorParameter::Listener
+{
+    explicit HostNotices (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostNotices() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int position, float value) override
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        told.emplace_back (position, value);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    std::vector<std::pair<int, float>> take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (told, {});
+    }
+
+    juce::AudioProcessor& processor;
+    std::mutex mutex;
+    std::vector<std::pair<int, float>> told;
+};
+
+// The text a host shows for the parameter's current value.
+inline juce::String hostText (KestruneVeskZQAudioProcessor& processor, int index)
+{
+    return processor.getParameters()[index]->getCurrentValueAsText();
+}
+
+inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // The frame at which the channel's magnitude peaks.

@@ -205,6 +205,10 @@ TEST (StateBlock, ProductRoundTripsIntoAFreshInstance)
     juce::Random random (42);
     KestruneVeskZQAudioProcessor processor;
     randomWalk (processor, random, 1000);
+
+    // The walk writes some values into the model directly, where no path of the product does
+    // without the limits that follow them (a band's Q, the attacks) taking their place.
+    processor.followLimits (-1);
     const auto block = save (processor);
 
     KestruneVeskZQAudioProcessor fresh;

@@ -1,9 +1,0 @@
-#include "gui/toolkit/SmartActionBigRotarySliderLF.h"
-
-#include "gui/toolkit/DrawingHelpers.h"
-
-void SmartActionBigRotarySliderLF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float,
-                                                     float, float, juce::Slider& slider)
-{
-    drawRotaryKnob (g, x, y, width, height, height, slider, scale);
-}

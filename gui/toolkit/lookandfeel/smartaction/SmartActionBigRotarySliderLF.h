@@ -1,0 +1,11 @@
+#pragma once
+
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
+
+// The panel's "amount" knob: the machined knob, whose look follows the slider's width.
+class SmartActionBigRotarySliderLF : public SmartActionLF
+{
+public:
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+};
