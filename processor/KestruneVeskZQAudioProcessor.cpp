@@ -162,10 +162,15 @@ bool KestruneVeskZQAudioProcessor::isBusesLayoutSupported (const BusesLayout& la
 //==============================================================================
 void KestruneVeskZQAudioProcessor::getCutFilterRange (double& low, double& high)
 {
+    getCutFilterRange (low, high, stateController.getBoolValue (hpActive), stateController.getBoolValue (lpActive));
+}
+
+void KestruneVeskZQAudioProcessor::getCutFilterRange (double& low, double& high, bool highPassOn, bool lowPassOn)
+{
     low = std::min (takeProcessValue (hpFreq), highestHighPass);
     high = std::max (takeProcessValue (lpFreq), lowestLowPass);
 
-    if (stateController.getBoolValue (hpActive) && stateController.getBoolValue (lpActive) && high < low)
+    if (highPassOn && lowPassOn && high < low)
         std::swap (low, high);
 }
 

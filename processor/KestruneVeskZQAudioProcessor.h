@@ -160,6 +160,9 @@ private:
     // Clears the parameter's dspPending flag, then reads its process value.
     double takeProcessValue (int index);
 
+    // getCutFilterRange for the cut filters' switches as the caller read them.
+    void getCutFilterRange (double& low, double& high, bool highPassOn, bool lowPassOn);
+
     // The quality mode the engine runs for a "qualityParam" value: offline with the setting
     // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
     int effectiveQualityMode (int mode) const;

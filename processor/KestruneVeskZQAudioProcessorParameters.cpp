@@ -41,6 +41,16 @@ int slopeFor (int choice) noexcept
 {
     return cutSlopes[std::clamp (choice, 0, (int) std::size (cutSlopes) - 1)];
 }
+
+// A band's Q as the engine takes it together with the type: the stored value within the type's
+// range, rounded. The Q's limits say the same once the type is applied, but a host's thread may
+// store a new type after they moved and before the filter reads the type; a shelf designed with
+// a bell's Q is unstable in "Surgical" mode, so the Q never depends on when the limits moved.
+double bandQForType (const Parameter& q, int type)
+{
+    const auto& range = type == bellType ? bellQ : shelfQ;
+    return q.roundValue (std::clamp (q.getStoredValue(), range.low, range.high));
+}
 } // namespace
 
 void KestruneVeskZQAudioProcessor::applyParameter (int index)
@@ -318,7 +328,8 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     const double sidechainQ = takeProcessValue (at (bandSCQ));
     const double gain = takeProcessValue (at (bandGain));
     const int type = stateController.getIntValue (at (bandType));
-    const double bandQValue = takeProcessValue (at (bandQ));
+    stateController.consumeChangeFlags (at (bandQ), ParameterChange::dspPending);
+    const double bandQValue = bandQForType (stateController.getManager().getParameter (at (bandQ)), type);
     const double rate = getPreparedSampleRate();
 
     engineFront.setBandParameters (band, frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
@@ -407,14 +418,17 @@ void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction,
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
 {
+    // Each switch is read once: the exchange of the two frequencies and the engine must agree
+    // on it, or a low-pass a host's thread turns on meanwhile would sit below the high-pass.
+    const bool highPassOn = stateController.takeBoolValue (hpActive);
+    const bool lowPassOn = stateController.takeBoolValue (lpActive);
+
     double highPass = 0.0, lowPass = 0.0;
-    getCutFilterRange (highPass, lowPass);
+    getCutFilterRange (highPass, lowPass, highPassOn, lowPassOn);
 
     const double rate = getPreparedSampleRate();
-    engineFront.setHighPass (highPass / rate, stateController.takeBoolValue (hpActive),
-                             slopeFor (stateController.takeIntValue (hpType)));
-    engineFront.setLowPass (lowPass / rate, stateController.takeBoolValue (lpActive),
-                            slopeFor (stateController.takeIntValue (lpType)));
+    engineFront.setHighPass (highPass / rate, highPassOn, slopeFor (stateController.takeIntValue (hpType)));
+    engineFront.setLowPass (lowPass / rate, lowPassOn, slopeFor (stateController.takeIntValue (lpType)));
 }
 
 void KestruneVeskZQAudioProcessor::applyAnalyzerMode()

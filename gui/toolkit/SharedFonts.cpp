@@ -3,10 +3,22 @@
 #include "BinaryData.h"
 #include "platform/CriticalSection.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
-// Guards creation and deletion of the instance, and every read of its typefaces.
+// Guards creation and deletion of the instance, every read of its typefaces and the retired
+// typefaces.
 platform::CriticalSection sharedFontsLock;
+
+// Typefaces of deleted instances that someone may still hold. Never freed at exit: by then
+// JUCE may have closed its FreeType library, and destroying a face after that would crash.
+std::vector<juce::Typeface::Ptr>& retiredTypefaces()
+{
+    static auto* retired = new std::vector<juce::Typeface::Ptr>();
+    return *retired;
+}
 
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
 {
@@ -30,12 +42,26 @@ SharedFonts::SharedFonts()
 
 SharedFonts::~SharedFonts()
 {
-    semibold = nullptr;
-    regular = nullptr;
+    auto& retired = retiredTypefaces();
+    retired.push_back (std::move (semibold));
+    retired.push_back (std::move (regular));
+}
+
+void SharedFonts::releaseUnusedRetiredLocked()
+{
+    auto& retired = retiredTypefaces();
+
+    // A count of 1 is our own reference: nobody else can take a new one, so dropping it here,
+    // under the lock, destroys the face.
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [] (const juce::Typeface::Ptr& typeface)
+                                   { return typeface == nullptr || typeface->getReferenceCount() == 1; }),
+                   retired.end());
 }
 
 SharedFonts& SharedFonts::instanceLocked()
 {
+    releaseUnusedRetiredLocked();
     auto* fonts = instance.load (std::memory_order_relaxed);
 
     if (fonts == nullptr)
@@ -60,6 +86,7 @@ void SharedFonts::deleteInstance()
 {
     const platform::ScopedLock lock (sharedFontsLock);
     delete instance.exchange (nullptr, std::memory_order_acq_rel);
+    releaseUnusedRetiredLocked();
 }
 
 juce::Typeface::Ptr SharedFonts::getRegularTypeface()

@@ -13,6 +13,11 @@
 // lock that guards creation and deletion: a font or typeface handed out stays valid after
 // deleteInstance (typefaces are reference-counted), and the next request builds a new
 // instance.
+//
+// FreeType lets no two threads create or destroy faces of one library at once, and a typeface
+// dies with its last reference, wherever that is dropped. So deleteInstance retires the
+// typefaces instead of dropping them: a retired typeface is destroyed under the lock once
+// nobody else holds it, at the next call that takes the lock.
 class SharedFonts
 {
 public:
@@ -39,6 +44,7 @@ private:
 
     // Call with the lock held.
     static SharedFonts& instanceLocked();
+    static void releaseUnusedRetiredLocked();
 
     juce::Typeface::Ptr regular;
     juce::Typeface::Ptr semibold;
