@@ -2,6 +2,7 @@
 
 #include "params/ParamList.h"
 #include "params/ParamSnapshot.h"
+#include "params/RelaxedAtomic.h"
 
 #include <set>
 
@@ -236,7 +237,7 @@ private:
     std::vector<ParamSnapshot> storedSlots;
     const int factoryCount = 25;
     const int userCount = 60;
-    int currentPreset = 0;
+    RelaxedAtomic<int> currentPreset { 0 }; // written under the state lock, read by hosts from any thread
     bool presetChosen = false;
     ParamSnapshot stateA;
     ParamSnapshot stateB;

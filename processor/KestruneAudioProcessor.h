@@ -268,6 +268,12 @@ public:
     // Whether a deferred latency change awaits reporting; clears the notice when clear is true.
     bool takeLatencyChangeNotice (bool clear) noexcept;
 
+    // Sets the latency the host reads (JUCE's setLatencySamples), from prepareToPlay or the
+    // message thread. JUCE keeps it in a plain field that its Linux wrappers let the host's
+    // thread and the plug-in's own message thread reach at once, so this processor reads its
+    // own record of it instead.
+    void setHostLatency (int samples);
+
     // The latency last passed to setLatencyDeferred.
     int getRequestedLatency() const noexcept { return requestedLatency.load(); }
 
@@ -333,6 +339,7 @@ protected:
     StateController stateController;
     GlobalParamList preferences;
     std::atomic<double> preparedSampleRate { 44100.0 };
+    std::atomic<int> preparedBlockSize { 0 };
     KestruneAudioProcessorParameter* bypassAdaptor = nullptr;
     std::vector<KestruneAudioProcessorParameter*> parameterAdaptors; // owned by the framework
     std::atomic<bool> prepared { false };
@@ -341,6 +348,7 @@ protected:
     int frameCounter = 0;                                   // the audio thread's
     std::vector<int> priorityParameters;
     std::atomic<int> requestedLatency { 0 };
+    std::atomic<int> hostLatency { 0 };  // what setHostLatency last gave the host
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> alwaysHighestQuality { false };
 

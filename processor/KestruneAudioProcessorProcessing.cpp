@@ -25,6 +25,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     getHostTrackName();
     prepared = false;
     preparedSampleRate = sampleRate;
+    preparedBlockSize = maximumBlockSize;
     stateController.setSampleRate (sampleRate);
 
     const bool editorExists = getActiveEditor() != nullptr;
@@ -45,7 +46,7 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 void KestruneAudioProcessor::releaseResources()
 {
     prepared = false;
-    requestedLatency = getLatencySamples();
+    requestedLatency = hostLatency.load();
     latencyChangePending = false;
 }
 
@@ -159,7 +160,9 @@ void KestruneAudioProcessor::propagateParameterChanges()
     applyPriorityParameters();
 
     const int count = stateController.getNumParameters();
-    int cap = getBlockSize() / subBlockSize;
+    // The processor's own copy of the block size: the wrappers set JUCE's on the host's thread
+    // without a lock, while this may run on the message thread.
+    int cap = preparedBlockSize / subBlockSize;
 
     if (cap == 0 || ! isAudioEngineRunning())
         cap = count;
@@ -344,10 +347,14 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
 
 void KestruneAudioProcessor::reportLatencyNow (int samples)
 {
-    if (getLatencySamples() != samples)
-        setLatencySamples (samples);
-
+    setHostLatency (samples);
     latencyChangePending = false;
+}
+
+void KestruneAudioProcessor::setHostLatency (int samples)
+{
+    if (hostLatency.exchange (samples) != samples)
+        setLatencySamples (samples);
 }
 
 bool KestruneAudioProcessor::takeLatencyChangeNotice (bool clear) noexcept
@@ -368,9 +375,9 @@ void KestruneAudioProcessor::performDeferredWork()
 
     const int latency = requestedLatency.load();
 
-    if (latency != getLatencySamples())
+    if (latency != hostLatency.load())
     {
-        setLatencySamples (latency);
+        setHostLatency (latency);
         refreshHostDisplay();
     }
 }

@@ -249,6 +249,9 @@ private:
     // lapses with it.
     std::array<std::atomic<std::uint64_t>, ProductParam::numBands> pendingSidechainCopies {};
 
+    // How many side-chain copies are being made now, on any thread.
+    std::atomic<int> sidechainCopiesInProgress { 0 };
+
     // A message for the user, taken once by the data exchange.
     juce::String noticeText;
 

@@ -352,10 +352,14 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uin
     // The copy records an undo step and tells the host, which only the message thread may do:
     // the audio thread, and a host's thread applying parameters, leave it to the message
     // thread, and the engine receives the copied value with the next block after it. Without
-    // any message thread (a command-line host) the thread at hand makes it.
+    // any message thread (a command-line host) the thread at hand makes it. A relink met while
+    // a copy is being made waits too: the copy applies the band again, and copying from within
+    // would nest as deep as another thread keeps unlinking and relinking meanwhile.
     const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
 
-    if (! insideBlock && (messages == nullptr || messages->isThisTheMessageThread()))
+    const bool onMessageThread = messages == nullptr || messages->isThisTheMessageThread();
+
+    if (! insideBlock && sidechainCopiesInProgress == 0 && onMessageThread)
     {
         performSidechainCopy (band, copy, replacement);
         return;
@@ -387,7 +391,9 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std
     if (stateController.getReplacementCount() != replacement)
         return;
 
+    ++sidechainCopiesInProgress;
     setParameterFromEditor (to, stateController.getNormalisedValue (from));
+    --sidechainCopiesInProgress;
 }
 
 void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()

@@ -64,7 +64,7 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
         engineFront.reset();
     }
 
-    setLatencySamples (engineFront.getLatencySamples());
+    setHostLatency (engineFront.getLatencySamples());
 }
 
 double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const

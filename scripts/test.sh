@@ -1,17 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (the plug-ins too: the host tests load them)
 # and runs every test with CTest under Xvfb.
+#
+#     scripts/test.sh                     the normal Release build in build/
+#     scripts/test.sh --sanitize=address  AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+#     scripts/test.sh --sanitize=thread   ThreadSanitizer, in build-tsan/
+#
+# Every sanitizer report fails the test that caused it. The races that lie in JUCE, not in
+# this project, are suppressed by tests/sanitizers/tsan.supp, which says why for each.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZV_BUILD_DIR:-$root/build}"
 export CCACHE_BASEDIR="$root"
 
+sanitize=""
+for argument in "$@"; do
+    case "$argument" in
+        --sanitize=address | --sanitize=thread) sanitize="${argument#--sanitize=}" ;;
+        *)
+            echo "usage: scripts/test.sh [--sanitize=address|thread]" >&2
+            exit 2
+            ;;
+    esac
+done
+
+configuration=()
+run=()
+
+case "$sanitize" in
+    address)
+        build="$build-asan"
+        configuration=(-DKZV_SANITIZE=address -DKZV_BUILD_BENCHMARKS=OFF)
+        export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+        ;;
+    thread)
+        build="$build-tsan"
+        configuration=(-DKZV_SANITIZE=thread -DKZV_BUILD_BENCHMARKS=OFF)
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+        # ThreadSanitizer's fixed memory layout clashes with the wide address randomisation of
+        # newer kernels (vm.mmap_rnd_bits above 28: "unexpected memory mapping"). Turning
+        # randomisation off for the test processes alone avoids it without touching the system.
+        run=(setarch "$(uname -m)" -R)
+        ;;
+esac
+
 "$root/scripts/install-deps.sh"
-KZV_BUILD_DIR="$build" "$root/scripts/configure.sh"
+KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "${configuration[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 # The GUI tests open real windows: CTest runs under a virtual X server of its own.
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
+"${run[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600

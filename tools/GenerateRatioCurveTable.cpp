@@ -11,7 +11,9 @@
 //
 // The build makes it as generate_ratio_curve_table; rerun from the repository root with
 //     build/tools/generate_ratio_curve_table > dsp/RatioCurveTable.cpp
-// The test RatioCurveTable.IsCurrent fails when the committed table differs from its output.
+// The test RatioCurveTable.IsCurrent fails when a number of the committed table differs from
+// this output by more than a relative 1e-12, or any other text differs: the C library's pow, exp
+// and log differ in their last bits between processors, and the fit passes that on.
 
 #include <array>
 #include <cmath>

@@ -58,7 +58,7 @@ TEST (DotProduct, FramesAreSummedLaneByLane)
 
 TEST (DotProduct, SymmetricFormsMatchThePlainSumOfTheMirroredTaps)
 {
-    const auto a = noiseSignal (200, 6), b = noiseSignal (201, 7), c = noiseSignal (200, 8);
+    const auto a = noiseSignal (200, 6), b = noiseSignal (201, 7), c = noiseSignal (201, 8);
     const auto frames = stereoSignal (b, c);
 
     for (int count : { 2, 4, 6, 8, 10, 12, 14, 26, 30, 172 })

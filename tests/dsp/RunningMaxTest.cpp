@@ -152,7 +152,13 @@ void expectBlockMaximaMatchFrameByFrame (const std::vector<Frame>& frames, int l
             }
 
             blockwise.pushWithMaxima (in, actual.data(), count);
-            ASSERT_EQ (0, std::memcmp (expected.data(), actual.data(), (size_t) count * sizeof (Frame))) << "block at " << start;
+
+            // An empty block has no data to compare (memcmp must not see its null pointers).
+            if (count > 0)
+            {
+                ASSERT_EQ (0, std::memcmp (expected.data(), actual.data(), (size_t) count * sizeof (Frame)))
+                    << "block at " << start;
+            }
         }
 
         start += (size_t) count;

@@ -177,6 +177,12 @@ TEST_P (HostedAutomation, ChangesFromOtherThreadsWhileAudioRunsKeepTheOutputClea
     EXPECT_TRUE (audio.clean()) << audio.nonFinite << " non-finite, " << audio.denormals << " denormal; first "
                                 << audio.firstFault;
 
+    // The host plays on and runs its loop before it loads the defaults, so what JUCE's VST3 host
+    // still queues from the control thread (handed to the plug-in with a block), and what the
+    // plug-in tells it back, arrives before the restore rather than after it.
+    play<float> (*plugin, blockSize, { blockSize }, [] (int, int) { return 0.0; });
+    dispatchPendingMessages();
+
     plugin->releaseResources();
     expectBackToNormal();
 }

@@ -386,6 +386,11 @@ TEST_P (HostedRestore, AValueItsLimitsHoldBackReadsTheSameAtOnceAndLater)
             setHostValue (instance, quality, c.position == band1Attack && std::string (c.text) == "0.10" ? 0.5f : 0.75f);
             playBlocks (instance, 1);
 
+            // The host's loop runs before the session loads, so the plug-in has told it of what the
+            // limit moved: JUCE's VST3 host queues a value told from another thread and hands it
+            // back to the plug-in with a later block, which would otherwise be after the restore.
+            playWithTheMessageLoop (instance);
+
             restorePluginStateBlock (instance, GetParam(), block);
             HostAutomation automation (instance);
             const juce::String what = juce::String (c.what) + (fresh ? ", a fresh instance" : ", the same instance");

@@ -300,6 +300,53 @@ TEST (ApplyParameter, ARelinkCopiesOnceEvenWhenTheBandMovesMeanwhile)
     EXPECT_EQ (parameterOf (processor, bandIndex (0, bandSCQ)).getText(), "2.00");
 }
 
+TEST (ApplyParameter, ARelinkDuringARelinkCopyWaitsInsteadOfNesting)
+{
+    // Whenever the copied Q reaches the engine, band 1's Q moves, its side chain is unlinked
+    // and linked again, each applied at once: as another thread's automation, applied between
+    // two of this thread's applications, would. A fresh relink with something to copy.
+    struct TogglingLink : KestruneVeskZQAudioProcessor
+    {
+        void applyParameter (int index) override
+        {
+            if (index != bandIndex (0, bandSCQ) || ! toggling || toggles >= 200)
+            {
+                KestruneVeskZQAudioProcessor::applyParameter (index);
+                return;
+            }
+
+            maximumNesting = std::max (maximumNesting, ++nesting);
+            KestruneVeskZQAudioProcessor::applyParameter (index);
+
+            ++toggles;
+            setParameterFromEditor (bandIndex (0, bandQ), toggles % 2 == 0 ? 0.4f : 0.6f);
+            setParameterFromEditor (bandIndex (0, bandSCType), 0.0f);
+            setParameterFromEditor (bandIndex (0, bandSCType), 1.0f);
+            --nesting;
+        }
+
+        bool toggling = false;
+        int toggles = 0, nesting = 0, maximumNesting = 0;
+    } processor;
+
+    applySettings (processor, bandOne ("Bell", "1.0"));
+    prepare (processor, rate, 512);
+    setText (processor, bandIndex (0, bandQ), "2.0");
+    setText (processor, bandIndex (0, bandSCType), "Unlinked");
+
+    processor.toggling = true;
+    setText (processor, bandIndex (0, bandSCType), "Linked");
+
+    // One copy now; the relink it met is left to the message thread, like one on the audio
+    // thread, instead of copying from within the copy as deep as the other thread keeps going.
+    EXPECT_EQ (processor.toggles, 1);
+    EXPECT_EQ (processor.maximumNesting, 1);
+
+    processor.performDeferredWork();
+    EXPECT_EQ (processor.toggles, 2);
+    EXPECT_EQ (processor.maximumNesting, 1);
+}
+
 TEST (ApplyParameter, ARestoreDropsTheRelinkCopiesLeftBeforeIt)
 {
     // Band 1 linked at 1 kHz, its side-chain frequency still the preset's 50 Hz: the session.

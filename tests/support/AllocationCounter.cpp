@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define KZV_SANITIZER_ALLOCATOR 1
+
+// From the sanitizer runtimes' allocator interface, which GCC installs no header for.
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, size_t),
+                                                          void (*onFree) (const volatile void*));
+#else
+    #define KZV_SANITIZER_ALLOCATOR 0
+
 // The program's own malloc family interposes glibc's and forwards to its internal entry
 // points, so every allocation of every library the test program uses is seen.
 extern "C"
@@ -14,6 +23,7 @@ void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
 }
+#endif
 
 namespace
 {
@@ -26,8 +36,25 @@ void countAllocation() noexcept
     if (counting)
         ++allocationCount;
 }
+
+void countDeallocation (const volatile void* pointer) noexcept
+{
+    if (pointer != nullptr && counting)
+        ++deallocationCount;
+}
 } // namespace
 
+#if KZV_SANITIZER_ALLOCATOR
+// A sanitizer runtime owns malloc and operator new and checks every block; interposing them
+// would hand it blocks it never saw. Its hooks see every allocation and release instead (a
+// realloc that moves counts as both).
+namespace
+{
+void onAllocation (const volatile void*, size_t) { countAllocation(); }
+
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, countDeallocation);
+} // namespace
+#else
 extern "C"
 {
 void* malloc (size_t size)
@@ -77,12 +104,11 @@ int posix_memalign (void** result, size_t alignment, size_t size)
 
 void free (void* pointer)
 {
-    if (pointer != nullptr && counting)
-        ++deallocationCount;
-
+    countDeallocation (pointer);
     __libc_free (pointer);
 }
 }
+#endif
 
 ScopedAllocationCount::ScopedAllocationCount()
 {

@@ -21,6 +21,14 @@ bool hasPassed (juce::uint32 start, int milliseconds)
 {
     return now() - start >= (juce::uint32) std::max (0, milliseconds);
 }
+
+// A sanitized build runs every thread several times slower, the plug-ins' own message threads
+// too: the quiet spell that shows nothing more is on its way grows with them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int quietScale = 10;
+#else
+constexpr int quietScale = 1;
+#endif
 } // namespace
 
 bool dispatchNextMessage() { return juce::dispatchNextMessageOnSystemQueue (true); }
@@ -54,8 +62,9 @@ void pumpUntilQuiet (int quietMilliseconds, int timeoutMilliseconds)
 {
     const auto start = now();
     auto lastMessage = start;
+    const int quiet = quietMilliseconds * quietScale;
 
-    while (! hasPassed (lastMessage, quietMilliseconds) && ! hasPassed (start, timeoutMilliseconds))
+    while (! hasPassed (lastMessage, quiet) && ! hasPassed (start, timeoutMilliseconds))
     {
         if (dispatchNextMessage())
             lastMessage = now();
