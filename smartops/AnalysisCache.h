@@ -38,7 +38,7 @@ struct AnalysisCacheKeyHash
 // costs nothing. At most `capacity` entries: storing a new key into a full cache first evicts
 // an entry drawn at random.
 //
-// Threads: the learn thread looks up and stores; the message thread and the analyser thread
+// Threads: the learn thread looks up and stores; the message thread and the "analyzer" thread
 // clear. Every operation takes the cache's own lock, briefly.
 class AnalysisCache
 {

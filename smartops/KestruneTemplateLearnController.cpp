@@ -33,7 +33,7 @@ KestruneTemplateLearnController::KestruneTemplateLearnController (KestruneAudioP
 
 KestruneTemplateLearnController::~KestruneTemplateLearnController()
 {
-    // Before any member goes: the learn thread runs performOperation, the analyser thread writes
+    // Before any member goes: the learn thread runs performOperation, the "analyzer" thread writes
     // the reference.
     KestruneTemplateLearnController::shutDown();
 }
@@ -41,7 +41,7 @@ KestruneTemplateLearnController::~KestruneTemplateLearnController()
 void KestruneTemplateLearnController::shutDown()
 {
     LearnController::shutDown();
-    stopAnalyserThread();
+    stopAnalyzerThread();
 }
 
 void KestruneTemplateLearnController::setResultWriters (std::shared_ptr<const smartops::ResultWriters> writers)
@@ -81,13 +81,13 @@ void KestruneTemplateLearnController::pushBandFrequencies()
     processor.sendCommand (CommandId::invalidateBandCurve, {});
 }
 
-bool KestruneTemplateLearnController::getAnalyserLevels (double* out)
+bool KestruneTemplateLearnController::getAnalyzerLevels (double* out)
 {
     return processor.isDataChanged (DataId::analyzerLevels)
         && copyCachedArray (DataId::analyzerLevels, displayPointCount, out);
 }
 
-bool KestruneTemplateLearnController::getAnalyserFrequencies (double* out)
+bool KestruneTemplateLearnController::getAnalyzerFrequencies (double* out)
 {
     return refreshAndCopy (DataId::analyzerFrequencies, displayPointCount, out);
 }
@@ -210,7 +210,7 @@ void KestruneTemplateLearnController::stopLearning()
         }
     }
 
-    buildLearnedSpectrum();
+    processLearnCapture();
 
     {
         const platform::ScopedLock lock (tableLock);
@@ -225,7 +225,7 @@ void KestruneTemplateLearnController::stopLearning()
 
 // The learned spectrum keeps the rate it was learned at: its bins mean frequencies only at that
 // rate, whatever the processor runs at later.
-void KestruneTemplateLearnController::buildLearnedSpectrum()
+void KestruneTemplateLearnController::processLearnCapture()
 {
     std::vector<double> spectrum;
     std::vector<double> capture;

@@ -36,7 +36,7 @@
 class KestruneTemplateLearnController : public LearnController
 {
 public:
-    class AnalyserThread;
+    class AnalyzerThread;
 
     static constexpr int displayPointCount = 400;
     static constexpr double pinkNoiseLevel = -16.317; // dB, every statistic of every band
@@ -58,8 +58,8 @@ public:
     bool hasLearnedInput() const override { return learnedInput.load(); }
     void updateLearning (int operation) override;
     int getDisplayPointCount() const override { return displayPointCount; }
-    bool getAnalyserLevels (double* out) override;
-    bool getAnalyserFrequencies (double* out) override;
+    bool getAnalyzerLevels (double* out) override;
+    bool getAnalyzerFrequencies (double* out) override;
     int getAnalysisBandCount() const override { return analysisBandCount; }
     bool getCurrentBandLevels (double* out) override;
     bool getAnalysisBandFrequencies (double* out) override;
@@ -130,11 +130,13 @@ private:
     // The reference becomes the table; the source flags follow (the caller holds the table lock).
     void commitReference (const BandTable& table, bool pinkNoise);
 
-    // The analyser thread's block result: the reference without referenceChanged.
+    // The "analyzer" thread's block result: the reference without referenceChanged.
     void publishFileAnalysis (const BandTable& table);
 
-    void buildLearnedSpectrum();
-    void stopAnalyserThread();
+    // The learned spectrum rebuilt from the processor's learn capture (emptied when there is
+    // none or it is unsound).
+    void processLearnCapture();
+    void stopAnalyzerThread();
 
     std::shared_ptr<const smartops::ResultWriters> getResultWriters() const;
 
@@ -164,7 +166,7 @@ private:
     LearnSignalCheck signalCheck;
     FrequencySmoothingCache smoothingCache;
     juce::AudioFormatManager formatManager;
-    std::unique_ptr<AnalyserThread> analyserThread;
+    std::unique_ptr<AnalyzerThread> analyzerThread;
 
     AnalysisCache analysisCache;
 
@@ -179,15 +181,15 @@ private:
 // after every block, so it grows while the file is read and a stopped analysis keeps what was
 // read. The run ends at the file's end, when the reader's data is used up (a header may claim
 // more frames than the file holds), or when told to exit; progress is then 100.
-class KestruneTemplateLearnController::AnalyserThread : public juce::Thread
+class KestruneTemplateLearnController::AnalyzerThread : public juce::Thread
 {
 public:
     static constexpr int blockSize = 2048;
 
-    AnalyserThread (KestruneTemplateLearnController& owner, std::unique_ptr<juce::AudioFormatReader> fileReader);
+    AnalyzerThread (KestruneTemplateLearnController& owner, std::unique_ptr<juce::AudioFormatReader> fileReader);
 
     // Stops the run (waiting without a time limit), then releases the reader.
-    ~AnalyserThread() override;
+    ~AnalyzerThread() override;
 
     void run() override;
 
@@ -199,5 +201,5 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::atomic<int> progress { 0 };
 
-    JUCE_DECLARE_NON_COPYABLE (AnalyserThread)
+    JUCE_DECLARE_NON_COPYABLE (AnalyzerThread)
 };

@@ -147,7 +147,7 @@ TEST (AnalysisCache, HashesTheOperationAndEveryValueWithFnv1a)
     EXPECT_EQ (AnalysisCacheKeyHash() (key), (size_t) expected);
 }
 
-// The learn thread looks up and stores while the message and analyser threads clear.
+// The learn thread looks up and stores while the message and "analyzer" threads clear.
 TEST (AnalysisCache, ThreeThreadsShareIt)
 {
     AnalysisCache cache;

@@ -10,7 +10,7 @@ using namespace learnTest;
 namespace
 {
 constexpr double fileRate = 44100.0;
-constexpr int blockSize = KestruneTemplateLearnController::AnalyserThread::blockSize;
+constexpr int blockSize = KestruneTemplateLearnController::AnalyzerThread::blockSize;
 
 struct TemporaryFolder
 {

@@ -238,7 +238,7 @@ TEST (LearnControllerLearning, UnsoundArraysAreLeftAlone)
     instance.processor.setAnswer (DataId::analyzerLevels, toVar (levels (-30.0).data(), 49));
     instance.processor.refreshData (DataId::analyzerLevels);
     double display[400] {};
-    EXPECT_FALSE (instance.controller.getAnalyserLevels (display));
+    EXPECT_FALSE (instance.controller.getAnalyzerLevels (display));
 }
 
 //==============================================================================

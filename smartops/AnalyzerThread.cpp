@@ -33,7 +33,7 @@ bool dataUsedUp (const juce::AudioFormatReader& reader, const juce::AudioBuffer<
 }
 } // namespace
 
-KestruneTemplateLearnController::AnalyserThread::AnalyserThread (KestruneTemplateLearnController& owner,
+KestruneTemplateLearnController::AnalyzerThread::AnalyzerThread (KestruneTemplateLearnController& owner,
                                                                  std::unique_ptr<juce::AudioFormatReader> fileReader)
     : juce::Thread ("analyzer"),
       controller (owner),
@@ -41,13 +41,13 @@ KestruneTemplateLearnController::AnalyserThread::AnalyserThread (KestruneTemplat
 {
 }
 
-KestruneTemplateLearnController::AnalyserThread::~AnalyserThread()
+KestruneTemplateLearnController::AnalyzerThread::~AnalyzerThread()
 {
     signalThreadShouldExit();
     waitForThreadToExit (-1);
 }
 
-void KestruneTemplateLearnController::AnalyserThread::run()
+void KestruneTemplateLearnController::AnalyzerThread::run()
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
 
@@ -106,26 +106,26 @@ bool KestruneTemplateLearnController::startFileAnalysis (const juce::File& file)
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels < 1)
         return false;
 
-    stopAnalyserThread();
-    analyserThread = std::make_unique<AnalyserThread> (*this, std::move (reader));
-    analyserThread->startThread();
+    stopAnalyzerThread();
+    analyzerThread = std::make_unique<AnalyzerThread> (*this, std::move (reader));
+    analyzerThread->startThread();
     return true;
 }
 
 void KestruneTemplateLearnController::stopFileAnalysis()
 {
-    if (analyserThread != nullptr)
-        analyserThread->signalThreadShouldExit();
+    if (analyzerThread != nullptr)
+        analyzerThread->signalThreadShouldExit();
 }
 
 int KestruneTemplateLearnController::getFileAnalysisProgress() const
 {
-    return analyserThread != nullptr ? analyserThread->getProgress() : -1;
+    return analyzerThread != nullptr ? analyzerThread->getProgress() : -1;
 }
 
 bool KestruneTemplateLearnController::isFileAnalysisFinished() const
 {
-    return analyserThread != nullptr && ! analyserThread->isThreadRunning();
+    return analyzerThread != nullptr && ! analyzerThread->isThreadRunning();
 }
 
 bool KestruneTemplateLearnController::finishFileAnalysis (bool release)
@@ -134,12 +134,12 @@ bool KestruneTemplateLearnController::finishFileAnalysis (bool release)
         return false;
 
     if (release)
-        analyserThread.reset();
+        analyzerThread.reset();
 
     return true;
 }
 
-void KestruneTemplateLearnController::stopAnalyserThread()
+void KestruneTemplateLearnController::stopAnalyzerThread()
 {
-    analyserThread.reset();
+    analyzerThread.reset();
 }
