@@ -13,9 +13,10 @@ namespace
 {
 constexpr int bandTableSize = analysisBandCount * 3;
 
-// The largest learn capture taken: two channels of a 65536-point transform, far beyond the
-// analyser's size at any supported rate.
-constexpr int maximumCaptureSize = 2 * 65536;
+// The largest learn capture taken: two channels of a 2^18-point transform. The analyser's
+// transform has about rate / 9 points (4.5 Hz bins up to half the rate), so this covers every
+// rate up to 2 MHz, 768 kHz included.
+constexpr int maximumCaptureSize = 2 * 262144;
 
 // Channel modes whose engine is the stereo one: "Stereo" and "Dual Mono".
 bool usesTwoChannels (int channelMode) noexcept

@@ -128,3 +128,18 @@ TEST (LearnControllerLearning, TheLearnedSpectrumKeepsItsRate)
     EXPECT_EQ (controller.getLearnedSpectrumRate(), 44100.0);
     EXPECT_EQ (controller.getLearnedSpectrum(), spectrum);
 }
+
+// At the highest rates hosts offer the transform is longest: the capture is still taken whole.
+TEST (LearnControllerLearning, TheLearnedSpectrumIsTakenAtTheHighestRates)
+{
+    for (const double rate : { 384000.0, 768000.0 })
+    {
+        auto processor = makeProcessor (rate);
+        const int n = analyserFftSize (*processor);
+        learnSignal (*processor, pinkNoise (2, (int) rate / 2, 9));
+
+        ASSERT_EQ (cachedArray (*processor, DataId::learnCapture).size(), size_t (2 * n)) << rate;
+        EXPECT_EQ (processor->getLearnController().getLearnedSpectrum().size(), size_t (n / 2 + 1)) << rate;
+        EXPECT_EQ (processor->getLearnController().getLearnedSpectrumRate(), rate);
+    }
+}
