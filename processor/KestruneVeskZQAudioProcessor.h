@@ -109,6 +109,15 @@ public:
     // The smart operations' worker of this instance.
     KestruneTemplateLearnController& getLearnController() noexcept { return learnController; }
 
+    // Whether the smart-operations panel is open: editors write it (message thread only) and it
+    // outlives them, so a new editor opens as the last one was left.
+    bool* getSmartOpsOpenFlag() noexcept { return &editorPersistentFlag; }
+
+    // The product editor's size as the user last set it, in the integer attributes "width"
+    // and "height" (absent ones read as 0), kept while editors come and go; never part of the
+    // saved state. Message thread only.
+    juce::XmlElement& getEditorState() noexcept { return editorState; }
+
     // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
     // prepared afresh in it and cleared, every parameter is flagged for the engine, the
     // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
@@ -207,8 +216,9 @@ private:
     // Made before the engine front and destroyed after it, but shut down before it goes.
     KestruneTemplateLearnController learnController { *this };
 
-    // The product editor reads it through a pointer; nothing sets it.
+    // The smart-operations panel is open (getSmartOpsOpenFlag).
     bool editorPersistentFlag = false;
+    juce::XmlElement editorState { "EditorState" };
 
     EngineFront engineFront;
 
