@@ -343,3 +343,24 @@ TEST (FileAnalysis, ClearsTheCache)
     ASSERT_TRUE (waitForFinish (instance.controller));
     EXPECT_EQ (instance.controller.getAnalysisCache().size(), 0u);
 }
+
+// Digital silence that a file really holds at its end is analysed like any other part of it.
+TEST (FileAnalysis, TrailingSilenceOfTheFileIsAnalysed)
+{
+    TemporaryFolder folder;
+    const int soundFrames = 44100, silentFrames = 20 * 44100;
+    auto signal = testSignal (2, soundFrames + silentFrames);
+    signal.clear (soundFrames, silentFrames);
+
+    for (const auto format : { Format::wav, Format::aiff, Format::flac, Format::ogg })
+    {
+        SCOPED_TRACE (extensionOf (format));
+        const auto file = writeFile (folder, format, signal);
+        const auto expected = analyse (decode (file));
+
+        ScriptedInstance instance;
+        ASSERT_TRUE (instance.controller.startFileAnalysis (file));
+        ASSERT_TRUE (waitForFinish (instance.controller));
+        expectTablesEqual (instance.controller.getReferenceTable(), expected);
+    }
+}
