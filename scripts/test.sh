@@ -7,7 +7,8 @@
 #     scripts/test.sh --sanitize=thread   ThreadSanitizer, in build-tsan/
 #
 # Every sanitizer report fails the test that caused it. The races that lie in JUCE, not in
-# this project, are suppressed by tests/sanitizers/tsan.supp, which says why for each.
+# this project, are suppressed by tests/sanitizers/tsan.supp, and JUCE's undefined behaviour by
+# tests/sanitizers/ubsan.supp; both say why for each.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
