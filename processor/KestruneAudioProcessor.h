@@ -1,8 +1,8 @@
 #pragma once
 
-#include "params/GlobalParamList.h"
-#include "params/RelaxedAtomic.h"
-#include "params/StateController.h"
+#include "params/model/RelaxedAtomic.h"
+#include "params/settings/GlobalParamList.h"
+#include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
 
@@ -67,8 +67,9 @@ public:
     // callback lock.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
-    // Unprepared again; a latency change not yet reported is dropped (the next prepareToPlay
-    // reports the engine's latency).
+    // Unprepared again; a latency change deferred while the audio ran and not yet reported is
+    // reported now (the audio has stopped), so the host reads the engine's latency until the
+    // next prepareToPlay.
     void releaseResources() override;
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -268,6 +269,11 @@ public:
     // Whether a deferred latency change awaits reporting; clears the notice when clear is true.
     bool takeLatencyChangeNotice (bool clear) noexcept;
 
+    // Reports the latency last requested, when the host has another; true when it did. The
+    // message thread's path for a deferred change, once it took the notice; any thread but the
+    // audio thread.
+    bool reportRequestedLatency();
+
     // Sets the latency the host reads (JUCE's setLatencySamples), from prepareToPlay or the
     // message thread. JUCE keeps it in a plain field that its Linux wrappers let the host's
     // thread and the plug-in's own message thread reach at once, so this processor reads its
@@ -355,6 +361,10 @@ protected:
     // The session's part of the state block: saved with it, and replaced by the block's own
     // at a restore of a block that has one. Guarded by stateBlockLock.
     juce::XmlElement sessionElement { "param" };
+
+    // Reports the latency a preparation arrived at, directly: it is the one requested, and a
+    // notice raised on the way is settled with it. The host's thread, never the audio thread.
+    void reportPreparedLatency (int samples);
 
     // Applies every pending parameter, the priority list first, in one pass without a cap. The
     // caller holds the callback lock: a product calls it when its engine was prepared afresh

@@ -46,8 +46,11 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 void KestruneAudioProcessor::releaseResources()
 {
     prepared = false;
-    requestedLatency = hostLatency.load();
-    latencyChangePending = false;
+
+    // The audio has stopped: a change still waiting for the message thread is reported now, so
+    // that a host reading the latency before it activates the plug-in again reads the engine's.
+    if (latencyChangePending.exchange (false))
+        reportRequestedLatency();
 }
 
 void KestruneAudioProcessor::startDeferredWork()
@@ -351,6 +354,35 @@ void KestruneAudioProcessor::reportLatencyNow (int samples)
     latencyChangePending = false;
 }
 
+void KestruneAudioProcessor::reportPreparedLatency (int samples)
+{
+    requestedLatency = samples;
+    reportLatencyNow (samples);
+}
+
+bool KestruneAudioProcessor::reportRequestedLatency()
+{
+    // The host's thread may report a newer latency meanwhile (a preparation, a release): the
+    // latest request is read again after each report, so an older one never has the last word.
+    bool changed = false;
+
+    for (int latency = requestedLatency.load();;)
+    {
+        if (hostLatency.load() != latency)
+        {
+            setHostLatency (latency);
+            changed = true;
+        }
+
+        const int latest = requestedLatency.load();
+
+        if (latest == latency)
+            return changed;
+
+        latency = latest;
+    }
+}
+
 void KestruneAudioProcessor::setHostLatency (int samples)
 {
     if (hostLatency.exchange (samples) != samples)
@@ -373,11 +405,6 @@ void KestruneAudioProcessor::performDeferredWork()
     if (editorExists || ! takeLatencyChangeNotice (true))
         return;
 
-    const int latency = requestedLatency.load();
-
-    if (latency != hostLatency.load())
-    {
-        setHostLatency (latency);
+    if (reportRequestedLatency())
         refreshHostDisplay();
-    }
 }

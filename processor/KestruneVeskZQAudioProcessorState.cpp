@@ -1,5 +1,6 @@
 #include "processor/KestruneVeskZQAudioProcessor.h"
 
+#include "platform/ScopedFlushDenormals.h"
 #include "processor/aax/AaxAutomationRecall.h"
 
 namespace
@@ -16,12 +17,25 @@ struct LegacyHostRange
 };
 
 constexpr LegacyHostRange legacyHostRanges[] = {
-    { ProductParam::quality, 4.0 },
-    { ProductParam::channels, 5.0 },
-    { ProductParam::analyzerMode, 3.0 },
-    { ProductParam::sidechainMode, 1.0 },
+    { ProductParam::quality, static_cast<double> (QualityMode::insaneMinus) },
+    { ProductParam::channels, static_cast<double> (ChannelMode::right) },
+    { ProductParam::analyserMode, static_cast<double> (AnalyserMode::off) },
+    { ProductParam::sidechainMode, static_cast<double> (SidechainMode::external) },
 };
 } // namespace
+
+void KestruneVeskZQAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    KestruneAudioProcessor::setStateInformation (data, sizeInBytes);
+
+    if (isAudioEngineRunning() || hasRemoteChannel())
+        return;
+
+    // No audio thread holds the callback lock for long while the engine is stopped.
+    const platform::ScopedLock processing (getCallbackLock());
+    const platform::ScopedFlushDenormals flushDenormals;
+    applyLatencySettings();
+}
 
 void KestruneVeskZQAudioProcessor::stateRestored (const juce::String& savedVersion)
 {
@@ -36,7 +50,7 @@ void KestruneVeskZQAudioProcessor::stateRestored (const juce::String& savedVersi
     if (parseVersionNumber (savedVersion) >= parseVersionNumber (firstVersionWithWideGains))
         return;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         stateController.setRangeKeepingValue (bandIndex (band, bandGain), -legacyMaxGain, legacyMaxGain, 0.0);
 
     stateController.setRangeKeepingValue (wideGain, -legacyMaxGain, legacyMaxGain, 0.0);

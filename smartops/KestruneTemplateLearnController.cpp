@@ -1,5 +1,6 @@
 #include "smartops/KestruneTemplateLearnController.h"
 
+#include "dsp/core/Modes.h"
 #include "processor/DataIds.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
@@ -18,10 +19,10 @@ constexpr int bandTableSize = analysisBandCount * 3;
 // rate up to 2 MHz, 768 kHz included.
 constexpr int maximumCaptureSize = 2 * 262144;
 
-// Channel modes whose engine is the stereo one: "Stereo" and "Dual Mono".
-bool usesTwoChannels (int channelMode) noexcept
+// Channel modes whose engine is the stereo one.
+bool usesTwoChannels (ChannelMode mode) noexcept
 {
-    return channelMode == 1 || channelMode == 6;
+    return mode == ChannelMode::stereo || mode == ChannelMode::dualMono;
 }
 } // namespace
 
@@ -42,7 +43,7 @@ KestruneTemplateLearnController::~KestruneTemplateLearnController()
 void KestruneTemplateLearnController::shutDown()
 {
     LearnController::shutDown();
-    stopAnalyzerThread();
+    stopAnalyserThread();
 }
 
 void KestruneTemplateLearnController::setResultWriters (std::shared_ptr<const smartops::ResultWriters> writers)
@@ -82,15 +83,15 @@ void KestruneTemplateLearnController::pushBandFrequencies()
     processor.sendCommand (CommandId::invalidateBandCurve, {});
 }
 
-bool KestruneTemplateLearnController::getAnalyzerLevels (double* out)
+bool KestruneTemplateLearnController::getAnalyserLevels (double* out)
 {
-    return processor.isDataChanged (DataId::analyzerLevels)
-        && copyCachedArray (DataId::analyzerLevels, displayPointCount, out);
+    return processor.isDataChanged (DataId::analyserLevels)
+        && copyCachedArray (DataId::analyserLevels, displayPointCount, out);
 }
 
-bool KestruneTemplateLearnController::getAnalyzerFrequencies (double* out)
+bool KestruneTemplateLearnController::getAnalyserFrequencies (double* out)
 {
-    return refreshAndCopy (DataId::analyzerFrequencies, displayPointCount, out);
+    return refreshAndCopy (DataId::analyserFrequencies, displayPointCount, out);
 }
 
 bool KestruneTemplateLearnController::getCurrentBandLevels (double* out)
@@ -188,7 +189,7 @@ void KestruneTemplateLearnController::updateLearning (int operation)
         signalCheck.update (previous, next);
     }
 
-    processor.requestData (DataId::analyzerLevels);
+    processor.requestData (DataId::analyserLevels);
     processor.requestData (DataId::bandGatedLevels);
 
     if (hasProcessedInputPreview (operation))
@@ -236,7 +237,7 @@ void KestruneTemplateLearnController::processLearnCapture()
     {
         processor.refreshData (DataId::monoInput);
         const bool twoChannels = ! processor.getDataBool (DataId::monoInput)
-                              && usesTwoChannels (processor.getStateController().getIntValue (ProductParam::channels));
+                              && usesTwoChannels (static_cast<ChannelMode> (processor.getStateController().getIntValue (ProductParam::channels)));
         spectrum = learnedSpectrumFromCapture (capture, twoChannels, smoothingCache);
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FrequencySmoothing.h"
+#include "dsp/analysis/FrequencySmoothing.h"
 #include "platform/CriticalSection.h"
 #include "smartops/AnalysisCache.h"
 #include "smartops/BandStatistics.h"
@@ -36,7 +36,7 @@
 class KestruneTemplateLearnController : public LearnController
 {
 public:
-    class AnalyzerThread;
+    class AnalyserThread;
 
     static constexpr int displayPointCount = 400;
     static constexpr double pinkNoiseLevel = -16.317; // dB, every statistic of every band
@@ -58,8 +58,8 @@ public:
     bool hasLearnedInput() const override { return learnedInput.load(); }
     void updateLearning (int operation) override;
     int getDisplayPointCount() const override { return displayPointCount; }
-    bool getAnalyzerLevels (double* out) override;
-    bool getAnalyzerFrequencies (double* out) override;
+    bool getAnalyserLevels (double* out) override;
+    bool getAnalyserFrequencies (double* out) override;
     int getAnalysisBandCount() const override { return analysisBandCount; }
     bool getCurrentBandLevels (double* out) override;
     bool getAnalysisBandFrequencies (double* out) override;
@@ -136,7 +136,7 @@ private:
     // The learned spectrum rebuilt from the processor's learn capture (emptied when there is
     // none or it is unsound).
     void processLearnCapture();
-    void stopAnalyzerThread();
+    void stopAnalyserThread();
 
     std::shared_ptr<const smartops::ResultWriters> getResultWriters() const;
 
@@ -166,7 +166,7 @@ private:
     LearnSignalCheck signalCheck;
     FrequencySmoothingCache smoothingCache;
     juce::AudioFormatManager formatManager;
-    std::unique_ptr<AnalyzerThread> analyzerThread;
+    std::unique_ptr<AnalyserThread> analyserThread;
 
     AnalysisCache analysisCache;
 
@@ -181,15 +181,15 @@ private:
 // after every block, so it grows while the file is read and a stopped analysis keeps what was
 // read. The run ends at the file's end, when the reader's data is used up (a header may claim
 // more frames than the file holds), or when told to exit; progress is then 100.
-class KestruneTemplateLearnController::AnalyzerThread : public juce::Thread
+class KestruneTemplateLearnController::AnalyserThread : public juce::Thread
 {
 public:
     static constexpr int blockSize = 2048;
 
-    AnalyzerThread (KestruneTemplateLearnController& owner, std::unique_ptr<juce::AudioFormatReader> fileReader);
+    AnalyserThread (KestruneTemplateLearnController& owner, std::unique_ptr<juce::AudioFormatReader> fileReader);
 
     // Stops the run (waiting without a time limit), then releases the reader.
-    ~AnalyzerThread() override;
+    ~AnalyserThread() override;
 
     void run() override;
 
@@ -201,5 +201,5 @@ private:
     std::unique_ptr<juce::AudioFormatReader> reader;
     std::atomic<int> progress { 0 };
 
-    JUCE_DECLARE_NON_COPYABLE (AnalyzerThread)
+    JUCE_DECLARE_NON_COPYABLE (AnalyserThread)
 };

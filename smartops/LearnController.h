@@ -51,8 +51,8 @@ public:
     virtual bool hasLearnedInput() const = 0;
     virtual void updateLearning (int operation) = 0;
     virtual int getDisplayPointCount() const = 0;
-    virtual bool getAnalyzerLevels (double* out) = 0;
-    virtual bool getAnalyzerFrequencies (double* out) = 0;
+    virtual bool getAnalyserLevels (double* out) = 0;
+    virtual bool getAnalyserFrequencies (double* out) = 0;
     virtual int getAnalysisBandCount() const = 0;
     virtual bool getCurrentBandLevels (double* out) = 0;
     virtual bool getAnalysisBandFrequencies (double* out) = 0;

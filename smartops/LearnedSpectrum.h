@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/FrequencySmoothing.h"
+#include "dsp/analysis/FrequencySmoothing.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "smartops/ReferenceFile.h"
 
-#include "params/XmlFiles.h"
+#include "params/settings/XmlFiles.h"
 #include "platform/NumberText.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,20 +92,33 @@ TEST (LatencyReport, WhenAudioIsStoppedOrUnderAaxTheChangeIsReportedAtOnce)
     }
 }
 
-TEST (LatencyReport, ReleasingResourcesDropsAChangeNotYetReported)
+TEST (LatencyReport, ReleasingResourcesReportsAChangeNotYetReported)
 {
+    // Once the audio has stopped the host may read the latency at any time (a VST3 host reads it
+    // before it activates the plug-in again): it is the engine's from then on.
     auto processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3);
+    LatencyListener host;
+    processor->addListener (&host);
     processor->prepareToPlay (48000.0, 512);
     processor->setLatencyDeferred (77);
     ASSERT_TRUE (processor->takeLatencyChangeNotice (false));
 
     processor->releaseResources();
     EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
-    EXPECT_EQ (processor->getRequestedLatency(), 0) << "back to what the host has";
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getRequestedLatency(), 77);
+    EXPECT_EQ (processor->getLatencySamples(), 77);
+    EXPECT_EQ (host.latencyChanges, 1);
 
     processor->performDeferredWork();
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    EXPECT_EQ (processor->getLatencySamples(), 77);
+    EXPECT_EQ (host.latencyChanges, 1) << "reported once";
+
+    // Nothing waiting: a release reports nothing.
+    processor->prepareToPlay (48000.0, 512);
+    processor->releaseResources();
+    EXPECT_EQ (host.latencyChanges, 1);
+
+    processor->removeListener (&host);
 }
 
 TEST (LatencyReport, AnOpenEditorReportsTheChangeItself)

@@ -1,4 +1,4 @@
-#include "ProductTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,81 @@ int measuredDelay (KestruneVeskZQAudioProcessor& processor, int blockSize)
     EXPECT_NEAR (output[0][(size_t) left], impulseLevel, 1e-3 * impulseLevel) << "the impulse passes";
 
     return left == right ? left - impulseFrame : -1;
+}
+
+const Signal silentBlock (2, std::vector<double> (512, 0.0));
+
+// Sets a parameter from its text as a host's automation does, through its adaptor.
+void hostSets (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
+{
+    auto* adaptor = processor.getParameters()[index];
+    adaptor->setValue (adaptor->getValueForText (text));
+}
+
+// Counts the times the host is asked to read the latency again.
+struct LatencyWatch : juce::AudioProcessorListener
+{
+    explicit LatencyWatch (juce::AudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        processor.addListener (this);
+    }
+
+    ~LatencyWatch() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        rereads += details.latencyChanged ? 1 : 0;
+    }
+
+    juce::AudioProcessor& processor;
+    int rereads = 0;
+};
+
+// Where in a host's stop and restart the message thread's deferred work runs: on Linux the
+// framework runs it on a thread of its own, at any time.
+enum class DeferredWork { never, afterTheBlock, afterRelease, afterActivation };
+
+const char* describe (DeferredWork when)
+{
+    switch (when)
+    {
+        case DeferredWork::never: return "no deferred work";
+        case DeferredWork::afterTheBlock: return "deferred work after the block";
+        case DeferredWork::afterRelease: return "deferred work after the release";
+        case DeferredWork::afterActivation: return "deferred work after the activation";
+    }
+
+    return "";
+}
+
+// Stops the audio as a host does.
+void stopAsAHostDoes (KestruneVeskZQAudioProcessor& processor, DeferredWork when)
+{
+    if (when == DeferredWork::afterTheBlock)
+        processor.performDeferredWork();
+
+    processor.releaseResources();
+
+    if (when == DeferredWork::afterRelease)
+        processor.performDeferredWork();
+}
+
+// Starts the audio again as a VST3 host does, which reads the latency before it activates the
+// plug-in (the framework's host does): returns the latency read then. The host hears of a
+// change the activation makes only later, from another thread, so none may be needed.
+int startAsAHostDoes (KestruneVeskZQAudioProcessor& processor, double rate, DeferredWork when)
+{
+    const int hostReads = processor.getLatencySamples();
+    const LatencyWatch watch (processor);
+    prepare (processor, rate, 512);
+
+    if (when == DeferredWork::afterActivation)
+        processor.performDeferredWork();
+
+    EXPECT_EQ (watch.rereads, 0) << "the activation changed the latency the host read";
+    return hostReads;
 }
 } // namespace
 
@@ -102,4 +177,86 @@ TEST (ProductLatency, OddHostBlocksKeepTheSameDelay)
         auto processor = makePrepared (latencySettings ("Insane", true, false), 96000.0, blockSize);
         EXPECT_EQ (measuredDelay (*processor, blockSize), processor->getLatencySamples()) << blockSize;
     }
+}
+
+TEST (ProductLatency, AHostReadsTheDelayBeforeActivatingAfterAutomationWhileAudioRan)
+{
+    for (const double rate : { 48000.0, 192000.0 })
+    {
+        for (const bool fixedBefore : { false, true })
+        {
+            for (const auto when : { DeferredWork::never, DeferredWork::afterTheBlock, DeferredWork::afterRelease,
+                                     DeferredWork::afterActivation })
+            {
+                auto processor = makePrepared (latencySettings ("Precise-", false, fixedBefore), rate, 512);
+
+                // The automation reaches the plug-in with the audio: the fixed latency is applied
+                // there, the quality is left to the message thread.
+                hostSets (*processor, quality, "Insane-");
+                hostSets (*processor, fixedLatency, fixedBefore ? "Off" : "On");
+                render (*processor, silentBlock, 512);
+                stopAsAHostDoes (*processor, when);
+
+                const int hostReads = startAsAHostDoes (*processor, rate, when);
+                EXPECT_EQ (hostText (*processor, quality), "Insane-");
+                EXPECT_EQ (measuredDelay (*processor, 512), hostReads)
+                    << rate << " Hz, fixed latency " << ! fixedBefore << ", " << describe (when);
+            }
+        }
+    }
+}
+
+TEST (ProductLatency, AHostReadsTheDelayOfAStateRestoredWhileTheAudioWasStopped)
+{
+    for (const bool lookaheadRestored : { false, true })
+    {
+        for (const auto when : { DeferredWork::never, DeferredWork::afterRelease, DeferredWork::afterActivation })
+        {
+            // A session whose lookahead and fixed latency differ from the running ones is loaded
+            // between two runs of the audio.
+            const auto session = saveState (*makePrepared (latencySettings ("Insane", lookaheadRestored, lookaheadRestored)));
+            auto processor = makePrepared (latencySettings ("Eco", ! lookaheadRestored, ! lookaheadRestored), 48000.0, 512);
+            render (*processor, silentBlock, 512);
+            stopAsAHostDoes (*processor, when);
+            restoreState (*processor, session);
+            EXPECT_TRUE (saveState (*processor) == session) << "a save gives the restored session back";
+
+            const int hostReads = startAsAHostDoes (*processor, 48000.0, when);
+            EXPECT_EQ (hostText (*processor, quality), "Insane");
+            EXPECT_EQ (measuredDelay (*processor, 512), hostReads)
+                << "lookahead and fixed latency " << lookaheadRestored << ", " << describe (when);
+        }
+    }
+}
+
+TEST (ProductLatency, AStateRestoredWhileAudioRunsReachesTheEngineWithTheAudio)
+{
+    const auto session = saveState (*makePrepared (latencySettings ("Insane", true, true)));
+    auto processor = makePrepared (latencySettings ("Eco", false, false), 48000.0, 512);
+    const int before = processor->getLatencySamples();
+
+    restoreState (*processor, session);
+    EXPECT_EQ (processor->getRequestedLatency(), before) << "nothing applied by the host's thread";
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
+    EXPECT_TRUE (processor->getStateController().isDspUpdatePending (fixedLatency));
+
+    render (*processor, Signal (2, std::vector<double> (4096, 0.0)), 512);
+    EXPECT_TRUE (processor->takeLatencyChangeNotice (false)) << "deferred for the message thread";
+    EXPECT_GT (processor->getRequestedLatency(), before);
+    EXPECT_EQ (processor->getLatencySamples(), before);
+}
+
+TEST (ProductLatency, AnActivationLeavesNoNoticeOfALatencyItReportedItself)
+{
+    // The quality, the fixed latency and the rate all change while the audio is stopped: the
+    // activation passes through latencies of the old settings at the new rate.
+    auto processor = makePrepared (latencySettings ("Eco", false, false), 48000.0, 512);
+    processor->releaseResources();
+    hostSets (*processor, quality, "Insane");
+    hostSets (*processor, fixedLatency, "On");
+    prepare (*processor, 96000.0, 512);
+
+    EXPECT_FALSE (processor->takeLatencyChangeNotice (false)) << "nothing left for the message thread";
+    EXPECT_EQ (processor->getRequestedLatency(), processor->getLatencySamples());
+    EXPECT_EQ (measuredDelay (*processor, 512), processor->getLatencySamples());
 }

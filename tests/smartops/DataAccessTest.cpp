@@ -50,7 +50,7 @@ TEST (LearnControllerDataAccess, FrequenciesAreTheAnalysersOwn)
         EXPECT_NEAR (bands[i], bandFrequencies()[(size_t) i], bands[i] * 1e-6) << i;
 
     double axis[KestruneTemplateLearnController::displayPointCount] {};
-    ASSERT_TRUE (controller.getAnalyzerFrequencies (axis));
+    ASSERT_TRUE (controller.getAnalyserFrequencies (axis));
     EXPECT_NEAR (axis[0], 9.290681, 1e-5);
     EXPECT_NEAR (axis[399], 45254.839396, 1e-3);
     EXPECT_TRUE (std::is_sorted (std::begin (axis), std::end (axis)));
@@ -71,7 +71,7 @@ TEST (LearnControllerDataAccess, LevelsComeOnlyWhenFresh)
     processor->clearChangedFlags();
 
     double display[400] {}, bands[analysisBandCount] {};
-    EXPECT_FALSE (controller.getAnalyzerLevels (display));
+    EXPECT_FALSE (controller.getAnalyserLevels (display));
     EXPECT_FALSE (controller.getCurrentBandLevels (bands));
 
     // The learning check asks for both; the editor frame's collection brings them.
@@ -79,16 +79,16 @@ TEST (LearnControllerDataAccess, LevelsComeOnlyWhenFresh)
     ASSERT_TRUE (processor->anyDataRequested());
     processor->pumpMessages();
 
-    ASSERT_TRUE (controller.getAnalyzerLevels (display));
+    ASSERT_TRUE (controller.getAnalyserLevels (display));
     ASSERT_TRUE (controller.getCurrentBandLevels (bands));
     EXPECT_EQ (std::vector<double> (std::begin (display), std::end (display)),
-               arrayOf (processor->getCachedData (DataId::analyzerLevels)));
+               arrayOf (processor->getCachedData (DataId::analyserLevels)));
     EXPECT_EQ (std::vector<double> (std::begin (bands), std::end (bands)),
                arrayOf (processor->getCachedData (DataId::bandGatedLevels)));
     EXPECT_GT (*std::max_element (std::begin (bands), std::end (bands)), -60.0) << "the noise was measured";
 
     processor->clearChangedFlags();
-    EXPECT_FALSE (controller.getAnalyzerLevels (display));
+    EXPECT_FALSE (controller.getAnalyserLevels (display));
     EXPECT_FALSE (controller.getCurrentBandLevels (bands));
 }
 

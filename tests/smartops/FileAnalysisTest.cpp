@@ -1,6 +1,6 @@
 #include "tests/smartops/LearnControllerTestSupport.h"
 
-#include "dsp/SpectrumAnalyser.h"
+#include "dsp/analysis/SpectrumAnalyser.h"
 
 #include <cstring>
 #include <string>
@@ -10,7 +10,7 @@ using namespace learnTest;
 namespace
 {
 constexpr double fileRate = 44100.0;
-constexpr int blockSize = KestruneTemplateLearnController::AnalyzerThread::blockSize;
+constexpr int blockSize = KestruneTemplateLearnController::AnalyserThread::blockSize;
 
 struct TemporaryFolder
 {

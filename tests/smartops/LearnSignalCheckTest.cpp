@@ -181,12 +181,12 @@ TEST (LearnControllerLearning, UpdateLearningRequestsTheNextValues)
         instance.controller.updateLearning (operation);
 
         EXPECT_TRUE (instance.processor.anyDataRequested());
-        instance.processor.setAnswer (DataId::analyzerLevels, toVar (std::vector<double> (400, -50.0).data(), 400));
+        instance.processor.setAnswer (DataId::analyserLevels, toVar (std::vector<double> (400, -50.0).data(), 400));
         instance.processor.setAnswer (DataId::bandGatedLevels, toVar (levels (-30.0)));
         instance.processor.setAnswer (DataId::eqCurveBands, toVar (levels (1.0)));
         instance.processor.pumpMessages();
 
-        EXPECT_TRUE (instance.processor.isDataChanged (DataId::analyzerLevels));
+        EXPECT_TRUE (instance.processor.isDataChanged (DataId::analyserLevels));
         EXPECT_TRUE (instance.processor.isDataChanged (DataId::bandGatedLevels));
         EXPECT_EQ (instance.processor.isDataChanged (DataId::eqCurveBands), operation < 2) << operation;
     }
@@ -235,10 +235,10 @@ TEST (LearnControllerLearning, UnsoundArraysAreLeftAlone)
         EXPECT_FALSE (instance.controller.getCurrentBandLevels (out));
     }
 
-    instance.processor.setAnswer (DataId::analyzerLevels, toVar (levels (-30.0).data(), 49));
-    instance.processor.refreshData (DataId::analyzerLevels);
+    instance.processor.setAnswer (DataId::analyserLevels, toVar (levels (-30.0).data(), 49));
+    instance.processor.refreshData (DataId::analyserLevels);
     double display[400] {};
-    EXPECT_FALSE (instance.controller.getAnalyzerLevels (display));
+    EXPECT_FALSE (instance.controller.getAnalyserLevels (display));
 }
 
 //==============================================================================
