@@ -30,8 +30,8 @@ juce::String formatFixed (double value, int decimals)
 juce::String formatSignificant (double value, int digits)
 {
     char buffer[400];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value,
-                                       std::chars_format::general, juce::jlimit (1, 17, digits));
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general,
+                                       juce::jlimit (1, 17, digits));
 
     if (result.ec != std::errc())
         return {};

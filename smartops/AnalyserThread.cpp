@@ -35,9 +35,7 @@ bool dataUsedUp (const juce::AudioFormatReader& reader, const juce::AudioBuffer<
 
 KestruneTemplateLearnController::AnalyserThread::AnalyserThread (KestruneTemplateLearnController& owner,
                                                                  std::unique_ptr<juce::AudioFormatReader> fileReader)
-    : juce::Thread ("analyzer"),
-      controller (owner),
-      reader (std::move (fileReader))
+    : juce::Thread ("analyzer"), controller (owner), reader (std::move (fileReader))
 {
 }
 

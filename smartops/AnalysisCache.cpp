@@ -34,8 +34,8 @@ std::uint64_t hashValue (double value) noexcept
 bool recordsEqual (const smartops::BandRecord& a, const smartops::BandRecord& b) noexcept
 {
     return a.frequency == b.frequency && a.learnedGated == b.learnedGated && a.learnedAverage == b.learnedAverage
-        && a.learnedPercentile == b.learnedPercentile && a.referenceGated == b.referenceGated
-        && a.referenceAverage == b.referenceAverage && a.referencePercentile == b.referencePercentile;
+           && a.learnedPercentile == b.learnedPercentile && a.referenceGated == b.referenceGated
+           && a.referenceAverage == b.referenceAverage && a.referencePercentile == b.referencePercentile;
 }
 } // namespace
 

@@ -86,7 +86,7 @@ void KestruneTemplateLearnController::pushBandFrequencies()
 bool KestruneTemplateLearnController::getAnalyserLevels (double* out)
 {
     return processor.isDataChanged (DataId::analyserLevels)
-        && copyCachedArray (DataId::analyserLevels, displayPointCount, out);
+           && copyCachedArray (DataId::analyserLevels, displayPointCount, out);
 }
 
 bool KestruneTemplateLearnController::getAnalyserFrequencies (double* out)
@@ -97,7 +97,7 @@ bool KestruneTemplateLearnController::getAnalyserFrequencies (double* out)
 bool KestruneTemplateLearnController::getCurrentBandLevels (double* out)
 {
     return processor.isDataChanged (DataId::bandGatedLevels)
-        && copyCachedArray (DataId::bandGatedLevels, analysisBandCount, out);
+           && copyCachedArray (DataId::bandGatedLevels, analysisBandCount, out);
 }
 
 bool KestruneTemplateLearnController::getAnalysisBandFrequencies (double* out)
@@ -237,7 +237,8 @@ void KestruneTemplateLearnController::processLearnCapture()
     {
         processor.refreshData (DataId::monoInput);
         const bool twoChannels = ! processor.getDataBool (DataId::monoInput)
-                              && usesTwoChannels (static_cast<ChannelMode> (processor.getStateController().getIntValue (ProductParam::channels)));
+                                 && usesTwoChannels (static_cast<ChannelMode> (
+                                     processor.getStateController().getIntValue (ProductParam::channels)));
         spectrum = learnedSpectrumFromCapture (capture, twoChannels, smoothingCache);
     }
 

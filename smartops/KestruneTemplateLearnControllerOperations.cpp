@@ -55,8 +55,10 @@ smartops::OperationSettings makeSettings (const SmartOperationRequest& request)
 
 juce::StringArray KestruneTemplateLearnController::getOperationNames() const
 {
+    // clang-format off
     return { "Static Match", "Dynamic Match", "Static Deresonate", "Dynamic Deresonate", "",
              "Generate Starting Point", "Generate Multiband", "Auto HP/LP" };
+    // clang-format on
 }
 
 juce::StringArray KestruneTemplateLearnController::getTargetNames() const
@@ -73,8 +75,7 @@ void KestruneTemplateLearnController::getOperationTargets (int operation, bool* 
 {
     std::fill (flags37, flags37 + operationFlagCount, true);
 
-    const auto clear = [flags37] (std::initializer_list<int> flags)
-    {
+    const auto clear = [flags37] (std::initializer_list<int> flags) {
         for (const int flag : flags)
             flags37[flag] = false;
     };
@@ -170,16 +171,22 @@ juce::String KestruneTemplateLearnController::computeFragment (int operation, co
 
     switch (operationOf (operation))
     {
-        case SmartOperation::staticMatch:       return writers->writeStaticMatch (records, settings, pinkNoise, shouldStop);
-        case SmartOperation::dynamicMatch:      return writers->writeDynamicMatch (records, settings, pinkNoise, shouldStop);
-        case SmartOperation::staticDeresonate:  return writers->writeDeresonate (records, false, settings, shouldStop);
-        case SmartOperation::dynamicDeresonate: return writers->writeDeresonate (records, true, settings, shouldStop);
+        case SmartOperation::staticMatch:
+            return writers->writeStaticMatch (records, settings, pinkNoise, shouldStop);
+        case SmartOperation::dynamicMatch:
+            return writers->writeDynamicMatch (records, settings, pinkNoise, shouldStop);
+        case SmartOperation::staticDeresonate:
+            return writers->writeDeresonate (records, false, settings, shouldStop);
+        case SmartOperation::dynamicDeresonate:
+            return writers->writeDeresonate (records, true, settings, shouldStop);
         case SmartOperation::generateStartingPoint:
         case SmartOperation::generateMultiband:
             return writers->writeGenerate (records, settings, operation == (int) SmartOperation::generateMultiband,
                                            shouldStop);
-        case SmartOperation::autoCutFilters:    return writers->writeAutoCutFilters (curve, settings, true);
-        case SmartOperation::separator:         break;
+        case SmartOperation::autoCutFilters:
+            return writers->writeAutoCutFilters (curve, settings, true);
+        case SmartOperation::separator:
+            break;
     }
 
     return {};

@@ -90,8 +90,8 @@ bool KestruneTemplateLearnController::setReferenceAsLearnedInput()
 
 bool KestruneTemplateLearnController::canUseInstanceAsReference (const juce::String& name)
 {
-    return InstanceRegistry::withInstance (name, [] (KestruneAudioProcessor& instance)
-                                           { return instance.hasLearnCaptureRun(); });
+    return InstanceRegistry::withInstance (
+        name, [] (KestruneAudioProcessor& instance) { return instance.hasLearnCaptureRun(); });
 }
 
 // The other instance's table is taken in three steps, each under the registry's lock (the

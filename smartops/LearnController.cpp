@@ -21,11 +21,7 @@ LiveControllers& liveControllers()
 }
 } // namespace
 
-LearnController::LearnController (KestruneAudioProcessor& owner)
-    : juce::Thread ("learn"),
-      processor (owner)
-{
-}
+LearnController::LearnController (KestruneAudioProcessor& owner) : juce::Thread ("learn"), processor (owner) {}
 
 LearnController::~LearnController()
 {
@@ -162,6 +158,12 @@ juce::StringArray LearnController::getOtherInstanceNames()
     return names;
 }
 
-bool LearnController::isBandTarget (const juce::String&) const { return true; }
+bool LearnController::isBandTarget (const juce::String&) const
+{
+    return true;
+}
 
-bool LearnController::canShowReferenceOnDisplay() const { return false; }
+bool LearnController::canShowReferenceOnDisplay() const
+{
+    return false;
+}

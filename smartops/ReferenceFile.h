@@ -32,8 +32,8 @@ bool write (const juce::File& file, const double* bandFrequencies, const BandTab
 struct LoadResult
 {
     bool loaded = false;
-    BandTable table;     // when loaded: the file's bands, -200 for the bands it lacks
-    juce::String error;  // when not loaded: what was wrong, for the user
+    BandTable table;    // when loaded: the file's bands, -200 for the bands it lacks
+    juce::String error; // when not loaded: what was wrong, for the user
 };
 
 // Reads a file whose entries must lie within 0.1 Hz of the expected band frequencies. The

@@ -32,8 +32,7 @@ void smoothAcrossFrequency (double* powers, int size, double width, FrequencySmo
         prepareFrequencySmoothing (cache, size, width);
 
     // A pass-through bin has b0 = 1, b1 = A1 = 0: it keeps its value and both states take it.
-    const auto run = [&cache, powers] (int j, double& previousIn, double& previousOut)
-    {
+    const auto run = [&cache, powers] (int j, double& previousIn, double& previousOut) {
         const auto& c = cache.bins[std::size_t (j)];
         const double in = powers[j];
         previousOut = c.b1 * previousIn + c.b0 * in + c.A1 * previousOut;

@@ -206,10 +206,8 @@ void StateController::endParameterGesture (int index)
     const platform::ScopedLock scopedLock (lock);
     const auto* newest = history.getNewest();
 
-    if (newest != nullptr && gestureRecorded[(size_t) index]
-        && newest->kind == HistoryEntryKind::parameterChange
-        && newest->parameterIndex == index
-        && newest->previousNormalised == parameter (index).getNormalisedValue())
+    if (newest != nullptr && gestureRecorded[(size_t) index] && newest->kind == HistoryEntryKind::parameterChange
+        && newest->parameterIndex == index && newest->previousNormalised == parameter (index).getNormalisedValue())
     {
         history.popLast();
         abEqual = manager->isInactiveAbEqual();

@@ -140,8 +140,8 @@ TEST (AnalysisCache, HashesTheOperationAndEveryValueWithFnv1a)
     }
 
     for (const auto& r : key.records)
-        for (const double value : { r.frequency, r.learnedGated, r.learnedAverage, r.learnedPercentile, r.referenceGated,
-                                    r.referenceAverage, r.referencePercentile })
+        for (const double value : { r.frequency, r.learnedGated, r.learnedAverage, r.learnedPercentile,
+                                    r.referenceGated, r.referenceAverage, r.referencePercentile })
             expected ^= fnv1a (&value, sizeof (value));
 
     EXPECT_EQ (AnalysisCacheKeyHash() (key), (size_t) expected);

@@ -23,16 +23,26 @@ struct TemporaryFolder
                             .getNonexistentChildFile ("kzv-file-analysis", "", false);
 };
 
-enum class Format { wav, aiff, flac, ogg };
+enum class Format
+{
+    wav,
+    aiff,
+    flac,
+    ogg
+};
 
 const char* extensionOf (Format format)
 {
     switch (format)
     {
-        case Format::wav:  return ".wav";
-        case Format::aiff: return ".aiff";
-        case Format::flac: return ".flac";
-        case Format::ogg:  return ".ogg";
+        case Format::wav:
+            return ".wav";
+        case Format::aiff:
+            return ".aiff";
+        case Format::flac:
+            return ".flac";
+        case Format::ogg:
+            return ".ogg";
     }
 
     return "";
@@ -42,10 +52,14 @@ std::unique_ptr<juce::AudioFormat> makeFormat (Format format)
 {
     switch (format)
     {
-        case Format::wav:  return std::make_unique<juce::WavAudioFormat>();
-        case Format::aiff: return std::make_unique<juce::AiffAudioFormat>();
-        case Format::flac: return std::make_unique<juce::FlacAudioFormat>();
-        case Format::ogg:  return std::make_unique<juce::OggVorbisAudioFormat>();
+        case Format::wav:
+            return std::make_unique<juce::WavAudioFormat>();
+        case Format::aiff:
+            return std::make_unique<juce::AiffAudioFormat>();
+        case Format::flac:
+            return std::make_unique<juce::FlacAudioFormat>();
+        case Format::ogg:
+            return std::make_unique<juce::OggVorbisAudioFormat>();
     }
 
     return {};
@@ -61,7 +75,9 @@ juce::AudioBuffer<float> testSignal (int channels, int frames)
         PinkNoise noise (17 + (unsigned) c, 0.2);
 
         for (int i = 0; i < frames; ++i)
-            buffer.setSample (c, i, (float) (noise.next() + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / fileRate)));
+            buffer.setSample (
+                c, i,
+                (float) (noise.next() + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / fileRate)));
     }
 
     return buffer;
@@ -111,7 +127,11 @@ juce::AudioBuffer<float> decode (const juce::File& file, juce::int64 frames = -1
 class ReferenceAnalysis
 {
 public:
-    ReferenceAnalysis() { analyser.prepare (fileRate); analyser.setAccumulate (true); }
+    ReferenceAnalysis()
+    {
+        analyser.prepare (fileRate);
+        analyser.setAccumulate (true);
+    }
 
     void feed (const juce::AudioBuffer<float>& samples, int start, int count)
     {
@@ -186,7 +206,8 @@ TEST (FileAnalysis, EveryFormatGivesTheAnalysersReference)
         for (const int channels : { 1, 2 })
         {
             SCOPED_TRACE (juce::String (extensionOf (format)) + " " + juce::String (channels));
-            const auto file = writeFile (folder, format, testSignal (channels, 110250), "signal" + juce::String (channels));
+            const auto file =
+                writeFile (folder, format, testSignal (channels, 110250), "signal" + juce::String (channels));
             const auto expected = analyse (decode (file));
 
             ScriptedInstance instance;

@@ -90,10 +90,7 @@ inline std::array<double, analysisBandCount * 3> bandTable (const std::array<dou
 // under test is made over it.
 struct ScriptedInstance
 {
-    ScriptedInstance()
-    {
-        processor.setAnswer (DataId::analysisBandFrequencies, toVar (bandFrequencies()));
-    }
+    ScriptedInstance() { processor.setAnswer (DataId::analysisBandFrequencies, toVar (bandFrequencies())); }
 
     // The controller's learned input: a learn whose band table has these gated levels.
     void learn (const std::array<double, analysisBandCount>& gated)
@@ -318,8 +315,8 @@ inline productTest::Signal sine (int channels, int frames, double frequency, dou
 }
 
 // A product processor prepared at the rate with every parameter at its default.
-inline std::unique_ptr<KestruneVeskZQAudioProcessor> makeProcessor (double rate = 48000.0,
-                                                                    productTest::Layout layout = productTest::Layout::stereo)
+inline std::unique_ptr<KestruneVeskZQAudioProcessor>
+makeProcessor (double rate = 48000.0, productTest::Layout layout = productTest::Layout::stereo)
 {
     return productTest::makePrepared ({}, rate, 512, layout);
 }

@@ -172,8 +172,7 @@ TEST (LearnControllerThread, LiveControllersHoldEveryControllerUntilItShutsDown)
     KestruneTemplateLearnController first (processor);
     auto second = std::make_unique<KestruneTemplateLearnController> (processor);
 
-    const auto contains = [] (LearnController* controller)
-    {
+    const auto contains = [] (LearnController* controller) {
         const platform::ScopedLock lock (LearnController::liveLearnControllersLock());
         return LearnController::liveLearnControllers().count (controller) == 1;
     };

@@ -113,8 +113,7 @@ namespace
 {
 // Starts learning with the gated levels at `level`, then runs checks with the same levels
 // delivered afresh each time; returns the check on which `warning` first showed (0: never).
-int firstWarningCheck (ScriptedInstance& instance, double level, bool (LearnController::*warning)() const,
-                       int checks)
+int firstWarningCheck (ScriptedInstance& instance, double level, bool (LearnController::*warning)() const, int checks)
 {
     instance.processor.setAnswer (DataId::bandGatedLevels, toVar (levels (level)));
     instance.controller.startLearning();
@@ -220,8 +219,8 @@ TEST (LearnControllerLearning, UnsoundArraysAreLeftAlone)
     auto inf = levels (-30.0);
     inf[40] = -std::numeric_limits<double>::infinity();
 
-    for (const auto& gated : { toVar (nan), toVar (inf), toVar (levels (-30.0).data(), 48), toVar (levels (-30.0).data(), 1),
-                               juce::var ("text"), juce::var() })
+    for (const auto& gated : { toVar (nan), toVar (inf), toVar (levels (-30.0).data(), 48),
+                               toVar (levels (-30.0).data(), 1), juce::var ("text"), juce::var() })
     {
         instance.processor.setAnswer (DataId::bandGatedLevels, gated);
         instance.processor.setAnswer (DataId::analysisBandTable, gated);

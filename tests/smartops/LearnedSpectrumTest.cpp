@@ -8,7 +8,10 @@
 
 namespace
 {
-double decibels (double power) { return power < 1.0e-10 ? -100.0 : 10.0 * std::log10 (power); }
+double decibels (double power)
+{
+    return power < 1.0e-10 ? -100.0 : 10.0 * std::log10 (power);
+}
 } // namespace
 
 // With 8 values per channel, every bin's smoothing cutoff (0.5 / (j ln2 / 3) cycles per bin, j
@@ -21,11 +24,11 @@ TEST (LearnedSpectrum, OneChannelGivesTheBinPowersOfThePackedTransform)
     const auto spectrum = learnedSpectrumFromCapture (capture, false, cache);
 
     ASSERT_EQ (spectrum.size(), 5u);
-    EXPECT_NEAR (spectrum[0], decibels (4.0), 1e-6);           // DC
-    EXPECT_NEAR (spectrum[1], decibels (25.0), 1e-6);          // |3 - 4i|^2
-    EXPECT_NEAR (spectrum[2], -100.0, 1e-9);                   // 1e-12: silent
+    EXPECT_NEAR (spectrum[0], decibels (4.0), 1e-6);  // DC
+    EXPECT_NEAR (spectrum[1], decibels (25.0), 1e-6); // |3 - 4i|^2
+    EXPECT_NEAR (spectrum[2], -100.0, 1e-9);          // 1e-12: silent
     EXPECT_NEAR (spectrum[3], decibels (2.0), 1e-6);
-    EXPECT_NEAR (spectrum[4], decibels (0.25), 1e-6);          // Nyquist
+    EXPECT_NEAR (spectrum[4], decibels (0.25), 1e-6); // Nyquist
 }
 
 TEST (LearnedSpectrum, TwoChannelsAverageTheirBinPowers)
@@ -64,8 +67,8 @@ TEST (LearnedSpectrum, LargerTransformsAreSmoothedByAThirdOfAnOctave)
     powers[n / 2] = nyquist * nyquist;
 
     for (int j = 1; j < n / 2; ++j)
-        powers[(size_t) j] = std::norm (std::complex<float> ((float) capture[(size_t) (2 * j)],
-                                                             (float) capture[(size_t) (2 * j + 1)]));
+        powers[(size_t) j] =
+            std::norm (std::complex<float> ((float) capture[(size_t) (2 * j)], (float) capture[(size_t) (2 * j + 1)]));
 
     FrequencySmoothingCache reference;
     smoothAcrossFrequency (powers.data(), n, std::log (2.0) / 3.0, reference);
@@ -91,8 +94,11 @@ TEST (LearnedSpectrum, CapturesThatCannotBeTransformsGiveNothing)
 {
     FrequencySmoothingCache cache;
 
-    for (const auto& [size, twoChannels] : std::vector<std::pair<size_t, bool>> {
-             { 0, false }, { 2, false }, { 7, false }, { 6, true }, { 9, true }, { 10, true } })
+    // Channels of odd length, of fewer than four values, or a capture that does not split in two.
+    const std::vector<std::pair<size_t, bool>> unsound { { 0, false }, { 2, false }, { 7, false },
+                                                         { 6, true },  { 9, true },  { 10, true } };
+
+    for (const auto& [size, twoChannels] : unsound)
         EXPECT_TRUE (learnedSpectrumFromCapture (std::vector<double> (size, 1.0), twoChannels, cache).empty())
             << size << " " << twoChannels;
 

@@ -45,7 +45,8 @@ struct ProductFixture
     {
         const auto finished = controller().getFinishedGeneration();
         controller().requestOperation (operation, request);
-        ASSERT_TRUE (waitFor ([&] { return controller().getFinishedGeneration() > finished && ! controller().isBusy(); }));
+        ASSERT_TRUE (
+            waitFor ([&] { return controller().getFinishedGeneration() > finished && ! controller().isBusy(); }));
     }
 
     KestruneTemplateLearnController& controller() { return processor->getLearnController(); }
@@ -308,7 +309,7 @@ TEST (UsableFrequencyRange, IsTheNarrowerOfTheLearnedAndTheReferenceRanges)
         narrow[band] = -10.0;
 
     instance.processor.setAnswer (DataId::analysisBandTable, toVar (bandTable (narrow)));
-    instance.controller.stopLearning(); // the learned input takes the narrow table...
+    instance.controller.stopLearning();               // the learned input takes the narrow table...
     instance.controller.useLearnedInputAsReference(); // ...and becomes the reference
     instance.processor.setAnswer (DataId::analysisBandTable, toVar (bandTable (learned)));
     instance.controller.stopLearning();

@@ -21,7 +21,10 @@ struct TemporaryFolder
 };
 
 // A number with every digit, so that a file holds exactly the frequency the test means.
-juce::String exact (double value) { return juce::String (value, 12); }
+juce::String exact (double value)
+{
+    return juce::String (value, 12);
+}
 
 // A file with the given entries ({freq, value1, value2, value3} as texts), between the given
 // texts.
@@ -31,8 +34,8 @@ juce::File writeReference (const juce::File& file, const std::vector<std::array<
     juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<" + root + ">\r\n" + inside);
 
     for (const auto& e : entries)
-        text << "  <Entry freq=\"" << e[0] << "\" value1=\"" << e[1] << "\" value2=\"" << e[2] << "\" value3=\""
-             << e[3] << "\"/>\r\n";
+        text << "  <Entry freq=\"" << e[0] << "\" value1=\"" << e[1] << "\" value2=\"" << e[2] << "\" value3=\"" << e[3]
+             << "\"/>\r\n";
 
     text << "</" << root << ">\r\n";
     EXPECT_TRUE (file.replaceWithText (text));
@@ -53,7 +56,10 @@ std::vector<std::array<juce::String, 4>> entries (int count)
     return result;
 }
 
-BandStatistics entryStatistics (int i) { return { -20.0 - i, -10.0 - i, -5.0 - i }; }
+BandStatistics entryStatistics (int i)
+{
+    return { -20.0 - i, -10.0 - i, -5.0 - i };
+}
 
 // A controller with a pink-noise reference and one cached result, whose reference change was
 // taken: what a failed load must leave as it is.
@@ -241,7 +247,8 @@ TEST (ReferenceFile, FiftyEntriesLoadAndTheFiftiethIsIgnored)
     LoadFixture f;
     auto list = entries (50);
     list[49] = { "not a number", "x", "y", "z" };
-    ASSERT_TRUE (f.instance.controller.loadReferenceFile (writeReference (f.folder.file ("50.veskzqref"), list), nullptr));
+    ASSERT_TRUE (
+        f.instance.controller.loadReferenceFile (writeReference (f.folder.file ("50.veskzqref"), list), nullptr));
     EXPECT_EQ (f.instance.controller.getReferenceTable()[48], entryStatistics (48));
 }
 
@@ -262,7 +269,8 @@ TEST (ReferenceFile, AFrequencyMayBeOffByATenthOfAHertz)
     auto list = entries (49);
     list[0][0] = exact (bandFrequencies()[0] + 0.1);
     list[20][0] = exact (bandFrequencies()[20] - 0.1);
-    EXPECT_TRUE (f.instance.controller.loadReferenceFile (writeReference (f.folder.file ("ok.veskzqref"), list), nullptr));
+    EXPECT_TRUE (
+        f.instance.controller.loadReferenceFile (writeReference (f.folder.file ("ok.veskzqref"), list), nullptr));
 }
 
 TEST (ReferenceFile, FurtherOffNamesTheExpectedFrequencyAndPoint)
@@ -303,7 +311,8 @@ TEST (ReferenceFile, AFailedLoadChangesNothing)
     const auto notXml = folder.file ("text.veskzqref");
     notXml.replaceWithText ("hello");
     EXPECT_EQ (f.load (notXml), "Invalid file format");
-    EXPECT_EQ (f.load (writeReference (folder.file ("root.veskzqref"), entries (49), {}, "Preset")), "Invalid file format");
+    EXPECT_EQ (f.load (writeReference (folder.file ("root.veskzqref"), entries (49), {}, "Preset")),
+               "Invalid file format");
 
     for (const auto* bad : { "", "nan", "inf", "-inf", "1e999", "abc" })
         for (int attribute = 0; attribute < 4; ++attribute)
@@ -334,14 +343,16 @@ TEST (ReferenceFile, ReadingIsBounded)
 {
     LoadFixture f;
 
-    const juce::String laughs ("<?xml version=\"1.0\"?>\r\n<!DOCTYPE Reference [\r\n"
-                               " <!ENTITY a \"aaaaaaaaaa\">\r\n <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\r\n"
-                               " <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\r\n]>\r\n<Reference>&c;</Reference>\r\n");
+    const juce::String laughs (
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE Reference [\r\n"
+        " <!ENTITY a \"aaaaaaaaaa\">\r\n <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\r\n"
+        " <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\r\n]>\r\n<Reference>&c;</Reference>\r\n");
     const auto dtd = f.folder.file ("dtd.veskzqref");
     dtd.replaceWithText (laughs);
     EXPECT_EQ (f.load (dtd), "Invalid file format");
 
-    const auto padding = "<!-- " + juce::String::repeatedString ("x", (int) referenceFile::maximumFileSize) + " -->\r\n";
+    const auto padding =
+        "<!-- " + juce::String::repeatedString ("x", (int) referenceFile::maximumFileSize) + " -->\r\n";
     const auto large = writeReference (f.folder.file ("large.veskzqref"), entries (49), padding);
     ASSERT_GT (large.getSize(), referenceFile::maximumFileSize);
     EXPECT_EQ (f.load (large), "Invalid file format");

@@ -44,7 +44,8 @@ TEST (LearnControllerReference, NamesOperationsAndTargets)
     EXPECT_EQ (controller.getOperationNames(),
                juce::StringArray ({ "Static Match", "Dynamic Match", "Static Deresonate", "Dynamic Deresonate", "",
                                     "Generate Starting Point", "Generate Multiband", "Auto HP/LP" }));
-    EXPECT_EQ (controller.getTargetNames(), juce::StringArray ({ "I", "II", "III", "IV", "V", "VI", "WB", "", "HP", "LP" }));
+    EXPECT_EQ (controller.getTargetNames(),
+               juce::StringArray ({ "I", "II", "III", "IV", "V", "VI", "WB", "", "HP", "LP" }));
 
     for (const auto* name : { "I", "VI", "WB", "" })
         EXPECT_TRUE (controller.isBandTarget (name)) << name;

@@ -14,8 +14,8 @@ struct TemporaryFolder
     TemporaryFolder() { folder.createDirectory(); }
     ~TemporaryFolder() { folder.deleteRecursively(); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kzv-shutdown", "", false);
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kzv-shutdown", "", false);
 };
 
 juce::File writeLongWav (const juce::File& file, int seconds)
@@ -27,8 +27,8 @@ juce::File writeLongWav (const juce::File& file, int seconds)
         buffer.setSample (0, i, (float) noise.next());
 
     juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1,
-                                                                          16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     EXPECT_NE (writer, nullptr);
 
     if (writer != nullptr)
@@ -76,8 +76,7 @@ private:
 // One instance as a host runs it: its audio thread processes pink noise until told to stop.
 struct RunningInstance
 {
-    explicit RunningInstance (int index)
-        : processor (makeProcessor())
+    explicit RunningInstance (int index) : processor (makeProcessor())
     {
         processor->setInstanceName ("Track " + juce::String (index), false);
         writers->holdRuns = true;

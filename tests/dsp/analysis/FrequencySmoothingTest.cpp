@@ -26,8 +26,7 @@ TEST (FrequencySmoothing, BinsWhoseCutoffReachesHalfPassUnchanged)
 TEST (FrequencySmoothing, IsZeroPhaseAndWidensWithFrequency)
 {
     constexpr int size = 8192;
-    const auto smoothedPeak = [] (int bin)
-    {
+    const auto smoothedPeak = [] (int bin) {
         std::vector<double> powers (size / 2 + 1, 1.0);
         powers[(size_t) bin] = 1001.0;
         FrequencySmoothingCache cache;
