@@ -101,6 +101,33 @@ TEST (SettingsOverlay, OutsideAaxTheAaxTabHasNoPlaceAndLocalDataSitsBelowProcess
     }
 }
 
+TEST (SettingsOverlay, PagesAreLaidOutInThePageAreaWithTruncatedSizes)
+{
+    EditorFixture fixture;
+    auto overlay = makeSettingsOverlay (fixture, vst3);
+    using R = juce::Rectangle<int>;
+
+    // Scale 1.0: the page area is 325 x 340 at (120, 15).
+    EXPECT_EQ (overlay->getPage (0).getBounds(), R (0, 0, 325, 340));
+    EXPECT_EQ (overlay->linearButton.getBounds(), R (110, 34, 64, 22));
+    EXPECT_EQ (overlay->sensitivityBar.getBounds(), R (0, 102, 60, 18));
+    EXPECT_EQ (overlay->mousePicture.getBounds(), R (0, 204, 162 + 30, 56));
+    EXPECT_EQ (overlay->frameRateBar.getBounds(), R (0, 34 + 56 + 34 + 10 + 34, 60, 22));
+    EXPECT_EQ (overlay->dailyCheckButton.getBounds(), R (0, 34 + 45 + 34 + 48, 325, 22));
+    EXPECT_EQ (overlay->supportButton.getBounds(), R (0, 2 * (24 + 34), 325, 22));
+
+    // Scale 1.5: 690 x 540, the page area 487 x 510.
+    overlay->setScale (1.5f);
+    EXPECT_EQ (overlay->getPage (4).getBounds(), R (0, 0, 487, 510));
+    EXPECT_EQ (overlay->deleteButton.getBounds(), R (403, 0, 39, 33));
+    EXPECT_EQ (overlay->showFolderButton.getBounds(), R (445, 0, 39, 33));
+    EXPECT_EQ (overlay->exportButton.getBounds(), R (0, 287, 337, 33));
+    EXPECT_EQ (overlay->importButton.getBounds(), R (0, 427, 487, 33));
+    EXPECT_EQ (overlay->aboutBox.getBounds(), R (0, 51, 487, 464));
+    EXPECT_EQ (overlay->twitterButton.getBounds(), R (445, 0, 39, 33));
+    EXPECT_EQ (overlay->logo.getBounds(), R (0, 0, 39, 38));
+}
+
 TEST (SettingsOverlay, LoadSettingsSetsTheControlsWithoutSendingAnything)
 {
     EditorFixture fixture;
@@ -318,6 +345,26 @@ TEST (SettingsTexts, ProcessingTextAboutTextAndBuildDate)
 
     EXPECT_EQ (settingsTexts::formatBuildDate ("Jan  5 2024", "09:30:00"), "Jan 5 2024, 09:30:00");
     EXPECT_EQ (settingsTexts::formatBuildDate ("Dec 14 2026", "19:05:59"), "Dec 14 2026, 19:05:59");
+}
+
+TEST (MouseToggleButton, TheMouseIsFilledDarkAndFitsTheMiddleThreeFifths)
+{
+    MouseToggleButton button;
+    button.setSize (200, 60);
+
+    kzvtest::RecordingGraphicsContext context;
+    juce::Graphics g (context);
+    button.paintButton (g, false, false);
+
+    const auto paths = context.getDrawings (kzvtest::RecordedDrawing::Kind::fillPath);
+    ASSERT_EQ (paths.size(), 1u);
+    EXPECT_EQ (paths[0].colour(), juce::Colour (0xff202020));
+
+    const auto drawn = paths[0].path.getBoundsTransformed (paths[0].transform);
+    const juce::Rectangle<float> area (40.0f, 0.0f, 120.0f, 60.0f);
+    EXPECT_TRUE (area.expanded (0.01f).contains (drawn)) << drawn.toString();
+    EXPECT_NEAR (drawn.getHeight(), 60.0f, 0.01f) << "as tall as the button";
+    EXPECT_NEAR (drawn.getCentreX(), 100.0f, 0.01f);
 }
 
 TEST (MenuMarker, ABlueDotWithAWhiteExclamationMark)
