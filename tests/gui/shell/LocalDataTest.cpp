@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace
@@ -145,6 +146,26 @@ TEST_F (LocalDataFixture, PackagesWithoutATopLevelGlobalConfAreInvalidAndChangeN
     }
 }
 
+TEST_F (LocalDataFixture, AnEarlierScratchFolderCountsForNothingAndALinkInItsPlaceIsNotFollowed)
+{
+    const auto temp = dataFolder().getSiblingFile ("Kestrune.temp");
+    ASSERT_TRUE (temp.getChildFile ("global.conf").create());
+    const auto empty = makePackage (work, {});
+
+    importPackage (empty);
+    EXPECT_EQ (lastBoxTitle(), "Invalid local data package") << "the stale global.conf is no part of the package";
+    EXPECT_FALSE (temp.exists());
+
+    const auto outside = work.getChildFile ("outside");
+    ASSERT_TRUE (outside.getChildFile ("keep.txt").create());
+    ASSERT_TRUE (outside.createSymbolicLink (temp, true));
+
+    importPackage (empty);
+    EXPECT_EQ (lastBoxTitle(), "Invalid local data package");
+    EXPECT_FALSE (temp.isSymbolicLink());
+    EXPECT_TRUE (outside.getChildFile ("keep.txt").existsAsFile());
+}
+
 TEST_F (LocalDataFixture, PackagesReachingOutsideOrHoldingLinksAreRefusedWhole)
 {
     const auto before = contentOf (dataFolder());
@@ -191,6 +212,34 @@ TEST_F (LocalDataFixture, APackageAboveTheLimitsIsRefused)
 
     const auto before = contentOf (dataFolder());
     importPackage (package);
+    EXPECT_EQ (lastBoxTitle(), "Opening file failed");
+    EXPECT_EQ (contentOf (dataFolder()), before);
+
+    // One entry declaring more than 256 MiB: its size in the central directory is raised.
+    const auto bomb = makePackage (work, { { "global.conf", "<Kestrune/>" } });
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (bomb.loadFileAsData (bytes));
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    bool patched = false;
+
+    for (size_t i = 0; i + 28 < bytes.getSize(); ++i)
+    {
+        if (data[i] == 'P' && data[i + 1] == 'K' && data[i + 2] == 1 && data[i + 3] == 2)
+        {
+            const juce::uint32 declared = (juce::uint32) localData::maximumPackageBytes + 1;
+            std::memcpy (data + i + 24, &declared, 4);
+            patched = true;
+        }
+    }
+
+    ASSERT_TRUE (patched);
+    ASSERT_TRUE (bomb.replaceWithData (bytes.getData(), bytes.getSize()));
+    {
+        juce::ZipFile zip (bomb);
+        EXPECT_EQ (localData::checkPackage (zip).getErrorMessage(), "package too large") << "refused before unpacking";
+    }
+
+    importPackage (bomb);
     EXPECT_EQ (lastBoxTitle(), "Opening file failed");
     EXPECT_EQ (contentOf (dataFolder()), before);
 }
