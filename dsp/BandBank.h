@@ -166,7 +166,8 @@ private:
     template <typename Source>
     void runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept;
 
-    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains, Complex z) const noexcept;
+    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains, bool cascade,
+                              Complex z) const noexcept;
     void computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
     typename BandFilterSet<Frame>::BandSections sectionsFor (const double* gains) const noexcept;
 

@@ -18,9 +18,9 @@ typename BandFilterSet<Frame>::BandSections BandBank<Frame>::sectionsFor (const 
 
 template <typename Frame>
 Complex BandBank<Frame>::responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains,
-                                           Complex z) const noexcept
+                                           bool cascade, Complex z) const noexcept
 {
-    Complex h = bands.bandSumAt (sections, gains, false, z);
+    Complex h = bands.bandSumAt (sections, gains, false, cascade, z);
 
     if (highPass.kind != cutFilter::off)
         h *= highPass.responseAtPhasor (cutRateRatio != 1.0 ? rescalePhasor (z, cutRateRatio) : z);
@@ -35,10 +35,11 @@ template <typename Frame>
 void BandBank<Frame>::computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
 {
     const auto sections = sectionsFor (gains);
+    const bool cascade = bands.cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = responseAtPhasor (sections, gains, grid[k]);
+        out[(size_t) k] = responseAtPhasor (sections, gains, cascade, grid[k]);
 }
 
 template <typename Frame>
@@ -74,7 +75,8 @@ template <typename Frame>
 Complex BandBank<Frame>::responseAt (double x) const noexcept
 {
     const auto sections = sectionsFor (gainTargets.data());
-    Complex h = bands.bandSumAt (sections, gainTargets.data(), false, phasorAt (x));
+    const bool cascade = bands.cutsRunInCascade (sections, gainTargets.data());
+    Complex h = bands.bandSumAt (sections, gainTargets.data(), false, cascade, phasorAt (x));
 
     if (highPass.kind != cutFilter::off)
         h *= highPass.responseAtPhasor (phasorAt (x * cutRateRatio));
@@ -124,8 +126,8 @@ void BandBank<Frame>::detectorFilterResponse (int band, const FrequencyGrid& gri
 
 template BandFilterSet<MonoFrame>::BandSections BandBank<MonoFrame>::sectionsFor (const double*) const noexcept;
 template BandFilterSet<StereoFrame>::BandSections BandBank<StereoFrame>::sectionsFor (const double*) const noexcept;
-template Complex BandBank<MonoFrame>::responseAtPhasor (const BandFilterSet<MonoFrame>::BandSections&, const double*, Complex) const noexcept;
-template Complex BandBank<StereoFrame>::responseAtPhasor (const BandFilterSet<StereoFrame>::BandSections&, const double*, Complex) const noexcept;
+template Complex BandBank<MonoFrame>::responseAtPhasor (const BandFilterSet<MonoFrame>::BandSections&, const double*, bool, Complex) const noexcept;
+template Complex BandBank<StereoFrame>::responseAtPhasor (const BandFilterSet<StereoFrame>::BandSections&, const double*, bool, Complex) const noexcept;
 template void BandBank<MonoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&, bool) const;
 template void BandBank<StereoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&, bool) const;
 template void BandBank<MonoFrame>::computeSurgicalBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&) const;

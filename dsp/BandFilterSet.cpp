@@ -127,7 +127,28 @@ typename BandFilterSet<Frame>::BandSections BandFilterSet<Frame>::surgicalSectio
 }
 
 template <typename Frame>
-Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, Complex z) const noexcept
+bool BandFilterSet<Frame>::cutsRunInCascade (const BandSections& sections, const double* gains) const noexcept
+{
+    const double c = gains[bandCount];
+    CutLoopBand loop[bandCount];
+    int count = 0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bandActive[(size_t) b] || ! (gains[b] < c))
+            continue;
+
+        const auto& s = sections[(size_t) b];
+        const double factor = c / gains[b] - 1.0;
+        loop[count++] = { s.b0, s.b1, s.b2, s.A1, s.A2, factor, factor };
+    }
+
+    return count > 1 && ! isCutLoopStable (loop, count);
+}
+
+template <typename Frame>
+Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade,
+                                         Complex z) const noexcept
 {
     if (soloActive || selectedOnly)
     {
@@ -153,6 +174,8 @@ Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const dou
 
         if (g > c)
             numerator += (g - c) * responseAtPhasor (sections[(size_t) b], z);
+        else if (g < c && cascade)
+            denominator *= 1.0 + (c / g - 1.0) * responseAtPhasor (sections[(size_t) b], z);
         else if (g < c)
             denominator += (c / g - 1.0) * responseAtPhasor (sections[(size_t) b], z);
     }
@@ -165,20 +188,22 @@ void BandFilterSet<Frame>::computeBandSum (const FrequencyGrid& grid, const doub
                                            bool selectedOnly) const
 {
     const auto sections = musicalSections();
+    const bool cascade = cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = bandSumAt (sections, gains, selectedOnly, grid[k]);
+        out[(size_t) k] = bandSumAt (sections, gains, selectedOnly, cascade, grid[k]);
 }
 
 template <typename Frame>
 void BandFilterSet<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
 {
     const auto sections = surgicalSections (gains);
+    const bool cascade = cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = bandSumAt (sections, gains, false, grid[k]);
+        out[(size_t) k] = bandSumAt (sections, gains, false, cascade, grid[k]);
 }
 
 template struct BandFilterSet<MonoFrame>;

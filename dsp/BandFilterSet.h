@@ -2,6 +2,7 @@
 
 #include "dsp/BiquadSection.h"
 #include "dsp/ColourStage.h"
+#include "dsp/CutLoopStability.h"
 #include "dsp/DifferenceHighPass.h"
 #include "dsp/FrameLanes.h"
 #include "dsp/FrequencyGrid.h"
@@ -58,6 +59,9 @@ struct BandFilterSet
     ColourStage<Frame> colourStage;
     DifferenceHighPass<Frame> differenceHighPass;
 
+    // The static kernels' last loop test, kept while the cut bands and their gains stay put.
+    CutLoopCheck staticCutLoop;
+
     // A band turning active starts from zero state.
     void setBandActive (int band, bool active) noexcept;
 
@@ -79,12 +83,17 @@ struct BandFilterSet
     BandSections musicalSections() const noexcept;
     BandSections surgicalSections (const double* gains) const noexcept;
 
+    // Whether the kernels run the bands below the wide gain (gains[6]) one after another, as
+    // they do when two or more of them would make an unstable feedback loop.
+    bool cutsRunInCascade (const BandSections& sections, const double* gains) const noexcept;
+
     // The band section at one evaluation point, gains[0..5] for the bands and gains[6] = c for
     // the wide band. With solo in force or selectedOnly: the sum of gain x response over the
     // active, selected bands (0 without any). Otherwise the structure of the kernels:
     // N / D with N = c + sum over bands above c of (g - c) H and D = 1 + sum over bands below
-    // c of (c / g - 1) H; with no active band, c.
-    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, Complex z) const noexcept;
+    // c of (c / g - 1) H, or the product of the (1 + (c / g - 1) H) when cascade is set (from
+    // cutsRunInCascade); with no active band, c.
+    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade, Complex z) const noexcept;
 
     // The Musical band section over a grid (out resized to the grid).
     void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const;
