@@ -8,8 +8,8 @@
 // high- and low-pass (20 more sections), and six dynamic bands with the wide band's dynamics.
 
 #include "bench/CostReporter.h"
-#include "dsp/BandBank.h"
-#include "dsp/BandSectionDesigns.h"
+#include "dsp/bank/BandBank.h"
+#include "dsp/filters/BandSectionDesigns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@ const char* const costCounter = "per_frame";
 struct Scenario
 {
     const char* name;
-    int qualityMode;
+    QualityMode qualityMode;
     bool surgical;
     bool cuts;        // bands 1, 3 and 5 cut, so the feedback solve runs
     bool cutFilters;  // 120 dB/oct high- and low-pass
@@ -39,12 +39,12 @@ struct Scenario
 };
 
 const Scenario scenarios[] = {
-    { "sixStaticBells", 3, false, false, false, false, 6 },
-    { "sixStaticBellsBoostAndCut", 3, false, true, false, false, 6 },
-    { "sixStaticBellsSurgical", 3, true, true, false, false, 6 },
-    { "sixStaticBellsColourStage", 1, false, true, false, false, 6 },
-    { "sixStaticBellsCut120", 3, false, true, true, false, 26 },
-    { "sixDynamicBandsAndWide", 3, false, true, false, true, 6 },
+    { "sixStaticBells", QualityMode::preciseMinus, false, false, false, false, 6 },
+    { "sixStaticBellsBoostAndCut", QualityMode::preciseMinus, false, true, false, false, 6 },
+    { "sixStaticBellsSurgical", QualityMode::preciseMinus, true, true, false, false, 6 },
+    { "sixStaticBellsColourStage", QualityMode::precise, false, true, false, false, 6 },
+    { "sixStaticBellsCut120", QualityMode::preciseMinus, false, true, true, false, 26 },
+    { "sixDynamicBandsAndWide", QualityMode::preciseMinus, false, true, false, true, 6 },
 };
 
 std::vector<StereoFrame> noise (int frames)
@@ -67,20 +67,20 @@ double bandFrequency (int band)
 void configure (StereoBandBank& bank, const Scenario& scenario)
 {
     bank.prepare (bankRate, scenario.qualityMode, 1.0);
-    bank.setFilterMode (scenario.surgical ? 1 : 0);
+    bank.setFilterMode (scenario.surgical ? FilterMode::surgical : FilterMode::musical);
 
     for (int b = 0; b < 6; ++b)
     {
         const double gain = scenario.cuts && b % 2 == 1 ? 0.5 : 2.0;
-        bank.setBandParameters (b, bandFrequency (b), 1.0, StereoBandBank::bell, gain, bandFrequency (b), 1.0, false, 0.1);
-        bank.setBandMode (b, true, scenario.dynamic ? StereoBandBank::dynamicsOn : StereoBandBank::dynamicsOff, true);
+        bank.setBandParameters (b, { bandFrequency (b), 1.0, BandType::bell, gain, bandFrequency (b), 1.0, SidechainLink::linked, 0.1 });
+        bank.setBandMode (b, { true, scenario.dynamic ? DynamicsMode::on : DynamicsMode::off, true });
         bank.getDynamics().setAttack (b, 5.0);
-        bank.getDynamics().setRelease (b, 100.0, 0);
+        bank.getDynamics().setRelease (b, 100.0, ReleaseType::staticRelease);
         bank.getDynamics().setRatio (b, 3.0, false);
     }
 
     if (scenario.dynamic)
-        bank.setBandMode (6, true, StereoBandBank::dynamicsOn, true);
+        bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
 
     bank.setWideBand (1.0, 0.1);
     bank.setHighPass (30.0 / bankRate, scenario.cutFilters, 120);
@@ -150,10 +150,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const auto& scenario : scenarios)
         {
             const auto bank = std::string ("bank/") + scenario.name, cascade = std::string ("cascade/") + scenario.name;

@@ -6,8 +6,8 @@
 // same channel count is printed at the end of the run.
 
 #include "bench/CostReporter.h"
-#include "dsp/BandDetector.h"
-#include "dsp/LevelMaths.h"
+#include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/BandDetector.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,9 +72,9 @@ void bandDetector (benchmark::State& state)
     BandDetector<Frame> detector;
     detector.prepare (rate);
     detector.setAttack (5.0, rate);
-    detector.setRelease (80.0, rate, BandDetector<Frame>::releaseDynamic);
+    detector.setRelease (80.0, rate, ReleaseType::dynamicRelease);
     detector.setRatio (belowThreshold ? 2.0 : 4.0, false);
-    detector.setDirection (belowThreshold ? BandDetector<Frame>::directionBelow : BandDetector<Frame>::directionAbove);
+    detector.setDirection (belowThreshold ? Direction::below : Direction::above);
     detector.setLookahead (state.range (1) != 0);
     detector.reset();
 
@@ -155,10 +155,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const auto& [name, cost] : costs)
         {
             const bool stereo = name.find ("StereoFrame") != std::string::npos;

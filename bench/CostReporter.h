@@ -28,8 +28,8 @@ inline int argumentOf (const std::string& runName, const std::string& argument)
 }
 
 // Prints the runs as the console does and keeps one counter of each by run name (function name
-// and arguments), for the summary a subclass prints in Finalize(). With repetitions the mean
-// stands for the single runs.
+// and arguments); after the runs, the subclass prints its summary of them. With repetitions the
+// mean stands for the single runs.
 class CostReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -48,7 +48,15 @@ public:
         }
     }
 
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printSummary();
+    }
+
 protected:
+    virtual void printSummary() = 0;
+
     // The named run's cost, or -1 when it did not run.
     double costOf (const std::string& runName) const
     {

@@ -11,7 +11,7 @@
 // most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
 
 #include "bench/CostReporter.h"
-#include "dsp/EngineFront.h"
+#include "dsp/engine/EngineFront.h"
 #include "platform/ScopedFlushDenormals.h"
 
 #include <benchmark/benchmark.h>
@@ -73,20 +73,20 @@ void configure (EngineFront& front, int configuration, double rate)
     const double frequencies[] = { 80.0, 250.0, 700.0, 2000.0, 5000.0, 12000.0 };
 
     front.setFixedLatency (false);
-    front.setSidechainMode (configuration == 5, true);
+    front.setSidechainMode (configuration == 5 ? SidechainMode::external : SidechainMode::internal);
 
     for (int band = 0; band < 6; ++band)
     {
         const double f = frequencies[band] / rate;
         const double gain = band % 2 == 0 ? 2.0 : 0.5;
-        front.setBandParameters (band, f, 1.2, 1, gain, f, 1.2, false, 0.05);
-        front.setBandDynamics (band, 3.0, false, 5.0, 80.0, 1, 0);
-        front.setBandMode (band, configuration >= 1, dynamic ? 1 : 0, true, lookahead);
+        front.setBandParameters (band, { f, 1.2, BandType::bell, gain, f, 1.2, SidechainLink::linked, 0.05 });
+        front.setBandDynamics (band, { 3.0, false, 5.0, 80.0, ReleaseType::dynamicRelease, Direction::above });
+        front.setBandMode (band, { configuration >= 1, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
     }
 
-    front.setBandDynamics (6, 2.0, false, 10.0, 150.0, 0, 0);
+    front.setBandDynamics (wideBand, { 2.0, false, 10.0, 150.0, ReleaseType::staticRelease, Direction::above });
     front.setWideBand (1.0, 0.1);
-    front.setBandMode (6, true, dynamic ? 1 : 0, true, lookahead);
+    front.setBandMode (wideBand, { true, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
 
     const int slope = configuration == 2 ? 48 : 120;
     front.setHighPass (30.0 / rate, configuration == 2 || configuration == 3, slope);
@@ -100,14 +100,14 @@ void engineFront (benchmark::State& state)
     const double rate = rateOf (quality);
 
     auto front = std::make_unique<EngineFront>();
-    front->setQualityMode (quality == oneTimesReference ? 0 : quality);
+    front->setQualityMode (QualityMode (quality == oneTimesReference ? 0 : quality));
     front->prepare (rate);
     configure (*front, configuration, rate);
     front->reset();
 
     const auto main = programme (1);
     const auto sidechain = programme (2);
-    const int analyserSource = configuration == 5 ? 0 : 3;
+    const auto analyserSource = configuration == 5 ? AnalyserMode::input : AnalyserMode::off;
     StereoBlock block, side;
 
     // As the processor runs every block.
@@ -125,7 +125,7 @@ void engineFront (benchmark::State& state)
                 side[i] = sidechain[(size_t) (start + i)];
             }
 
-            front->processBlock (block, side, false, analyserSource, 1);
+            front->processBlock (block, side, false, analyserSource, ChannelMode::stereo);
             benchmark::DoNotOptimize (block.frames);
         }
 
@@ -142,9 +142,8 @@ class TargetReporter : public bench::CostReporter
 public:
     TargetReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
         std::printf ("\nns per frame (x real time on one core), 48 kHz stereo, 32-frame sub-blocks\n%-4s %18s", "", "1x (96k Eco)");
 
         for (const char* quality : qualityNames)

@@ -4,8 +4,8 @@
 // stereo form's cost relative to the reference is printed at the end of the run.
 
 #include "bench/CostReporter.h"
-#include "dsp/BiquadSection.h"
-#include "dsp/FilterDesigns.h"
+#include "dsp/filters/BiquadSection.h"
+#include "dsp/filters/FilterDesigns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,10 +143,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
-
         for (const char* name : { "stereoCascade", "monoCascade" })
             if (const double ratio = ratioOf (name, "scalarReferenceCascade"); ratio >= 0.0)
                 std::printf ("%s / scalarReferenceCascade per channel-sample: %.3f\n", name, ratio);

@@ -136,7 +136,7 @@ void runBareFront (EngineFront& front, const std::vector<std::vector<double>>& s
 
     const platform::ScopedFlushDenormals flushDenormals;
     StereoBlock block, detector;
-    const int channelMode = front.getChannelMode();
+    const auto channelMode = front.getChannelMode();
 
     for (auto _ : state)
     {
@@ -147,7 +147,7 @@ void runBareFront (EngineFront& front, const std::vector<std::vector<double>>& s
             for (int i = 0; i < subBlock; ++i)
                 block[i] = detector[i] = frames[(size_t) (start + i)];
 
-            front.processBlock (block, detector, false, 3, channelMode);
+            front.processBlock (block, detector, false, AnalyserMode::off, channelMode);
             benchmark::DoNotOptimize (block.frames);
         }
 
@@ -183,9 +183,8 @@ class RatioReporter : public bench::CostReporter
 public:
     RatioReporter() : CostReporter (costCounter) {}
 
-    void Finalize() override
+    void printSummary() override
     {
-        ConsoleReporter::Finalize();
         std::printf ("\nProcessor over the bare engine front, 48 kHz stereo, 512-frame host blocks (target < %.1fx)\n",
                      targetRatio);
 

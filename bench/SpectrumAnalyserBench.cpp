@@ -1,5 +1,5 @@
-#include "dsp/RealFft.h"
-#include "dsp/SpectrumAnalyser.h"
+#include "dsp/analysis/RealFft.h"
+#include "dsp/analysis/SpectrumAnalyser.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/BlockSanitiser.h"
-#include "dsp/SampleBlock.h"
+#include "dsp/core/BlockSanitiser.h"
+#include "dsp/core/SampleBlock.h"
 
 // Fills a sub-block from host channels: the block's count frames, then, when any sample is not
 // finite or has a magnitude of 100000 or more, the whole block becomes silence. Such input would

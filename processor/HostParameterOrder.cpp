@@ -18,7 +18,7 @@ constexpr int movedToEnd[] = {
     bandIndex (4, bandDynDirection), bandIndex (4, bandDynLookahead),
     bandIndex (5, bandDynDirection), bandIndex (5, bandDynLookahead),
     wideDynDirection, wideDynLookahead,
-    displayEqRange, displayFftRange, filterMode, fixedLatency, analyzerSpeed
+    displayEqRange, displayFftRange, filterMode, fixedLatency, analyserSpeed
 };
 
 bool isMovedToEnd (int index)

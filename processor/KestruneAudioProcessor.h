@@ -1,8 +1,8 @@
 #pragma once
 
-#include "params/GlobalParamList.h"
-#include "params/RelaxedAtomic.h"
-#include "params/StateController.h"
+#include "params/model/RelaxedAtomic.h"
+#include "params/settings/GlobalParamList.h"
+#include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
 

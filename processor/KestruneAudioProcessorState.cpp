@@ -1,7 +1,7 @@
 #include "processor/KestruneAudioProcessor.h"
 
-#include "params/ParameterText.h"
-#include "params/XmlFiles.h"
+#include "params/model/ParameterText.h"
+#include "params/settings/XmlFiles.h"
 
 #include <algorithm>
 #include <charconv>

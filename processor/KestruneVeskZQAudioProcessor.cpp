@@ -100,7 +100,7 @@ juce::AudioProcessor::BusesProperties KestruneVeskZQAudioProcessor::makeBusesPro
 
 void KestruneVeskZQAudioProcessor::applyRulerDefaults()
 {
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         for (const auto& ruler : bandRulers)
             stateController.applyRulerSetting (bandIndex (band, ruler.index), ruler.ruler);
 

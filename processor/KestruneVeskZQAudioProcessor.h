@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/EngineFront.h"
+#include "dsp/engine/EngineFront.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 
@@ -107,12 +107,11 @@ public:
     // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
     void getCutFilterRange (double& low, double& high);
 
-    // Mode 0 "Eco" to 4 "Insane-": when it differs from the engine's, the engine front is
-    // prepared afresh in it and cleared, every parameter is flagged for the engine, the
-    // latency is reported (or deferred) and the attack limits move (0.01 ms in the "Insane"
-    // modes, 0.1 ms otherwise; an attack they move is told to the host). Returns whether the
-    // mode changed.
-    bool setQualityMode (int mode);
+    // When the mode differs from the engine's, the engine front is prepared afresh in it and
+    // cleared, every parameter is flagged for the engine, the latency is reported (or deferred)
+    // and the attack limits move (0.01 ms in the "Insane" modes, 0.1 ms otherwise; an attack
+    // they move is told to the host). Returns whether the mode changed.
+    bool setQualityMode (QualityMode mode);
 
     // A change of the main input between mono and stereo flags every parameter for the engine.
     void setMonoInput (bool mono);
@@ -126,7 +125,7 @@ public:
     bool isMonoInput() const noexcept { return monoInput; }
     bool isSidechainEnabled() const noexcept { return sidechainEnabled; }
     bool isHostBypassed() const noexcept { return hostBypassed; }
-    int getAppliedAnalyzerMode() const noexcept { return appliedAnalyzerMode; }
+    AnalyserMode getAppliedAnalyserMode() const noexcept { return appliedAnalyserMode; }
 
 protected:
     // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB: their
@@ -161,16 +160,29 @@ private:
     // getCutFilterRange for the cut filters' switches as the caller read them.
     void getCutFilterRange (double& low, double& high, bool highPassOn, bool lowPassOn);
 
+    // A choice parameter's value as the mode it chooses; taking it clears its dspPending flag.
+    template <typename Mode>
+    Mode takeMode (int index)
+    {
+        return static_cast<Mode> (stateController.takeIntValue (index));
+    }
+
+    template <typename Mode>
+    Mode getMode (int index)
+    {
+        return static_cast<Mode> (stateController.getIntValue (index));
+    }
+
     // The quality mode the engine runs for a "qualityParam" value: offline with the setting
     // "always_highest_quality", "Precise" becomes "Insane" and every other mode "Insane-".
-    int effectiveQualityMode (int mode) const;
+    QualityMode effectiveQualityMode (QualityMode mode) const;
 
     // The block path (KestruneVeskZQAudioProcessorProcessing.cpp).
     void runStereoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>* sidechain,
-                        juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
+                        juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
     void runMonoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& detector,
-                      juce::AudioBuffer<double>& output, bool bypassed, int analyserSource);
-    int currentAnalyserSource() const noexcept;
+                      juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
+    AnalyserMode currentAnalyserSource() const noexcept;
 
     // The parameter groups (KestruneVeskZQAudioProcessorParameters.cpp).
     void applyBandParameter (int band, int offset);
@@ -186,9 +198,9 @@ private:
     void performPendingSidechainCopies();
     void applyDynamics (int engineBand, int direction, int releaseType, int release, int attack, int ratio);
     void applyCutFilters();
-    void applyAnalyzerMode();
+    void applyAnalyserMode();
     void applyFilterMode();
-    void switchQualityMode (int mode);
+    void switchQualityMode (QualityMode mode);
     void reportEngineLatency();
 
     // The band modes, the wide band's and the fixed latency, which make the latency, then the
@@ -198,7 +210,7 @@ private:
     // The limits of a band's Q by its type, of the attacks by a quality mode. A value they move
     // is told to the host.
     void followBandType (int band);
-    void followQualityMode (int mode);
+    void followQualityMode (QualityMode mode);
     void setLimitsTellingHost (int index, double low, double high, double limitDefault);
 
     // What a relink copies from the band to its side-chain filter.
@@ -218,8 +230,8 @@ private:
     bool sidechainEnabled = true;
     bool hostBypassed = false;
 
-    // "analyzerModeParam" as last applied: 3 is "Analyzer: Off".
-    int appliedAnalyzerMode = 3;
+    // "analyzerModeParam" as last applied.
+    AnalyserMode appliedAnalyserMode = AnalyserMode::off;
 
     // Per band, what the last application of its filter saw, so that relinking the side chain
     // can copy a Q or frequency that moved while it was linked. linkBaseline is the state
@@ -228,12 +240,12 @@ private:
     // made since then is a user's relink or move. Odd, as before any application, it matches
     // no finished replacement: the first application after construction only takes note.
     static constexpr std::uint32_t noBaseline = 1;
-    std::array<std::uint32_t, ProductParam::numBands> linkBaseline;
-    std::array<int, ProductParam::numBands> lastSideChainLink {};
-    std::array<double, ProductParam::numBands> lastBandQ {};
-    std::array<double, ProductParam::numBands> lastBandFrequency {};
-    std::array<bool, ProductParam::numBands> qChangedWhileLinked {};
-    std::array<bool, ProductParam::numBands> frequencyChangedWhileLinked {};
+    std::array<std::uint32_t, bandCount> linkBaseline;
+    std::array<SidechainLink, bandCount> lastSidechainLink {};
+    std::array<double, bandCount> lastBandQ {};
+    std::array<double, bandCount> lastBandFrequency {};
+    std::array<bool, bandCount> qChangedWhileLinked {};
+    std::array<bool, bandCount> frequencyChangedWhileLinked {};
 
     // The band-solo request of CommandId::setBandSolo, as the engine front was last given it.
     bool bandSolo = false;
@@ -248,7 +260,7 @@ private:
     // Per band, the SidechainCopy bits left to the message thread (low half) and the
     // replacement count they were asked under (high half): a copy asked before a replacement
     // lapses with it.
-    std::array<std::atomic<std::uint64_t>, ProductParam::numBands> pendingSidechainCopies {};
+    std::array<std::atomic<std::uint64_t>, bandCount> pendingSidechainCopies {};
 
     // How many side-chain copies are being made now, on any thread.
     std::atomic<int> sidechainCopiesInProgress { 0 };

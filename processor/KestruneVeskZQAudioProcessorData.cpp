@@ -12,9 +12,9 @@
 namespace
 {
 constexpr int displayPoints = SpectrumAnalyser::displayPointCount;
-constexpr int analysisBands = SpectrumAnalyser::bandCount;
+constexpr int analysisBands = SpectrumAnalyser::analysisBandCount;
 constexpr int statisticsPerBand = 3;
-constexpr int meteredBands = EngineFront::bandCount + 1; // the six bands, then the wide band
+constexpr int meteredBands = bandSlotCount; // the six bands, then the wide band
 
 juce::var doublesToVar (const double* values, int count)
 {
@@ -82,18 +82,18 @@ juce::var KestruneVeskZQAudioProcessor::getData (int id)
         case DataId::hostBypassed:     return hostBypassed;
         case DataId::bandSolo:         return bandSolo;
         case DataId::dynamicsActive:   return engineFront.hasDynamicBands();
-        case DataId::analyzerMode:     return appliedAnalyzerMode;
+        case DataId::analyserMode:     return static_cast<int> (appliedAnalyserMode);
         case DataId::learnCaptureOn:   return engineFront.isLearnCaptureOn();
 
-        case DataId::analyzerFrequencies:
-        case DataId::analyzerLevels:
-        case DataId::sidechainAnalyzerCurve:
+        case DataId::analyserFrequencies:
+        case DataId::analyserLevels:
+        case DataId::sidechainAnalyserCurve:
         {
             double result[displayPoints] {};
 
-            if (id == DataId::analyzerFrequencies)
+            if (id == DataId::analyserFrequencies)
                 engineFront.getAnalyserSpectrum (result, nullptr);
-            else if (id == DataId::analyzerLevels)
+            else if (id == DataId::analyserLevels)
                 engineFront.getAnalyserSpectrum (nullptr, result);
             else
                 engineFront.computeAnalyserCurve (result);

@@ -16,11 +16,6 @@ namespace
 {
 using namespace ProductParam;
 
-constexpr int wideBand = 6;
-
-// The slopes of "hpType_master" and "lpType_master", in dB/oct.
-constexpr int cutSlopes[] = { 6, 12, 18, 24, 48, 72, 96, 120 };
-
 // A band's Q range, its double-click value and its ruler follow the band type.
 struct QRange
 {
@@ -30,25 +25,14 @@ struct QRange
 
 constexpr QRange bellQ { 0.1, 12.0, 1.0, ":0.1:12.0:0.1" };
 constexpr QRange shelfQ { 0.3, 1.6, 0.7071067811865476, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6" };
-constexpr int bellType = 1;
-
-// Values of "analyzerModeParam".
-constexpr int analyserSC = 2;
-constexpr int analyserOff = 3;
-constexpr int analyserHidden = 4;
-
-int slopeFor (int choice) noexcept
-{
-    return cutSlopes[std::clamp (choice, 0, (int) std::size (cutSlopes) - 1)];
-}
 
 // A band's Q as the engine takes it together with the type: the stored value within the type's
 // range, rounded. The Q's limits say the same once the type is applied, but a host's thread may
 // store a new type after they moved and before the filter reads the type; a shelf designed with
 // a bell's Q is unstable in "Surgical" mode, so the Q never depends on when the limits moved.
-double bandQForType (const Parameter& q, int type)
+double bandQForType (const Parameter& q, BandType type)
 {
-    const auto& range = type == bellType ? bellQ : shelfQ;
+    const auto& range = type == BandType::bell ? bellQ : shelfQ;
     return q.roundValue (std::clamp (q.getStoredValue(), range.low, range.high));
 }
 } // namespace
@@ -113,7 +97,7 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
 
         case quality:
         {
-            const int mode = effectiveQualityMode (stateController.takeIntValue (quality));
+            const auto mode = effectiveQualityMode (takeMode<QualityMode> (quality));
 
             // Preparing the engine allocates: the audio thread leaves it to the message thread
             // and keeps the running quality until then.
@@ -126,21 +110,16 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
         }
 
         case channels:
-            engineFront.setChannelMode (stateController.takeIntValue (channels));
+            engineFront.setChannelMode (takeMode<ChannelMode> (channels));
             break;
 
-        case analyzerMode:
-            applyAnalyzerMode();
+        case analyserMode:
+            applyAnalyserMode();
             break;
 
         case sidechainMode:
-        {
-            // "Int SC" detects through the slope filter, "Ext SC" on the side-chain input
-            // without it, "Int SC (Flat)" on the input without it.
-            const int mode = stateController.takeIntValue (sidechainMode);
-            engineFront.setSidechainMode (mode == 1, mode == 0);
+            engineFront.setSidechainMode (takeMode<SidechainMode> (sidechainMode));
             break;
-        }
 
         case filterMode:
             applyFilterMode();
@@ -151,8 +130,8 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             reportEngineLatency();
             break;
 
-        case analyzerSpeed:
-            engineFront.setAnalyserSpeed (stateController.getIntValue (analyzerSpeed));
+        case analyserSpeed:
+            engineFront.setAnalyserSpeed (getMode<AnalyserSpeed> (analyserSpeed));
             break;
 
         // The cut filters' selections and the display ranges serve the editor only.
@@ -210,9 +189,9 @@ void KestruneVeskZQAudioProcessor::applyBandParameter (int band, int offset)
 
 void KestruneVeskZQAudioProcessor::applyBandSelection()
 {
-    bool selected[numBands] {};
+    bool selected[bandCount] {};
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         selected[band] = stateController.takeBoolValue (bandIndex (band, bandSelected));
 
     engineFront.setSelectedBands (selected);
@@ -228,21 +207,22 @@ void KestruneVeskZQAudioProcessor::setBandMode (int band)
 {
     const bool lookahead = stateController.takeBoolValue (bandIndex (band, bandDynLookahead));
     const bool split = stateController.takeBoolValue (bandIndex (band, bandDynSplit));
-    const int dynamicMode = stateController.takeIntValue (bandIndex (band, bandDynActive));
+    const auto dynamics = takeMode<DynamicsMode> (bandIndex (band, bandDynActive));
     const bool active = stateController.takeBoolValue (bandIndex (band, bandActive));
 
-    engineFront.setBandMode (band, active, dynamicMode, split, lookahead);
+    engineFront.setBandMode (band, { active, dynamics, split, lookahead });
 }
 
 void KestruneVeskZQAudioProcessor::setWideBandMode()
 {
-    engineFront.setBandMode (wideBand, true, stateController.takeIntValue (wideDynActive), true,
-                             stateController.takeBoolValue (wideDynLookahead));
+    // The wide band's "Off|On" switch sets its dynamics off or on.
+    const auto dynamics = takeMode<DynamicsMode> (wideDynActive);
+    engineFront.setBandMode (wideBand, { true, dynamics, true, stateController.takeBoolValue (wideDynLookahead) });
 }
 
 void KestruneVeskZQAudioProcessor::applyLatencySettings()
 {
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         setBandMode (band);
 
     setWideBandMode();
@@ -254,17 +234,17 @@ void KestruneVeskZQAudioProcessor::followLimits (int index)
 {
     const bool every = index < 0;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         if (every || index == bandIndex (band, bandType))
             followBandType (band);
 
     if (every || index == quality)
-        followQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
+        followQualityMode (effectiveQualityMode (getMode<QualityMode> (quality)));
 }
 
 void KestruneVeskZQAudioProcessor::followBandType (int band)
 {
-    const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
+    const auto& range = getMode<BandType> (bandIndex (band, bandType)) == BandType::bell ? bellQ : shelfQ;
 
     // The limits clamp what the engine receives and the host reads; the stored Q stays, so a
     // shelf's 1.6 is a bell's 4.0 again once the type returns.
@@ -282,7 +262,7 @@ void KestruneVeskZQAudioProcessor::setLimitsTellingHost (int index, double low, 
 
 void KestruneVeskZQAudioProcessor::applyBandType (int band)
 {
-    const auto& range = stateController.getIntValue (bandIndex (band, bandType)) == bellType ? bellQ : shelfQ;
+    const auto& range = getMode<BandType> (bandIndex (band, bandType)) == BandType::bell ? bellQ : shelfQ;
     const int qIndex = bandIndex (band, bandQ);
 
     // Mostly in place already, set by whoever changed the type (followLimits), but not by
@@ -304,7 +284,7 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     const auto replacement = stateController.getReplacementCount();
     const double frequency = takeProcessValue (at (bandFreq));
     const double q = stateController.getManager().getParameter (at (bandQ)).getProcessValue();
-    const int link = stateController.getIntValue (at (bandSCType));
+    const auto link = getMode<SidechainLink> (at (bandSCType));
 
     // Values read while a replacement was under way, or across one, may come from two states.
     const bool settled = (replacement & 1) == 0 && stateController.isReplacementCountStill (replacement);
@@ -314,7 +294,7 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
         // A state replaced as a whole (a restore, a preset, A/B, undo), or the first look: its
         // link, Q and frequency are where the bookkeeping starts, nobody's relink or move.
         linkBaseline[b] = settled ? replacement : noBaseline;
-        lastSideChainLink[b] = link;
+        lastSidechainLink[b] = link;
         lastBandQ[b] = q;
         lastBandFrequency[b] = frequency;
         qChangedWhileLinked[b] = false;
@@ -324,7 +304,7 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     {
         // While linked, the side-chain filter follows the band; remember what moved meanwhile,
         // so that a relink after an unlinked spell hands it to the side-chain parameters.
-        if (link == 1)
+        if (link == SidechainLink::linked)
         {
             qChangedWhileLinked[b] = qChangedWhileLinked[b] || q != lastBandQ[b];
             frequencyChangedWhileLinked[b] = frequencyChangedWhileLinked[b] || frequency != lastBandFrequency[b];
@@ -336,7 +316,8 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
         // The link is recorded before the copy: the copy applies the side-chain parameter at
         // once, which brings this group back here, and a relink seen again there would copy
         // again, as often as another thread moved the band meanwhile.
-        const bool relinked = std::exchange (lastSideChainLink[b], link) == 0 && link == 1;
+        const bool relinked = std::exchange (lastSidechainLink[b], link) == SidechainLink::unlinked
+                              && link == SidechainLink::linked;
 
         if (relinked)
             copyToSidechainAtRelink (band, replacement);
@@ -344,16 +325,16 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
 
     const double sidechainFrequency = takeProcessValue (at (bandSCFreq));
     const double threshold = takeProcessValue (at (bandDynThreshold));
-    const int sidechainLink = stateController.takeIntValue (at (bandSCType));
+    const auto sidechainLink = takeMode<SidechainLink> (at (bandSCType));
     const double sidechainQ = takeProcessValue (at (bandSCQ));
     const double gain = takeProcessValue (at (bandGain));
-    const int type = stateController.getIntValue (at (bandType));
+    const auto type = getMode<BandType> (at (bandType));
     stateController.consumeChangeFlags (at (bandQ), ParameterChange::dspPending);
     const double bandQValue = bandQForType (stateController.getManager().getParameter (at (bandQ)), type);
     const double rate = getPreparedSampleRate();
 
-    engineFront.setBandParameters (band, frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
-                                   sidechainQ, sidechainLink == 0, threshold);
+    engineFront.setBandParameters (band, { frequency / rate, bandQValue, type, gain, sidechainFrequency / rate, sidechainQ,
+                                           sidechainLink, threshold });
 }
 
 void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band, std::uint32_t replacement)
@@ -418,7 +399,7 @@ void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std
 
 void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
 {
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         const auto asked = pendingSidechainCopies[(size_t) band].exchange (0);
         const auto replacement = (std::uint32_t) (asked >> 32);
@@ -432,14 +413,14 @@ void KestruneVeskZQAudioProcessor::performPendingSidechainCopies()
 void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction, int releaseType, int release,
                                                   int attack, int ratio)
 {
-    const int directionValue = stateController.takeIntValue (direction);
-    const int releaseTypeValue = stateController.takeIntValue (releaseType);
+    const auto directionValue = takeMode<Direction> (direction);
+    const auto releaseTypeValue = takeMode<ReleaseType> (releaseType);
     const double releaseMs = takeProcessValue (release);
     const double attackMs = takeProcessValue (attack);
     const bool infinite = stateController.getManager().getParameter (ratio).isValueAtMaximum();
     const double ratioValue = takeProcessValue (ratio);
 
-    engineFront.setBandDynamics (engineBand, ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue);
+    engineFront.setBandDynamics (engineBand, { ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue });
 }
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
@@ -453,40 +434,41 @@ void KestruneVeskZQAudioProcessor::applyCutFilters()
     getCutFilterRange (highPass, lowPass, highPassOn, lowPassOn);
 
     const double rate = getPreparedSampleRate();
-    engineFront.setHighPass (highPass / rate, highPassOn, slopeFor (stateController.takeIntValue (hpType)));
-    engineFront.setLowPass (lowPass / rate, lowPassOn, slopeFor (stateController.takeIntValue (lpType)));
+    engineFront.setHighPass (highPass / rate, highPassOn, slopeDbPerOctave (takeMode<CutSlope> (hpType)));
+    engineFront.setLowPass (lowPass / rate, lowPassOn, slopeDbPerOctave (takeMode<CutSlope> (lpType)));
 }
 
-void KestruneVeskZQAudioProcessor::applyAnalyzerMode()
+void KestruneVeskZQAudioProcessor::applyAnalyserMode()
 {
-    const int mode = stateController.takeIntValue (analyzerMode);
-    const bool wasOff = appliedAnalyzerMode == analyserOff || appliedAnalyzerMode == analyserHidden;
+    const auto mode = takeMode<AnalyserMode> (analyserMode);
+    const bool wasOff = appliedAnalyserMode == AnalyserMode::off || appliedAnalyserMode == AnalyserMode::hidden;
+    const bool hears = mode >= AnalyserMode::input && mode <= AnalyserMode::sidechain;
 
     // An analyser that starts again begins from nothing rather than from stale levels.
-    if (mode != appliedAnalyzerMode && wasOff && mode >= 0 && mode <= analyserSC)
+    if (mode != appliedAnalyserMode && wasOff && hears)
         engineFront.resetAnalyser();
 
-    appliedAnalyzerMode = mode;
+    appliedAnalyserMode = mode;
 }
 
 void KestruneVeskZQAudioProcessor::applyFilterMode()
 {
-    const int surgical = stateController.getIntValue (filterMode) != 0 ? 1 : 0;
+    const auto mode = getMode<FilterMode> (filterMode) != FilterMode::musical ? FilterMode::surgical : FilterMode::musical;
 
-    if (surgical == engineFront.getFilterMode())
+    if (mode == engineFront.getFilterMode())
         return;
 
-    engineFront.setFilterMode (surgical);
+    engineFront.setFilterMode (mode);
 
     // Every band and both cut filters are designed again in the new mode.
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         stateController.markDspUpdatePending (bandIndex (band, bandGain));
 
     stateController.markDspUpdatePending (hpType);
     stateController.markDspUpdatePending (lpType);
 }
 
-void KestruneVeskZQAudioProcessor::switchQualityMode (int mode)
+void KestruneVeskZQAudioProcessor::switchQualityMode (QualityMode mode)
 {
     // A new quality prepares the engine afresh: every setting goes to it again at once.
     if (setQualityMode (mode))
@@ -508,7 +490,7 @@ void KestruneVeskZQAudioProcessor::performDeferredWork()
     {
         const platform::ScopedLock processing (getCallbackLock());
         const platform::ScopedFlushDenormals flushDenormals;
-        switchQualityMode (effectiveQualityMode (stateController.getIntValue (quality)));
+        switchQualityMode (effectiveQualityMode (getMode<QualityMode> (quality)));
     }
 
     {

@@ -11,16 +11,6 @@ namespace
 {
 using namespace ProductParam;
 
-// Quality modes ("qualityParam").
-constexpr int precise = 1;
-constexpr int insane = 2;
-constexpr int insaneMinus = 4;
-
-// Analyser sources of the engine: "Analyzer: In", "Out", "SC", off; "Display: Hidden" is a
-// fifth value of "analyzerModeParam" that feeds nothing.
-constexpr int analyserOff = 3;
-constexpr int analyserHidden = 4;
-
 // The attack's lower limit by quality mode; its upper limit and double-click value.
 constexpr double fineAttackLimit = 0.01;
 constexpr double coarseAttackLimit = 0.1;
@@ -51,7 +41,7 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
         const platform::ScopedLock processing (getCallbackLock());
 
         // Applied here rather than by the propagation.
-        setQualityMode (effectiveQualityMode (stateController.takeIntValue (quality)));
+        setQualityMode (effectiveQualityMode (takeMode<QualityMode> (quality)));
         engineFront.prepare (sampleRate);
 
         const auto layout = getBusesLayout();
@@ -85,15 +75,15 @@ double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const
     return seconds;
 }
 
-int KestruneVeskZQAudioProcessor::effectiveQualityMode (int mode) const
+QualityMode KestruneVeskZQAudioProcessor::effectiveQualityMode (QualityMode mode) const
 {
     if (! isNonRealtime() || ! isAlwaysHighestQuality())
         return mode;
 
-    return mode == precise ? insane : insaneMinus;
+    return mode == QualityMode::precise ? QualityMode::insane : QualityMode::insaneMinus;
 }
 
-bool KestruneVeskZQAudioProcessor::setQualityMode (int mode)
+bool KestruneVeskZQAudioProcessor::setQualityMode (QualityMode mode)
 {
     if (mode == engineFront.getQualityMode())
         return false;
@@ -110,11 +100,12 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (int mode)
     return true;
 }
 
-void KestruneVeskZQAudioProcessor::followQualityMode (int mode)
+void KestruneVeskZQAudioProcessor::followQualityMode (QualityMode mode)
 {
-    const double lowestAttack = mode == insane || mode == insaneMinus ? fineAttackLimit : coarseAttackLimit;
+    const bool insane = mode == QualityMode::insane || mode == QualityMode::insaneMinus;
+    const double lowestAttack = insane ? fineAttackLimit : coarseAttackLimit;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         setLimitsTellingHost (bandIndex (band, bandDynAttack), lowestAttack, highestAttack, attackLimitDefault);
 
     setLimitsTellingHost (wideDynAttack, lowestAttack, highestAttack, attackLimitDefault);
@@ -144,7 +135,7 @@ void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>
         || buffer.getNumChannels() < std::max (getTotalNumInputChannels(), getTotalNumOutputChannels()))
         return;
 
-    const int analyserSource = currentAnalyserSource();
+    const auto analyserSource = currentAnalyserSource();
     const bool sidechainActive = getBusCount (true) == 2 && getChannelCountOfBus (true, 1) > 0;
     sidechainEnabled = sidechainActive;
 
@@ -187,17 +178,17 @@ void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>
     }
 }
 
-int KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcept
+AnalyserMode KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcept
 {
-    if (! isEditorOpen() || appliedAnalyzerMode == analyserHidden)
-        return analyserOff;
+    if (! isEditorOpen() || appliedAnalyserMode == AnalyserMode::hidden)
+        return AnalyserMode::off;
 
-    return appliedAnalyzerMode;
+    return appliedAnalyserMode;
 }
 
 void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double>& input,
                                                   const juce::AudioBuffer<double>* sidechain,
-                                                  juce::AudioBuffer<double>& output, bool bypassed, int analyserSource)
+                                                  juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
     const double* inLeft = input.getReadPointer (0);
@@ -249,7 +240,7 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
 
 void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>& input,
                                                 const juce::AudioBuffer<double>& detectorInput,
-                                                juce::AudioBuffer<double>& output, bool bypassed, int analyserSource)
+                                                juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
     const double* in = input.getReadPointer (0);

@@ -17,10 +17,10 @@ struct LegacyHostRange
 };
 
 constexpr LegacyHostRange legacyHostRanges[] = {
-    { ProductParam::quality, 4.0 },
-    { ProductParam::channels, 5.0 },
-    { ProductParam::analyzerMode, 3.0 },
-    { ProductParam::sidechainMode, 1.0 },
+    { ProductParam::quality, static_cast<double> (QualityMode::insaneMinus) },
+    { ProductParam::channels, static_cast<double> (ChannelMode::right) },
+    { ProductParam::analyserMode, static_cast<double> (AnalyserMode::off) },
+    { ProductParam::sidechainMode, static_cast<double> (SidechainMode::external) },
 };
 } // namespace
 
@@ -50,7 +50,7 @@ void KestruneVeskZQAudioProcessor::stateRestored (const juce::String& savedVersi
     if (parseVersionNumber (savedVersion) >= parseVersionNumber (firstVersionWithWideGains))
         return;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         stateController.setRangeKeepingValue (bandIndex (band, bandGain), -legacyMaxGain, legacyMaxGain, 0.0);
 
     stateController.setRangeKeepingValue (wideGain, -legacyMaxGain, legacyMaxGain, 0.0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/Modes.h"
+
 // Model indexes of the product's 139 parameters. The index is a parameter's identity inside
 // the running system (signal processing, editor controls, undo history, host adaptors); its
 // id is its identity in documents.
@@ -8,8 +10,6 @@
 // cut filters, the wide band, the master section and the global modes follow.
 namespace ProductParam
 {
-constexpr int numBands = 6;
-
 // The offset of a parameter inside its band's block.
 enum BandParam : int
 {
@@ -38,7 +38,7 @@ constexpr int bandIndex (int band, int offset) noexcept { return band * paramsPe
 
 enum Index : int
 {
-    hpSelected = numBands * paramsPerBand,
+    hpSelected = bandCount * paramsPerBand,
     hpActive,
     hpFreq,
     hpType,
@@ -65,13 +65,13 @@ enum Index : int
 
     quality,
     channels,
-    analyzerMode,
+    analyserMode,
     displayEqRange,
     displayFftRange,
     sidechainMode,
     filterMode,
     fixedLatency,
-    analyzerSpeed,
+    analyserSpeed,
 
     numParameters
 };

@@ -2,26 +2,160 @@
 
 #include "BinaryData.h"
 
-#include "params/BooleanParameter.h"
-#include "params/DecibelParameter.h"
-#include "params/DiscreteParameter.h"
-#include "params/FrequencyParameter.h"
-#include "params/LogParameter.h"
-#include "params/LogTimeParameter.h"
-#include "params/PowerTimeParameter.h"
-#include "params/RatioParameter.h"
+#include "params/kinds/BooleanParameter.h"
+#include "params/kinds/DecibelParameter.h"
+#include "params/kinds/DiscreteParameter.h"
+#include "params/kinds/FrequencyParameter.h"
+#include "params/kinds/LogParameter.h"
+#include "params/kinds/LogTimeParameter.h"
+#include "params/kinds/PowerTimeParameter.h"
+#include "params/kinds/RatioParameter.h"
+#include "params/state/BandSortMoves.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace
 {
 using namespace ProductParam;
 
+// A band sort moves each band's block from its active switch to its release time.
+static_assert (bandFreq + bandSortLayout::firstOffset == bandActive && bandFreq + bandSortLayout::lastOffset == bandDynRelease
+                   && bandSortLayout::parametersPerBand == paramsPerBand - 1,
+               "the band sort follows the product's band layout");
+
 constexpr int noStyle = 0;
 const char* const switchTexts = "Off|On";
-const char* const slopeChoices = "6dB/oct|12dB/oct|18dB/oct|24dB/oct|48dB/oct|72dB/oct|96dB/oct|120dB/oct";
 
-constexpr double bandFrequencyDefaults[numBands] = { 50.0, 120.0, 340.0, 1200.0, 3200.0, 6000.0 };
+// A mode's text in its parameter's choice list.
+template <typename Mode>
+struct Choice
+{
+    Mode mode;
+    const char* text;
+};
+
+// A choice list names every mode of its kind once, in the order of the modes' numbers, which are
+// the values the parameter stores.
+template <typename Mode, size_t count>
+constexpr bool namesEveryModeInOrder (const Choice<Mode> (&choices)[count])
+{
+    if ((int) count != modeCount<Mode>)
+        return false;
+
+    for (size_t i = 0; i < count; ++i)
+        if (static_cast<int> (choices[i].mode) != (int) i)
+            return false;
+
+    return true;
+}
+
+constexpr Choice<BandType> bandTypeChoices[] = {
+    { BandType::lowShelf, "Low S" },
+    { BandType::bell, "Bell" },
+    { BandType::highShelf, "High S" },
+};
+
+constexpr Choice<SidechainLink> sidechainLinkChoices[] = {
+    { SidechainLink::unlinked, "Unlinked" },
+    { SidechainLink::linked, "Linked" },
+};
+
+constexpr Choice<Direction> directionChoices[] = {
+    { Direction::above, "Above T" },
+    { Direction::below, "Below T" },
+};
+
+constexpr Choice<DynamicsMode> dynamicsChoices[] = {
+    { DynamicsMode::off, "Off" },
+    { DynamicsMode::on, "On" },
+    { DynamicsMode::sticky, "Sticky" },
+};
+
+constexpr Choice<ReleaseType> releaseTypeChoices[] = {
+    { ReleaseType::staticRelease, "Static" },
+    { ReleaseType::dynamicRelease, "Dynamic" },
+};
+
+constexpr Choice<CutSlope> slopeChoices[] = {
+    { CutSlope::db6, "6dB/oct" },   { CutSlope::db12, "12dB/oct" }, { CutSlope::db18, "18dB/oct" },
+    { CutSlope::db24, "24dB/oct" }, { CutSlope::db48, "48dB/oct" }, { CutSlope::db72, "72dB/oct" },
+    { CutSlope::db96, "96dB/oct" }, { CutSlope::db120, "120dB/oct" },
+};
+
+// The modes with a trailing minus come after the others: "Precise-" is 3.
+constexpr Choice<QualityMode> qualityChoices[] = {
+    { QualityMode::eco, "Eco" },
+    { QualityMode::precise, "Precise" },
+    { QualityMode::insane, "Insane" },
+    { QualityMode::preciseMinus, "Precise-" },
+    { QualityMode::insaneMinus, "Insane-" },
+};
+
+constexpr Choice<ChannelMode> channelChoices[] = {
+    { ChannelMode::mono, "Mono" },
+    { ChannelMode::stereo, "Stereo" },
+    { ChannelMode::sum, "Sum" },
+    { ChannelMode::diff, "Diff" },
+    { ChannelMode::left, "Left" },
+    { ChannelMode::right, "Right" },
+    { ChannelMode::dualMono, "Dual Mono" },
+    { ChannelMode::sumWithDiffSidechain, "Sum (SC: Diff)" },
+    { ChannelMode::diffWithSumSidechain, "Diff (SC: Sum)" },
+};
+
+constexpr Choice<AnalyserMode> analyserChoices[] = {
+    { AnalyserMode::input, "Analyzer: In" },
+    { AnalyserMode::output, "Analyzer: Out" },
+    { AnalyserMode::sidechain, "Analyzer: SC" },
+    { AnalyserMode::off, "Analyzer: Off" },
+    { AnalyserMode::hidden, "Display: Hidden" },
+};
+
+constexpr Choice<SidechainMode> sidechainModeChoices[] = {
+    { SidechainMode::internal, "Int SC" },
+    { SidechainMode::external, "Ext SC" },
+    { SidechainMode::internalFlat, "Int SC (Flat)" },
+};
+
+constexpr Choice<FilterMode> filterModeChoices[] = {
+    { FilterMode::musical, "Musical" },
+    { FilterMode::surgical, "Surgical" },
+};
+
+constexpr Choice<AnalyserSpeed> analyserSpeedChoices[] = {
+    { AnalyserSpeed::fast, "Fast" },
+    { AnalyserSpeed::normal, "Normal" },
+    { AnalyserSpeed::original, "Original" },
+};
+
+static_assert (namesEveryModeInOrder (bandTypeChoices) && namesEveryModeInOrder (sidechainLinkChoices)
+                   && namesEveryModeInOrder (directionChoices) && namesEveryModeInOrder (dynamicsChoices)
+                   && namesEveryModeInOrder (releaseTypeChoices) && namesEveryModeInOrder (slopeChoices)
+                   && namesEveryModeInOrder (qualityChoices) && namesEveryModeInOrder (channelChoices)
+                   && namesEveryModeInOrder (analyserChoices) && namesEveryModeInOrder (sidechainModeChoices)
+                   && namesEveryModeInOrder (filterModeChoices) && namesEveryModeInOrder (analyserSpeedChoices),
+               "each choice list is its mode's list");
+
+// The wide band's dynamics are an "Off|On" switch whose values are those of DynamicsMode.
+static_assert (static_cast<int> (DynamicsMode::off) == 0 && static_cast<int> (DynamicsMode::on) == 1,
+               "the wide band's switch sets its dynamics");
+
+// A choice parameter over a mode's list, its texts joined by "|".
+template <typename Mode, size_t count>
+std::unique_ptr<DiscreteParameter> choiceParameter (const juce::String& id, const juce::String& name,
+                                                    const Choice<Mode> (&choices)[count], Mode defaultMode, int style)
+{
+    juce::StringArray texts;
+
+    for (const auto& choice : choices)
+        texts.add (choice.text);
+
+    return std::make_unique<DiscreteParameter> (id, name, "", 0, (int) count - 1, static_cast<int> (defaultMode),
+                                                texts.joinIntoString ("|"), style);
+}
+
+constexpr double bandFrequencyDefaults[bandCount] = { 50.0, 120.0, 340.0, 1200.0, 3200.0, 6000.0 };
 
 constexpr double minFrequency = 10.0;
 constexpr double maxFrequency = 40000.0;
@@ -68,8 +202,8 @@ void addBand (ParamList& list, int band)
            std::make_unique<FrequencyParameter> (id ("bandFreq"), name ("Frequency"), minFrequency,
                                                  maxFrequency, bandFrequencyDefaults[band], ""));
     store (list, at (bandType),
-           std::make_unique<DiscreteParameter> (id ("bandType"), name ("Type"), "", 0, 2, 1,
-                                                "Low S|Bell|High S", ParameterStyle::appliedEveryBlock));
+           choiceParameter (id ("bandType"), name ("Type"), bandTypeChoices, BandType::bell,
+                            ParameterStyle::appliedEveryBlock));
     // The side-chain Q alone puts "SC" before the band number.
     store (list, at (bandSCQ),
            std::make_unique<LogParameter> (id ("bandSCQ"), "Band SC " + n + " Q", "", minQ, maxQ,
@@ -78,17 +212,15 @@ void addBand (ParamList& list, int band)
            std::make_unique<FrequencyParameter> (id ("bandSCFreq"), name ("SC Frequency"),
                                                  minFrequency, maxFrequency, 50.0, ""));
     store (list, at (bandSCType),
-           std::make_unique<DiscreteParameter> (id ("bandSCType"), name ("SC Type"), "", 0, 1, 1,
-                                                "Unlinked|Linked", ParameterStyle::appliedEveryBlock));
+           choiceParameter (id ("bandSCType"), name ("SC Type"), sidechainLinkChoices, SidechainLink::linked,
+                            ParameterStyle::appliedEveryBlock));
     store (list, at (bandDynDirection),
-           std::make_unique<DiscreteParameter> (id ("bandDynDirection"), name ("Dyn Mode"), "", 0, 1,
-                                                0, "Above T|Below T", noStyle));
+           choiceParameter (id ("bandDynDirection"), name ("Dyn Mode"), directionChoices, Direction::above, noStyle));
     store (list, at (bandDynLookahead),
            std::make_unique<BooleanParameter> (id ("bandDynLookahead"), name ("Lookahead"), "", false,
                                                switchTexts, ParameterStyle::sampleRateDependent));
     store (list, at (bandDynActive),
-           std::make_unique<DiscreteParameter> (id ("bandDynActive"), name ("Dyn"), "", 0, 2, 0,
-                                                "Off|On|Sticky", noStyle));
+           choiceParameter (id ("bandDynActive"), name ("Dyn"), dynamicsChoices, DynamicsMode::off, noStyle));
     store (list, at (bandDynThreshold),
            std::make_unique<DecibelParameter> (id ("bandDynThreshold"), name ("Threshold"), "dB",
                                                minThreshold, 0.0, 0.0, ""));
@@ -102,8 +234,8 @@ void addBand (ParamList& list, int band)
            std::make_unique<PowerTimeParameter> (id ("bandDynAttack"), name ("Attack"), attackExponent,
                                                  minAttack, maxAttack, defaultAttack, ""));
     store (list, at (bandDynReleaseType),
-           std::make_unique<DiscreteParameter> (id ("bandDynReleaseType"), name ("Release Type"), "",
-                                                0, 1, 1, "Static|Dynamic", noStyle));
+           choiceParameter (id ("bandDynReleaseType"), name ("Release Type"), releaseTypeChoices,
+                            ReleaseType::dynamicRelease, noStyle));
     store (list, at (bandDynRelease),
            std::make_unique<LogTimeParameter> (id ("bandDynRelease"), name ("Release"), minRelease,
                                                maxRelease, defaultRelease, ""));
@@ -121,8 +253,7 @@ void addCutFilters (ParamList& list)
            std::make_unique<FrequencyParameter> ("hpFreq_master", "HP Frequency", minFrequency,
                                                  maxFrequency, 50.0, ""));
     store (list, hpType,
-           std::make_unique<DiscreteParameter> ("hpType_master", "HP Type", "", 0, 7, 1, slopeChoices,
-                                                noStyle));
+           choiceParameter ("hpType_master", "HP Type", slopeChoices, CutSlope::db12, noStyle));
     store (list, lpSelected,
            std::make_unique<BooleanParameter> ("lpSelected_master", "LP Selected", "", false,
                                                switchTexts, noStyle));
@@ -133,8 +264,7 @@ void addCutFilters (ParamList& list)
            std::make_unique<FrequencyParameter> ("lpFreq_master", "LP Frequency", minFrequency,
                                                  maxFrequency, 10000.0, ""));
     store (list, lpType,
-           std::make_unique<DiscreteParameter> ("lpType_master", "LP Type", "", 0, 7, 1, slopeChoices,
-                                                noStyle));
+           choiceParameter ("lpType_master", "LP Type", slopeChoices, CutSlope::db12, noStyle));
 }
 
 // A broadband gain stage: dynamics on or off (no "Sticky"), no filter, no split.
@@ -157,15 +287,15 @@ void addWideBand (ParamList& list)
                                                  attackExponent, minAttack, maxAttack, defaultAttack,
                                                  ""));
     store (list, wideDynDirection,
-           std::make_unique<DiscreteParameter> ("bandDynDirection_wide", "Wide Band Dyn Mode", "", 0,
-                                                1, 0, "Above T|Below T", noStyle));
+           choiceParameter ("bandDynDirection_wide", "Wide Band Dyn Mode", directionChoices, Direction::above,
+                            noStyle));
     store (list, wideDynLookahead,
            std::make_unique<BooleanParameter> ("bandDynLookahead_wide", "Wide Band Lookahead", "",
                                                false, switchTexts,
                                                ParameterStyle::sampleRateDependent));
     store (list, wideDynReleaseType,
-           std::make_unique<DiscreteParameter> ("bandDynReleaseType_wide", "Wide Band Release Type",
-                                                "", 0, 1, 1, "Static|Dynamic", noStyle));
+           choiceParameter ("bandDynReleaseType_wide", "Wide Band Release Type", releaseTypeChoices,
+                            ReleaseType::dynamicRelease, noStyle));
     store (list, wideDynRelease,
            std::make_unique<LogTimeParameter> ("bandDynRelease_wide", "Wide Band Release",
                                                minRelease, maxRelease, defaultRelease, ""));
@@ -195,22 +325,13 @@ void addGlobalModes (ParamList& list)
     // Display settings belong to the session, not to a sound: presets leave them alone.
     constexpr int displayStyle = ParameterStyle::notRecalledByPresets | ParameterStyle::noUndo;
 
-    // The modes with a trailing minus come after the others: "Precise-" is 3.
     store (list, quality,
-           std::make_unique<DiscreteParameter> ("qualityParam", "Quality", "", 0, 4, 3,
-                                                "Eco|Precise|Insane|Precise-|Insane-",
-                                                ParameterStyle::notRecalledByPresets
-                                                    | ParameterStyle::appliedEveryBlock));
+           choiceParameter ("qualityParam", "Quality", qualityChoices, QualityMode::preciseMinus,
+                            ParameterStyle::notRecalledByPresets | ParameterStyle::appliedEveryBlock));
     store (list, channels,
-           std::make_unique<DiscreteParameter> ("channelsParam", "Channels", "", 0, 8, 1,
-                                                "Mono|Stereo|Sum|Diff|Left|Right|Dual Mono"
-                                                "|Sum (SC: Diff)|Diff (SC: Sum)",
-                                                noStyle));
-    store (list, analyzerMode,
-           std::make_unique<DiscreteParameter> ("analyzerModeParam", "Analyzer Mode", "", 0, 4, 1,
-                                                "Analyzer: In|Analyzer: Out|Analyzer: SC|Analyzer: Off"
-                                                "|Display: Hidden",
-                                                displayStyle));
+           choiceParameter ("channelsParam", "Channels", channelChoices, ChannelMode::stereo, noStyle));
+    store (list, analyserMode,
+           choiceParameter ("analyzerModeParam", "Analyzer Mode", analyserChoices, AnalyserMode::output, displayStyle));
     store (list, displayEqRange,
            std::make_unique<DiscreteParameter> ("displayEqRangeParam", "Display EQ Range", "", 0, 1, 0,
                                                 "-/+ 12 dB|-/+ 24 dB", displayStyle));
@@ -218,17 +339,16 @@ void addGlobalModes (ParamList& list)
            std::make_unique<DiscreteParameter> ("displayFFTRangeParam", "Display FFT Floor", "", 0, 1,
                                                 0, "48 dB|96 dB", displayStyle));
     store (list, sidechainMode,
-           std::make_unique<DiscreteParameter> ("sidechainModeParam", "Sidechain Mode", "", 0, 2, 0,
-                                                "Int SC|Ext SC|Int SC (Flat)", noStyle));
+           choiceParameter ("sidechainModeParam", "Sidechain Mode", sidechainModeChoices, SidechainMode::internal,
+                            noStyle));
     store (list, filterMode,
-           std::make_unique<DiscreteParameter> ("filterModeParam", "Curves", "", 0, 1, 0,
-                                                "Musical|Surgical", noStyle));
+           choiceParameter ("filterModeParam", "Curves", filterModeChoices, FilterMode::musical, noStyle));
     store (list, fixedLatency,
            std::make_unique<BooleanParameter> ("fixedLatencyParam", "Fixed Latency", "", false,
                                                switchTexts, noStyle));
-    store (list, analyzerSpeed,
-           std::make_unique<DiscreteParameter> ("analyzerSpeedParam", "Analyzer Speed", "", 0, 2, 0,
-                                                "Fast|Normal|Original", displayStyle));
+    store (list, analyserSpeed,
+           choiceParameter ("analyzerSpeedParam", "Analyzer Speed", analyserSpeedChoices, AnalyserSpeed::fast,
+                            displayStyle));
 }
 } // namespace
 
@@ -236,7 +356,7 @@ void ProductParameters::addParameters (ParamList& list)
 {
     jassert (list.getNumParameters() >= numParameters);
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         addBand (list, band);
 
     addCutFilters (list);
@@ -249,7 +369,7 @@ void ProductParameters::narrowAttackRanges (ParamList& list)
 {
     constexpr int attackDecimals = 2;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
         list.getParameter (bandIndex (band, bandDynAttack))
             .setLimits (attackLimitLow, maxAttack, defaultAttack, attackDecimals);
 

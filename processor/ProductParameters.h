@@ -1,6 +1,6 @@
 #pragma once
 
-#include "params/ParamManager.h"
+#include "params/state/ParamManager.h"
 #include "processor/ProductParameterIndex.h"
 
 #include <memory>

@@ -3,13 +3,9 @@
 # plug-ins where Linux hosts look for them: ~/.vst3 (VST3) and ~/.vst (VST2).
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KZV_BUILD_DIR:-$root/build}"
-export CCACHE_BASEDIR="$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$root/scripts/install-deps.sh"
-KZV_BUILD_DIR="$build" "$root/scripts/configure.sh"
-cmake --build "$build" --parallel "$(nproc)"
+build_everything
 
 echo "Built into $build"
 

@@ -2,11 +2,7 @@
 # Configures the Release build tree in build/ (shared by build.sh and test.sh).
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KZV_BUILD_DIR:-$root/build}"
-
-# Lets ccache share objects between checkouts in different folders.
-export CCACHE_BASEDIR="$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then

@@ -10,9 +10,7 @@
 # this project, are suppressed by tests/sanitizers/tsan.supp, which says why for each.
 set -euo pipefail
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${KZV_BUILD_DIR:-$root/build}"
-export CCACHE_BASEDIR="$root"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 sanitize=""
 for argument in "$@"; do
@@ -46,9 +44,7 @@ case "$sanitize" in
         ;;
 esac
 
-"$root/scripts/install-deps.sh"
-KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "${configuration[@]}"
-cmake --build "$build" --parallel "$(nproc)"
+build_everything "${configuration[@]}"
 
 # The GUI tests open real windows: CTest runs under a virtual X server of its own.
 cd "$build"

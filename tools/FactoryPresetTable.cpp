@@ -6,13 +6,13 @@
 
 namespace
 {
-using ProductParam::numBands;
 using ProductParam::paramsPerBand;
 
 //==============================================================================
 // "Default": the effective defaults of every parameter. Each band row gives the id stem and
-// the texts of bands 1 to 6.
-const char* const defaultBandRows[paramsPerBand][1 + numBands] = {
+// the texts of bands 1 to 6, in columns.
+// clang-format off
+const char* const defaultBandRows[paramsPerBand][1 + bandCount] = {
     { "bandSelected",       "Off",     "Off",     "Off",     "Off",     "Off",     "Off" },
     { "bandActive",         "On",      "On",      "On",      "On",      "On",      "On" },
     { "bandGain",           "0.0",     "0.0",     "0.0",     "0.0",     "0.0",     "0.0" },
@@ -51,6 +51,7 @@ const char* const defaultOtherRows[][2] = {
     { "filterModeParam", "Musical" },         { "fixedLatencyParam", "On" },
     { "analyzerSpeedParam", "Normal" },
 };
+// clang-format on
 
 juce::String bandId (const char* stem, int band) { return juce::String (stem) + "_" + juce::String (band); }
 
@@ -185,7 +186,7 @@ FactoryPreset makeDefault (const juce::StringArray& ids)
     PresetBuilder p (ids, "Default", emptyTexts (ids.size()));
 
     for (const auto& row : defaultBandRows)
-        for (int band = 1; band <= numBands; ++band)
+        for (int band = 1; band <= bandCount; ++band)
             p.set (bandId (row[0], band), row[band]);
 
     for (const auto& row : defaultOtherRows)
@@ -198,7 +199,7 @@ FactoryPreset makeMinimum (const juce::StringArray& ids, const FactoryPreset& de
 {
     PresetBuilder p (ids, "Minimum", defaults.texts);
 
-    for (int band = 1; band <= numBands; ++band)
+    for (int band = 1; band <= bandCount; ++band)
         p.set (bandId ("bandActive", band), "Off")
             .set (bandId ("bandDynSplit", band), "Off")
             .set (bandId ("bandDynAttack", band), "0.18")
@@ -212,7 +213,7 @@ FactoryPreset makeMinimum (const juce::StringArray& ids, const FactoryPreset& de
     const char* const qs[] = { "1.00", "1.00", "1.00", "1.00", "0.71" };
     const char* const frequencies[] = { "150", "500", "1500", "3500", "10000" };
 
-    for (int band = 2; band <= numBands; ++band)
+    for (int band = 2; band <= bandCount; ++band)
         p.set (bandId ("bandQ", band), qs[band - 2])
             .set (bandId ("bandSCQ", band), qs[band - 2])
             .set (bandId ("bandFreq", band), frequencies[band - 2])
@@ -239,11 +240,13 @@ FactoryPresetTable makeFactoryPresetTable()
     // bands it uses.
     auto bandsOff = defaults.texts;
 
-    for (int band = 1; band <= numBands; ++band)
+    for (int band = 1; band <= bandCount; ++band)
         bandsOff.set (table.ids.indexOf (bandId ("bandActive", band)), "Off");
 
     const auto preset = [&] (const char* name) { return PresetBuilder (table.ids, name, bandsOff); };
 
+    // One line per band or setting of a preset, as the presets read.
+    // clang-format off
     table.presets = {
         defaults,
 
@@ -404,6 +407,7 @@ FactoryPresetTable makeFactoryPresetTable()
             .channels ("Diff (SC: Sum)")
             .build(),
     };
+    // clang-format on
 
     return table;
 }

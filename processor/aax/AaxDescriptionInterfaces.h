@@ -31,7 +31,7 @@ enum class AaxProperty
     nativePlugInId,
     audioSuitePlugInId,
     multiMonoSupport,
-    supportsSideChainInput
+    supportsSidechainInput
 };
 
 // AAX effect categories (a bit set).
@@ -61,7 +61,7 @@ public:
     virtual void addAudioInput (int field) = 0;
     virtual void addAudioOutput (int field) = 0;
     virtual void addBufferLength (int field) = 0;
-    virtual void addSideChainInput (int field) = 0;
+    virtual void addSidechainInput (int field) = 0;
 
     // A field the host writes between processing calls (a parameter packet such as bypass).
     virtual void addDataInPort (int field, size_t bytes) = 0;

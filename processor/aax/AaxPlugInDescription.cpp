@@ -147,12 +147,12 @@ void createAaxComponentDescriptor (AaxComponentDescriptor& component,
         component.addPrivateData (fieldIndex (AaxAlgorithmField::meterTaps), sizeof (void*));
     }
 
-    const bool hasSideChain = layout.getChannelSet (true, 1) == juce::AudioChannelSet::mono();
+    const bool hasSidechain = layout.getChannelSet (true, 1) == juce::AudioChannelSet::mono();
 
-    if (hasSideChain)
-        component.addSideChainInput (fieldIndex (AaxAlgorithmField::sideChainBuffers));
+    if (hasSidechain)
+        component.addSidechainInput (fieldIndex (AaxAlgorithmField::sidechainBuffers));
     else
-        component.addPrivateData (fieldIndex (AaxAlgorithmField::sideChainBuffers), sizeof (void*));
+        component.addPrivateData (fieldIndex (AaxAlgorithmField::sidechainBuffers), sizeof (void*));
 
     const auto nativeId = legacy ? getProductPlugInId (processor, layout, false) : getDefaultPlugInId (processor, layout, false);
     const auto audioSuiteId = legacy ? getProductPlugInId (processor, layout, true) : getDefaultPlugInId (processor, layout, true);
@@ -171,8 +171,8 @@ void createAaxComponentDescriptor (AaxComponentDescriptor& component,
     properties.addProperty (AaxProperty::audioSuitePlugInId, audioSuiteId);
     properties.addProperty (AaxProperty::multiMonoSupport, AaxIdentity::supportsMultiMono ? 1 : 0);
 
-    if (hasSideChain)
-        properties.addProperty (AaxProperty::supportsSideChainInput, 1);
+    if (hasSidechain)
+        properties.addProperty (AaxProperty::supportsSidechainInput, 1);
 
     component.addProcessingDescription (properties);
 }
@@ -201,12 +201,12 @@ bool getBusesLayoutForMainFormats (const juce::AudioProcessor& processor,
 
     if (mainsOnly.inputBuses.size() > 1)
     {
-        auto withSideChain = mainsOnly;
-        withSideChain.inputBuses.getReference (1) = juce::AudioChannelSet::mono();
+        auto withSidechain = mainsOnly;
+        withSidechain.inputBuses.getReference (1) = juce::AudioChannelSet::mono();
 
-        if (processor.checkBusesLayoutSupported (withSideChain))
+        if (processor.checkBusesLayoutSupported (withSidechain))
         {
-            layout = withSideChain;
+            layout = withSidechain;
             return true;
         }
     }

@@ -23,7 +23,7 @@ enum class AaxAlgorithmField : int
     pluginInstance,
     preparedFlag,
     meterTaps,
-    sideChainBuffers
+    sidechainBuffers
 };
 
 // The library's one effect, its identity and its package.

@@ -28,7 +28,7 @@ void RecordingAaxComponentDescriptor::addAudioOutput (int field) { declare (fiel
 
 void RecordingAaxComponentDescriptor::addBufferLength (int field) { declare (field, { FieldKind::bufferLength, 0, {} }); }
 
-void RecordingAaxComponentDescriptor::addSideChainInput (int field) { declare (field, { FieldKind::sideChainInput, 0, {} }); }
+void RecordingAaxComponentDescriptor::addSidechainInput (int field) { declare (field, { FieldKind::sidechainInput, 0, {} }); }
 
 void RecordingAaxComponentDescriptor::addDataInPort (int field, size_t bytes) { declare (field, { FieldKind::dataInPort, bytes, {} }); }
 

@@ -27,7 +27,7 @@ public:
         audioInput,
         audioOutput,
         bufferLength,
-        sideChainInput,
+        sidechainInput,
         dataInPort,
         privateData,
         meterTaps
@@ -45,7 +45,7 @@ public:
     void addAudioInput (int field) override;
     void addAudioOutput (int field) override;
     void addBufferLength (int field) override;
-    void addSideChainInput (int field) override;
+    void addSidechainInput (int field) override;
     void addDataInPort (int field, size_t bytes) override;
     void addPrivateData (int field, size_t bytes) override;
     void addMeterTaps (int field, const std::vector<juce::int32>& meterIds) override;

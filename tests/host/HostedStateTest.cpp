@@ -1,4 +1,4 @@
-#include "HostedPlugin.h"
+#include "tests/host/HostTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "params/BooleanParameter.h"
-#include "params/DecibelParameter.h"
-#include "params/DiscreteParameter.h"
-#include "params/FrequencyParameter.h"
-#include "params/LogParameter.h"
-#include "params/ParamManager.h"
+#include "params/kinds/BooleanParameter.h"
+#include "params/kinds/DecibelParameter.h"
+#include "params/kinds/DiscreteParameter.h"
+#include "params/kinds/FrequencyParameter.h"
+#include "params/kinds/LogParameter.h"
+#include "params/state/ParamManager.h"
 #include "platform/DataFolder.h"
 
 #include <memory>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "params/AppDataPath.h"
-#include "params/StateController.h"
-#include "params/XmlFiles.h"
+#include "params/settings/AppDataPath.h"
+#include "params/settings/XmlFiles.h"
+#include "params/state/StateController.h"
 
-#include "PresetTestSupport.h"
+#include "tests/params/PresetTestSupport.h"
 
 #include <atomic>
 #include <memory>

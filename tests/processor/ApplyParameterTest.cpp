@@ -1,5 +1,6 @@
-#include "ProcessorTestSupport.h"
-#include "ProductTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include "processor/DataIds.h"
 
@@ -43,23 +44,6 @@ void expectSameOutput (KestruneVeskZQAudioProcessor& processor, const Settings& 
     prepare (processor, rate, 512);
     auto expected = makePrepared (reference);
     EXPECT_EQ (largestDifference (renderNoise (processor), renderNoise (*expected)), 0.0) << what;
-}
-
-std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    const auto& values = parameterOf (processor, index).getRulerValues();
-    return { values.begin(), values.end() };
-}
-
-// The ruler a text gives the parameter, worked out on a separate list of the product's parameters.
-std::vector<double> rulerFromText (int index, const juce::String& text)
-{
-    ParamList reference { numParameters };
-    ProductParameters::addParameters (reference);
-    reference.getParameter (index).setRulerValues (text);
-
-    const auto& values = reference.getParameter (index).getRulerValues();
-    return { values.begin(), values.end() };
 }
 
 // Takes the parameter's entry out of the settings section "snap" on disk, as a user may.
@@ -398,7 +382,7 @@ TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
             EXPECT_EQ (state.isDspUpdatePending (index), expected) << text << " " << index;
         }
 
-        EXPECT_EQ (processor->getEngineFront().getFilterMode(), changes ? 0 : 1);
+        EXPECT_EQ (processor->getEngineFront().getFilterMode(), changes ? FilterMode::musical : FilterMode::surgical);
         processor->applyAllPendingParameters();
     }
 }
@@ -428,7 +412,7 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
     ProcessorWithEditor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto settings = transparentSettings();
-    settings.push_back ({ analyzerMode, "Analyzer: In" });
+    settings.push_back ({ analyserMode, "Analyzer: In" });
     applySettings (processor, settings);
     prepare (processor, rate, 512);
 
@@ -452,9 +436,9 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
 
     for (const auto& step : steps)
     {
-        setText (processor, analyzerMode, step.mode);
+        setText (processor, analyserMode, step.mode);
         EXPECT_EQ (analyserIsEmpty (processor), step.resets) << step.mode;
-        EXPECT_EQ ((int) processor.getData (DataId::analyzerMode), processor.getAppliedAnalyzerMode());
+        EXPECT_EQ ((int) processor.getData (DataId::analyserMode), static_cast<int> (processor.getAppliedAnalyserMode()));
         play();
     }
 }

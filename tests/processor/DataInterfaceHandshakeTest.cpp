@@ -1,4 +1,4 @@
-#include "DataInterfaceTestSupport.h"
+#include "tests/processor/DataInterfaceTestSupport.h"
 
 #include <gtest/gtest.h>
 

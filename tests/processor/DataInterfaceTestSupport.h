@@ -2,6 +2,7 @@
 
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
+#include "tests/support/WaitUntil.h"
 
 #include <atomic>
 #include <chrono>
@@ -12,22 +13,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-// Polls until the condition holds or timeoutMs pass; returns whether it held.
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
 
 // A processing side that answers getData from a table (or from `answer`) and records every
 // call with the thread it ran on.

@@ -1,4 +1,4 @@
-#include "FakeReaperHost.h"
+#include "tests/processor/FakeReaperHost.h"
 
 #include <gtest/gtest.h>
 

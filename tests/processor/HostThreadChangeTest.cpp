@@ -1,6 +1,6 @@
-#include "ProductTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
-#include "params/BooleanParameter.h"
+#include "params/kinds/BooleanParameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/DataIds.h"
 #include "processor/InstanceRegistry.h"

@@ -1,5 +1,5 @@
-#include "FakeReaperHost.h"
-#include "ProcessorTestSupport.h"
+#include "tests/processor/FakeReaperHost.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/KestruneAudioPlayHead.h"
 #include "tests/support/AllocationCounter.h"

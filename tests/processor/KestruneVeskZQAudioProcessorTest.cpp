@@ -1,4 +1,6 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
@@ -10,6 +12,9 @@
 using processorTest::settingInFile;
 using processorTest::writeSettingsFile;
 using namespace ProductParam;
+using productTest::parameterOf;
+using productTest::rulerFromText;
+using productTest::rulerOf;
 
 namespace
 {
@@ -32,36 +37,12 @@ std::map<juce::String, juce::String> defaultPresetTexts()
     return texts;
 }
 
-Parameter& parameterOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    return processor.getStateController().getManager().getParameter (index);
-}
-
 // Sets a parameter from its text, as the editor would.
 void setFromText (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
 {
     float normalised = 0.0f;
     ASSERT_TRUE (processor.getStateController().textToNormalised (index, text, normalised)) << text;
     processor.getStateController().setNormalisedWithUndo (index, normalised);
-}
-
-std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
-{
-    const auto& values = parameterOf (processor, index).getRulerValues();
-    return { values.begin(), values.end() };
-}
-
-// The ruler a text gives the parameter at the index, worked out on a separate parameter list
-// with the product's parameters and attack limits.
-std::vector<double> rulerFromText (int index, const juce::String& text)
-{
-    ParamList reference { numParameters };
-    ProductParameters::addParameters (reference);
-    ProductParameters::narrowAttackRanges (reference);
-    reference.getParameter (index).setRulerValues (text);
-
-    const auto& values = reference.getParameter (index).getRulerValues();
-    return { values.begin(), values.end() };
 }
 
 void expectValues (const std::vector<double>& actual, const std::vector<double>& expected, const juce::String& what)
@@ -142,7 +123,7 @@ TEST (KestruneVeskZQAudioProcessor, StartsWithEveryValueAndDefaultOfTheDefaultPr
         { bandIndex (0, bandActive), "On" },
         { quality, "Precise-" },
         { fixedLatency, "On" },
-        { analyzerMode, "Analyzer: Off" },
+        { analyserMode, "Analyzer: Off" },
         { hpFreq, "15" },
         { hpType, "24dB/oct" },
         { lpFreq, "30000" },
@@ -195,14 +176,14 @@ TEST (KestruneVeskZQAudioProcessor, ComesUpStoppedWithBothEnginesPreparedAtTheBa
     EXPECT_FALSE (processor.isPrepared());
     EXPECT_EQ (front.getStereoEngine().getSampleRate(), 44100.0);
     EXPECT_EQ (front.getMonoEngine().getSampleRate(), 44100.0);
-    EXPECT_EQ (front.getChannelMode(), EngineFront::stereoMode);
+    EXPECT_EQ (front.getChannelMode(), ChannelMode::stereo);
     EXPECT_FALSE (front.isExternalSidechain());
     EXPECT_FALSE (front.isMonoEngineInUse());
 
     EXPECT_FALSE (processor.isMonoInput());
     EXPECT_TRUE (processor.isSidechainEnabled());
     EXPECT_FALSE (processor.isHostBypassed());
-    EXPECT_EQ (processor.getAppliedAnalyzerMode(), 3);
+    EXPECT_EQ (processor.getAppliedAnalyserMode(), AnalyserMode::off);
 
     EXPECT_FALSE (processor.hasEditor());
     EXPECT_EQ (processor.createEditor(), nullptr);
@@ -345,7 +326,7 @@ TEST (KestruneVeskZQAudioProcessor, GivesTheControlsTheirDisplayRulersAndStoresT
         { lpFreq, frequencies },
     };
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         stepped.push_back ({ bandIndex (band, bandGain), ":::0.5", -18.0, 18.0, 0.5, true });
         stepped.push_back ({ bandIndex (band, bandDynThreshold), ":::1.0", -50.0, 0.0, 1.0, true });

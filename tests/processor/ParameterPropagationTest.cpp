@@ -1,4 +1,4 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/HostParameterOrder.h"
 #include "processor/ProductParameterIndex.h"

@@ -1,4 +1,4 @@
-#include "ProductTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include "processor/DataIds.h"
 
@@ -73,7 +73,7 @@ Settings wideCompressor()
 
 Settings highPass() { return join (transparentSettings(), { { hpActive, "On" }, { hpFreq, "1000" }, { hpType, "24dB/oct" } }); }
 Settings lowPass() { return join (transparentSettings(), { { lpActive, "On" }, { lpFreq, "2000" }, { lpType, "24dB/oct" } }); }
-Settings analyserOn() { return join (activeBand (0), { { analyzerMode, "Analyzer: In" } }); }
+Settings analyserOn() { return join (activeBand (0), { { analyserMode, "Analyzer: In" } }); }
 
 std::vector<Row> bandRows (int b)
 {
@@ -105,7 +105,7 @@ std::vector<Row> allRows()
 {
     std::vector<Row> rows;
 
-    for (int b = 0; b < numBands; ++b)
+    for (int b = 0; b < bandCount; ++b)
         for (auto& row : bandRows (b))
             rows.push_back (std::move (row));
 
@@ -137,14 +137,14 @@ std::vector<Row> allRows()
 
         { quality, join (activeBand (0), { { filterMode, "Musical" } }), "Eco", "Insane" },
         { channels, activeBand (0), "Stereo", "Left" },
-        { analyzerMode, analyserOn(), "Analyzer: Off", "Analyzer: In", Effect::analyser },
+        { analyserMode, analyserOn(), "Analyzer: Off", "Analyzer: In", Effect::analyser },
         { displayEqRange, activeBand (0), "-/+ 12 dB", "-/+ 24 dB", Effect::displayOnly },
         { displayFftRange, activeBand (0), "48 dB", "96 dB", Effect::displayOnly },
         // The tilt of "Int SC" acts on the band detectors, most below 200 Hz.
         { sidechainMode, join (dynamicBand (0), { { bandIndex (0, bandSCFreq), "100" } }), "Int SC", "Int SC (Flat)" },
         { filterMode, activeBand (0), "Musical", "Surgical" },
         { fixedLatency, transparentSettings(), "Off", "On" },
-        { analyzerSpeed, analyserOn(), "Fast", "Original", Effect::analyser },
+        { analyserSpeed, analyserOn(), "Fast", "Original", Effect::analyser },
     };
 
     rows.insert (rows.end(), others.begin(), others.end());
@@ -186,7 +186,7 @@ Outcome play (const Row& row, const char* text)
     outcome.value = processor.getStateController().getValue (row.index);
     outcome.output = render (processor, programme(), 512);
 
-    const auto levels = processor.getData (DataId::analyzerLevels);
+    const auto levels = processor.getData (DataId::analyserLevels);
 
     for (const auto& level : *levels.getArray())
         outcome.analyserLevels.push_back (level);

@@ -1,4 +1,5 @@
-#include "ProcessorTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/support/WaitUntil.h"
 
 #include "processor/DataIds.h"
 
@@ -9,21 +10,6 @@
 
 namespace
 {
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
-
 // The host's audio thread: blocks of 4096 frames (128 sub-blocks of 32) with a short pause
 // between them, as a host leaves between callbacks.
 class HostAudioThread
@@ -66,7 +52,7 @@ TEST (ProcessorDataExchange, AReaderThatFindsTheBlockRunningIsServedAfterTheSubB
     for (int attempt = 0; attempt < 5 && ! servedByAudioThread; ++attempt)
     {
         TestProcessor processor;
-        processor.setAnswer (DataId::analyzerLevels, 0.75);
+        processor.setAnswer (DataId::analyserLevels, 0.75);
         processor.setAnswer (DataId::bandGatedLevels, juce::var (juce::Array<juce::var> { 1.0, 2.0 }));
 
         // The audio thread stays inside one sub-block of its second block until the reader waits.
@@ -79,17 +65,17 @@ TEST (ProcessorDataExchange, AReaderThatFindsTheBlockRunningIsServedAfterTheSubB
         HostAudioThread audio (processor, 3);
         ASSERT_TRUE (waitUntil ([&] { return processor.subBlocksDone.load() >= heldSubBlock; }));
 
-        processor.requestData (DataId::analyzerLevels);
+        processor.requestData (DataId::analyserLevels);
         processor.requestData (DataId::bandGatedLevels);
         EXPECT_TRUE (processor.pumpMessages());
 
         const auto calls = processor.getDataCalls();
         ASSERT_EQ (calls.size(), 2u) << "getData runs once per requested id";
-        EXPECT_EQ (calls[0].id, DataId::analyzerLevels);
+        EXPECT_EQ (calls[0].id, DataId::analyserLevels);
         EXPECT_EQ (calls[1].id, DataId::bandGatedLevels);
 
-        EXPECT_TRUE (processor.isDataChanged (DataId::analyzerLevels));
-        EXPECT_EQ ((double) processor.getCachedData (DataId::analyzerLevels), 0.75);
+        EXPECT_TRUE (processor.isDataChanged (DataId::analyserLevels));
+        EXPECT_EQ ((double) processor.getCachedData (DataId::analyserLevels), 0.75);
         EXPECT_EQ (processor.getCachedData (DataId::bandGatedLevels).size(), 2);
 
         if (calls[0].thread == audio.getId())

@@ -1,4 +1,4 @@
-#include "ProductTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include "tests/support/AllocationCounter.h"
 

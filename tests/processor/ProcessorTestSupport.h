@@ -1,7 +1,7 @@
 #pragma once
 
-#include "params/AppDataPath.h"
-#include "params/XmlFiles.h"
+#include "params/settings/AppDataPath.h"
+#include "params/settings/XmlFiles.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/KestruneAudioProcessorParameter.h"
 #include "processor/ProductParameters.h"
@@ -136,6 +136,20 @@ inline void writeSettingsFile (const juce::String& section, const std::map<juce:
 
     settingsFile().getParentDirectory().createDirectory();
     ASSERT_TRUE (writeXmlFile (root, settingsFile()));
+}
+
+// The processor's state block, as a host saves it.
+inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+// Hands the block back to the processor, as a host restores a session.
+inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // Holds a processor's callback lock on another thread, as an audio thread inside a block does.

@@ -1,5 +1,6 @@
-#include "ProcessorTestSupport.h"
-#include "ProductTestSupport.h"
+#include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
+#include "tests/support/ModePrinting.h"
 
 #include "processor/DataIds.h"
 
@@ -241,9 +242,13 @@ TEST (ProductBlockPath, OfflineRenderingInTheHighestQualityRaisesTheMode)
 {
     processorTest::writeSettingsFile ("rendering", { { "always_highest_quality", "yes" } });
 
-    struct Case { const char* text; int offline; int realtime; };
+    struct Case { const char* text; QualityMode offline; QualityMode realtime; };
     const Case cases[] = {
-        { "Eco", 4, 0 }, { "Precise", 2, 1 }, { "Insane", 4, 2 }, { "Precise-", 4, 3 }, { "Insane-", 4, 4 },
+        { "Eco", QualityMode::insaneMinus, QualityMode::eco },
+        { "Precise", QualityMode::insane, QualityMode::precise },
+        { "Insane", QualityMode::insaneMinus, QualityMode::insane },
+        { "Precise-", QualityMode::insaneMinus, QualityMode::preciseMinus },
+        { "Insane-", QualityMode::insaneMinus, QualityMode::insaneMinus },
     };
 
     for (const auto& c : cases)
@@ -299,17 +304,17 @@ TEST (ProductBlockPath, TheQualityMovesTheAttackLimits)
 TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
 {
     auto processor = makePrepared (transparentSettings(), rate, 512);
-    ASSERT_EQ (processor->getEngineFront().getQualityMode(), 3);
+    ASSERT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus);
 
     auto* qualityAdaptor = processor->getParameters()[quality];
     qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Insane"));
     render (*processor, noise (2, 512, 2), 512);
 
-    EXPECT_EQ (processor->getEngineFront().getQualityMode(), 3) << "preparing the engine allocates";
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus) << "preparing the engine allocates";
     EXPECT_FALSE (processor->getStateController().isDspUpdatePending (quality));
 
     processor->performDeferredWork();
-    EXPECT_EQ (processor->getEngineFront().getQualityMode(), 2);
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::insane);
     EXPECT_DOUBLE_EQ (parameterOf (*processor, 120).getLimitLow(), 0.01);
 
     for (int index = 0; index < numParameters; ++index)

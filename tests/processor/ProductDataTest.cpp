@@ -1,4 +1,4 @@
-#include "ProductTestSupport.h"
+#include "tests/processor/ProductTestSupport.h"
 
 #include "processor/DataIds.h"
 
@@ -69,7 +69,7 @@ TEST_F (ExchangeFixture, EveryIdHasItsShape)
 {
     struct Case { int id; int size; };
     const Case arrays[] = {
-        { DataId::analyzerFrequencies, 400 },  { DataId::analyzerLevels, 400 },    { DataId::sidechainAnalyzerCurve, 400 },
+        { DataId::analyserFrequencies, 400 },  { DataId::analyserLevels, 400 },    { DataId::sidechainAnalyserCurve, 400 },
         { DataId::analysisBandFrequencies, 49 }, { DataId::bandAverageLevels, 49 }, { DataId::bandGatedLevels, 49 },
         { DataId::bandLevelPercentiles, 49 }, { DataId::analysisBandTable, 147 },  { DataId::eqCurveDisplay, 5 },
         { DataId::eqCurveBands, 3 },          { DataId::dynamicEqCurveDisplay, 5 }, { DataId::dynamicEqCurveBands, 3 },
@@ -83,7 +83,7 @@ TEST_F (ExchangeFixture, EveryIdHasItsShape)
                           (int) DataId::bandSolo, (int) DataId::dynamicsActive, (int) DataId::learnCaptureOn })
         EXPECT_TRUE (processor->getData (id).isBool()) << id;
 
-    EXPECT_TRUE (processor->getData (DataId::analyzerMode).isInt());
+    EXPECT_TRUE (processor->getData (DataId::analyserMode).isInt());
     EXPECT_TRUE (processor->getData (DataId::eqAutoGainDb).isDouble());
     EXPECT_TRUE (processor->getData (DataId::loudnessMatchDb).isDouble());
     EXPECT_TRUE ((bool) processor->getData (DataId::dynamicsActive));
@@ -98,7 +98,7 @@ TEST_F (ExchangeFixture, EveryIdHasItsShape)
         ASSERT_EQ (capture[i], (double) expected[i]) << i;
 
     // The analyser's own axis, from 9.29 Hz to 45.25 kHz.
-    const auto axis = elementsOf (processor->getData (DataId::analyzerFrequencies));
+    const auto axis = elementsOf (processor->getData (DataId::analyserFrequencies));
     EXPECT_NEAR (axis.front(), 9.290681, 1e-5);
     EXPECT_NEAR (axis.back(), 45254.839396, 1e-3);
 }
@@ -271,22 +271,22 @@ TEST (ProductData, TheStatusValuesFollowTheProcessor)
     auto processor = makePrepared (transparentSettings(), rate, 512, Layout::monoWithSidechain);
     EXPECT_TRUE ((bool) processor->getData (DataId::monoInput));
     EXPECT_TRUE ((bool) processor->getData (DataId::sidechainEnabled));
-    EXPECT_EQ ((int) processor->getData (DataId::analyzerMode), 3) << "the preset's Analyzer: Off";
+    EXPECT_EQ ((int) processor->getData (DataId::analyserMode), 3) << "the preset's Analyzer: Off";
 
-    setText (*processor, analyzerMode, "Analyzer: SC");
-    EXPECT_EQ ((int) processor->getData (DataId::analyzerMode), 2);
+    setText (*processor, analyserMode, "Analyzer: SC");
+    EXPECT_EQ ((int) processor->getData (DataId::analyserMode), 2);
 }
 
 TEST (ProductData, ValuesReachAReaderThroughTheExchange)
 {
     auto processor = makePrepared (dynamicSettings(), rate, 512);
     processor->requestData (DataId::bandDynamicGains);
-    processor->requestData (DataId::analyzerLevels);
+    processor->requestData (DataId::analyserLevels);
     processor->requestData (DataId::noticeText);
     ASSERT_TRUE (processor->pumpMessages());
 
     double gains[7] {};
     EXPECT_TRUE (processor->copyDataArray (DataId::bandDynamicGains, gains, 7));
-    EXPECT_TRUE (processor->isDataChanged (DataId::analyzerLevels));
+    EXPECT_TRUE (processor->isDataChanged (DataId::analyserLevels));
     EXPECT_FALSE (processor->isDataChanged (DataId::noticeText)) << "void keeps what the cache holds";
 }

@@ -1,4 +1,4 @@
-#include "params/PowerTimeParameter.h"
+#include "params/kinds/PowerTimeParameter.h"
 #include "processor/ProductParameters.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +258,7 @@ TEST_F (ProductParameterList, IndexNamesMatchTheIds)
         { wideDynRelease, "bandDynRelease_wide" },
         { masterBypass, "bypass_master" },     { eqAutoGain, "eqAutoGainParam" },
         { quality, "qualityParam" },           { displayFftRange, "displayFFTRangeParam" },
-        { analyzerSpeed, "analyzerSpeedParam" },
+        { analyserSpeed, "analyzerSpeedParam" },
     };
 
     for (const auto& c : cases)

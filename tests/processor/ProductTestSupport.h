@@ -2,6 +2,9 @@
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "processor/ProductParameters.h"
+
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 namespace productTest
 {
 using namespace ProductParam;
+using processorTest::restoreState;
+using processorTest::saveState;
 
 struct Setting
 {
@@ -29,6 +34,26 @@ using Settings = std::vector<Setting>;
 inline Parameter& parameterOf (KestruneVeskZQAudioProcessor& processor, int index)
 {
     return processor.getStateController().getManager().getParameter (index);
+}
+
+// The parameter's display ruler.
+inline std::vector<double> rulerOf (KestruneVeskZQAudioProcessor& processor, int index)
+{
+    const auto& values = parameterOf (processor, index).getRulerValues();
+    return { values.begin(), values.end() };
+}
+
+// The ruler a text gives the parameter at the index, worked out on a separate parameter list
+// with the product's parameters and attack limits.
+inline std::vector<double> rulerFromText (int index, const juce::String& text)
+{
+    ParamList reference { numParameters };
+    ProductParameters::addParameters (reference);
+    ProductParameters::narrowAttackRanges (reference);
+    reference.getParameter (index).setRulerValues (text);
+
+    const auto& values = reference.getParameter (index).getRulerValues();
+    return { values.begin(), values.end() };
 }
 
 // Sets a parameter from its text as an editor control does.
@@ -52,7 +77,7 @@ inline Settings transparentSettings()
 {
     Settings settings;
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         settings.push_back ({ bandIndex (band, bandActive), "Off" });
         settings.push_back ({ bandIndex (band, bandDynActive), "Off" });
@@ -223,18 +248,6 @@ struct HostNotices : juce::AudioProcessorParameter::Listener
 inline juce::String hostText (KestruneVeskZQAudioProcessor& processor, int index)
 {
     return processor.getParameters()[index]->getCurrentValueAsText();
-}
-
-inline juce::MemoryBlock saveState (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-inline void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // The frame at which the channel's magnitude peaks.

@@ -1,5 +1,5 @@
-#include "FakeReaperHost.h"
-#include "ProcessorTestSupport.h"
+#include "tests/processor/FakeReaperHost.h"
+#include "tests/processor/ProcessorTestSupport.h"
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
@@ -14,6 +14,8 @@
 #include <thread>
 
 using namespace ProductParam;
+using processorTest::restoreState;
+using processorTest::saveState;
 
 namespace
 {
@@ -28,18 +30,6 @@ public:
 protected:
     void stateRestored (const juce::String& savedVersion) override { restoredVersions.push_back (savedVersion); }
 };
-
-juce::MemoryBlock save (KestruneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-}
 
 // A block in the framework's form around an element, as any build or product could write it.
 juce::MemoryBlock blockOf (const juce::XmlElement& element)
@@ -136,7 +126,7 @@ double readNumber (const juce::String& text)
 TEST (StateBlock, FreshInstanceSavesEveryValueInTheFrameworksXmlBlock)
 {
     TestProcessor processor;
-    const auto block = save (processor);
+    const auto block = saveState (processor);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
 
     ASSERT_GT (block.getSize(), 9u);
@@ -173,7 +163,7 @@ TEST (StateBlock, FreshInstanceSavesEveryValueInTheFrameworksXmlBlock)
     for (const auto& [id, value] : expected)
         EXPECT_EQ (state->getStringAttribute (id), value) << id;
 
-    EXPECT_EQ (save (processor), block);
+    EXPECT_EQ (saveState (processor), block);
 }
 
 TEST (StateBlock, RestoresEveryValueExactlyAndSavesTheSameBytesAgain)
@@ -185,18 +175,18 @@ TEST (StateBlock, RestoresEveryValueExactlyAndSavesTheSameBytesAgain)
         randomWalk (processor, random, 400);
 
         const auto values = valuesOf (processor);
-        const auto block = save (processor);
+        const auto block = saveState (processor);
 
         TestProcessor fresh;
-        restore (fresh, block);
+        restoreState (fresh, block);
         EXPECT_EQ (valuesOf (fresh), values) << seed;
-        EXPECT_EQ (save (fresh), block) << seed;
+        EXPECT_EQ (saveState (fresh), block) << seed;
 
         // Into the same instance, after it has moved on.
         randomWalk (processor, random, 400);
-        restore (processor, block);
+        restoreState (processor, block);
         EXPECT_EQ (valuesOf (processor), values) << seed;
-        EXPECT_EQ (save (processor), block) << seed;
+        EXPECT_EQ (saveState (processor), block) << seed;
     }
 }
 
@@ -209,12 +199,12 @@ TEST (StateBlock, ProductRoundTripsIntoAFreshInstance)
     // The walk writes some values into the model directly, where no path of the product does
     // without the limits that follow them (a band's Q, the attacks) taking their place.
     processor.followLimits (-1);
-    const auto block = save (processor);
+    const auto block = saveState (processor);
 
     KestruneVeskZQAudioProcessor fresh;
-    restore (fresh, block);
+    restoreState (fresh, block);
     EXPECT_EQ (valuesOf (fresh), valuesOf (processor));
-    EXPECT_EQ (save (fresh), block);
+    EXPECT_EQ (saveState (fresh), block);
 }
 
 TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
@@ -222,13 +212,13 @@ TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
     juce::Random random (7);
     TestProcessor source;
     randomWalk (source, random, 400);
-    const auto block = save (source);
+    const auto block = saveState (source);
 
     TestProcessor processor;
     processor.runBlock();
     processor.takeApplied();
 
-    restore (processor, block);
+    restoreState (processor, block);
 
     for (int index = 0; index < numParameters; ++index)
         EXPECT_TRUE (processor.getStateController().isDspUpdatePending (index)) << index;
@@ -256,11 +246,11 @@ TEST (StateBlock, RestoreStartsFromTheStoredDefaultPresetWithAAndBTogether)
     controller.selectB();
     controller.setNormalisedWithUndo (wideGain, 0.9f);
     const auto values = valuesOf (processor);
-    const auto block = save (processor);
+    const auto block = saveState (processor);
 
     processor.changeProgramName (3, "Renamed");
     controller.copyBtoA();
-    restore (processor, block);
+    restoreState (processor, block);
 
     auto& manager = controller.getManager();
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -298,7 +288,7 @@ TEST (StateBlock, ValuesAreReadAsTheirParametersReadTextsAndClamped)
     state.createNewChildElement ("param");
 
     TestProcessor processor;
-    restore (processor, blockOf (state));
+    restoreState (processor, blockOf (state));
 
     const auto valueOf = [&processor] (int index) { return parameterOf (processor, index).getValue(); };
     EXPECT_EQ (valueOf (bandIndex (0, bandGain)), 18.0);
@@ -340,14 +330,14 @@ TEST (StateBlock, KeepsTheStoredValueThatNarrowerLimitsHide)
     parameterOf (source, q).setValue (4.0, true);
     narrow (source);
     ASSERT_EQ (parameterOf (source, q).getValue(), 1.6);
-    const auto block = save (source);
+    const auto block = saveState (source);
 
     // An instance whose band 1 is a shelf takes the session and saves it again before its band
     // type reaches the engine: the same bytes, and the Q is back once the limits widen.
     TestProcessor processor;
     narrow (processor);
-    restore (processor, block);
-    EXPECT_EQ (save (processor), block);
+    restoreState (processor, block);
+    EXPECT_EQ (saveState (processor), block);
 
     processor.getStateController().setParameterLimits (q, 0.1, 12.0, 1.0);
     EXPECT_EQ (parameterOf (processor, q).getValue(), 4.0);
@@ -400,14 +390,14 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
         processor.setCurrentProgram (4);
         randomWalk (processor, random, 200);
 
-        restore (processor, c.block);
+        restoreState (processor, c.block);
         expectAtDefaultPreset (processor, defaults, c.what);
 
         // Still usable: it saves and restores what it holds.
         randomWalk (processor, random, 200);
-        const auto block = save (processor);
+        const auto block = saveState (processor);
         TestProcessor fresh;
-        restore (fresh, block);
+        restoreState (fresh, block);
         EXPECT_EQ (valuesOf (fresh), valuesOf (processor)) << c.what;
         processor.runBlock();
     }
@@ -418,7 +408,7 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
     expectAtDefaultPreset (processor, defaults, "no data");
 
     // The same text in a block of the right form is taken.
-    restore (processor, rawBlock ("VC2!", (juce::int32) values.size(), values));
+    restoreState (processor, rawBlock ("VC2!", (juce::int32) values.size(), values));
     EXPECT_EQ (parameterOf (processor, bandIndex (0, bandGain)).getValue(), 6.0);
 }
 
@@ -430,7 +420,7 @@ TEST (StateBlock, TruncatedBlocksRestoreNothingAndALengthBeyondTheBlockIsCut)
     TestProcessor source;
     randomWalk (source, random, 400);
     const auto values = valuesOf (source);
-    const auto block = save (source);
+    const auto block = saveState (source);
 
     TestProcessor processor;
 
@@ -450,8 +440,8 @@ TEST (StateBlock, TruncatedBlocksRestoreNothingAndALengthBeyondTheBlockIsCut)
     auto overlong = block;
     const auto huge = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x7fffffff);
     overlong.copyFrom (&huge, 4, 4);
-    restore (processor, blockOf (juce::XmlElement ("KZVVeskZQ")));
-    restore (processor, overlong);
+    restoreState (processor, blockOf (juce::XmlElement ("KZVVeskZQ")));
+    restoreState (processor, overlong);
     EXPECT_EQ (valuesOf (processor), values);
 }
 
@@ -462,7 +452,7 @@ TEST (StateBlock, RandomAndMutatedBlocksNeverHarmTheInstance)
     juce::Random random (99);
     TestProcessor source;
     randomWalk (source, random, 400);
-    const auto block = save (source);
+    const auto block = saveState (source);
 
     TestProcessor processor;
 
@@ -481,7 +471,7 @@ TEST (StateBlock, RandomAndMutatedBlocksNeverHarmTheInstance)
             noise.copyFrom (&length, 4, 4);
         }
 
-        restore (processor, noise);
+        restoreState (processor, noise);
         expectAtDefaultPreset (processor, defaults, "noise " + juce::String (round));
 
         // A saved block with a few bytes changed: whatever it restores lies inside the ranges.
@@ -490,7 +480,7 @@ TEST (StateBlock, RandomAndMutatedBlocksNeverHarmTheInstance)
         for (int flips = 1 + random.nextInt (8); --flips >= 0;)
             mutated[(size_t) random.nextInt ((int) mutated.getSize())] = (char) random.nextInt (256);
 
-        restore (processor, mutated);
+        restoreState (processor, mutated);
 
         for (int index = 0; index < numParameters; ++index)
         {
@@ -502,7 +492,7 @@ TEST (StateBlock, RandomAndMutatedBlocksNeverHarmTheInstance)
         }
     }
 
-    restore (processor, block);
+    restoreState (processor, block);
     EXPECT_EQ (valuesOf (processor), valuesOf (source));
     processor.runBlock();
 }
@@ -512,19 +502,19 @@ TEST (StateBlock, SessionElementTravelsWithTheBlockAndTheProductSeesTheSavedVers
 {
     StateProbe saved;
     saved.getSessionElement().setAttribute ("AAX_stepped_force_old_behavior", "1");
-    const auto block = save (saved);
+    const auto block = saveState (saved);
     EXPECT_NE (textOf (block).find ("<param AAX_stepped_force_old_behavior=\"1\"/>"), std::string::npos);
 
     StateProbe processor;
-    restore (processor, block);
+    restoreState (processor, block);
     EXPECT_EQ (processor.getSessionElement().getStringAttribute ("AAX_stepped_force_old_behavior"), "1");
-    EXPECT_EQ (save (processor), block);
+    EXPECT_EQ (saveState (processor), block);
 
     // A block without a session element, or none of ours, leaves the session element alone.
     juce::XmlElement older ("KZVVeskZQ");
     older.setAttribute ("_Version_", "2.0.1");
-    restore (processor, blockOf (older));
-    restore (processor, juce::MemoryBlock ("garbage", 7));
+    restoreState (processor, blockOf (older));
+    restoreState (processor, juce::MemoryBlock ("garbage", 7));
     EXPECT_EQ (processor.getSessionElement().getStringAttribute ("AAX_stepped_force_old_behavior"), "1");
     EXPECT_EQ (processor.getSessionElement().getTagName(), "param");
 
@@ -547,14 +537,14 @@ TEST (StateBlock, SessionsOlderThanOneThreeNarrowTheBandGains)
     };
 
     KestruneVeskZQAudioProcessor current;
-    restore (current, stateOfVersion ("1.3.0"));
+    restoreState (current, stateOfVersion ("1.3.0"));
     EXPECT_EQ (parameterOf (current, bandIndex (0, bandGain)).getMaximum(), 18.0);
     EXPECT_EQ (parameterOf (current, bandIndex (0, bandGain)).getValue(), 15.0);
 
     KestruneVeskZQAudioProcessor legacy;
-    restore (legacy, stateOfVersion ("1.2.9"));
+    restoreState (legacy, stateOfVersion ("1.2.9"));
 
-    for (int band = 0; band < numBands; ++band)
+    for (int band = 0; band < bandCount; ++band)
     {
         const auto& gain = parameterOf (legacy, bandIndex (band, bandGain));
         EXPECT_EQ (gain.getMinimum(), -12.0) << band;
@@ -579,26 +569,26 @@ TEST (StateBlock, SaveAndRestoreTakeTheHostTrackNameButNeverAnotherInstancesName
 
     TestProcessor named;
     named.setInstanceName ("Drums", false);
-    const auto block = save (named);
+    const auto block = saveState (named);
 
     TestProcessor restored;
     restored.setVST3HostContext (&context);
     ASSERT_NE (restored.getHostExtensionApi(), nullptr);
     EXPECT_EQ (restored.getInstanceName(), "KZV Vesk ZQ (1)");
 
-    restore (restored, block);
+    restoreState (restored, block);
     EXPECT_EQ (restored.getInstanceName(), "KZV Vesk ZQ \"Vocals\" (1)");
     EXPECT_EQ (named.getInstanceName(), "Drums");
 
     // Saving refreshes it too; the host's later renaming of the track no longer counts.
     TestProcessor saving;
     saving.setVST3HostContext (&context);
-    save (saving);
+    saveState (saving);
     EXPECT_EQ (saving.getInstanceName(), "KZV Vesk ZQ \"Vocals\" (2)");
 
     fakeReaper::state().trackName = "Bass";
-    save (saving);
-    restore (saving, block);
+    saveState (saving);
+    restoreState (saving, block);
     EXPECT_EQ (saving.getInstanceName(), "KZV Vesk ZQ \"Vocals\" (2)");
 }
 
@@ -607,7 +597,7 @@ TEST (StateBlock, SavesAndRestoresFromSeveralThreadsWhileProcessing)
     juce::Random random (5);
     TestProcessor source;
     randomWalk (source, random, 400);
-    const auto block = save (source);
+    const auto block = saveState (source);
 
     TestProcessor processor;
     std::atomic<bool> stop { false };
@@ -621,16 +611,16 @@ TEST (StateBlock, SavesAndRestoresFromSeveralThreadsWhileProcessing)
     std::thread saver ([&]
     {
         for (int i = 0; i < 200; ++i)
-            EXPECT_GT (save (processor).getSize(), 9u);
+            EXPECT_GT (saveState (processor).getSize(), 9u);
     });
 
     for (int i = 0; i < 200; ++i)
-        restore (processor, block);
+        restoreState (processor, block);
 
     saver.join();
     stop = true;
     audio.join();
 
     EXPECT_EQ (valuesOf (processor), valuesOf (source));
-    EXPECT_EQ (save (processor), block);
+    EXPECT_EQ (saveState (processor), block);
 }

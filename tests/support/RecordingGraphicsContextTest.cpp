@@ -1,5 +1,5 @@
-#include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/GraphicsComparison.h"
+#include "tests/support/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
 

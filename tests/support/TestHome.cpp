@@ -1,15 +1,35 @@
 #include "tests/support/TestHome.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 
-ScopedTestHome::ScopedTestHome() : root (juce::File::createTempFile ("kzv-test-home"))
+namespace
 {
-    root.createDirectory();
-    const auto config = root.getChildFile (".config");
-    config.createDirectory();
+// A new folder of its own below the system's temporary folder.
+std::filesystem::path makeTemporaryFolder()
+{
+    auto pattern = (std::filesystem::temp_directory_path() / "kzv-test-home-XXXXXX").string();
 
-    ::setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
-    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot make a temporary home folder below " + std::filesystem::temp_directory_path().string());
+
+    return pattern;
+}
+} // namespace
+
+ScopedTestHome::ScopedTestHome() : root (makeTemporaryFolder())
+{
+    const auto config = root / ".config";
+    std::filesystem::create_directory (config);
+
+    ::setenv ("HOME", root.c_str(), 1);
+    ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
-ScopedTestHome::~ScopedTestHome() { root.deleteRecursively(); }
+ScopedTestHome::~ScopedTestHome()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (root, ignored);
+}

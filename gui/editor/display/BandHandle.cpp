@@ -4,7 +4,7 @@
 #include "gui/editor/widgets/ScaledImages.h"
 #include "gui/toolkit/ColourAlpha.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "params/RatioParameter.h"
+#include "params/kinds/RatioParameter.h"
 
 #include <algorithm>
 

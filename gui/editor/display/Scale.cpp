@@ -131,7 +131,7 @@ void Scale::paint (juce::Graphics& g)
     {
         const int y =
             (int) (G.getY() + G.getHeight() / 2.0f + (G.getHeight() / 2.0f) / 48.0f * (float) j + 1.5f) - R (11.0f);
-        drawLabel (g, juce::String (-(analyzerRange + 1) * j), R (5.0f) + (int) (G.getX() + G.getWidth()), y, R (18.0f),
+        drawLabel (g, juce::String (-(analyserRange + 1) * j), R (5.0f) + (int) (G.getX() + G.getWidth()), y, R (18.0f),
                    R (20.0f), juce::Justification::right, analyserColour, fontHeight);
     }
 }

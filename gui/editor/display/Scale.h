@@ -27,5 +27,5 @@ public:
     // Copies of the display's axis zooms: 0 for +/-12 dB (left) and +/-48 dB (right), 1 for
     // twice that.
     int eqRange = 0;
-    int analyzerRange = 0;
+    int analyserRange = 0;
 };

@@ -53,12 +53,12 @@ juce::Colour VeskDisplay::thresholdLineColour()
     return juce::Colour (0xff0084f2).withMultipliedBrightness (0.5f);
 }
 
-juce::Colour VeskDisplay::analyzerLineColour()
+juce::Colour VeskDisplay::analyserLineColour()
 {
     return juce::Colour (0xff0084f2).withSaturation (0.6f).withAlpha ((juce::uint8) 0x3f);
 }
 
-juce::Colour VeskDisplay::analyzerFillColour()
+juce::Colour VeskDisplay::analyserFillColour()
 {
     return juce::Colour (0xff0084f2).withSaturation (0.6f).withAlpha ((juce::uint8) 0x33);
 }
@@ -97,8 +97,8 @@ VeskDisplay::VeskDisplay (float step) : wheelStep (step)
     learned.setRange (-48.0f, 48.0f, 10.0f, 44000.0f);
 
     threshold.setLine ((float) scaled (1.9f), thresholdLineColour());
-    analyser.setLine ((float) scaled (1.3f), analyzerLineColour());
-    analyser.setFill (true, analyzerFillColour());
+    analyser.setLine ((float) scaled (1.3f), analyserLineColour());
+    analyser.setFill (true, analyserFillColour());
     reference.setLine (1.8f * scale, juce::Colour (0x66999999));
     reference.setDashed();
     reference.setFill (false, juce::Colour (0x1cffffff));
@@ -339,20 +339,20 @@ void VeskDisplay::setEqRange (int range)
     refresh();
 }
 
-void VeskDisplay::setAnalyzerRange (int range)
+void VeskDisplay::setAnalyserRange (int range)
 {
     if (range != 0 && range != 1)
         return;
 
-    analyzerRange = range;
-    scaleComponent.analyzerRange = range;
+    analyserRange = range;
+    scaleComponent.analyserRange = range;
     scaleComponent.repaint();
     applyRangeToLayers();
 }
 
 void VeskDisplay::applyRangeToLayers()
 {
-    const auto extent = 48.0f * (float) (analyzerRange + 1);
+    const auto extent = 48.0f * (float) (analyserRange + 1);
 
     for (auto layer : { Layer::threshold, Layer::analyser, Layer::reference, Layer::learnedInput })
         getLayer (layer).setRange (-extent, extent, 9.0f, 44000.0f);
@@ -418,12 +418,12 @@ void VeskDisplay::clearThresholdCurve()
     getLayer (Layer::threshold).clear();
 }
 
-void VeskDisplay::setAnalyzerCurve (const double* hz, const double* db)
+void VeskDisplay::setAnalyserCurve (const double* hz, const double* db)
 {
     getLayer (Layer::analyser).setData (hz, db, analyserPoints, 0, false);
 }
 
-void VeskDisplay::clearAnalyzerCurve()
+void VeskDisplay::clearAnalyserCurve()
 {
     getLayer (Layer::analyser).clear();
 }
@@ -473,7 +473,7 @@ bool VeskDisplay::gainsFitRange() const
 
     float largest = 0.0f;
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < bandCount; ++i)
         if (activeFlags[(size_t) i].value)
             largest = std::max (largest, std::abs ((gains[(size_t) i].value - 0.5f) * 2.0f) * gainRangeDb);
 
@@ -562,7 +562,7 @@ void VeskDisplay::resized()
 
     getLayer (Layer::response).setLine ((float) scaled (1.9f), responseLineColour (curveStyle));
     getLayer (Layer::threshold).setLine ((float) scaled (1.9f), thresholdLineColour());
-    getLayer (Layer::analyser).setLine ((float) scaled (1.3f), analyzerLineColour());
+    getLayer (Layer::analyser).setLine ((float) scaled (1.3f), analyserLineColour());
     getLayer (Layer::reference).setLine (1.8f * s, juce::Colour (0x66999999));
     getLayer (Layer::learnedInput).setLine (1.8f * s, juce::Colour (0x66cc0066));
 
@@ -632,7 +632,7 @@ void VeskDisplay::placeHandles()
         handle.type = types[index].value;
 
         const float xo = frequencies[index].value * frequencySpan;
-        const float yo = i < numBands ? (gains[index].value - 0.5f) * gainToPixels : 0.0f;
+        const float yo = i < bandCount ? (gains[index].value - 0.5f) * gainToPixels : 0.0f;
         const juce::Rectangle<int> bounds ((int) (P.getX() + xo - (float) half),
                                            (int) (P.getY() + P.getHeight() / 2.0f) - half - (int) (yo + 0.5f), size,
                                            size);

@@ -6,6 +6,7 @@
 #include "gui/editor/display/Scale.h"
 #include "gui/editor/display/SelectionRect.h"
 #include "gui/editor/display/TrackedValues.h"
+#include "dsp/core/Modes.h"
 #include "gui/editor/widgets/ScalableComp.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ class VeskDisplay : public ScalableComp, public juce::ChangeBroadcaster
 {
 public:
     static constexpr int numHandles = 9;
-    static constexpr int numBands = 6;
+    static constexpr int bandCount = ::bandCount;
     static constexpr int highPass = 6;
     static constexpr int lowPass = 7;
     static constexpr int wideBand = 8;
@@ -65,7 +66,7 @@ public:
 
         // Left axis (0: +/-12 dB, 1: +/-24 dB) and right axis (0: +/-48 dB, 1: +/-96 dB).
         virtual void eqRangeChanged (VeskDisplay*, int) {}
-        virtual void analyzerRangeChanged (VeskDisplay*, int) {}
+        virtual void analyserRangeChanged (VeskDisplay*, int) {}
     };
 
     // wheelStep: the normalised Q change per wheel notch.
@@ -98,7 +99,7 @@ public:
     // 0 or 1; other values are ignored. A range the active bands' gains do not fit is refused
     // and the listeners are asked for range 1 instead.
     void setEqRange (int range);
-    void setAnalyzerRange (int range);
+    void setAnalyserRange (int range);
 
     // 0 or 1: the response curve's colours. The curve is hidden until its next data.
     void setCurveStyle (int style);
@@ -116,8 +117,8 @@ public:
     void setDynamicResponse (const double* hz, const double* db);
     void setThresholdCurve (const double* hz, const double* db);
     void clearThresholdCurve();
-    void setAnalyzerCurve (const double* hz, const double* db);
-    void clearAnalyzerCurve();
+    void setAnalyserCurve (const double* hz, const double* db);
+    void clearAnalyserCurve();
 
     // Null values hide the curve.
     void setReferenceCurve (const double* hz, const double* db, int count);
@@ -169,7 +170,7 @@ public:
     juce::Range<float> getDetectorRange (int handle) const;
 
     int getEqRange() const noexcept { return eqRange; }
-    int getAnalyzerRange() const noexcept { return analyzerRange; }
+    int getAnalyserRange() const noexcept { return analyserRange; }
     int getCurveStyle() const noexcept { return curveStyle; }
     bool isDimmed() const noexcept { return dimmed; }
     float getWheelStep() const noexcept { return wheelStep; }
@@ -190,8 +191,8 @@ public:
     static juce::Colour responseLineColour (int style);
     static juce::Colour responseFillColour (int style);
     static juce::Colour thresholdLineColour();
-    static juce::Colour analyzerLineColour();
-    static juce::Colour analyzerFillColour();
+    static juce::Colour analyserLineColour();
+    static juce::Colour analyserFillColour();
 
 private:
     static bool isHandle (int handle) noexcept { return handle >= 0 && handle < numHandles; }
@@ -228,7 +229,7 @@ private:
 
     float gainRangeDb = 18.0f;
     int eqRange = 0;
-    int analyzerRange = 0;
+    int analyserRange = 0;
     bool valuesDirty = true;
     juce::Rectangle<float> graphArea;
     juce::Rectangle<float> plotArea;

@@ -125,7 +125,7 @@ void VeskDisplay::mouseDown (const juce::MouseEvent& event)
 
         auto& type = types[(size_t) k];
 
-        if (k < numBands)
+        if (k < bandCount)
         {
             setTracked (type, (type.value + 1) % 3);
         }
@@ -147,9 +147,9 @@ void VeskDisplay::mouseDown (const juce::MouseEvent& event)
     }
     else if (isInRightAxis (position))
     {
-        analyzerRange = analyzerRange == 0 ? 1 : analyzerRange - 1;
+        analyserRange = analyserRange == 0 ? 1 : analyserRange - 1;
 
-        if (! callListeners ([this] (Listener& l) { l.analyzerRangeChanged (this, analyzerRange); }))
+        if (! callListeners ([this] (Listener& l) { l.analyserRangeChanged (this, analyserRange); }))
             return;
     }
     else
@@ -215,7 +215,7 @@ void VeskDisplay::mouseDown (const juce::MouseEvent& event)
             }
 
             if (alt)
-                for (int i = 0; i < numBands; ++i)
+                for (int i = 0; i < bandCount; ++i)
                     if (selectedFlags[(size_t) i].value)
                         setTracked (gains[(size_t) i], 0.5f);
         }
@@ -395,7 +395,7 @@ void VeskDisplay::mouseDoubleClick (const juce::MouseEvent& event)
     {
         int nearestDistance = std::numeric_limits<int>::max();
 
-        for (int i = 0; i < numBands; ++i)
+        for (int i = 0; i < bandCount; ++i)
         {
             if (activeFlags[(size_t) i].value)
                 continue;
@@ -445,7 +445,7 @@ void VeskDisplay::handleWheelOnAxis (float deltaY, bool reversed, int& range, bo
     if (leftAxis)
         callListeners ([this] (Listener& l) { l.eqRangeChanged (this, eqRange); });
     else
-        callListeners ([this] (Listener& l) { l.analyzerRangeChanged (this, analyzerRange); });
+        callListeners ([this] (Listener& l) { l.analyserRangeChanged (this, analyserRange); });
 }
 
 void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -461,7 +461,7 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
 
     if (isInRightAxis (position))
     {
-        handleWheelOnAxis (wheel.deltaY, wheel.isReversed, analyzerRange, false);
+        handleWheelOnAxis (wheel.deltaY, wheel.isReversed, analyserRange, false);
         return;
     }
 
@@ -489,7 +489,7 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
         if (! activeFlags[(size_t) k].value)
             return;
 
-        if (k < numBands)
+        if (k < bandCount)
             setTracked (qs[(size_t) k], std::clamp (qs[(size_t) k].value + delta, 0.0f, 1.0f));
         else
             setTracked (types[(size_t) k], std::clamp (types[(size_t) k].value + (delta > 0.0f ? -1 : 1), 0, 7));
@@ -503,7 +503,7 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
 
     bool anyBand = false;
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < bandCount; ++i)
     {
         if (selectedFlags[(size_t) i].value)
         {

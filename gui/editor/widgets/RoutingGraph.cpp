@@ -4,7 +4,7 @@
 #include "gui/editor/widgets/ScaledSize.h"
 #include "gui/toolkit/ColourAlpha.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 #include "processor/ProductParameterIndex.h"
 
 #include <cmath>
@@ -72,7 +72,7 @@ void RoutingGraph::paint (juce::Graphics& g)
     float topActiveY = wideY;
     bool anyActive = false;
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < bandCount; ++i)
     {
         const auto fi = (float) i;
         const float rowY = y0f + vf + 0.5f + fi * uf;

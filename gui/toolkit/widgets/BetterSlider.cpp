@@ -2,7 +2,7 @@
 
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/widgets/MouseWheelNotch.h"
-#include "params/Parameter.h"
+#include "params/model/Parameter.h"
 
 #include <cmath>
 

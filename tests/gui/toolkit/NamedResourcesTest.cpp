@@ -1,6 +1,6 @@
-#include "resources/NamedResources.h"
 #include "BinaryData.h"
 #include "gui/toolkit/SharedFonts.h"
+#include "resources/NamedResources.h"
 #include "tests/support/GraphicsComparison.h"
 
 #include <gtest/gtest.h>

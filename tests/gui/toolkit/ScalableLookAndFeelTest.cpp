@@ -1,6 +1,6 @@
-#include "gui/toolkit/ScalableLookAndFeel.h"
 #include "gui/toolkit/ColourTable.h"
 #include "gui/toolkit/ReferenceColourTable.h"
+#include "gui/toolkit/ScalableLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

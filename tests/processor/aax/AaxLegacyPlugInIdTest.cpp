@@ -1,4 +1,4 @@
-#include "AaxTestSupport.h"
+#include "tests/processor/aax/AaxTestSupport.h"
 
 #include "processor/KestruneVeskZQAudioProcessor.h"
 

@@ -1,4 +1,4 @@
-#include "AaxTestSupport.h"
+#include "tests/processor/aax/AaxTestSupport.h"
 
 #include "processor/HostParameterOrder.h"
 #include "processor/KestruneVeskZQAudioProcessor.h"
@@ -132,7 +132,7 @@ TEST (AaxParameterRegistration, RegistersEveryParameterInTheAaxHostOrder)
     // Spot checks against the published order: positions 9, 120, 118 and 111.
     EXPECT_EQ (registered[9].name, names[bandIndex (0, bandDynActive)]);
     EXPECT_EQ (registered[120].name, names[bandIndex (0, bandDynDirection)]);
-    EXPECT_EQ (registered[118].name, names[analyzerMode]);
+    EXPECT_EQ (registered[118].name, names[analyserMode]);
     EXPECT_EQ (registered[111].identifier, "MasterBypassID");
 }
 
@@ -189,8 +189,8 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
     instance.registry.takeNotifications();
 
     // A preset or undo step moves parameters; the host hears of them afterwards.
-    const float analyzerPosition = 0.5f;
-    controller.setNormalisedWithUndo (analyzerMode, analyzerPosition);
+    const float analyserPosition = 0.5f;
+    controller.setNormalisedWithUndo (analyserMode, analyserPosition);
     processor.notifyHostOfChangedParameters();
 
     // An editor drag, bracketed as one gesture.
@@ -204,7 +204,7 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
 
     struct Expected { Notification::Kind kind; juce::String identifier; float value; };
     const Expected expected[] = {
-        { Notification::Kind::changed, "118", controller.getNormalisedValue (analyzerMode) },
+        { Notification::Kind::changed, "118", controller.getNormalisedValue (analyserMode) },
         { Notification::Kind::touchBegan, gain, 0.0f },
         { Notification::Kind::changed, gain, 0.75f },
         { Notification::Kind::touchEnded, gain, 0.0f },

@@ -1,4 +1,4 @@
-#include "AaxTestSupport.h"
+#include "tests/processor/aax/AaxTestSupport.h"
 
 #include "processor/HostParameterOrder.h"
 #include "processor/InstanceRegistry.h"
@@ -44,7 +44,7 @@ void expectComponents (const RecordingAaxEffectDescriptor& effect, const std::ve
             EXPECT_EQ (property (properties, AaxProperty::productId), kv27) << where;
             EXPECT_EQ (property (properties, AaxProperty::canBypass), 1) << where;
             EXPECT_EQ (property (properties, AaxProperty::multiMonoSupport), 1) << where;
-            EXPECT_EQ (property (properties, AaxProperty::supportsSideChainInput), 1) << where;
+            EXPECT_EQ (property (properties, AaxProperty::supportsSidechainInput), 1) << where;
         }
     }
 }
@@ -172,7 +172,7 @@ TEST (AaxPlugInDescription, EveryComponentDeclaresItsFieldsOnceWithAMonoSideChai
         { (int) AaxAlgorithmField::pluginInstance, { FieldKind::privateData, sizeof (void*), {} } },
         { (int) AaxAlgorithmField::preparedFlag, { FieldKind::privateData, sizeof (juce::int32), {} } },
         { (int) AaxAlgorithmField::meterTaps, { FieldKind::privateData, sizeof (void*), {} } },
-        { (int) AaxAlgorithmField::sideChainBuffers, { FieldKind::sideChainInput, 0, {} } },
+        { (int) AaxAlgorithmField::sidechainBuffers, { FieldKind::sidechainInput, 0, {} } },
     };
 
     for (const auto* component : effect.components)
@@ -278,10 +278,10 @@ TEST (AaxComponentDescriptor, WithoutASideChainOrMetersKeepsTheirFieldsAsPlaceho
     juce::Array<juce::int32> pluginIds;
     createAaxComponentDescriptor (component, layout, processor, pluginIds, 0, false);
 
-    const auto sideChain = component.fields.at ((int) AaxAlgorithmField::sideChainBuffers);
-    EXPECT_EQ (sideChain.kind, FieldKind::privateData);
+    const auto sidechain = component.fields.at ((int) AaxAlgorithmField::sidechainBuffers);
+    EXPECT_EQ (sidechain.kind, FieldKind::privateData);
     ASSERT_EQ (component.processingDescriptions.size(), 1u);
-    EXPECT_EQ (property (component.processingDescriptions[0], AaxProperty::supportsSideChainInput), -1);
+    EXPECT_EQ (property (component.processingDescriptions[0], AaxProperty::supportsSidechainInput), -1);
     EXPECT_EQ (property (component.processingDescriptions[0], AaxProperty::nativePlugInId), jcbb);
 }
 

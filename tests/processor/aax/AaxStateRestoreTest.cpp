@@ -1,4 +1,4 @@
-#include "AaxTestSupport.h"
+#include "tests/processor/aax/AaxTestSupport.h"
 
 #include "processor/DataIds.h"
 #include "processor/KestruneVeskZQAudioProcessor.h"
@@ -9,6 +9,8 @@
 
 using namespace aaxTest;
 using namespace ProductParam;
+using processorTest::restoreState;
+using processorTest::saveState;
 
 namespace
 {
@@ -22,18 +24,6 @@ std::unique_ptr<KestruneVeskZQAudioProcessor> createProduct (bool asAax)
     EXPECT_NE (product, nullptr);
     instance.release();
     return std::unique_ptr<KestruneVeskZQAudioProcessor> (product);
-}
-
-juce::MemoryBlock save (KestruneAudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (KestruneAudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), (int) block.getSize());
 }
 
 // The session element of a saved block, as the block's own text shows it.
@@ -84,9 +74,9 @@ TEST (AaxStateRestore, AnAaxRestoreRecordsTheSteppedSettingInTheSavedSession)
         writeAaxSettings ("0", setting);
         const auto processor = createProduct (true);
 
-        EXPECT_EQ (sessionOf (save (*processor)), "<param/>") << setting;
-        restore (*processor, save (*processor));
-        EXPECT_EQ (sessionOf (save (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
+        EXPECT_EQ (sessionOf (saveState (*processor)), "<param/>") << setting;
+        restoreState (*processor, saveState (*processor));
+        EXPECT_EQ (sessionOf (saveState (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
             << setting;
     }
 }
@@ -96,20 +86,20 @@ TEST (AaxStateRestore, ASessionRecordedUnderTheOtherSettingPostsTheNoticeOnce)
     writeAaxSettings ("0", "0");
     const auto processor = createProduct (true);
 
-    restore (*processor, save (*processor));
+    restoreState (*processor, saveState (*processor));
     EXPECT_EQ (takeNotice (*processor), "") << "the first restore has nothing to compare with";
 
-    const auto recordedOff = save (*processor);
-    restore (*processor, recordedOff);
+    const auto recordedOff = saveState (*processor);
+    restoreState (*processor, recordedOff);
     EXPECT_EQ (takeNotice (*processor), "") << "same setting";
 
     changeSteppedSetting (*processor, "1");
-    restore (*processor, recordedOff);
+    restoreState (*processor, recordedOff);
     EXPECT_EQ (takeNotice (*processor), mismatchNotice);
     EXPECT_EQ (takeNotice (*processor), "") << "taken once";
 
     // The session now records the new setting: saved and restored again, it posts nothing.
-    restore (*processor, save (*processor));
+    restoreState (*processor, saveState (*processor));
     EXPECT_EQ (takeNotice (*processor), "");
 }
 
@@ -119,15 +109,15 @@ TEST (AaxStateRestore, WithoutASessionInTheBlockTheLastRestoreIsCompared)
     const auto processor = createProduct (true);
     const auto block = blockOfVersion ("2.1.6");
 
-    restore (*processor, block);
-    restore (*processor, block);
+    restoreState (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), "");
 
     changeSteppedSetting (*processor, "0");
-    restore (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), mismatchNotice);
 
-    restore (*processor, block);
+    restoreState (*processor, block);
     EXPECT_EQ (takeNotice (*processor), "") << "posted once";
 }
 
@@ -136,11 +126,11 @@ TEST (AaxStateRestore, OtherDeliverablesNeverPostANotice)
     writeAaxSettings ("0", "0");
     const auto processor = createProduct (false);
     const auto block = blockOfVersion ("2.1.6");
-    restore (*processor, block);
+    restoreState (*processor, block);
 
     changeSteppedSetting (*processor, "1");
-    restore (*processor, block);
-    restore (*processor, blockOfVersion ("1.2.9"));
+    restoreState (*processor, block);
+    restoreState (*processor, blockOfVersion ("1.2.9"));
 
     EXPECT_EQ (takeNotice (*processor), "");
 }
@@ -159,7 +149,7 @@ TEST (AaxStateRestore, AnOlderSessionPostsTheLegacyNoticeWhileStepsAreInForce)
     {
         writeAaxSettings ("0", c.stepped);
         const auto processor = createProduct (true);
-        restore (*processor, blockOfVersion (c.version));
+        restoreState (*processor, blockOfVersion (c.version));
 
         EXPECT_EQ (takeNotice (*processor), c.notice) << c.stepped << " " << c.version;
     }
@@ -170,10 +160,10 @@ TEST (AaxStateRestore, OtherDeliverablesRecordNothing)
     writeAaxSettings ("0", "1");
     const auto processor = createProduct (false);
 
-    restore (*processor, save (*processor));
-    restore (*processor, blockOfVersion ("1.2.0"));
+    restoreState (*processor, saveState (*processor));
+    restoreState (*processor, blockOfVersion ("1.2.0"));
 
-    EXPECT_EQ (sessionOf (save (*processor)), "<param/>");
+    EXPECT_EQ (sessionOf (saveState (*processor)), "<param/>");
 }
 
 TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreInForce)
@@ -182,7 +172,7 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
     // out from the parameters' ranges: quality 0..4, channels 0..8, analyser mode 0..4 and
     // side-chain mode 0..2.
     struct Scaled { int index; float position; };
-    const Scaled scaled[] = { { quality, 1.0f }, { channels, 5.0f / 8.0f }, { analyzerMode, 3.0f / 4.0f },
+    const Scaled scaled[] = { { quality, 1.0f }, { channels, 5.0f / 8.0f }, { analyserMode, 3.0f / 4.0f },
                               { sidechainMode, 1.0f / 2.0f } };
 
     struct Case { bool aax; const char* stepped; const char* version; bool scales; };
@@ -198,7 +188,7 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
         const auto where = juce::String (c.aax ? "AAX " : "VST3 ") + c.stepped + " " + c.version;
         writeAaxSettings ("0", c.stepped);
         const auto processor = createProduct (c.aax);
-        restore (*processor, blockOfVersion (c.version));
+        restoreState (*processor, blockOfVersion (c.version));
 
         const auto& controller = processor->getStateController();
 

@@ -1,4 +1,4 @@
-#include "DisplayTesting.h"
+#include "tests/gui/editor/display/DisplayTestSupport.h"
 #include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +126,7 @@ TEST (DisplaySnapshots, TheDisplayWithEveryLayer)
         d.setStaticResponse (curves.display.data(), curves.staticDb.data());
         d.setDynamicResponse (curves.display.data(), curves.dynamicDb.data());
         d.setThresholdCurve (curves.display.data(), curves.thresholdDb.data());
-        d.setAnalyzerCurve (curves.analyserHz.data(), curves.analyserDb.data());
+        d.setAnalyserCurve (curves.analyserHz.data(), curves.analyserDb.data());
         d.setReferenceCurve (curves.bandHz.data(), curves.referenceDb.data(), 49);
         d.setLearnedInputCurve (curves.bandHz.data(), curves.learnedDb.data(), 49);
         d.refresh();

@@ -158,7 +158,7 @@ TEST (Scale, LabelsOfTheThreeAxes)
         {
             Scale scale;
             scale.eqRange = range;
-            scale.analyzerRange = range;
+            scale.analyserRange = range;
             const auto drawings = paintScale (scale, s);
             const auto R = [s] (float v) { return (int) (v * s + 0.5f); };
 

@@ -1,4 +1,4 @@
-#include "DisplayTesting.h"
+#include "tests/gui/editor/display/DisplayTestSupport.h"
 #include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
@@ -159,8 +159,8 @@ TEST (VeskDisplayGeometry, LayersColoursRangesAndOrder)
 TEST (VeskDisplayGeometry, RangesReachTheScaleAndTheLayers)
 {
     DisplayFixture f;
-    f.display.setAnalyzerRange (1);
-    EXPECT_EQ (f.display.getScaleComponent().analyzerRange, 1);
+    f.display.setAnalyserRange (1);
+    EXPECT_EQ (f.display.getScaleComponent().analyserRange, 1);
 
     for (auto layer : { Layer::threshold, Layer::analyser, Layer::reference, Layer::learnedInput })
     {
@@ -181,9 +181,9 @@ TEST (VeskDisplayGeometry, RangesReachTheScaleAndTheLayers)
     // Ranges other than 0 and 1 are ignored.
     f.display.setEqRange (-1);
     f.display.setEqRange (2);
-    f.display.setAnalyzerRange (5);
+    f.display.setAnalyserRange (5);
     EXPECT_EQ (f.display.getEqRange(), 1);
-    EXPECT_EQ (f.display.getAnalyzerRange(), 1);
+    EXPECT_EQ (f.display.getAnalyserRange(), 1);
     EXPECT_TRUE (f.listener.events.empty());
 }
 

@@ -1,5 +1,5 @@
-#include "DisplayTesting.h"
 #include "gui/toolkit/widgets/MouseWheelNotch.h"
+#include "tests/gui/editor/display/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -228,9 +228,9 @@ TEST (VeskDisplayGestures, TheAxesZoomByClickAndWheel)
     EXPECT_EQ (f.listener.count ("eqRange 0"), 1);
 
     f.mouse.click (rightAxis);
-    EXPECT_EQ (f.display.getAnalyzerRange(), 1);
+    EXPECT_EQ (f.display.getAnalyserRange(), 1);
     f.mouse.click (rightAxis);
-    EXPECT_EQ (f.display.getAnalyzerRange(), 0);
+    EXPECT_EQ (f.display.getAnalyserRange(), 0);
     EXPECT_EQ (f.listener.count ("analyzerRange 1"), 1);
     EXPECT_EQ (f.listener.count ("analyzerRange 0"), 1);
 
@@ -244,7 +244,7 @@ TEST (VeskDisplayGestures, TheAxesZoomByClickAndWheel)
     EXPECT_EQ (f.display.getEqRange(), 0);
     f.mouse.wheel (leftAxis, 0.0f);
     f.mouse.wheel (rightAxis, -platformWheelNotch, {}, true);
-    EXPECT_EQ (f.display.getAnalyzerRange(), 1);
+    EXPECT_EQ (f.display.getAnalyserRange(), 1);
     EXPECT_EQ (f.listener.events, (Events { "eqRange 1", "eqRange 0", "analyzerRange 1" }));
 
     // Clicking back to +/-12 dB happens even while a band exceeds it; the next look corrects it.

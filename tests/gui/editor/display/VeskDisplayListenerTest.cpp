@@ -1,4 +1,4 @@
-#include "DisplayTesting.h"
+#include "tests/gui/editor/display/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DisplayTesting.h"
+#include "tests/gui/editor/display/DisplayTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST (VeskDisplaySetters, StartState)
     EXPECT_EQ (display.getWheelStep(), 0.05f);
     EXPECT_EQ (display.getGainRangeDb(), 18.0f);
     EXPECT_EQ (display.getEqRange(), 0);
-    EXPECT_EQ (display.getAnalyzerRange(), 0);
+    EXPECT_EQ (display.getAnalyserRange(), 0);
     EXPECT_EQ (display.getCurveStyle(), 0);
     EXPECT_TRUE (display.needsRefresh());
 
@@ -198,7 +198,7 @@ TEST (VeskDisplaySetters, CurvesReachTheirLayers)
 
     auto& d = f.display;
     d.setThresholdCurve (hz.data(), db.data());
-    d.setAnalyzerCurve (hz.data(), db.data());
+    d.setAnalyserCurve (hz.data(), db.data());
     d.setReferenceCurve (hz.data(), db.data(), 49);
     d.setLearnedInputCurve (hz.data(), db.data(), 49);
 
@@ -210,7 +210,7 @@ TEST (VeskDisplaySetters, CurvesReachTheirLayers)
     EXPECT_TRUE (d.getLayer (Layer::response).getColumns (0).empty());
 
     d.clearThresholdCurve();
-    d.clearAnalyzerCurve();
+    d.clearAnalyserCurve();
     d.setReferenceCurve (hz.data(), nullptr, 49);
     d.setLearnedInputCurve (nullptr, nullptr, 0);
 
@@ -219,7 +219,7 @@ TEST (VeskDisplaySetters, CurvesReachTheirLayers)
 
     // Refused data leaves the layer as it was.
     db[100] = std::numeric_limits<double>::quiet_NaN();
-    d.setAnalyzerCurve (hz.data(), db.data());
+    d.setAnalyserCurve (hz.data(), db.data());
     EXPECT_FALSE (d.getLayer (Layer::analyser).isVisible());
 }
 
@@ -235,7 +235,7 @@ TEST (VeskDisplaySetters, DimmingFadesTheLiveCurves)
 
     auto& d = f.display;
     d.setDynamicResponse (hz.data(), db.data());
-    d.setAnalyzerCurve (hz.data(), db.data());
+    d.setAnalyserCurve (hz.data(), db.data());
     d.setReferenceCurve (hz.data(), db.data(), 100);
 
     d.setDimmed (true);

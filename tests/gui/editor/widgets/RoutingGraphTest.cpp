@@ -2,7 +2,7 @@
 #include "gui/editor/widgets/RomanNumerals.h"
 #include "gui/toolkit/ColourAlpha.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/ProductParameters.h"
 #include "tests/support/GraphicsComparison.h"
@@ -41,9 +41,9 @@ struct GraphFixture
         state.setNormalisedFromEditor (index, state.getManager().getParameter (index).convertToNormalised (value));
     }
 
-    void setBands (const std::array<BandSetting, numBands>& bands, bool bypass = false, bool wideDynamics = false)
+    void setBands (const std::array<BandSetting, bandCount>& bands, bool bypass = false, bool wideDynamics = false)
     {
-        for (int i = 0; i < numBands; ++i)
+        for (int i = 0; i < bandCount; ++i)
         {
             set (bandIndex (i, bandActive), bands[(size_t) i].active ? 1.0 : 0.0);
             set (bandIndex (i, bandDynActive), (double) (int) bands[(size_t) i].dynamics);
@@ -98,7 +98,7 @@ juce::Colour brightened (juce::uint32 argb, float f)
 TEST (RoutingGraph, DrawsEveryTextOfTheDiagramInPlace)
 {
     GraphFixture fixture;
-    std::array<BandSetting, numBands> bands {};
+    std::array<BandSetting, bandCount> bands {};
     bands[0] = { true, Dynamics::sticky, false };
     bands[1] = { true, Dynamics::on, false };
     bands[2] = { false, Dynamics::on, true };
@@ -126,7 +126,7 @@ TEST (RoutingGraph, DrawsEveryTextOfTheDiagramInPlace)
 
         const char* marks[] = { "*", "t", "ts", nullptr, nullptr, nullptr };
 
-        for (int i = 0; i < numBands; ++i)
+        for (int i = 0; i < bandCount; ++i)
         {
             const auto fi = (float) i;
             add (regular, toRoman (i + 1), { R (20.0f) + fi * u, y0 + fi * u, u, u }, juce::Justification::centred);
@@ -166,7 +166,7 @@ TEST (RoutingGraph, DrawsEveryTextOfTheDiagramInPlace)
 TEST (RoutingGraph, TheColoursOfBandsAndMarks)
 {
     GraphFixture fixture;
-    std::array<BandSetting, numBands> bands {};
+    std::array<BandSetting, bandCount> bands {};
     bands[3] = { true, Dynamics::on, true };
     bands[4] = { false, Dynamics::sticky, false };
     fixture.setBands (bands);
@@ -211,7 +211,7 @@ TEST (RoutingGraph, RailsAreLitFromTheTopmostActiveBand)
     }
 
     GraphFixture fixture;
-    std::array<BandSetting, numBands> bands {};
+    std::array<BandSetting, bandCount> bands {};
     bands[2].active = true;
     bands[5].active = true;
     fixture.setBands (bands);
@@ -243,7 +243,7 @@ TEST (RoutingGraph, FadesWhenBypassedByTheParameterOrTheHost)
     for (const auto& c : cases)
     {
         GraphFixture fixture;
-        std::array<BandSetting, numBands> bands {};
+        std::array<BandSetting, bandCount> bands {};
         bands[0].active = true;
         fixture.setBands (bands, c.bypass);
         fixture.graph.hostBypassed = c.host;

@@ -4,7 +4,7 @@
 #include "gui/editor/widgets/DarknessLayer.h"
 #include "gui/editor/widgets/RoutingGraph.h"
 #include "gui/editor/widgets/ScaledSize.h"
-#include "params/StateController.h"
+#include "params/state/StateController.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/ProductParameters.h"
 #include "tests/support/Snapshots.h"
@@ -26,7 +26,7 @@ TEST (WidgetSnapshots, BackdropGraphButtonsAndVignette)
     const bool split[] = { false, true, false, false, false, false };
     const bool active[] = { true, true, true, true, false, false };
 
-    for (int i = 0; i < numBands; ++i)
+    for (int i = 0; i < bandCount; ++i)
     {
         set (bandIndex (i, bandActive), active[i] ? 1.0 : 0.0);
         set (bandIndex (i, bandDynActive), dynamics[i]);

@@ -11,8 +11,8 @@
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarAB.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarBA.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarSymbol.h"
-#include "tests/support/MessagePump.h"
 #include "tests/gui/toolkit/StyleTesting.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "gui/toolkit/widgets/ComboSlider.h"
-#include "params/DiscreteParameter.h"
+#include "params/kinds/DiscreteParameter.h"
 #include "tests/gui/toolkit/widgets/WidgetTesting.h"
 #include "tests/support/MessagePump.h"
 

@@ -5,8 +5,8 @@
 #include "gui/toolkit/widgets/BetterTextEditor.h"
 #include "gui/toolkit/widgets/ComboSlider.h"
 #include "gui/toolkit/widgets/RotaryVUSlider.h"
-#include "params/FrequencyParameter.h"
-#include "params/Parameter.h"
+#include "params/kinds/FrequencyParameter.h"
+#include "params/model/Parameter.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>

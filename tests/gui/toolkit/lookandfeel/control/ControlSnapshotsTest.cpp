@@ -18,7 +18,7 @@
 #include "gui/toolkit/lookandfeel/control/LookAndFeelTextSlider.h"
 #include "gui/toolkit/lookandfeel/control/LookAndFeelYellowButton.h"
 #include "gui/toolkit/widgets/BetterSlider.h"
-#include "params/Parameter.h"
+#include "params/model/Parameter.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>

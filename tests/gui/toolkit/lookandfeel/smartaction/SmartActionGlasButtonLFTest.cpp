@@ -1,7 +1,7 @@
-#include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
 #include "gui/toolkit/DrawingHelpers.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
 #include "resources/NamedResources.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's selector buttons: one line of text on the recessed field, keeping both
 // ends of a long text visible.

@@ -1,7 +1,7 @@
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 #include "resources/NamedResources.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 #include <memory>
 

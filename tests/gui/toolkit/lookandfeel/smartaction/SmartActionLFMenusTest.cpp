@@ -1,5 +1,5 @@
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era look-and-feel's popup menus and text editors.
 namespace

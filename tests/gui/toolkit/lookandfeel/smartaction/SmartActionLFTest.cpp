@@ -1,14 +1,14 @@
-#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 #include "gui/toolkit/ColourTable.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedBigLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionSmallRotarySliderLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedBigLF.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's large caption: shadowed semibold text 1.5 times the caption size,
 // inside the label's border.

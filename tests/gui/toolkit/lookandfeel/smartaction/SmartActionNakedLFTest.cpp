@@ -1,5 +1,5 @@
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionNakedLF.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's section captions: shadowed semibold text over the whole label.
 namespace

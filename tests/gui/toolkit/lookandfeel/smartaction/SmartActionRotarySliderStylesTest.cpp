@@ -1,6 +1,6 @@
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionSmallRotarySliderLF.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's two knob styles draw the same knob as the panel's base style.
 namespace

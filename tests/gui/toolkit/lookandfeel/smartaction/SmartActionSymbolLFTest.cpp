@@ -1,6 +1,6 @@
-#include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
 #include "gui/toolkit/IconFont.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's glass buttons whose text is one icon character.
 namespace

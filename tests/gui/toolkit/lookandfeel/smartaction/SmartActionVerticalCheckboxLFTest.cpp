@@ -1,6 +1,6 @@
-#include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
 #include "gui/toolkit/IconFont.h"
-#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTesting.h"
+#include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
+#include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's vertical check boxes: the caption on top, the tick box below.
 namespace

@@ -1,0 +1,843 @@
+#include "dsp/bank/BandBank.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+// The kernels build the whole equaliser from the bands' difference sections F_b: the wide band
+// scales the input by a, every band whose gain g is above a adds F_b ((g - a) x) in parallel,
+// and every band below a acts as the inverse of a boost by sitting in a delay-free feedback
+// loop, y = acc - sum of F_b (c_b y) with c_b = a / g - 1, solved exactly per frame:
+// y = (acc - H) / (1 + C), H the cut bands' histories and C the sum of c_b b0_b; each cut band is
+// then fed c_b y. For one band with a = 1 this is 1 / (1 + (1 / g - 1) F_b), the exact inverse
+// of the boost by 1 / g.
+//
+// Several deep cuts can make that loop unstable (the dips beside their shapes add up), and the
+// output would then grow without bound. Such cut bands run one after another instead, each the
+// inverse of its own boost: y_b = y_(b-1) / (1 + c_b F_b) in band order, which stays stable. The
+// test runs before each block (isCutLoopStable); a stable loop keeps the feedback form, so only
+// settings that would have blown up sound different. The bank responses make the same choice.
+
+namespace
+{
+// Per-lane comparison results: bool for mono frames, a lane mask for stereo frames.
+template <typename Frame>
+using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
+
+inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
+
+template <typename Mask>
+Mask bothLanes (Mask a, Mask b) noexcept
+{
+    return a & b;
+}
+
+inline bool laneIsSet (bool mask, int) noexcept { return mask; }
+inline bool laneIsSet (StereoMask mask, int lane) noexcept { return mask[lane] != 0; }
+
+template <typename Frame>
+LaneMask<Frame> everyLane() noexcept
+{
+    const Frame zero {};
+    return zero == zero;
+}
+
+// Coefficients that may differ per lane (the stereo "Surgical" blends).
+template <typename Frame>
+struct LaneCoefficients
+{
+    Frame b0, b1, b2, A1, A2;
+
+    template <size_t lanes>
+    static LaneCoefficients of (const std::array<BiquadSection<MonoFrame>, lanes>& sections) noexcept
+    {
+        LaneCoefficients c;
+
+        for (int lane = 0; lane < (int) lanes; ++lane)
+        {
+            const auto& s = sections[(size_t) lane];
+            setFrameLane (c.b0, lane, s.b0);
+            setFrameLane (c.b1, lane, s.b1);
+            setFrameLane (c.b2, lane, s.b2);
+            setFrameLane (c.A1, lane, s.A1);
+            setFrameLane (c.A2, lane, s.A2);
+        }
+
+        return c;
+    }
+
+    // The part of the next output that does not depend on the next input.
+    Frame history (const BiquadState<Frame>& state) const noexcept
+    {
+        return b1 * state.x1 + b2 * state.x2 + A2 * state.y2 + A1 * state.y1;
+    }
+};
+
+// Advances a band filter by input u whose output is b0 u + h.
+template <typename Frame, typename Gain>
+void feed (BiquadState<Frame>& state, Gain b0, Frame u, Frame h) noexcept
+{
+    state.x2 = state.x1;
+    state.x1 = u;
+    state.y2 = state.y1;
+    state.y1 = b0 * u + h;
+}
+
+// A band filter's coefficients and state held in locals for one pass over a block, with the
+// factor its input is scaled by (a parallel band's gain above the wide gain, or a cut band's
+// feedback coefficient c); store() writes the state back. The coefficients are kept as frames,
+// so that the stereo recursions need no broadcast per use.
+template <typename Frame>
+struct RunningBand
+{
+    Frame factor, b0, b1, b2, A1, A2;
+    Frame x1, x2, y1, y2;
+    BiquadState<Frame>* state;
+
+    template <typename SourceFrame>
+    void load (BiquadState<Frame>& filter, const BiquadSection<SourceFrame>& source, double inputFactor) noexcept
+    {
+        factor = broadcastFrame<Frame> (inputFactor);
+        b0 = broadcastFrame<Frame> (source.b0);
+        b1 = broadcastFrame<Frame> (source.b1);
+        b2 = broadcastFrame<Frame> (source.b2);
+        A1 = broadcastFrame<Frame> (source.A1);
+        A2 = broadcastFrame<Frame> (source.A2);
+        x1 = filter.x1;
+        x2 = filter.x2;
+        y1 = filter.y1;
+        y2 = filter.y2;
+        state = &filter;
+    }
+
+    void store() const noexcept
+    {
+        state->x1 = x1;
+        state->x2 = x2;
+        state->y1 = y1;
+        state->y2 = y2;
+    }
+
+    Frame history() const noexcept { return b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1; }
+
+    void feed (Frame u, Frame h) noexcept
+    {
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = b0 * u + h;
+    }
+
+    Frame processSample (Frame u) noexcept
+    {
+        const Frame y = b0 * u + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = u;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The colour and difference stages run in "Precise" and "Insane" only.
+bool runsDifferenceStages (QualityMode qualityMode) noexcept
+{
+    return isFullQuality (qualityMode);
+}
+
+// Passes the difference the bands made through the stage: input + stage (block - input).
+template <typename Frame, typename Stage>
+void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& input, Stage& stage) noexcept
+{
+    block.subtract (input);
+    stage.process (block.frames, block.usedFrames());
+    block.add (input);
+}
+
+// Adds the parallel shares of one or two bands to acc, frame by frame. The bands are copied
+// into locals for the pass, so that their states stay in registers and the two recursions run
+// side by side.
+template <typename Frame>
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first) noexcept
+{
+    auto p = first;
+
+    for (int k = 0; k < n; ++k)
+        acc[k] += p.processSample (p.factor * x[k]);
+
+    first = p;
+}
+
+template <typename Frame>
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first, RunningBand<Frame>& second) noexcept
+{
+    auto p = first, q = second;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame shareP = p.processSample (p.factor * x[k]);
+        const Frame shareQ = q.processSample (q.factor * x[k]);
+        acc[k] += shareP;
+        acc[k] += shareQ;
+    }
+
+    first = p;
+    second = q;
+}
+
+// The feedback solve of count cut bands over acc, in place: y = (acc - H) / (1 + C), with
+// cutScale = 1 / (1 + C); each cut band is then fed c y. The count is a constant and the bands
+// are copied into locals, so that the recursions unroll and stay in registers where they fit.
+//
+// A band's next history splits into a part fixed before y is known and one proportional to y:
+// with the band fed u = c y, h' = b1 u + b2 x1 + A2 y1 + A1 (b0 u + h) = K y + R, where
+// K = c (b1 + A1 b0) and R = b2 x1 + A2 y1 + A1 h. Only K y then lies on the frame-to-frame
+// path of the solve; R is ready before y.
+template <int count, typename Frame>
+void solveCuts (Frame* acc, int n, RunningBand<Frame>* cutBands, double cutScale) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> cuts;
+    std::copy_n (cutBands, count, cuts.begin());
+
+    Frame histories[count], slopes[count];
+    Frame H {}, slope {};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& c = cuts[(size_t) j];
+        histories[j] = c.history();
+        slopes[j] = c.factor * (c.b1 + c.A1 * c.b0);
+        H += histories[j];
+        slope += slopes[j];
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame y = (acc[k] - H) * cutScale;
+        Frame rests {};
+
+        for (int j = 0; j < count; ++j)
+        {
+            auto& c = cuts[(size_t) j];
+            const Frame rest = c.b2 * c.x1 + c.A2 * c.y1 + c.A1 * histories[j];
+            c.feed (c.factor * y, histories[j]);
+            histories[j] = slopes[j] * y + rest;
+            rests += rest;
+        }
+
+        H = slope * y + rests;
+        acc[k] = y;
+    }
+
+    std::copy_n (cuts.begin(), count, cutBands);
+}
+
+template <typename Frame>
+void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double cutScale) noexcept
+{
+    switch (count)
+    {
+        case 1: solveCuts<1> (acc, n, cuts, cutScale); break;
+        case 2: solveCuts<2> (acc, n, cuts, cutScale); break;
+        case 3: solveCuts<3> (acc, n, cuts, cutScale); break;
+        case 4: solveCuts<4> (acc, n, cuts, cutScale); break;
+        case 5: solveCuts<5> (acc, n, cuts, cutScale); break;
+        case 6: solveCuts<6> (acc, n, cuts, cutScale); break;
+        default: break;
+    }
+}
+
+// The cut bands one after another, in band order: each divides the running output by its own
+// 1 + c F, y = (y - h) / (1 + c b0), and is fed c y.
+template <int count, typename Frame>
+void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cutBands) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> cuts;
+    std::copy_n (cutBands, count, cuts.begin());
+
+    Frame scales[count];
+
+    for (int j = 0; j < count; ++j)
+        scales[j] = 1.0 / (1.0 + cuts[(size_t) j].factor * cuts[(size_t) j].b0);
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k];
+
+        for (int j = 0; j < count; ++j)
+        {
+            auto& c = cuts[(size_t) j];
+            const Frame h = c.history();
+            y = (y - h) * scales[j];
+            c.feed (c.factor * y, h);
+        }
+
+        acc[k] = y;
+    }
+
+    std::copy_n (cuts.begin(), count, cutBands);
+}
+
+template <typename Frame>
+void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexcept
+{
+    switch (count)
+    {
+        case 1: cascadeCuts<1> (acc, n, cuts); break;
+        case 2: cascadeCuts<2> (acc, n, cuts); break;
+        case 3: cascadeCuts<3> (acc, n, cuts); break;
+        case 4: cascadeCuts<4> (acc, n, cuts); break;
+        case 5: cascadeCuts<5> (acc, n, cuts); break;
+        case 6: cascadeCuts<6> (acc, n, cuts); break;
+        default: break;
+    }
+}
+
+// The feedback solve of runMusicalDynamic over count mixed bands, frame by frame: a band boosts
+// in the lanes of its boost mask (its share (g - a) x adds b0 u + h to acc) and is in the feedback
+// loop in the others (c = a / g - 1); y = (acc - H) / (1 + C), then every band is fed. acc holds
+// the wide band's and the all-boost bands' output and receives y. As in solveCuts, the count is a
+// constant and the bands are copied into locals, so that their states stay in registers.
+//
+// In the lanes of cascadeLanes the looped bands run one after another instead (cascadeCuts);
+// withCascade false skips that work where no lane needs it.
+template <int count, bool withCascade, typename Frame>
+void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* mixedBands,
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> bands;
+    std::copy_n (mixedBands, count, bands.begin());
+    const Frame zero {};
+
+    // A band that boosts in no lane, the usual mixed band, needs no parallel share: every select
+    // below would take its feedback side.
+    bool boostsNowhere[count];
+
+    for (int j = 0; j < count; ++j)
+        boostsNowhere[j] = ! anyLane (boostLanes[j]);
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k], H {}, C {};
+        Frame histories[count], shares[count] {}, factors[count];
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            const Frame g = gains[j][k];
+            const auto boost = boostLanes[j];
+
+            histories[j] = band.history();
+            factors[j] = a[k] / g - 1.0;
+
+            if (boostsNowhere[j])
+            {
+                y += zero;
+                H += histories[j];
+                C += factors[j] * band.b0;
+                continue;
+            }
+
+            shares[j] = (g - a[k]) * x[k];
+            y += boost ? band.b0 * shares[j] + histories[j] : zero;
+            H += boost ? zero : histories[j];
+            C += boost ? zero : factors[j] * band.b0;
+        }
+
+        Frame out = (y - H) / (1.0 + C);
+
+        if constexpr (withCascade)
+        {
+            Frame chained = y, fedChained[count];
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * bands[(size_t) j].b0);
+                chained = boostsNowhere[j] ? stage : (boostLanes[j] ? chained : stage);
+                fedChained[j] = factors[j] * chained;
+            }
+
+            out = cascadeLanes ? chained : out;
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j] * out;
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame fedBack = factors[j] * out;
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+            }
+        }
+
+        acc[k] = out;
+    }
+
+    std::copy_n (bands.begin(), count, mixedBands);
+}
+
+template <bool withCascade, typename Frame>
+void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* bands, int count,
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+{
+    switch (count)
+    {
+        case 1: solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        case 2: solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        case 3: solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        case 4: solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        case 5: solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        case 6: solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
+        default: break;
+    }
+}
+
+// The range of c = a / g - 1 over the frames of one lane where a band is in the loop, and the
+// gain of its deepest cut. A frame where the band stays out of the loop counts as c = 0, as the
+// band then adds nothing to it. A gain that is not a number gives a range that no loop passes.
+struct FactorRange
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
+    double deepestGain = 1.0;
+    bool outsideSometimes = false;
+    bool notANumber = false;
+
+    void addLooped (double a, double g) noexcept
+    {
+        const double c = a / g - 1.0;
+
+        if (c != c)
+            notANumber = true;
+
+        lowest = std::min (lowest, c);
+
+        if (c > highest)
+        {
+            highest = c;
+            deepestGain = g;
+        }
+    }
+
+    void addOutside() noexcept { outsideSometimes = true; }
+
+    bool isLooped() const noexcept { return notANumber || lowest <= highest; }
+
+    template <typename SourceFrame>
+    void addTo (CutLoopBand* loop, int& count, const BiquadSection<SourceFrame>& section) const noexcept
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double low = notANumber ? nan : (outsideSometimes ? std::min (lowest, 0.0) : lowest);
+        const double high = notANumber ? nan : (outsideSometimes ? std::max (highest, 0.0) : highest);
+        loop[count++] = { section.b0, section.b1, section.b2, section.A1, section.A2, low, high };
+    }
+};
+
+// Per lane, the bands in the loop over a block; the lanes whose loop fails the test.
+template <typename Frame>
+struct BlockLoops
+{
+    static constexpr int lanes = frameLaneCount<Frame>;
+
+    CutLoopBand bands[lanes][maximumCutLoopBands];
+    int counts[lanes] {};
+
+    template <typename SourceFrame>
+    void add (int lane, const FactorRange& range, const BiquadSection<SourceFrame>& section) noexcept
+    {
+        if (range.isLooped())
+            range.addTo (bands[lane], counts[lane], section);
+    }
+
+    LaneMask<Frame> unstableLanes() const noexcept
+    {
+        Frame flags {};
+
+        for (int lane = 0; lane < lanes; ++lane)
+            setFrameLane (flags, lane, counts[lane] > 1 && ! isCutLoopStable (bands[lane], counts[lane]) ? 1.0 : 0.0);
+
+        return flags != Frame {};
+    }
+};
+
+template <typename Frame>
+void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
+{
+    std::copy (from.frames, from.frames + count, to.frames);
+}
+} // namespace
+
+template <typename Frame>
+template <typename Source>
+void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept
+{
+    // Only the selected bands are heard, each at its own gain; the wide gain does not apply.
+    const int n = block.usedFrames();
+    Block sum;
+    sum.count = n;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b] || ! bands.bandSelected[(size_t) b])
+            continue;
+
+        Block share = block.scaledCopy (table == nullptr ? gains[b] : 1.0);
+
+        if (table != nullptr)
+            for (int k = 0; k < n; ++k)
+                share[k] *= (*table)[b][k];
+
+        bands.designsA[(size_t) b].processBlock (coefficientsOf (b), share.frames, share.frames, n);
+        sum.add (share);
+    }
+
+    copyFrames (sum, block, n);
+
+    if (runsDifferenceStages (bands.qualityMode))
+        bands.colourStage.process (block.frames, n);
+}
+
+template <typename Frame>
+template <typename Source>
+void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& coefficientsOf) noexcept
+{
+    const int n = block.usedFrames();
+    const double a = s[wideBand];
+
+    RunningBand<Frame> parallel[bandCount], cuts[bandCount];
+    CutLoopBand loop[bandCount];
+    int parallelCount = 0, cutCount = 0;
+    double C = 0.0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        auto& filter = bands.designsA[(size_t) b];
+        const auto& source = coefficientsOf (b);
+
+        if (s[b] > a)
+        {
+            parallel[parallelCount++].load (filter, source, s[b] - a);
+        }
+        else if (s[b] < a)
+        {
+            const double c = a / s[b] - 1.0;
+            loop[cutCount] = { source.b0, source.b1, source.b2, source.A1, source.A2, c, c };
+            cuts[cutCount++].load (filter, source, c);
+            C += c * source.b0;
+        }
+        else if (s[b] == a)
+        {
+            // Not heard, but its state keeps decaying.
+            const Frame silence[Block::capacity] {};
+            filter.advance (source, silence, n);
+        }
+    }
+
+    // The parallel bands two at a time, then the cut bands; the sums keep the band order.
+    const Block input = block;
+    Frame* acc = block.frames;
+
+    for (int k = 0; k < n; ++k)
+        acc[k] = a * input[k];
+
+    for (int j = 0; j < parallelCount; j += 2)
+    {
+        if (j + 1 < parallelCount)
+            addParallelShares (input.frames, acc, n, parallel[j], parallel[j + 1]);
+        else
+            addParallelShares (input.frames, acc, n, parallel[j]);
+    }
+
+    if (cutCount > 1 && ! bands.staticCutLoop.isStable (loop, cutCount))
+        cascadeCuts (acc, n, cuts, cutCount);
+    else
+        solveCuts (acc, n, cuts, cutCount, 1.0 / (1.0 + C));
+
+    for (int j = 0; j < parallelCount; ++j)
+        parallel[j].store();
+
+    for (int j = 0; j < cutCount; ++j)
+        cuts[j].store();
+}
+
+template <typename Frame>
+void BandBank<Frame>::runMusicalStatic (Block& block, const double* gains) noexcept
+{
+    const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, nullptr, gains, designs);
+        return;
+    }
+
+    if (! runsDifferenceStages (bands.qualityMode))
+    {
+        runStatic (block, gains, designs);
+        return;
+    }
+
+    const Block input = block;
+    runStatic (block, gains, designs);
+    applyDifferenceStage (block, input, bands.colourStage);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noexcept
+{
+    for (int b = 0; b < bandCount; ++b)
+        if (bands.bandActive[(size_t) b])
+            bands.refreshBlend (b, broadcastFrame<Frame> (gains[b]));
+
+    const auto blends = [this] (int b) -> const Coefficients& { return bands.blendedSections[(size_t) b][0]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, nullptr, gains, blends);
+        return;
+    }
+
+    if (! runsDifferenceStages (bands.qualityMode))
+    {
+        runStatic (block, gains, blends);
+        return;
+    }
+
+    const Block input = block;
+    runStatic (block, gains, blends);
+    applyDifferenceStage (block, input, bands.differenceHighPass);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) noexcept
+{
+    const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
+
+    if (bands.soloActive)
+    {
+        runSolo (block, &table, nullptr, designs);
+        return;
+    }
+
+    // The output builds up in the block itself; the input is kept aside.
+    const int n = block.usedFrames();
+    const Block input = block;
+    const Frame* a = table[wideBand];
+    Frame* y = block.frames;
+
+    for (int k = 0; k < n; ++k)
+        y[k] = a[k] * input[k];
+
+    // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
+    // block in that lane; the others add their parallel share block-wise.
+    RunningBand<Frame> mixedBands[bandCount];
+    const Frame* mixedGains[bandCount];
+    LaneMask<Frame> boostLanes[bandCount];
+    int mixedCount = 0;
+
+    // The loop's stability is decided per lane for the whole block, over the range each mixed
+    // band's feedback coefficient takes in it.
+    BlockLoops<Frame> loops;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        const Frame* g = table[b];
+        LaneMask<Frame> boost = everyLane<Frame>();
+
+        for (int k = 0; k < n; ++k)
+            boost = bothLanes (boost, g[k] >= a[k]);
+
+        if (allLanes (boost))
+        {
+            Frame share[Block::capacity];
+
+            for (int k = 0; k < n; ++k)
+                share[k] = (g[k] - a[k]) * input[k];
+
+            bands.designsA[(size_t) b].processBlock (share, share, n);
+
+            for (int k = 0; k < n; ++k)
+                y[k] += share[k];
+        }
+        else
+        {
+            auto& filter = bands.designsA[(size_t) b];
+            mixedBands[mixedCount].load (filter, filter, 0.0);
+            mixedGains[mixedCount] = g;
+            boostLanes[mixedCount++] = boost;
+
+            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+            {
+                if (laneIsSet (boost, lane))
+                    continue;
+
+                FactorRange range;
+
+                for (int k = 0; k < n; ++k)
+                    range.addLooped (frameLane (a[k], lane), frameLane (g[k], lane));
+
+                loops.add (lane, range, bands.designsA[(size_t) b]);
+            }
+        }
+    }
+
+    const auto cascadeLanes = loops.unstableLanes();
+
+    if (anyLane (cascadeLanes))
+        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+    else
+        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+
+    for (int j = 0; j < mixedCount; ++j)
+        mixedBands[j].store();
+
+    if (runsDifferenceStages (bands.qualityMode))
+        applyDifferenceStage (block, input, bands.colourStage);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) noexcept
+{
+    const int n = block.usedFrames();
+    const Block input = block;
+    const bool solo = bands.soloActive;
+    const Frame* a = table[wideBand];
+    const Frame zero {};
+
+    // The loop's stability is decided per lane for the whole block: a band joins the loop on the
+    // frames where it cuts, with the blend of its deepest cut in the block (the blends of nearby
+    // gains differ little) and the range its feedback coefficient takes. Solo has no loop.
+    BlockLoops<Frame> loops;
+
+    for (int b = 0; b < bandCount && ! solo; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+        {
+            FactorRange range;
+
+            for (int k = 0; k < n; ++k)
+            {
+                const double g = frameLane (table[b][k], lane), wide = frameLane (a[k], lane);
+
+                if (g >= wide)
+                    range.addOutside();
+                else
+                    range.addLooped (wide, g);
+            }
+
+            if (range.isLooped())
+                loops.add (lane, range, bands.getBlendedSection (b, range.deepestGain));
+        }
+    }
+
+    const auto cascadeLanes = loops.unstableLanes();
+    const bool cascading = anyLane (cascadeLanes);
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame x = input[k];
+        Frame acc = solo ? zero : a[k] * x, H {}, C {};
+
+        int activeBands[bandCount];
+        LaneCoefficients<Frame> coefficients[bandCount];
+        LaneMask<Frame> boostLanes[bandCount];
+        Frame histories[bandCount], shares[bandCount], factors[bandCount];
+        int count = 0;
+
+        for (int b = 0; b < bandCount; ++b)
+        {
+            if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]))
+                continue;
+
+            const Frame g = table[b][k];
+            bands.refreshBlend (b, g);
+
+            const auto c = LaneCoefficients<Frame>::of (bands.blendedSections[(size_t) b]);
+            const Frame h = c.history (bands.designsA[(size_t) b]);
+
+            // Solo hears the band alone at its own gain: a parallel share of g x.
+            const auto boost = solo ? everyLane<Frame>() : g >= a[k];
+            const Frame share = solo ? g * x : (g - a[k]) * x;
+            const Frame factor = a[k] / g - 1.0;
+
+            acc += boost ? c.b0 * share + h : zero;
+            H += boost ? zero : h;
+            C += boost ? zero : factor * c.b0;
+
+            activeBands[count] = b;
+            coefficients[count] = c;
+            boostLanes[count] = boost;
+            histories[count] = h;
+            shares[count] = share;
+            factors[count++] = factor;
+        }
+
+        Frame out = (acc - H) / (1.0 + C);
+
+        if (cascading)
+        {
+            // The cutting bands one after another in the lanes that need it, from the wide band's
+            // and the boosting bands' output.
+            Frame chained = acc, fedChained[bandCount];
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * coefficients[j].b0);
+                chained = boostLanes[j] ? chained : stage;
+                fedChained[j] = factors[j] * chained;
+            }
+
+            out = cascadeLanes ? chained : out;
+
+            for (int j = 0; j < count; ++j)
+                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
+                      boostLanes[j] ? shares[j] : (cascadeLanes ? fedChained[j] : factors[j] * out), histories[j]);
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+        }
+
+        block[k] = out;
+    }
+
+    if (! runsDifferenceStages (bands.qualityMode))
+        return;
+
+    if (solo)
+        bands.colourStage.process (block.frames, n);
+    else
+        applyDifferenceStage (block, input, bands.differenceHighPass);
+}
+
+template <typename Frame>
+typename BandBank<Frame>::Coefficients BandBank<Frame>::getBlendedSection (int band, double gain) const noexcept
+{
+    return bands.getBlendedSection (band, gain);
+}
+
+template void BandBank<MonoFrame>::runMusicalStatic (Block&, const double*) noexcept;
+template void BandBank<StereoFrame>::runMusicalStatic (Block&, const double*) noexcept;
+template void BandBank<MonoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
+template void BandBank<StereoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
+template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<MonoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<StereoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
+template BiquadSection<MonoFrame> BandBank<MonoFrame>::getBlendedSection (int, double) const noexcept;
+template BiquadSection<MonoFrame> BandBank<StereoFrame>::getBlendedSection (int, double) const noexcept;

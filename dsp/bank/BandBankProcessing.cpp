@@ -1,0 +1,117 @@
+#include "dsp/bank/BandBank.h"
+
+#include <algorithm>
+
+template <typename Frame>
+void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
+{
+    if (qualityMode == QualityMode::eco)
+        highPass.process (block.frames, block.usedFrames());
+}
+
+template <typename Frame>
+void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexcept
+{
+    const int n = block.usedFrames();
+
+    // In "Eco" the engine has already run the high-pass at the base rate.
+    if (qualityMode != QualityMode::eco)
+        highPass.process (block.frames, n);
+
+    lowPass.process (block.frames, n);
+
+    // The band gains in effect are those the smoothers reached at the end of the last block.
+    double s[bandSlotCount];
+
+    for (int k = 0; k < bandSlotCount; ++k)
+        s[k] = gainSmoothers[(size_t) k].y1;
+
+    // The audio waits for the detector window whenever the engine reports that latency.
+    const bool delayAudio = dynamics.hasAnyLookahead() || dynamics.isFixedLatencyOn();
+
+    // The dry copy is taken after the cut filters and the delay, and only when it is mixed in.
+    Frame dry[Block::capacity];
+    const auto takeDryCopy = [&]
+    {
+        if (dryMix != 0.0)
+            std::copy (block.frames, block.frames + n, dry);
+    };
+
+    if (! dynamics.isDynamic())
+    {
+        if (delayAudio)
+            dynamics.delayAudio (block);
+
+        takeDryCopy();
+
+        if (surgical)
+            runSurgicalStatic (block, s);
+        else
+            runMusicalStatic (block, s);
+
+        // Without dynamics there is no dynamic difference to hear.
+        if (deltaOn)
+            std::fill (block.frames, block.frames + n, Frame {});
+    }
+    else
+    {
+        // The dynamics write every gain for the side chain's frames; frames the side chain lacks
+        // keep gain 1.
+        GainTable table;
+        dynamics.process (sidechain, table, stereoLink);
+
+        for (int k = 0; k < bandSlotCount; ++k)
+            std::fill (table[k] + std::min (sidechain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
+
+        if (delayAudio)
+            dynamics.delayAudio (block);
+
+        takeDryCopy();
+
+        if (deltaOn)
+        {
+            // What the dynamics alone change: the kernel with the detectors' gains, minus its input.
+            const Block input = block;
+
+            if (surgical)
+                runSurgicalDynamic (block, table);
+            else
+                runMusicalDynamic (block, table);
+
+            block.subtract (input);
+        }
+        else
+        {
+            for (int k = 0; k < bandSlotCount; ++k)
+                for (int i = 0; i < n; ++i)
+                    table[k][i] *= s[k];
+
+            if (surgical)
+                runSurgicalDynamic (block, table);
+            else
+                runMusicalDynamic (block, table);
+        }
+    }
+
+    // Inactive bands keep their smoothed gain and resume from it when they return.
+    for (int k = 0; k < bandCount; ++k)
+        if (bands.bandActive[(size_t) k])
+            gainSmoothers[(size_t) k].processSample (gainTargets[(size_t) k]);
+
+    gainSmoothers[wideBand].processSample (gainTargets[wideBand]);
+
+    const double v = outputSmoother.processSample (outputTarget());
+
+    if (v != 1.0)
+        block.scale (v);
+
+    // The dry share keeps the cut filters; the auto-gain scales only the wet part.
+    if (dryMix != 0.0)
+        for (int i = 0; i < n; ++i)
+            block[i] = dryMix * dry[i] + (1.0 - dryMix) * block[i];
+}
+
+template void BandBank<MonoFrame>::processCutPreFilter (Block&) noexcept;
+template void BandBank<StereoFrame>::processCutPreFilter (Block&) noexcept;
+template void BandBank<MonoFrame>::processBlock (Block&, const Block&) noexcept;
+template void BandBank<StereoFrame>::processBlock (Block&, const Block&) noexcept;

@@ -1,0 +1,373 @@
+#include "dsp/dynamics/BandDetector.h"
+
+#include "dsp/core/FrameLanes.h"
+#include "dsp/core/LevelMaths.h"
+#include "dsp/filters/FilterDesigns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// Frequencies of the 1 ms and 20 ms time constants: a one-pole has 10^(-1/2) of a step left
+// after t when fc = (ln (10) / 2) / (2 pi t).
+constexpr double timeToFrequency = 1.151292546497023;
+constexpr double followerFrequency = 183.23389971985694;
+constexpr double slowFrequency = 9.161694985992847;
+constexpr double besselFrequency = 7440.476190476191;
+
+// A relative rise of more than 2.5 % per sample counts as a full rise.
+constexpr double riseWidth = 0.025;
+
+double millisecondsToFrequency (double milliseconds, double rate) noexcept
+{
+    return timeToFrequency / (2.0 * pi * milliseconds / 1000.0) / rate;
+}
+
+// One-pole low-pass without frequency pre-warping; passes its input at and above Nyquist.
+FirstOrderSection<MonoFrame> smootherPole (double f) noexcept
+{
+    FirstOrderSection<MonoFrame> pole;
+
+    // With c = 1 / (pi f): b0 = b1 = 1 / (1 + c), A1 = (c - 1) / (c + 1), here with one division.
+    if (f < 0.5)
+    {
+        const double k = pi * f;
+        const double scale = 1.0 / (1.0 + k);
+        pole.b0 = pole.b1 = k * scale;
+        pole.A1 = (1.0 - k) * scale;
+    }
+
+    return pole;
+}
+
+FirstOrderSection<MonoFrame> bilinearPole (double f) noexcept
+{
+    return f < 0.5 ? designLowPass1 (f) : FirstOrderSection<MonoFrame> {};
+}
+
+double holdFactorFor (double ratio, bool infinite) noexcept
+{
+    const double decibels = (! infinite && ratio >= 1.0) ? 3.0 + (std::min (ratio, 10.0) - 1.0) : 12.0;
+    return decibelsToGain (decibels);
+}
+
+// The seventh-order smooth step: 0 to 1 on [0, 1] with three vanishing derivatives at both ends.
+double smoothStep (double u) noexcept
+{
+    const double u2 = u * u;
+    return u2 * u2 * (35.0 + u * (-84.0 + u * (70.0 - 20.0 * u)));
+}
+
+// 1 above width, the smooth step inside, 0 at and below 0 and for NaN (infinity counts as 1).
+double step (double d, double width) noexcept
+{
+    if (d > width)
+        return 1.0;
+
+    if (d > 0.0)
+        return smoothStep (d / width);
+
+    return 0.0;
+}
+
+MonoFrame stepLanes (MonoFrame d, double width) noexcept { return step (d, width); }
+StereoFrame stepLanes (StereoFrame d, double width) noexcept { return StereoFrame { step (d[0], width), step (d[1], width) }; }
+
+// True when every lane has 0 < denominator and numerator <= denominator.
+bool quotientsAtMostOne (MonoFrame numerator, MonoFrame denominator) noexcept
+{
+    return numerator <= denominator && denominator > 0.0;
+}
+
+bool quotientsAtMostOne (StereoFrame numerator, StereoFrame denominator) noexcept
+{
+    return allLanes (numerator <= denominator) && allLanes (denominator > 0.0);
+}
+
+// stepLanes (numerator / denominator - offset, width) for an offset of at least 1, without the
+// division when no lane needs it: a positive denominator at least as large as the numerator
+// gives a quotient of at most 1 (division rounds monotonically), so a difference of at most 0
+// and a step of exactly 0. Divisions are the slowest instructions of the detectors' recursions.
+template <typename Frame>
+inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, double width) noexcept
+{
+    if (quotientsAtMostOne (numerator, denominator))
+        return Frame {};
+
+    return stepLanes (numerator / denominator - offset, width);
+}
+
+double laneMean (MonoFrame frame) noexcept { return frame; }
+double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+
+MonoFrame frameMin (MonoFrame a, MonoFrame b) noexcept { return a < b ? a : b; }
+StereoFrame frameMin (StereoFrame a, StereoFrame b) noexcept { return a < b ? a : b; }
+
+// sqrt (max (power, 0)), with std::max's choice (a NaN passes).
+template <typename Frame>
+Frame amplitude (Frame power) noexcept
+{
+    return frameSqrt (power < 0.0 ? Frame {} : power);
+}
+
+template <typename Curve>
+void curveGains (const Curve& curve, const MonoFrame* levels, int count, double inverseThreshold, MonoFrame* gains) noexcept
+{
+    curve.gainBlock (levels, count, inverseThreshold, gains);
+}
+
+void curveGains (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
+{
+    curve.gainBlock (levels, count, inverseThreshold, gains);
+}
+
+template <typename Curve>
+void curveGains (const Curve& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        gains[i] = StereoFrame { curve.gain (levels[i][0], inverseThreshold), curve.gain (levels[i][1], inverseThreshold) };
+}
+} // namespace
+
+template <typename Frame>
+BandDetector<Frame>::BandDetector() noexcept
+    : holdFactor (holdFactorFor (1.1, false))
+{
+}
+
+template <typename Frame>
+void BandDetector<Frame>::prepare (double rate)
+{
+    besselSmoother.copyCoefficientsFrom (designBesselLowPass3 (besselFrequency / rate));
+    follower.copyCoefficientsFrom (bilinearPole (followerFrequency / rate));
+    fastReleaseFrequency = followerFrequency / rate;
+    slowPole.copyCoefficientsFrom (bilinearPole (slowFrequency / rate));
+
+    // Written so that a rate that is not a positive number gives an empty window.
+    const double frames = std::ceil (rate * 0.0005);
+    const int length = frames > 0.0 ? (int) frames : 0;
+    window.setLength (0.0, 0.0, length, Frame {});
+    windowSmoother.copyCoefficientsFrom (designBesselLowPass2 ((std::sqrt (3.0) * 0.2777777777777778) / length));
+}
+
+template <typename Frame>
+void BandDetector<Frame>::setAttack (double milliseconds, double rate) noexcept
+{
+    attackFrequency = millisecondsToFrequency (milliseconds, rate);
+    attackCoefficients = smootherPole (attackFrequency);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::setRelease (double milliseconds, double rate, ReleaseType type) noexcept
+{
+    releaseFrequency = millisecondsToFrequency (milliseconds, rate);
+    releaseType = type;
+}
+
+template <typename Frame>
+void BandDetector<Frame>::setRatio (double ratio, bool infinite) noexcept
+{
+    above.setRatio (ratio, infinite);
+    flooredBelow.setRatio (1.0 / ratio, infinite, true);
+    plainBelow.setRatio (1.0 / ratio, infinite, false);
+    holdFactor = holdFactorFor (ratio, infinite);
+}
+
+template <typename Frame>
+bool BandDetector<Frame>::isRising() const noexcept
+{
+    return direction == Direction::above ? above.inverseRatio > 1.0 : expandsBelow();
+}
+
+template <typename Frame>
+void BandDetector<Frame>::delaySidechain (Block& block) noexcept
+{
+    for (int i = 0, n = block.usedFrames(); i < n; ++i)
+        block[i] = window.push (block[i], true);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept
+{
+    if (direction == Direction::above)
+    {
+        curveGains (above, levelFrames, count, inverseThreshold, targets);
+        return;
+    }
+
+    if (! expandsBelow())
+    {
+        curveGains (flooredBelow, levelFrames, count, inverseThreshold, targets);
+        return;
+    }
+
+    // Expansion sees the recent peak while the level dips by less than the hold factor, so
+    // short gaps between transients do not close the gate.
+    Frame held[Block::capacity];
+
+    for (int i = 0; i < count; ++i)
+    {
+        heldLevel = frameMin (holdFactor * levelFrames[i], frameMax (levelFrames[i], heldLevel));
+        held[i] = heldLevel;
+    }
+
+    curveGains (wide ? plainBelow : flooredBelow, held, count, inverseThreshold, targets);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept
+{
+    const Work work { this, &sidechain, inverseThreshold, wide, &levels, &gains };
+    processSideBySide (&work, 1);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexcept
+{
+    // Detectors go side by side in runs of equal frame counts.
+    for (int first = 0; first < count;)
+    {
+        const int frames = work[first].sidechain->usedFrames();
+        int end = first + 1;
+
+        while (end < count && end - first < maximumSideBySide && work[end].sidechain->usedFrames() == frames)
+            ++end;
+
+        runSideBySide (work + first, end - first, frames);
+        first = end;
+    }
+}
+
+// The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy.
+template <typename Frame>
+void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& scratch) noexcept
+{
+    Frame* power = scratch.power;
+    scratch.rising = isRising();
+    scratch.dynamicRelease = releaseType == ReleaseType::dynamicRelease;
+    scratch.followerB0 = broadcastFrame<Frame> (follower.b0);
+    scratch.followerB1 = broadcastFrame<Frame> (follower.b1);
+    scratch.followerA1 = broadcastFrame<Frame> (follower.A1);
+
+    if (n == 0)
+        return;
+
+    for (int i = 0; i < n; ++i)
+        power[i] = sidechain[i] * sidechain[i];
+
+    if (lookahead)
+    {
+        window.pushWithMaxima (power, power, n);
+        windowSmoother.processBlock (power, power, n);
+    }
+    else
+    {
+        besselSmoother.processBlock (power, power, n);
+    }
+
+    if (scratch.dynamicRelease)
+        slowPole.processBlock (power, scratch.slow, n);
+}
+
+// Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
+template <typename Frame>
+inline Frame BandDetector<Frame>::followPeak (const Scratch& scratch, Frame p) noexcept
+{
+    const Frame w = stepOfQuotient (p, follower.y1, 1.0, riseWidth);
+    const Frame filtered = scratch.followerB0 * p + scratch.followerB1 * follower.x1 + scratch.followerA1 * follower.y1;
+    const Frame y = (1.0 - w) * filtered + w * p;
+    follower.x1 = p;
+    follower.y1 = y;
+    return y;
+}
+
+// One frame of the gain smoother, whose cut-off glides between attack and release.
+template <typename Frame>
+inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noexcept
+{
+    const Frame g = scratch.targets[i];
+
+    double release = releaseFrequency;
+
+    if (scratch.dynamicRelease)
+    {
+        // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
+        const double v = laneMean (stepOfQuotient (scratch.power[i], scratch.slow[i], gainPlus10DbSquared, gainPlus10DbSquared));
+        release = v * fastReleaseFrequency + (1.0 - v) * releaseFrequency;
+    }
+
+    const bool rising = scratch.rising;
+    const double a = laneMean (rising ? stepOfQuotient (g, previousGain, 1.0, riseWidth)
+                                       : stepOfQuotient (previousGain, g, 1.0, riseWidth));
+
+    if (! rising && a == 1.0)
+    {
+        previousGain = gainSmoother.processSample (attackCoefficients, g);
+        return previousGain;
+    }
+
+    const double f = a * attackFrequency + (1.0 - a) * release;
+
+    if (f != gainSmootherFrequency)
+    {
+        gainSmoother.copyCoefficientsFrom (smootherPole (f));
+        gainSmootherFrequency = f;
+    }
+
+    previousGain = gainSmoother.processSample (g);
+    return previousGain;
+}
+
+// The stages run detector by detector where they work on whole blocks, and frame by frame across
+// the detectors where a recursion carries from frame to frame (the peak follower and the gain
+// smoother): one detector's recursion is a chain of dependent divisions and multiplications,
+// and the detectors' chains are independent, so running them side by side lets them overlap.
+template <typename Frame>
+void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames) noexcept
+{
+    Scratch scratch[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+    {
+        work[j].levels->count = work[j].gains->count = frames;
+        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j]);
+    }
+
+    for (int i = 0; i < frames; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const Frame y = work[j].detector->followPeak (scratch[j], scratch[j].power[i]);
+            scratch[j].power[i] = y;
+            work[j].levels->frames[i] = amplitude (y);
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+        work[j].detector->targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide,
+                                       scratch[j].targets);
+
+    for (int i = 0; i < frames; ++i)
+        for (int j = 0; j < count; ++j)
+            work[j].gains->frames[i] = work[j].detector->smoothGain (scratch[j], i);
+}
+
+template <typename Frame>
+void BandDetector<Frame>::reset() noexcept
+{
+    besselSmoother.reset();
+    follower.reset();
+    slowPole.reset();
+    windowSmoother.reset();
+    window.clear();
+    gainSmoother.x1 = broadcastFrame<Frame> (1.0);
+    gainSmoother.y1 = broadcastFrame<Frame> ((gainSmoother.b0 + gainSmoother.b1) / (1.0 - gainSmoother.A1));
+    previousGain = broadcastFrame<Frame> (1.0);
+    heldLevel = Frame {};
+}
+
+template class BandDetector<MonoFrame>;
+template class BandDetector<StereoFrame>;

@@ -1,0 +1,126 @@
+#include "dsp/dynamics/BelowThresholdCurve.h"
+
+#include "dsp/core/LevelMaths.h"
+
+#include <cmath>
+
+BelowThresholdCurve::BelowThresholdCurve (double inverseRatio, bool isInfinite, bool withFloor) noexcept
+{
+    setRatio (inverseRatio, isInfinite, withFloor);
+}
+
+void BelowThresholdCurve::setRatio (double inverseRatio, bool isInfinite, bool withFloor) noexcept
+{
+    const double r = 1.0 / inverseRatio;
+    ratio = r;
+    infinite = isInfinite;
+    floorOn = withFloor;
+    ratioBelowOne = false;
+    lowConstant = 0.0;
+    topKneeStart = topKneeEnd = topKneeCoefficient = 0.0;
+
+    if (infinite)
+    {
+        // Gate: the output level rises from 0 at c to 2 - c, meeting unity gain with equal
+        // value and slope.
+        const double c = decibelsToGain (-1.5);
+        const double s = 2.0 * (1.0 - c);
+        lowEnd = c;
+        topKneeStart = c + s;
+        lowCoefficients[0] = 2.0 * (5.0 * c + 3.0 * s) / (s * s * s);
+        lowCoefficients[1] = -(15.0 * c + 8.0 * s) / (s * s * s * s);
+        lowCoefficients[2] = 3.0 * (2.0 * c + s) / (s * s * s * s * s);
+    }
+    else
+    {
+        if (r < 1.0)
+        {
+            // D + q a^3 meets a^(R - 1) at h in value and slope.
+            ratioBelowOne = true;
+            lowConstant = decibelsToGain (12.0 * std::log2 (1.0 / r));
+            const double h = std::pow (3.0 * lowConstant / (4.0 - r), 1.0 / (r - 1.0));
+            lowEnd = h;
+            lowCoefficients[0] = (std::pow (h, r) * (r - 3.0) + 2.0 * h * lowConstant) / (h * h * h * h);
+            lowCoefficients[1] = lowCoefficients[2] = 0.0;
+        }
+        else
+        {
+            // a^2 (alpha + beta a + gamma a^2) meets a^(R - 1) at -40 dB in value and slope.
+            const double eps = decibelsToGain (-40.0);
+            lowEnd = eps;
+            lowCoefficients[0] = std::pow (eps, r - 3.0) * (r - 5.0) * (r - 4.0) / 2.0;
+            lowCoefficients[1] = -std::pow (eps, r - 4.0) * (r - 5.0) * (r - 3.0);
+            lowCoefficients[2] = std::pow (eps, r - 5.0) * (r - 4.0) * (r - 3.0) / 2.0;
+        }
+
+        if (r != 1.0)
+        {
+            // From -0.2 dB the output level a^R bends into a + q2 (a - fe)^4, which reaches
+            // unity gain with slope 1 at fe.
+            const double fa = decibelsToGain (-0.2);
+            const double l = std::pow (fa, r);
+            const double mu = r * std::pow (fa, r - 1.0);
+            topKneeStart = fa;
+            topKneeEnd = (fa * mu - 4.0 * l + 3.0 * fa) / (mu - 1.0);
+            const double m1 = mu - 1.0;
+            topKneeCoefficient = -(m1 * m1 * m1 * m1) / (256.0 * (fa - l) * (fa - l) * (fa - l));
+        }
+    }
+
+    if (floorOn && (infinite || r >= 1.0))
+    {
+        const double floorDecibels = infinite ? -12.0 : -(6.0 * std::log (r / 2.0) / std::log (5.0) + 6.0);
+        floorGain = decibelsToGain (floorDecibels);
+        floorJoin = 2.0 * floorGain;
+        floorQuarterInverse = 1.0 / (4.0 * floorGain);
+    }
+    else
+    {
+        floorGain = floorJoin = floorQuarterInverse = 0.0;
+    }
+}
+
+double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept
+{
+    const double a = level * inverseThreshold;
+    double g;
+
+    if (infinite)
+    {
+        if (a < lowEnd)
+            g = 0.0;
+        else if (a < topKneeStart)
+        {
+            const double u = a - lowEnd;
+            g = u * u * u * (lowCoefficients[0] + u * (lowCoefficients[1] + u * lowCoefficients[2])) / a;
+        }
+        else
+            g = 1.0;
+    }
+    else if (a < lowEnd)
+    {
+        g = ratioBelowOne ? lowConstant + lowCoefficients[0] * a * a * a
+                          : a * a * (lowCoefficients[0] + a * (lowCoefficients[1] + a * lowCoefficients[2]));
+    }
+    else if (a < topKneeStart)
+        g = std::pow (a, ratio - 1.0);
+    else if (a < topKneeEnd)
+    {
+        const double d = a - topKneeEnd;
+        g = 1.0 + topKneeCoefficient * d * d * d * d / a;
+    }
+    else
+        g = 1.0;
+
+    // A smooth maximum of the gain and the floor d, meeting the gain in value and slope at 2d.
+    if (g < floorJoin)
+        return g * g * floorQuarterInverse + floorGain;
+
+    return g;
+}
+
+void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
+{
+    for (int i = 0; i < count; ++i)
+        gains[i] = gain (levels[i], inverseThreshold);
+}

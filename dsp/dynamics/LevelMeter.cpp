@@ -1,0 +1,141 @@
+#include "dsp/dynamics/LevelMeter.h"
+
+#include "dsp/core/LevelMaths.h"
+#include "dsp/filters/FilterDesigns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double floorDecibels = -200.0;
+constexpr double unityDecibels = 1e-5;
+
+// Bilinear one-pole low-pass that passes its input at and above the Nyquist frequency.
+FirstOrderSection<MonoFrame> onePole (double f) noexcept
+{
+    return f < 0.5 ? designLowPass1 (f) : FirstOrderSection<MonoFrame> {};
+}
+
+double mean (double value) noexcept { return value; }
+double mean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+
+StereoFrame toStereo (double value) noexcept { return broadcastFrame<StereoFrame> (value); }
+StereoFrame toStereo (StereoFrame frame) noexcept { return frame; }
+} // namespace
+
+double levelToDecibels (double x) noexcept
+{
+    const double magnitude = std::abs (x);
+    return magnitude < gainMinus200Db ? floorDecibels : gainToDecibels (magnitude);
+}
+
+double gainToDecibelsFast (double x) noexcept
+{
+    if (x < 0.1 || x > 1.01)
+        return gainToDecibels (std::max (x, 1e-5));
+
+    return -31.282444 + x * (155.674992 + x * (-520.770336 + x * (1121.945 + x * (-1403.141 + x * (927.08179 + x * -249.560792)))));
+}
+
+void LevelMeter::prepare (double rate) noexcept
+{
+    smoothing.copyCoefficientsFrom (onePole (318.30988618379064 / rate));
+
+    // 0.5305164769729844 = 5 / (3 pi): a 0.3 s time constant for a pole stepped every 32 frames.
+    const auto meterPole = onePole (0.5305164769729844 / (rate * 0.03125));
+    b0 = meterPole.b0;
+    b1 = meterPole.b1;
+    A1 = meterPole.A1;
+}
+
+template <typename Frame>
+void LevelMeter::updateBlockLevel (const SampleBlock<Frame>& levels) noexcept
+{
+    const int n = levels.usedFrames();
+
+    if (n == 0)
+        return;
+
+    Frame sum {};
+
+    for (int i = 0; i < n; ++i)
+        sum += levels[i];
+
+    updatePeak (levelToDecibels (mean (sum) / n));
+}
+
+template <typename Frame>
+void LevelMeter::updateGainChange (const SampleBlock<Frame>& gains, bool rising) noexcept
+{
+    const int n = gains.usedFrames();
+
+    if (n == 0)
+        return;
+
+    // A mono block runs through both lanes of the smoothing pole alike. The pole runs as a
+    // local copy, so that its state stays in registers (a stereo block could alias it).
+    auto pole = smoothing;
+    StereoFrame smallest = broadcastFrame<StereoFrame> (HUGE_VAL);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto smoothed = pole.processSample (toStereo (gains[i]));
+        smallest = smoothed < smallest ? smoothed : smallest;
+    }
+
+    smoothing = pole;
+
+    const double v = gainToDecibelsFast (mean (smallest));
+
+    if (rising)
+        step (v, v > value ? v : glide (v));
+    else
+        step (v, v <= value ? v : glide (v));
+}
+
+void LevelMeter::fallToFloor() noexcept
+{
+    step (floorDecibels, value > floorDecibels ? glide (floorDecibels) : floorDecibels);
+}
+
+void LevelMeter::returnToUnity() noexcept
+{
+    step (unityDecibels, value > unityDecibels ? unityDecibels : glide (unityDecibels));
+}
+
+void LevelMeter::updatePeak (double decibels) noexcept
+{
+    step (decibels, decibels >= value ? decibels : glide (decibels));
+}
+
+void LevelMeter::updateValley (double decibels) noexcept
+{
+    step (decibels, decibels <= value ? decibels : glide (decibels));
+}
+
+void LevelMeter::step (double target, double next) noexcept
+{
+    x1 = target;
+    y1 = value = next;
+}
+
+void LevelMeter::reset() noexcept
+{
+    smoothing.reset();
+    x1 = floorDecibels;
+    y1 = floorDecibels * (b0 + b1) / (1.0 - A1);
+    value = floorDecibels;
+}
+
+void LevelMeter::resetGainMeter() noexcept
+{
+    smoothing.x1 = broadcastFrame<StereoFrame> (1.0);
+    smoothing.y1 = broadcastFrame<StereoFrame> ((smoothing.b0 + smoothing.b1) / (1.0 - smoothing.A1));
+    value = 0.0;
+}
+
+template void LevelMeter::updateBlockLevel (const SampleBlock<MonoFrame>&) noexcept;
+template void LevelMeter::updateBlockLevel (const SampleBlock<StereoFrame>&) noexcept;
+template void LevelMeter::updateGainChange (const SampleBlock<MonoFrame>&, bool) noexcept;
+template void LevelMeter::updateGainChange (const SampleBlock<StereoFrame>&, bool) noexcept;

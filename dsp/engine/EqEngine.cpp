@@ -1,0 +1,365 @@
+#include "dsp/engine/EqEngine.h"
+
+#include "dsp/core/BlockSanitiser.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr QualityMode highestQuality = QualityMode::insaneMinus;
+
+// The analyser's corner of the side-chain tilt, in hertz at the base rate.
+constexpr double analyserSlopeCorner = 200.0;
+
+bool pushToAnalyser (SpectrumAnalyser& analyser, const StereoBlock& block) noexcept
+{
+    return analyser.pushStereoBlock (block);
+}
+
+bool pushToAnalyser (SpectrumAnalyser& analyser, const MonoBlock& block) noexcept
+{
+    return analyser.pushMonoBlock (block);
+}
+} // namespace
+
+template <typename Frame>
+typename EqEngine<Frame>::LookaheadRounding EqEngine<Frame>::roundLookahead (int bankLookahead, int factor) noexcept
+{
+    const int remainder = factor < 2 ? 0 : bankLookahead % factor;
+
+    if (remainder == 0)
+        return { 0, bankLookahead };
+
+    return { factor - remainder, bankLookahead + factor - remainder };
+}
+
+template <typename Frame>
+EqEngine<Frame>::EqEngine()
+{
+    // Learn accumulation runs only while learn capture is on.
+    analyser.setAccumulate (false);
+
+    // Ready to process at the initial rate, so that nothing reads unprepared state.
+    prepare (sampleRate);
+    reset();
+}
+
+//==============================================================================
+template <typename Frame>
+void EqEngine<Frame>::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+
+    // The reported latency is that of the highest quality, whatever quality runs.
+    setQualityMode (highestQuality);
+    fixedLatencySamples = getOversamplingLatency();
+
+    if (qualityMode != QualityMode::insane && qualityMode != highestQuality)
+        setQualityMode (qualityMode);
+
+    // The dry delay changes with the lookahead state on the audio thread: room for both states.
+    dryDelay.reserve (getOversamplingLatency() + lookaheadSamples / getOversamplingFactor());
+    dryDelay.setLength (0.0, 0.0, dryDelayLength(), Frame {});
+
+    analyser.prepare (sampleRate);
+    const auto& display = analyser.getDisplayAxis().frequencies;
+    analyserGrid.build (display.data(), (int) display.size(), getBankRate());
+    analyserSlope.design (analyserSlopeCorner / sampleRate);
+
+    outputStage.prepare (sampleRate);
+    markCurvesChanged (true);
+
+    learnCaptureBuffer.resize ((size_t) (isStereo ? 2 : 1) * (size_t) analyser.getFftSize());
+    response.reserve (std::max ({ response.capacity(), display.size(), curves[0].frequencies.size(),
+                                  curves[1].frequencies.size() }));
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setQualityMode (QualityMode mode)
+{
+    oversampler.select (chooseOversamplingChain (mode, sampleRate));
+    const int factor = getOversamplingFactor();
+    bank.prepare (factor * sampleRate, qualityMode, qualityMode == QualityMode::eco ? (double) factor : 1.0);
+
+    const auto rounding = roundLookahead (bank.getLookaheadLength(), factor);
+    roundingDelayActive = rounding.roundingDelay != 0;
+
+    if (roundingDelayActive)
+        roundingDelay.setLength (0.0, 0.0, rounding.roundingDelay, Frame {});
+
+    lookaheadSamples = rounding.lookaheadSamples;
+    lookaheadInputDelay.setLength (0.0, 0.0, lookaheadSamples, Frame {});
+}
+
+template <typename Frame>
+bool EqEngine<Frame>::isLookaheadInForce() const noexcept
+{
+    const auto& dynamics = bank.getDynamics();
+    return dynamics.hasAnyLookahead() || dynamics.isFixedLatencyOn();
+}
+
+template <typename Frame>
+int EqEngine<Frame>::getLookaheadLatency() const noexcept
+{
+    return isLookaheadInForce() ? lookaheadSamples / getOversamplingFactor() : 0;
+}
+
+template <typename Frame>
+void EqEngine<Frame>::reset()
+{
+    bank.reset();
+    dryDelay.clear();
+    analyser.reset();
+    analyserSlope.reset();
+    oversampler.reset();
+    outputStage.reset();
+    roundingDelay.clear();
+    lookaheadInputDelay.clear();
+}
+
+//==============================================================================
+template <typename Frame>
+void EqEngine<Frame>::setBandMode (int band, const BandMode& mode) noexcept
+{
+    const bool wasInForce = isLookaheadInForce();
+    bank.setBandMode (band, mode);
+    markCurvesChanged (true);
+    followLookaheadState (wasInForce);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setFixedLatency (bool on) noexcept
+{
+    const bool wasInForce = isLookaheadInForce();
+    bank.getDynamics().setFixedLatency (on);
+    followLookaheadState (wasInForce);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::followLookaheadState (bool wasInForce) noexcept
+{
+    const bool inForce = isLookaheadInForce();
+
+    if (inForce == wasInForce)
+        return;
+
+    dryDelay.setLength (0.0, 0.0, dryDelayLength(), Frame {});
+
+    // The rounding delay stood still while the lookahead was out of force: start it clean.
+    if (inForce && roundingDelayActive)
+        roundingDelay.clear();
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setBypass (bool on) noexcept
+{
+    if (on && ! bypass)
+        outputStage.freezeBypassGains();
+
+    bypass = on;
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setDelta (bool on) noexcept
+{
+    delta = on;
+    bank.setDelta (on);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setSlopeOn (bool on) noexcept
+{
+    slopeOn = on;
+    bank.getDynamics().setSlopeOn (on);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::setLearnCapture (bool on) noexcept
+{
+    learnCapture = on;
+    analyser.setAccumulate (on);
+}
+
+template <typename Frame>
+std::vector<float> EqEngine<Frame>::getLearnCapture() const
+{
+    std::vector<float> capture (learnCaptureBuffer.size(), 0.0f);
+
+    if (learnFrameCount > 0)
+    {
+        const float scale = 1.0f / (float) learnFrameCount;
+
+        for (size_t i = 0; i < capture.size(); ++i)
+            capture[i] = learnCaptureBuffer[i] * scale;
+    }
+
+    return capture;
+}
+
+template <typename Frame>
+void EqEngine<Frame>::clearLearnCapture() noexcept
+{
+    std::fill (learnCaptureBuffer.begin(), learnCaptureBuffer.end(), 0.0f);
+    learnFrameCount = 0;
+}
+
+//==============================================================================
+template <typename Frame>
+void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
+                                    bool externalSidechain) noexcept
+{
+    const int n = block.usedFrames();
+    block.count = n;
+    sidechainBlock.count = n;
+
+    silenceIfNotSane (block);
+    silenceIfNotSane (sidechainBlock);
+
+    feedAnalyser (block, sidechainBlock, analyserSource, externalSidechain);
+
+    if (outputStage.isFullyBypassed (bypass || hostBypass))
+    {
+        dryDelay.process (block.frames, block.frames, n);
+        block.scale (outputStage.bypassedGain());
+        return;
+    }
+
+    if (qualityMode == QualityMode::eco)
+        bank.processCutPreFilter (block);
+
+    Block dry = block;
+    dryDelay.process (dry.frames, dry.frames, n);
+
+    if (getOversamplingFactor() == 1)
+    {
+        processBankWithLookahead (block, externalSidechain ? sidechainBlock : block);
+    }
+    else
+    {
+        processOversampled (block, sidechainBlock, externalSidechain);
+        block.add (dry);
+    }
+
+    applyOutputStage (dry, block, hostBypass);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource,
+                                    bool externalSidechain) noexcept
+{
+    const int n = block.count;
+
+    if (learnCapture)
+    {
+        pushToAnalyser (analyser, block);
+        analyser.advance (n);
+        learnCaptureRan = true;
+
+        if (analyser.takeFrameCompleted())
+            captureLearnFrame();
+
+        return;
+    }
+
+    const bool tilted = slopeOn
+                     && (analyserSource == AnalyserMode::sidechain
+                         || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
+
+    if (analyserSource == AnalyserMode::input || analyserSource == AnalyserMode::output
+        || analyserSource == AnalyserMode::sidechain)
+    {
+        Block feed = analyserSource == AnalyserMode::sidechain && externalSidechain ? sidechainBlock : block;
+
+        if (tilted)
+            analyserSlope.process (feed);
+
+        pushToAnalyser (analyser, feed);
+        analyser.advance (n);
+    }
+}
+
+template <typename Frame>
+void EqEngine<Frame>::captureLearnFrame() noexcept
+{
+    const size_t frameSize = (size_t) analyser.getFftSize();
+
+    for (int channel = 0; channel < (isStereo ? 2 : 1); ++channel)
+    {
+        const float* frame = analyser.getNewestFrame (channel);
+        const size_t offset = (size_t) channel * frameSize;
+
+        if (frame == nullptr || offset + frameSize > learnCaptureBuffer.size())
+            return;
+
+        for (size_t k = 0; k < frameSize; ++k)
+            learnCaptureBuffer[offset + k] += frame[k];
+    }
+
+    ++learnFrameCount;
+}
+
+template <typename Frame>
+void EqEngine<Frame>::processBankWithLookahead (Block& block, const Block& sidechain) noexcept
+{
+    bank.processBlock (block, sidechain);
+
+    if (roundingDelayActive && isLookaheadInForce())
+        roundingDelay.process (block.frames, block.frames, block.count);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBlock, bool externalSidechain) noexcept
+{
+    const int n = block.count;
+    const int factor = getOversamplingFactor();
+
+    // A linear, time-invariant bank needs no interpolation before it: the decimator filters the
+    // images away. The "Precise" and "Insane" qualities interpolate anyway.
+    const bool zeroStuffed = factor < 8 && ! bank.hasDynamicBands() && ! isFullQuality (qualityMode);
+
+    oversampler.upsample (block.frames, upsampled, n, zeroStuffed);
+
+    if (externalSidechain)
+        oversampler.upsampleSidechain (sidechainBlock.frames, upsampledSidechain, n);
+
+    const bool inForce = isLookaheadInForce();
+    Block chunk, sidechainChunk;
+    chunk.count = sidechainChunk.count = n;
+
+    // The bank runs in chunks of the base block length; what leaves the chunk is the bank's
+    // change to the (equally delayed) upsampled input, which is all that is decimated.
+    for (int c = 0; c < factor; ++c)
+    {
+        Frame* input = upsampled + c * n;
+        std::copy_n (input, n, chunk.frames);
+
+        if (externalSidechain)
+        {
+            std::copy_n (upsampledSidechain + c * n, n, sidechainChunk.frames);
+            processBankWithLookahead (chunk, sidechainChunk);
+        }
+        else
+        {
+            processBankWithLookahead (chunk, chunk);
+        }
+
+        if (inForce)
+            lookaheadInputDelay.process (input, input, n);
+
+        for (int i = 0; i < n; ++i)
+            input[i] = chunk[i] - input[i];
+    }
+
+    oversampler.decimate (upsampled, block.frames, n);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept
+{
+    // Saturation belongs to the "Musical" sound of the "Precise" and "Insane" qualities.
+    const bool saturate = isFullQuality (qualityMode) && ! bank.isSurgical();
+    outputStage.process (dry, block, bypass || hostBypass, delta || solo, saturate);
+}
+
+template class EqEngine<MonoFrame>;
+template class EqEngine<StereoFrame>;

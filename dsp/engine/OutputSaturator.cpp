@@ -1,0 +1,105 @@
+#include "dsp/engine/OutputSaturator.h"
+
+#include "dsp/core/LevelMaths.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// tanh (1) and the slope of the straight lines that continue the curve beyond +-1.
+constexpr double kneeValue = 0.7615941559574054;
+constexpr double outerSlope = 0.4199743416363573;
+
+const double headroom = decibelsToGain (-18.0);
+
+// The [7/6] Pade form of tanh within +-1, straight lines outside.
+double shape (double y) noexcept
+{
+    if (y > 1.0)
+        return kneeValue + outerSlope * (y - 1.0);
+
+    if (y < -1.0)
+        return -kneeValue + outerSlope * (y + 1.0);
+
+    const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+}
+
+// Both lanes at once: every piece is computed and each lane takes its own, so that a lane's value
+// is exactly the one shape() gives.
+StereoFrame shape (StereoFrame y) noexcept
+{
+    const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    const StereoFrame inner = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
+    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
+    return y > 1.0 ? above : (y < -1.0 ? below : inner);
+}
+
+// The slope from the curve's value, as tanh' = 1 - tanh^2 (outer lines: their own slope).
+double slope (double y, double shaped) noexcept
+{
+    return std::abs (y) > 1.0 ? outerSlope : 1.0 - shaped * shaped;
+}
+
+StereoFrame slope (StereoFrame y, StereoFrame shaped) noexcept
+{
+    return (y > 1.0) | (y < -1.0) ? broadcastFrame<StereoFrame> (outerSlope) : 1.0 - shaped * shaped;
+}
+
+// Solves y + a (s (y) - s (y[-1])) = u with a fixed three Newton steps from the last solution; a
+// fourth step refines the state the next sample starts from.
+template <typename Value>
+Value solve (Value x, Value a, Value w, Value& shapedPrevious, Value& statePrevious) noexcept
+{
+    const Value u = x / headroom;
+    Value y = statePrevious;
+
+    for (int step = 0; step < 3; ++step)
+    {
+        const Value s = shape (y);
+        y -= (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope (y, s));
+    }
+
+    const Value v = shape (y);
+    const Value output = (v - shapedPrevious) * w * headroom;
+
+    statePrevious = y - (y + a * (v - shapedPrevious) - u) / (1.0 + a * slope (y, v));
+    shapedPrevious = v;
+    return output;
+}
+} // namespace
+
+void OutputSaturator::design (double normalisedFrequency) noexcept
+{
+    setCorner (normalisedFrequency);
+    reset();
+}
+
+void OutputSaturator::setCorner (double normalisedFrequency) noexcept
+{
+    a = 0.5 / std::tan (pi * normalisedFrequency);
+    w = a + 0.5;
+}
+
+double OutputSaturator::process (double x) noexcept
+{
+    return solve (x, a, w, shapedPrevious, statePrevious);
+}
+
+void OutputSaturator::processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames, int count) noexcept
+{
+    const StereoFrame a { left.a, right.a }, w { left.w, right.w };
+    StereoFrame shapedPrevious { left.shapedPrevious, right.shapedPrevious };
+    StereoFrame statePrevious { left.statePrevious, right.statePrevious };
+
+    for (int i = 0; i < count; ++i)
+        frames[i] = solve (frames[i], a, w, shapedPrevious, statePrevious);
+
+    left.shapedPrevious = shapedPrevious[0];
+    right.shapedPrevious = shapedPrevious[1];
+    left.statePrevious = statePrevious[0];
+    right.statePrevious = statePrevious[1];
+}

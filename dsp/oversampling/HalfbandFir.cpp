@@ -1,0 +1,286 @@
+#include "dsp/oversampling/HalfbandFir.h"
+
+#include "dsp/core/DotProduct.h"
+#include "dsp/core/LevelMaths.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+// Taps are padded to a multiple of 8; the dot products read in steps of 8 (mono) or 4 (stereo).
+constexpr int tapTableStep = 8;
+
+template <typename Frame>
+constexpr int dotProductStep = 8;
+
+template <>
+constexpr int dotProductStep<StereoFrame> = 4;
+
+constexpr int roundUp (int value, int step) noexcept { return (value + step - 1) / step * step; }
+
+// Packed-table size of an N-tap halfband stage: the taps at odd distance from the centre.
+constexpr int offCentreCount (int tapCount) noexcept
+{
+    return (tapCount & 2) != 0 ? (tapCount >> 1) + 1 : tapCount >> 1;
+}
+
+// The off-centre taps are symmetric, so each multiplies the sum of two frames.
+MonoFrame dotTaps (const MonoFrame* halfTaps, const MonoFrame* frames, int count) noexcept
+{
+    return symmetricDotProduct (halfTaps, frames, count);
+}
+
+StereoFrame dotTaps (const StereoFrame* halfTaps, const StereoFrame* frames, int count) noexcept
+{
+    return symmetricDotProductFrames (frames, halfTaps, count);
+}
+} // namespace
+
+std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor)
+{
+    std::vector<double> taps ((size_t) std::max (tapCount, 0));
+    const int centre = (tapCount - 1) / 2;
+    const double spacing = rateDivisor / 2.0;
+
+    for (int i = 0; i < tapCount; ++i)
+    {
+        const double t = (i - centre) / spacing;
+        double value = 1.0;
+
+        if (t != 0.0)
+            value = std::floor (t) == t ? 0.0 : std::sin (pi * t) / (pi * t);
+
+        const double position = tapCount > 1 ? (double) i / (double) (tapCount - 1) : 0.5;
+        taps[(size_t) i] = value * windowValue (position, 2);
+    }
+
+    double sum = 0.0;
+
+    for (double tap : taps)
+        sum += tap;
+
+    for (double& tap : taps)
+        tap /= sum;
+
+    return taps;
+}
+
+template <typename Frame>
+void FirHistory<Frame>::allocate (int newLength, int readSpan)
+{
+    length = newLength;
+
+    // The newest frame can sit at n - 1, and a dot product reads readSpan frames from there.
+    const int dataFrames = std::max (2 * length, length - 1 + readSpan);
+    buffer.allocate ((size_t) roundUp (maximumBlock + dataFrames, dotProductStep<Frame>));
+    reset();
+}
+
+template <typename Frame>
+void FirHistory<Frame>::reset() noexcept
+{
+    std::fill_n (data(), 2 * length, Frame {});
+    writeIndex = length;
+}
+
+template <typename Frame>
+const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
+{
+    assert (count <= maximumBlock);
+    Frame* position = data() + writeIndex;
+
+    for (int j = 0; j < count; ++j)
+        position[-1 - j] = frames[j];
+
+    return position;
+}
+
+template <typename Frame>
+void FirHistory<Frame>::commit (int count) noexcept
+{
+    if (writeIndex < count)
+    {
+        const Frame* newest = data() + writeIndex - count;
+        std::copy_n (newest, length, data() + length);
+        writeIndex = length;
+    }
+    else
+    {
+        writeIndex -= count;
+    }
+}
+
+template <typename Frame>
+HalfbandFir<Frame>::HalfbandFir (int tapCount, double stageGain)
+    : offCentreTapCount (offCentreCount (tapCount)), gain (stageGain)
+{
+    const auto designed = designHalfbandLowpass (tapCount, 4);
+    const int centre = (tapCount - 1) / 2;
+
+    centreTap = designed[(size_t) centre] * gain;
+    offCentreTaps.allocate ((size_t) roundUp (offCentreTapCount, tapTableStep));
+
+    int packed = 0;
+
+    for (int i = 0; i < tapCount; ++i)
+        if (((i - centre) & 1) != 0)
+            offCentreTaps[(size_t) packed++] = designed[(size_t) i] * gain;
+
+    assert (packed == offCentreTapCount);
+
+    // The taps are symmetric about the centre (to rounding), and M is even for every odd N.
+    assert (offCentreTapCount % 2 == 0);
+    firstHalfTaps.allocate ((size_t) offCentreTapCount / 2);
+
+    for (int k = 0; k < offCentreTapCount / 2; ++k)
+        firstHalfTaps[(size_t) k] = broadcastFrame<Frame> (offCentreTaps[(size_t) k]);
+
+    history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>));
+}
+
+template <typename Frame>
+Frame HalfbandFir<Frame>::offCentreOutput (const Frame* window) const noexcept
+{
+    return dotTaps (firstHalfTaps.data(), window, offCentreTapCount);
+}
+
+template <typename Frame>
+template <typename Kernel>
+void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kernel) noexcept
+{
+    const Frame* position = history.store (input, count);
+
+    for (int j = 0; j < count; ++j)
+        kernel (j, position - 1 - j);
+
+    history.commit (count);
+}
+
+template <typename Frame>
+void HalfbandFir<Frame>::upsample (const Frame* input, Frame* output, int count) noexcept
+{
+    const int centreOffset = history.getLength() >> 1;
+
+    for (int done = 0; done < count; done += FirHistory<Frame>::maximumBlock)
+    {
+        const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
+        Frame* out = output + 2 * done;
+
+        runBlock (input + done, block, [&] (int j, const Frame* window) {
+            out[2 * j] = centreTap * window[centreOffset];
+            out[2 * j + 1] = offCentreOutput (window);
+        });
+    }
+}
+
+template <typename Frame>
+void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output, int count) noexcept
+{
+    const int centreOffset = history.getLength() >> 1;
+    const double scale = gain;
+
+    for (int done = 0; done < count; done += FirHistory<Frame>::maximumBlock)
+    {
+        const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
+        Frame* out = output + 2 * done;
+
+        runBlock (input + done, block, [&] (int j, const Frame* window) {
+            out[2 * j] = scale * window[centreOffset];
+            out[2 * j + 1] = Frame {};
+        });
+    }
+}
+
+template <typename Frame>
+HalfbandDecimator<Frame>::HalfbandDecimator (int taps) : HalfbandFir<Frame> (taps, 1.0)
+{
+    centreDelay.setLength (0.0, 0.0, ((this->offCentreTapCount + 1) >> 1) - 1, Frame {});
+}
+
+template <typename Frame>
+void HalfbandDecimator<Frame>::decimate (const Frame* input, Frame* output, int count) noexcept
+{
+    constexpr int maximumBlock = FirHistory<Frame>::maximumBlock;
+
+    for (int done = 0; done < count; done += maximumBlock)
+    {
+        const int block = std::min (maximumBlock, count - done);
+        const Frame* in = input + 2 * done;
+        Frame* out = output + done;
+
+        // Split first, so that the output may overwrite the input.
+        Frame centrePhase[maximumBlock], offCentrePhase[maximumBlock];
+
+        for (int i = 0; i < block; ++i)
+        {
+            centrePhase[i] = in[2 * i];
+            offCentrePhase[i] = in[2 * i + 1];
+        }
+
+        centreDelay.process (centrePhase, centrePhase, block);
+        const double centre = this->centreTap;
+
+        this->runBlock (offCentrePhase, block, [&] (int i, const Frame* window) {
+            out[i] = this->offCentreOutput (window) + centre * centrePhase[i];
+        });
+    }
+}
+
+template <typename Frame>
+void HalfbandDecimator<Frame>::reset() noexcept
+{
+    HalfbandFir<Frame>::reset();
+    centreDelay.clear();
+}
+
+template <typename Frame>
+HalfbandFirPair<Frame>::HalfbandFirPair (int tapCountA, int tapCountB) : stageA (tapCountA), stageB (tapCountB)
+{
+}
+
+template <typename Frame>
+void HalfbandFirPair<Frame>::decimate (const Frame* input, Frame* output, int count) noexcept
+{
+    constexpr int chunk = 16;
+
+    // The middle-rate sequence: the carry, then B's outputs.
+    Frame middle[2 * chunk + 1];
+    int done = 0;
+
+    for (; done + chunk <= count; done += chunk)
+    {
+        middle[0] = carry;
+        stageB.decimate (input + 4 * done, middle + 1, 2 * chunk);
+        carry = middle[2 * chunk];
+        stageA.decimate (middle, output + done, chunk);
+    }
+
+    for (; done < count; ++done)
+    {
+        middle[0] = carry;
+        stageB.decimate (input + 4 * done, middle + 1, 2);
+        carry = middle[2];
+        stageA.decimate (middle, output + done, 1);
+    }
+}
+
+template <typename Frame>
+void HalfbandFirPair<Frame>::reset() noexcept
+{
+    stageA.reset();
+    stageB.reset();
+    carry = Frame {};
+}
+
+template class FirHistory<MonoFrame>;
+template class FirHistory<StereoFrame>;
+template class HalfbandFir<MonoFrame>;
+template class HalfbandFir<StereoFrame>;
+template class HalfbandDecimator<MonoFrame>;
+template class HalfbandDecimator<StereoFrame>;
+template class HalfbandFirPair<MonoFrame>;
+template class HalfbandFirPair<StereoFrame>;

@@ -1,0 +1,181 @@
+#include "params/settings/ProcessSettings.h"
+
+#include "params/settings/AppDataPath.h"
+#include "params/settings/XmlFiles.h"
+
+bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section,
+                         const juce::String& key, juce::String& out)
+{
+    const auto* element = findChildElement (root, section);
+
+    if (element == nullptr || ! element->hasAttribute (key))
+        return false;
+
+    out = element->getStringAttribute (key);
+    return true;
+}
+
+bool writeSettingToXml (juce::XmlElement& root, const juce::String& section,
+                        const juce::String& key, const juce::String& value)
+{
+    if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
+        return false;
+
+    auto* element = findChildElement (root, section);
+
+    if (element == nullptr)
+        element = root.createNewChildElement (section);
+
+    element->setAttribute (key, value);
+    return true;
+}
+
+//==============================================================================
+ProcessSettings& ProcessSettings::shared()
+{
+    static ProcessSettings settings;
+    return settings;
+}
+
+void releaseSettingsDocument()
+{
+    ProcessSettings::shared().releaseSettingsDocument();
+}
+
+bool ProcessSettings::loadSettingsDocument (const juce::String& fileName, juce::String& fullPath,
+                                            FileVersion* loadedVersion)
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+    const platform::ScopedLock fileLock (presetFileLock);
+
+    const juce::File folder (makeAppDataPath ({}));
+
+    if (! folder.isDirectory())
+        folder.createDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    fullPath = makeAppDataPath (fileName);
+    auto content = readXmlFile (fullPath.isNotEmpty() ? juce::File (fullPath) : juce::File());
+
+    if (loadedVersion != nullptr)
+        *loadedVersion = content.version;
+
+    if (content.status == XmlFileContent::Status::missing)
+    {
+        settingsDocument = std::make_unique<juce::XmlElement> (rootName);
+        return true;
+    }
+
+    settingsDocument = std::move (content.root);
+    return settingsDocument != nullptr && tagNameMatches (*settingsDocument, rootName);
+}
+
+void ProcessSettings::reloadSettingsIfChanged (const juce::String& fileName, juce::String& filePath)
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+
+    if (settingsDocument != nullptr && filePath.isNotEmpty())
+    {
+        const juce::File file (filePath);
+
+        if (file.existsAsFile() && ! settingsFileVersionSeen.differsFromDisk (file))
+            return;
+    }
+
+    const platform::ScopedLock fileLock (presetFileLock);
+    FileVersion loaded;
+
+    if (loadSettingsDocument (fileName, filePath, &loaded))
+    {
+        settingsFileVersionSeen = loaded;
+        ++settingsChangeCounter;
+    }
+}
+
+void ProcessSettings::releaseSettingsDocument()
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+    settingsDocument.reset();
+}
+
+//==============================================================================
+bool ProcessSettings::getSetting (const juce::String& fileName, juce::String& filePath,
+                                  const juce::String& section, const juce::String& key, juce::String& out)
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+
+    if (settingsDocument == nullptr)
+        reloadSettingsIfChanged (fileName, filePath);
+
+    return settingsDocument != nullptr && readSettingFromXml (*settingsDocument, section, key, out);
+}
+
+bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& filePath,
+                                  const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+    juce::String stored;
+
+    if (settingsDocument != nullptr && readSettingFromXml (*settingsDocument, section, key, stored)
+        && stored == value)
+        return true;
+
+    const platform::ScopedLock fileLock (presetFileLock);
+    reloadSettingsIfChanged (fileName, filePath);
+
+    if (settingsDocument == nullptr)
+        return false;
+
+    auto updated = std::make_unique<juce::XmlElement> (*settingsDocument);
+
+    if (! writeSettingToXml (*updated, section, key, value))
+        return false;
+
+    return commit (std::move (updated), filePath);
+}
+
+bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juce::String& fileName,
+                                          juce::String& filePath)
+{
+    const platform::ScopedLock documentLock (settingsDocumentLock);
+    const platform::ScopedLock fileLock (presetFileLock);
+    reloadSettingsIfChanged (fileName, filePath);
+
+    if (settingsDocument == nullptr)
+        return false;
+
+    const auto* stored = findChildElement (*settingsDocument, rulerSection);
+    std::unique_ptr<juce::XmlElement> updated;
+
+    for (int i = 0; i < parameters.getNumParameters(); ++i)
+    {
+        const auto& parameter = parameters.getParameter (i);
+
+        if (parameter.getRulerValues().isEmpty())
+            continue;
+
+        if (stored != nullptr
+            && (stored->hasAttribute (parameter.getId())
+                || (parameter.hasShortId() && stored->hasAttribute (parameter.getShortId()))))
+            continue;
+
+        if (updated == nullptr)
+            updated = std::make_unique<juce::XmlElement> (*settingsDocument);
+
+        writeSettingToXml (*updated, rulerSection, parameter.getId(), parameter.getRulerText());
+    }
+
+    return updated == nullptr || commit (std::move (updated), filePath);
+}
+
+bool ProcessSettings::commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath)
+{
+    if (filePath.isEmpty() || ! writeXmlFile (*updated, juce::File (filePath)))
+        return false;
+
+    settingsDocument = std::move (updated);
+    ++settingsChangeCounter;
+    return true;
+}

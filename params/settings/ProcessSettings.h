@@ -1,0 +1,111 @@
+#pragma once
+
+#include "params/model/ParamList.h"
+#include "params/settings/FileVersion.h"
+#include "platform/CriticalSection.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+// Settings are attributes of section elements under the document's root: a section is the
+// first child element whose tag name equals it in any letter case, a key an attribute of
+// exactly that name.
+
+// False, with out unchanged, when the section or the key is missing.
+bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section,
+                         const juce::String& key, juce::String& out);
+
+// Sets the attribute, appending the section's element at the end of the root when there is
+// none; an existing attribute keeps its place. False, with nothing changed, when the section
+// or the key is no XML name (the document could not be written out and read back).
+bool writeSettingToXml (juce::XmlElement& root, const juce::String& section,
+                        const juce::String& key, const juce::String& value);
+
+// The product's settings file ("KZV Vesk ZQ.conf": settings by section and key, and the user
+// presets) as one process holds it: one in-memory copy of the document shared by every
+// instance, its two locks and the counter that tells editors the settings changed. Other
+// processes, and the other plug-in formats loaded into this one, share it only through the
+// file; they each have their own ProcessSettings. Tests create several to stand in for them.
+//
+// The document is loaded when first needed. Before anything is written, the file is compared
+// with the version last loaded (write time to the nanosecond, size, and content while the
+// write time is too recent to tell) and re-read when it differs, so no writer's settings or
+// presets are lost to another's stale copy. Reading a setting never re-reads a loaded
+// document.
+//
+// Locks, always taken in this order: the state controller's lock, settingsDocumentLock,
+// presetFileLock. presetFileLock guards the file itself: every read and write of it, the
+// preset operations of ParamManager included, holds it.
+class ProcessSettings
+{
+public:
+    ProcessSettings() = default;
+
+    // The one every instance of this process uses.
+    static ProcessSettings& shared();
+
+    platform::CriticalSection& getSettingsDocumentLock() noexcept { return settingsDocumentLock; }
+    platform::CriticalSection& getPresetFileLock() noexcept { return presetFileLock; }
+
+    // The state controller's operations, for its file name and the full path it keeps (which
+    // every load rewrites).
+
+    // Loads the document when none is loaded; false when there is none then, or the setting
+    // is missing.
+    bool getSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
+                     const juce::String& key, juce::String& out);
+
+    // Stores the setting in the document and the file, after re-reading a file that changed.
+    // A value equal to the one held writes nothing. True when the file holds the value
+    // afterwards; false when there is no document (a damaged file is never written over), the
+    // names are no XML names or the write failed, and then the document is unchanged.
+    bool setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
+                     const juce::String& key, const juce::String& value);
+
+    // Re-reads the file under presetFileLock when no document is loaded, the file is missing or
+    // it differs from the version last loaded. A successful load bumps the change counter; a
+    // failed one changes neither, so the next check loads again. Takes settingsDocumentLock
+    // (the operations above call it with the lock held).
+    void reloadSettingsIfChanged (const juce::String& fileName, juce::String& filePath);
+
+    // Writes the ruler text of every parameter that has ruler values and no entry in section
+    // "snap" yet (under its id or its short id) under its id. False when an addition could
+    // not be written.
+    bool storeRulerSettings (const ParamList& parameters, const juce::String& fileName, juce::String& filePath);
+
+    // Reads the file into the document (a missing file gives an empty root "Kestrune"; one
+    // that does not parse, no document) and sets fullPath. True only for a document whose root
+    // is "Kestrune"; a foreign root becomes the document all the same. False, changing
+    // nothing, when the maker folder cannot be created. Takes both locks.
+    bool loadSettingsDocument (const juce::String& fileName, juce::String& fullPath,
+                               FileVersion* loadedVersion = nullptr);
+
+    // Frees the document; the next operation that needs it loads it again. The version seen
+    // and the change counter carry on.
+    void releaseSettingsDocument();
+
+    // Bumped after every successful load and every write of the document. Read by every
+    // editor's frame tick without a lock.
+    int getChangeCounter() const noexcept { return settingsChangeCounter.load(); }
+
+    static constexpr const char* rootName = "Kestrune";
+    static constexpr const char* rulerSection = "snap";
+
+private:
+    // Writes the updated document and, on success, makes it the document.
+    bool commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath);
+
+    platform::CriticalSection settingsDocumentLock;
+    platform::CriticalSection presetFileLock;
+    std::unique_ptr<juce::XmlElement> settingsDocument;
+    FileVersion settingsFileVersionSeen;
+    std::atomic<int> settingsChangeCounter { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (ProcessSettings)
+};
+
+// Releases the process-wide document; the processor calls it when the last instance of the
+// process goes.
+void releaseSettingsDocument();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "params/settings/FileVersion.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// The one text format of every XML file the system writes: the default header declaring
+// UTF-8, attribute lists wrapped only beyond 255 columns, CR LF line ends.
+const juce::XmlElement::TextFormat& xmlTextFormat();
+
+// Element names of the system's documents match whatever their letter case. (JUCE's
+// hasTagName matches so too, but asserts when only the case differs.)
+bool tagNameMatches (const juce::XmlElement& element, juce::StringRef name);
+
+// The first child element with that name, in any letter case; nullptr when there is none.
+juce::XmlElement* findChildElement (const juce::XmlElement& parent, juce::StringRef name);
+
+// A file read as an XML document.
+struct XmlFileContent
+{
+    enum class Status
+    {
+        missing,     // no file at the path (or its attributes cannot be read)
+        unreadable,  // it exists, but its content cannot be read
+        damaged,     // it was read, but is not a well-formed document (truncated, empty, corrupt)
+        parsed
+    };
+
+    Status status = Status::missing;
+    std::unique_ptr<juce::XmlElement> root;
+    FileVersion version; // the file as it was read
+};
+
+XmlFileContent readXmlFile (const juce::File& file);
+
+// Writes the document with xmlTextFormat through a temporary file in the same folder, flushed
+// to the disk and then renamed over the file, so the file is either the old or the new
+// document, never a truncated one. False when anything failed (the file is then unchanged).
+// On success, writtenVersion (when given) becomes the version just written.
+bool writeXmlFile (const juce::XmlElement& document, const juce::File& file,
+                   FileVersion* writtenVersion = nullptr);
+
+// Reads a document so that it can be changed and written back: an intact document as it
+// stands; in place of a missing one, or of a damaged one (which is set aside first, never
+// written over), a new empty root named rootName. With requireRoot, a document whose root has
+// another name counts as damaged. Nothing when the folder cannot be made, the file cannot be
+// read or a damaged file cannot be moved aside.
+std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
+                                                        bool requireRoot);
+
+// Renames a damaged file aside (to "<name>.damaged", numbered when that exists) so that a
+// new document can take its place without destroying what the old one still holds. False
+// when it could not be moved.
+bool setAsideDamagedFile (const juce::File& file);

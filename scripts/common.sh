@@ -1,0 +1,16 @@
+# Sourced by the build and test commands: where the checkout and its build tree are, and the
+# steps every command starts with.
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${KZV_BUILD_DIR:-$root/build}"
+
+# Lets ccache share objects between checkouts in different folders.
+export CCACHE_BASEDIR="$root"
+
+# Installs what is missing, configures the build tree (arguments go to CMake) and builds
+# every target.
+build_everything() {
+    "$root/scripts/install-deps.sh"
+    KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "$@"
+    cmake --build "$build" --parallel "$(nproc)"
+}

@@ -1,0 +1,182 @@
+#include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/BelowThresholdCurve.h"
+#include "tests/dsp/dynamics/CurveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double infinite = -1.0;
+
+BelowThresholdCurve makeCurve (double ratio, bool floor)
+{
+    return ratio == infinite ? BelowThresholdCurve (1.0, true, floor) : BelowThresholdCurve (1.0 / ratio, false, floor);
+}
+
+double gainDecibelsAt (const BelowThresholdCurve& curve, double levelDecibels, double inverseThreshold = 1.0)
+{
+    return gainToDecibels (curve.gain (decibelsToGain (levelDecibels) / inverseThreshold, inverseThreshold));
+}
+} // namespace
+
+TEST (BelowThresholdCurve, PublishedCurvePoints)
+{
+    const struct
+    {
+        double ratio; // `infinite` for an infinite ratio
+        bool floor;
+        double levelDecibels;
+        double expectedDecibels;
+    } cases[] = {
+        { 2.0, false, -6.0, -6.0 },
+        { 2.0, false, 0.0, -0.06 },
+        { 2.0, false, 0.6, 0.0 },
+        { 2.0, true, -6.0, -4.06 },
+        { 1.0, true, -40.0, 0.38 },
+        { 1.0, true, -20.0, 0.38 },
+        { 1.0, true, 0.0, 0.38 },
+        { 1.0, true, 30.0, 0.38 },
+        { 0.5, false, -40.0, 12.0 },
+        { 0.5, false, -80.0, 12.0 },
+        { 0.5, false, -12.0, 6.0 },
+        { 0.5, false, 0.6, 0.0 },
+        { 0.5, true, -60.0, 12.0 },
+        { infinite, true, -1.6, -12.0 },
+        { infinite, true, -60.0, -12.0 },
+        { infinite, false, 1.3, 0.0 },
+        { 10.0, false, -1.0, -9.0 },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto curve = makeCurve (c.ratio, c.floor);
+
+        for (double inverseThreshold : { 1.0, 10.0, 0.125 })
+            EXPECT_NEAR (gainDecibelsAt (curve, c.levelDecibels, inverseThreshold), c.expectedDecibels, 0.005)
+                << "ratio " << c.ratio << (c.floor ? " floored" : "") << " at " << c.levelDecibels << " dB";
+    }
+}
+
+TEST (BelowThresholdCurve, UnityFromTheTopKneeEndOn)
+{
+    const auto expander = makeCurve (2.0, false);
+    const auto upward = makeCurve (0.5, false);
+    const auto gate = makeCurve (infinite, false);
+    EXPECT_NEAR (gainToDecibels (expander.topKneeEnd), 0.59, 0.005);
+    EXPECT_NEAR (gainToDecibels (upward.topKneeEnd), 0.58, 0.005);
+    EXPECT_NEAR (gainToDecibels (2.0 - decibelsToGain (-1.5)), 1.28, 0.005);
+
+    for (double a = 1.0; a < 1000.0; a *= 1.01)
+    {
+        if (a >= expander.topKneeEnd)
+        {
+            EXPECT_EQ (expander.gain (a, 1.0), 1.0) << a;
+        }
+
+        if (a >= upward.topKneeEnd)
+        {
+            EXPECT_EQ (upward.gain (a, 1.0), 1.0) << a;
+        }
+
+        if (a >= 2.0 - decibelsToGain (-1.5))
+        {
+            EXPECT_EQ (gate.gain (a, 1.0), 1.0) << a;
+        }
+    }
+}
+
+TEST (BelowThresholdCurve, GateClosesBelowItsKnee)
+{
+    const auto gate = makeCurve (infinite, false);
+
+    for (double db = -120.0; db < -1.5; db += 0.5)
+        EXPECT_EQ (gate.gain (decibelsToGain (db), 1.0), 0.0) << db;
+
+    EXPECT_EQ (gate.gain (0.0, 1.0), 0.0);
+}
+
+TEST (BelowThresholdCurve, ExpansionFallsFasterThanThePowerLawNearSilence)
+{
+    const auto curve = makeCurve (2.0, false);
+    EXPECT_EQ (curve.gain (0.0, 1.0), 0.0);
+
+    for (double db = -41.0; db > -100.0; db -= 3.0)
+    {
+        const double a = decibelsToGain (db);
+        EXPECT_LT (curve.gain (a, 1.0), a) << db;
+        EXPECT_GE (curve.gain (a, 1.0), 0.0) << db;
+    }
+}
+
+TEST (BelowThresholdCurve, FloorLiftsTheGainSmoothly)
+{
+    const auto floored = makeCurve (2.0, true);
+    double lowest = 1.0;
+
+    for (double level : curvetest::levelSweep())
+        lowest = std::fmin (lowest, floored.gain (level, 1.0));
+
+    EXPECT_GE (gainToDecibels (lowest), -6.03);
+    EXPECT_NEAR (gainToDecibels (floored.gain (0.0, 1.0)), -6.0, 1e-12);
+
+    const struct
+    {
+        double ratio;
+        double floorDecibels;
+    } floors[] = { { 1.0, -3.42 }, { 2.0, -6.0 }, { 10.0, -12.0 }, { infinite, -12.0 } };
+
+    for (auto& f : floors)
+        EXPECT_NEAR (gainToDecibels (makeCurve (f.ratio, true).floorGain), f.floorDecibels, 0.005) << f.ratio;
+
+    // Upward compression has no floor.
+    EXPECT_EQ (makeCurve (0.5, true).floorGain, 0.0);
+}
+
+TEST (BelowThresholdCurve, EveryCurveIsSmoothAtItsJoins)
+{
+    for (double ratio : { 0.5, 0.6, 0.75, 0.9, 0.99, 1.0, 1.1, 1.5, 2.0, 3.7, 10.0, 10.9, infinite })
+    {
+        for (bool floor : { false, true })
+        {
+            const auto curve = makeCurve (ratio, floor);
+            const auto gain = [&] (double a) { return curve.gain (a, 1.0); };
+            const double joins[] = { curve.lowEnd, curve.topKneeStart, curve.topKneeEnd, 0.5 * curve.floorJoin };
+
+            for (double join : joins)
+            {
+                if (join <= 0.0)
+                    continue;
+
+                // The low pieces sit at -40 dB and below, so the step scales with the join.
+                const double step = 1e-6 * join;
+                const auto check = curvetest::checkJoin (gain, join, step);
+                EXPECT_LT (check.valueJump, 1e-7) << "ratio " << ratio << " at " << join;
+                EXPECT_LT (check.slopeJump * join, 1e-3) << "ratio " << ratio << " at " << join;
+            }
+        }
+    }
+}
+
+TEST (BelowThresholdCurve, GainMovesOneWayWithTheLevel)
+{
+    const auto levels = curvetest::levelSweep();
+
+    for (double ratio : { 0.5, 0.7, 0.9, 1.0, 1.2, 2.0, 5.0, 10.9, infinite })
+    {
+        for (bool floor : { false, true })
+        {
+            const auto curve = makeCurve (ratio, floor);
+            const double direction = (ratio != infinite && ratio < 1.0) ? -1.0 : 1.0;
+            double previous = curve.gain (0.0, 1.0);
+
+            for (double level : levels)
+            {
+                const double g = curve.gain (level, 1.0);
+                ASSERT_GE (direction * (g - previous), -1e-12) << "ratio " << ratio << " at " << level;
+                previous = g;
+            }
+        }
+    }
+}

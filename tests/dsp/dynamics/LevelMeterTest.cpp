@@ -1,0 +1,223 @@
+#include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/LevelMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+template <typename Frame>
+SampleBlock<Frame> constantBlock (Frame value, int count = 32)
+{
+    SampleBlock<Frame> block;
+    block.count = count;
+
+    for (int i = 0; i < count; ++i)
+        block[i] = value;
+
+    return block;
+}
+
+constexpr double rate = 48000.0;
+constexpr int blocksPerTimeConstant = 450; // 0.3 s of 32-frame blocks at 48 kHz
+} // namespace
+
+TEST (LevelMeter, FastDecibelsStayCloseToTheExactConversion)
+{
+    EXPECT_NEAR (gainToDecibelsFast (0.0), -100.0, 1e-12);
+    EXPECT_NEAR (gainToDecibelsFast (-1.0), -100.0, 1e-12);
+    EXPECT_EQ (gainToDecibelsFast (2.0), gainToDecibels (2.0));
+    EXPECT_EQ (gainToDecibelsFast (0.05), gainToDecibels (0.05));
+    EXPECT_NEAR (gainToDecibelsFast (1.0), -0.053, 0.0005);
+    EXPECT_NEAR (gainToDecibelsFast (0.1), -19.932, 0.0005);
+    EXPECT_NEAR (gainToDecibelsFast (1.01), -0.003, 0.0005);
+
+    for (double x = 0.1; x <= 1.01; x += 0.0005)
+        EXPECT_NEAR (gainToDecibelsFast (x), 20.0 * std::log10 (x), 0.09) << x;
+}
+
+TEST (LevelMeter, LevelConversionFloorsAtMinus200Decibels)
+{
+    EXPECT_EQ (levelToDecibels (0.0), -200.0);
+    EXPECT_EQ (levelToDecibels (5e-11), -200.0);
+    EXPECT_NEAR (levelToDecibels (-0.5), 20.0 * std::log10 (0.5), 1e-12);
+    EXPECT_NEAR (levelToDecibels (1e-10), -200.0, 1e-9);
+}
+
+TEST (LevelMeter, MetersStartAtTheirRestingValues)
+{
+    EXPECT_EQ (LevelMeter::detectorLevelMeter().getValue(), -200.0);
+    EXPECT_EQ (LevelMeter::gainChangeMeter().getValue(), 0.0);
+}
+
+TEST (LevelMeter, PeakRisesAtOnceAndFallsWithThreeHundredMilliseconds)
+{
+    auto meter = LevelMeter::detectorLevelMeter();
+    meter.prepare (rate);
+    meter.reset();
+    meter.updateBlockLevel (constantBlock (0.5, 1));
+    EXPECT_NEAR (meter.getValue(), 20.0 * std::log10 (0.5), 1e-12);
+
+    // From -6 dB towards -200 dB: 63 % of the way after one time constant.
+    for (int i = 0; i < blocksPerTimeConstant; ++i)
+        meter.updateBlockLevel (constantBlock (0.0));
+
+    const double start = 20.0 * std::log10 (0.5);
+    const double covered = (start - meter.getValue()) / (start + 200.0);
+    EXPECT_NEAR (covered, 1.0 - std::exp (-1.0), 0.01);
+
+    for (int i = 0; i < 20 * blocksPerTimeConstant; ++i)
+        meter.updateBlockLevel (constantBlock (0.0));
+
+    EXPECT_GE (meter.getValue(), -200.0);
+    EXPECT_NEAR (meter.getValue(), -200.0, 1e-3);
+}
+
+TEST (LevelMeter, BlockLevelIsTheMeanOverFramesAndLanes)
+{
+    auto meter = LevelMeter::detectorLevelMeter();
+    meter.prepare (rate);
+
+    SampleBlock<StereoFrame> block;
+    block.count = 4;
+    block[0] = StereoFrame { 0.1, 0.3 };
+    block[1] = StereoFrame { 0.2, 0.4 };
+    block[2] = StereoFrame { 0.3, 0.5 };
+    block[3] = StereoFrame { 0.2, 0.6 };
+    meter.updateBlockLevel (block);
+    EXPECT_NEAR (meter.getValue(), 20.0 * std::log10 (0.325), 1e-12);
+}
+
+TEST (LevelMeter, GainMeterWithRisingOffShowsReductionsAtOnce)
+{
+    auto meter = LevelMeter::gainChangeMeter();
+    meter.prepare (rate);
+    meter.resetGainMeter();
+
+    for (int i = 0; i < 20; ++i)
+        meter.updateGainChange (constantBlock (0.5), false);
+
+    const double reduced = meter.getValue();
+    EXPECT_NEAR (reduced, gainToDecibelsFast (0.5), 1e-9);
+
+    // Back to unity: the reading glides up, 63 % of the way in 0.3 s.
+    for (int i = 0; i < blocksPerTimeConstant; ++i)
+        meter.updateGainChange (constantBlock (1.0), false);
+
+    const double settled = gainToDecibelsFast (1.0);
+    EXPECT_NEAR ((meter.getValue() - reduced) / (settled - reduced), 1.0 - std::exp (-1.0), 0.01);
+
+    for (int i = 0; i < 20 * blocksPerTimeConstant; ++i)
+        meter.updateGainChange (constantBlock (1.0), false);
+
+    EXPECT_NEAR (meter.getValue(), -0.053, 0.0005);
+}
+
+TEST (LevelMeter, GainMeterWithRisingOnShowsBoostsAtOnce)
+{
+    auto meter = LevelMeter::gainChangeMeter();
+    meter.prepare (rate);
+    meter.resetGainMeter();
+
+    for (int i = 0; i < 20; ++i)
+        meter.updateGainChange (constantBlock (2.0), true);
+
+    EXPECT_NEAR (meter.getValue(), gainToDecibels (2.0), 1e-9);
+
+    meter.updateGainChange (constantBlock (1.0), true);
+    EXPECT_GT (meter.getValue(), 5.0);
+}
+
+TEST (LevelMeter, GainMeterTakesTheSmallestSmoothedGain)
+{
+    auto meter = LevelMeter::gainChangeMeter();
+    meter.prepare (100.0); // a smoothing pole that passes its input
+    meter.resetGainMeter();
+
+    SampleBlock<StereoFrame> block = constantBlock (StereoFrame { 1.0, 1.0 });
+    block[5] = StereoFrame { 0.5, 0.9 };
+    block[9] = StereoFrame { 0.8, 0.3 };
+    meter.updateGainChange (block, false);
+    EXPECT_NEAR (meter.getValue(), gainToDecibelsFast (0.5 * (0.5 + 0.3)), 1e-12);
+
+    auto mono = LevelMeter::gainChangeMeter();
+    mono.prepare (100.0);
+    mono.resetGainMeter();
+    SampleBlock<MonoFrame> monoBlock = constantBlock (1.0);
+    monoBlock[3] = 0.7;
+    mono.updateGainChange (monoBlock, false);
+    EXPECT_NEAR (mono.getValue(), gainToDecibelsFast (0.7), 1e-12);
+}
+
+TEST (LevelMeter, IdleBandsFallToTheFloorAndReturnToUnity)
+{
+    auto level = LevelMeter::detectorLevelMeter();
+    level.prepare (rate);
+    level.updatePeak (-10.0);
+
+    for (int i = 0; i < 30 * blocksPerTimeConstant; ++i)
+        level.fallToFloor();
+
+    EXPECT_GE (level.getValue(), -200.0);
+    EXPECT_NEAR (level.getValue(), -200.0, 1e-6);
+
+    auto gain = LevelMeter::gainChangeMeter();
+    gain.prepare (rate);
+    gain.updateValley (-8.0);
+    gain.returnToUnity();
+    EXPECT_LT (gain.getValue(), -7.0);
+
+    for (int i = 0; i < 30 * blocksPerTimeConstant; ++i)
+        gain.returnToUnity();
+
+    EXPECT_NEAR (gain.getValue(), 1e-5, 1e-9);
+
+    gain.updatePeak (3.0);
+    gain.returnToUnity();
+    EXPECT_EQ (gain.getValue(), 1e-5);
+}
+
+TEST (LevelMeter, ValleyFallsAtOnceAndGlidesUp)
+{
+    auto meter = LevelMeter::gainChangeMeter();
+    meter.prepare (rate);
+    meter.updateValley (-12.0);
+    EXPECT_EQ (meter.getValue(), -12.0);
+    meter.updateValley (0.0);
+    EXPECT_GT (meter.getValue(), -12.0);
+    EXPECT_LT (meter.getValue(), -11.9);
+}
+
+TEST (LevelMeter, ResetsReturnToTheRestingValues)
+{
+    auto level = LevelMeter::detectorLevelMeter();
+    level.prepare (rate);
+    level.updatePeak (-3.0);
+    level.reset();
+    EXPECT_EQ (level.getValue(), -200.0);
+
+    // The meter pole rests on -200 dB, so the first glide starts there.
+    level.updatePeak (-250.0);
+    EXPECT_NEAR (level.getValue(), -200.0, 0.1);
+
+    auto gain = LevelMeter::gainChangeMeter();
+    gain.prepare (rate);
+    gain.updateGainChange (constantBlock (0.25), false);
+    gain.resetGainMeter();
+    EXPECT_EQ (gain.getValue(), 0.0);
+
+    // The smoothing pole rests on unit gain: a block of ones reads -0.053 dB at once.
+    gain.updateGainChange (constantBlock (1.0), false);
+    EXPECT_NEAR (gain.getValue(), gainToDecibelsFast (1.0), 1e-12);
+}
+
+TEST (LevelMeter, EmptyBlocksLeaveTheReadingAlone)
+{
+    auto meter = LevelMeter::detectorLevelMeter();
+    meter.prepare (rate);
+    meter.updatePeak (-20.0);
+    meter.updateBlockLevel (SampleBlock<MonoFrame> {});
+    meter.updateGainChange (SampleBlock<StereoFrame> {}, false);
+    EXPECT_EQ (meter.getValue(), -20.0);
+}

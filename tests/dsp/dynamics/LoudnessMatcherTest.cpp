@@ -1,0 +1,166 @@
+#include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/LoudnessMatcher.h"
+#include "dsp/filters/FilterDesigns.h"
+#include "dsp/filters/FrequencyResponse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double pi = 3.141592653589793;
+
+bool sameFrame (MonoFrame a, MonoFrame b) { return a == b; }
+bool sameFrame (StereoFrame a, StereoFrame b) { return a[0] == b[0] && a[1] == b[1]; }
+
+// Feeds both matchers' inputs block by block; `dry` and `processed` give frame i.
+template <typename Frame, typename Dry, typename Processed>
+std::vector<double> runMatcher (LoudnessMatcher<Frame>& matcher, int frameCount, Dry dry, Processed processed)
+{
+    std::vector<double> gains;
+
+    for (int start = 0; start < frameCount; start += 32)
+    {
+        SampleBlock<Frame> dryBlock, processedBlock;
+        dryBlock.count = processedBlock.count = std::min (32, frameCount - start);
+
+        for (int i = 0; i < dryBlock.count; ++i)
+        {
+            dryBlock[i] = dry (start + i);
+            processedBlock[i] = processed (start + i);
+        }
+
+        const auto dryCopy = dryBlock;
+        matcher.process (dryBlock, processedBlock);
+
+        for (int i = 0; i < dryBlock.count; ++i)
+            EXPECT_TRUE (sameFrame (dryBlock[i], dryCopy[i]));
+
+        gains.push_back (matcher.getGain());
+    }
+
+    return gains;
+}
+
+double noise (int i)
+{
+    // A fixed broadband test signal: a few incommensurate sines.
+    return 0.3 * std::sin (i * 0.0131) + 0.2 * std::sin (i * 0.271 + 1.0) + 0.1 * std::sin (i * 1.93 + 2.0);
+}
+} // namespace
+
+TEST (LoudnessMatcher, DetectorReadsTheWeightedRmsOfASine)
+{
+    LoudnessDetector<MonoFrame> detector;
+    detector.prepare (rate);
+    detector.reset();
+
+    const double frequency = 1000.0, amplitude = 0.5;
+    SampleBlock<MonoFrame> block;
+    double level = 0.0;
+
+    for (int start = 0; start < (int) (2.0 * rate); start += 32)
+    {
+        block.count = 32;
+
+        for (int i = 0; i < 32; ++i)
+            block[i] = amplitude * std::sin (2.0 * pi * frequency * (start + i) / rate);
+
+        detector.process (block);
+        level = block[31];
+    }
+
+    const double x = frequency / rate;
+    const double weighting = std::abs (responseAt (detector.highShelf, x) * responseAt (detector.highPass, x));
+    EXPECT_NEAR (level, amplitude / std::sqrt (2.0) * weighting, 0.005 * level);
+}
+
+TEST (LoudnessMatcher, IdenticalSignalsGiveUnityGain)
+{
+    LoudnessMatcher<StereoFrame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    const auto signal = [] (int i) { return StereoFrame { noise (i), noise (i + 99) }; };
+    const auto gains = runMatcher (matcher, (int) rate, signal, signal);
+
+    // The smoother's steady state at 1/3 Hz carries the rounding of a small denominator.
+    for (double g : gains)
+        ASSERT_NEAR (g, 1.0, 1e-6);
+}
+
+TEST (LoudnessMatcher, LouderProcessedSignalPullsTheGainUpWithTheSmoother)
+{
+    LoudnessMatcher<MonoFrame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    const double louder = decibelsToGain (6.0);
+    const auto gains = runMatcher (matcher, (int) (8.0 * rate), noise, [&] (int i) { return louder * noise (i); });
+
+    // A 1/3 Hz, Q 0.5 low-pass is critically damped: its step response is
+    // 1 - (1 + t / tau) exp (-t / tau) with tau = 1 / (2 pi / 3).
+    const double tau = 3.0 / (2.0 * pi);
+    const auto expected = [&] (double seconds) { return 1.0 + (louder - 1.0) * (1.0 - (1.0 + seconds / tau) * std::exp (-seconds / tau)); };
+
+    for (double seconds : { 0.5, 1.0, 2.0, 4.0 })
+    {
+        const size_t block = (size_t) (seconds * rate / 32.0) - 1;
+        EXPECT_NEAR (gains[block], expected (seconds), 0.01) << seconds;
+    }
+
+    EXPECT_NEAR (gains.back(), louder, 1e-3);
+}
+
+TEST (LoudnessMatcher, QuietSignalsFreezeTheGain)
+{
+    LoudnessMatcher<StereoFrame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+
+    // All below -60 dB from the start: the gain never leaves 1.
+    const auto quiet = [] (int i) { return StereoFrame { 1e-4 * noise (i), 1e-4 * noise (i) }; };
+    for (double g : runMatcher (matcher, (int) rate, quiet, [&] (int i) { return 0.1 * quiet (i); }))
+        ASSERT_NEAR (g, 1.0, 1e-6);
+
+    // Halfway to a 6 dB step, then digital silence: the gain stays finite and above 1, and
+    // only drifts on as far as the smoother's own state still settles.
+    const double louder = decibelsToGain (6.0);
+    const auto loud = [] (int i) { return StereoFrame { noise (i), noise (i) }; };
+    runMatcher (matcher, (int) (0.5 * rate), loud, [&] (int i) { return louder * loud (i); });
+    const double atSilence = matcher.getGain();
+    const auto silent = [] (int) { return StereoFrame {}; };
+    const auto gains = runMatcher (matcher, (int) (20.0 * rate), silent, silent);
+
+    for (double g : gains)
+    {
+        ASSERT_TRUE (std::isfinite (g));
+        ASSERT_GT (g, 1.0);
+        ASSERT_LT (g, louder);
+    }
+
+    EXPECT_GT (gains.back(), atSilence);
+    EXPECT_NEAR (gains.back(), gains[gains.size() - 100], 1e-6);
+}
+
+TEST (LoudnessMatcher, StereoWithEqualLanesMatchesMono)
+{
+    LoudnessMatcher<MonoFrame> mono;
+    LoudnessMatcher<StereoFrame> stereo;
+    mono.prepare (rate);
+    stereo.prepare (rate);
+    mono.reset();
+    stereo.reset();
+    const auto monoGains = runMatcher (mono, (int) rate, noise, [] (int i) { return 0.7 * noise (i) + 0.1 * std::sin (i * 0.5); });
+    const auto stereoGains = runMatcher (stereo, (int) rate,
+                                         [] (int i) { return StereoFrame { noise (i), noise (i) }; },
+                                         [] (int i)
+                                         {
+                                             const double x = 0.7 * noise (i) + 0.1 * std::sin (i * 0.5);
+                                             return StereoFrame { x, x };
+                                         });
+
+    for (size_t i = 0; i < monoGains.size(); ++i)
+        ASSERT_DOUBLE_EQ (stereoGains[i], monoGains[i]) << i;
+}

@@ -1,0 +1,116 @@
+#include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/FrequencyResponse.h"
+
+#include "tests/dsp/BandBankTestSupport.h"
+#include "tests/dsp/SignalTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+void runNoise (BiquadCascade<StereoFrame>& cascade, unsigned seed)
+{
+    auto signal = stereoSignal (noiseSignal (64, seed), noiseSignal (64, seed + 1));
+    cascade.processBlock (signal.data(), (int) signal.size());
+}
+
+bool sameState (const BiquadSection<StereoFrame>& a, const BiquadSection<StereoFrame>& b)
+{
+    const auto equal = [] (StereoFrame x, StereoFrame y) { return x[0] == y[0] && x[1] == y[1]; };
+    return equal (a.x1, b.x1) && equal (a.x2, b.x2) && equal (a.y1, b.y1) && equal (a.y2, b.y2);
+}
+
+bool zeroState (const BiquadSection<StereoFrame>& s)
+{
+    return sameState (s, BiquadSection<StereoFrame> {});
+}
+} // namespace
+
+TEST (BiquadCascade, StartsAsOnePassThroughSection)
+{
+    BiquadCascade<MonoFrame> cascade;
+    ASSERT_EQ (cascade.size(), 1);
+    EXPECT_TRUE (cascade[0].isIdentity());
+
+    std::vector<double> signal = noiseSignal (40, 3), copy = signal;
+    cascade.processBlock (signal.data(), (int) signal.size());
+    EXPECT_EQ (signal, copy);
+}
+
+TEST (BiquadCascade, ButterworthPrototypesGiveTheButterworthMagnitude)
+{
+    // |H| = 1 / sqrt (1 + (t / tc)^(2n)) with the bilinear transform's t = tan (pi x).
+    const int sections = 4;
+    const double corner = 0.08;
+    std::vector<AnalogBiquad> prototypes;
+
+    for (int k = 1; k <= sections; ++k)
+        prototypes.push_back (butterworthSection (k, 2 * sections));
+
+    BiquadCascade<MonoFrame> cascade;
+    cascade.resize (sections);
+    cascade.setFromPrototypes (prototypes.data(), sections, corner);
+
+    std::vector<double> impulseResponse = impulse (4096);
+    cascade.processBlock (impulseResponse.data(), (int) impulseResponse.size());
+
+    for (double x : { 0.0, 0.02, 0.06, 0.08, 0.1, 0.2, 0.4 })
+    {
+        const double ratio = std::tan (M_PI * x) / std::tan (M_PI * corner);
+        const double expected = 1.0 / std::sqrt (1.0 + std::pow (ratio, 2.0 * 2 * sections));
+        EXPECT_NEAR (std::abs (responseAtPhasor (cascade.data(), cascade.size(), phasorAt (x))), expected, 1e-9) << x;
+        EXPECT_NEAR (std::abs (dtft (impulseResponse, x)), expected, 1e-9) << x;
+    }
+}
+
+TEST (BiquadCascade, ResizingKeepsExistingSectionsAndAddsFreshPassThroughs)
+{
+    BiquadCascade<StereoFrame> cascade;
+    cascade.reserve (6);
+    cascade.resize (2);
+    const AnalogBiquad prototypes[] = { butterworthSection (1, 4), butterworthSection (2, 4) };
+    cascade.setFromPrototypes (prototypes, 2, 0.1);
+    runNoise (cascade, 7);
+
+    const auto first = cascade[0], second = cascade[1];
+
+    {
+        ScopedAllocationCount counter;
+        cascade.resize (4);
+        EXPECT_EQ (counter.allocations(), 0);
+    }
+
+    ASSERT_EQ (cascade.size(), 4);
+    EXPECT_TRUE (sameState (cascade[0], first) && sameState (cascade[1], second));
+    EXPECT_EQ (cascade[1].A1, second.A1);
+    EXPECT_TRUE (cascade[2].isIdentity() && zeroState (cascade[2]));
+    EXPECT_TRUE (cascade[3].isIdentity() && zeroState (cascade[3]));
+
+    // Shrinking drops the later sections; growing again brings them back fresh.
+    runNoise (cascade, 9);
+    cascade.resize (1);
+    cascade.resize (3);
+    EXPECT_FALSE (zeroState (cascade[0]));
+    EXPECT_TRUE (cascade[1].isIdentity() && zeroState (cascade[1]));
+    EXPECT_EQ (cascade.capacity(), 6);
+}
+
+TEST (BiquadCascade, ResetClearsEverySectionAndKeepsCoefficients)
+{
+    BiquadCascade<StereoFrame> cascade;
+    cascade.resize (3);
+    const AnalogBiquad prototypes[] = { butterworthSection (1, 6), butterworthSection (2, 6), butterworthSection (3, 6) };
+    cascade.setFromPrototypes (prototypes, 3, 0.05);
+    runNoise (cascade, 11);
+
+    const double a1 = cascade[2].A1;
+    cascade.reset();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (zeroState (cascade[i]));
+
+    EXPECT_EQ (cascade[2].A1, a1);
+}

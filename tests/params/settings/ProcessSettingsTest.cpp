@@ -1,0 +1,347 @@
+#include "params/settings/ProcessSettings.h"
+#include "platform/FileStamp.h"
+
+#include "tests/params/StateTestSupport.h"
+#include "tests/support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+using namespace presetTest;
+using namespace stateTest;
+
+namespace
+{
+// One settings file shared by two processes; each process has its own ProcessSettings and
+// here one instance (controller) in it.
+class ProcessSettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        freshMakerFolder();
+        first = makeController (clock, firstProcess);
+        second = makeController (clock, secondProcess);
+    }
+
+    ManualClock clock;
+    ProcessSettings firstProcess;
+    ProcessSettings secondProcess;
+    std::unique_ptr<StateController> first;
+    std::unique_ptr<StateController> second;
+};
+
+juce::String readSetting (StateController& controller, const juce::String& section, const juce::String& key)
+{
+    juce::String value = "<missing>";
+    controller.getSetting (section, key, value);
+    return value;
+}
+} // namespace
+
+TEST (SettingsXml, SectionsMatchInAnyCaseAndKeysExactly)
+{
+    auto root = juce::parseXML (R"(<Kestrune><presets/><UI_Scale scale="1.25" Other="x"/><ui_scale scale="9"/></Kestrune>)");
+    juce::String value = "unchanged";
+
+    EXPECT_TRUE (readSettingFromXml (*root, "ui_scale", "scale", value));
+    EXPECT_EQ (value, "1.25") << "the first section element of that name";
+    EXPECT_FALSE (readSettingFromXml (*root, "ui_scale", "SCALE", value));
+    EXPECT_FALSE (readSettingFromXml (*root, "refreshRate", "fps", value));
+    EXPECT_EQ (value, "1.25") << "a failed read leaves the output alone";
+
+    EXPECT_TRUE (writeSettingToXml (*root, "UI_SCALE", "scale", "1.5"));
+    EXPECT_TRUE (writeSettingToXml (*root, "refreshRate", "fps", "25"));
+
+    const auto* section = root->getChildElement (1);
+    EXPECT_EQ (section->getAttributeName (0), "scale") << "an existing attribute keeps its place";
+    EXPECT_EQ (section->getStringAttribute ("scale"), "1.5");
+    EXPECT_EQ (root->getChildElement (3)->getTagName(), "refreshRate") << "a new section goes last";
+
+    EXPECT_FALSE (writeSettingToXml (*root, "two words", "fps", "1"));
+    EXPECT_FALSE (writeSettingToXml (*root, "refreshRate", "a=\"b\"", "1"));
+    EXPECT_EQ (root->getNumChildElements(), 4);
+    EXPECT_EQ (root->getChildElement (3)->getNumAttributes(), 1);
+}
+
+TEST_F (ProcessSettingsTest, TheDocumentIsLoadedWhenFirstNeeded)
+{
+    platform::makerDataFolder().deleteRecursively();
+    ASSERT_EQ (firstProcess.getChangeCounter(), 0);
+
+    EXPECT_EQ (readSetting (*first, "rendering", "always_highest_quality"), "<missing>");
+    EXPECT_TRUE (platform::makerDataFolder().isDirectory()) << "the maker folder is made on the first load";
+    EXPECT_FALSE (settingsFile().exists()) << "the file only once something is written";
+    EXPECT_EQ (firstProcess.getChangeCounter(), 1);
+
+    EXPECT_TRUE (first->setSetting ("rendering", "always_highest_quality", "no"));
+    EXPECT_EQ (settingInFile ("rendering", "always_highest_quality"), "no");
+    EXPECT_EQ (readSettingsFile()->getTagName(), "Kestrune");
+    EXPECT_EQ (readSetting (*first, "rendering", "always_highest_quality"), "no");
+}
+
+TEST_F (ProcessSettingsTest, AnEqualSettingWritesNothing)
+{
+    ASSERT_TRUE (first->setSetting ("refreshRate", "fps", "25"));
+    const auto stamp = platform::readFileStamp (settingsFile());
+    const int counter = firstProcess.getChangeCounter();
+
+    std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    EXPECT_TRUE (first->setSetting ("refreshRate", "fps", "25"));
+
+    EXPECT_EQ (platform::readFileStamp (settingsFile()), stamp);
+    EXPECT_EQ (firstProcess.getChangeCounter(), counter);
+
+    // Compared exactly. The document last loaded is older than the file, which the write before
+    // changed: it is read again first (one count), then written (another).
+    EXPECT_TRUE (first->setSetting ("refreshRate", "fps", "25.0"));
+    EXPECT_EQ (firstProcess.getChangeCounter(), counter + 2);
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "25.0");
+}
+
+TEST_F (ProcessSettingsTest, AfterAnotherWriterTheDocumentIsReloadedFirst)
+{
+    ASSERT_TRUE (first->setSetting ("ui_scale", "scale", "1.25"));
+    ASSERT_TRUE (second->setSetting ("refreshRate", "fps", "60"));
+    ASSERT_TRUE (second->storeUserPreset (25, "From the other process"));
+
+    const int counter = firstProcess.getChangeCounter();
+    ASSERT_TRUE (first->setSetting ("sliderIncrement", "mode", "1"));
+    EXPECT_EQ (firstProcess.getChangeCounter(), counter + 2) << "one reload, one write";
+
+    EXPECT_EQ (settingInFile ("ui_scale", "scale"), "1.25");
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "60");
+    EXPECT_EQ (settingInFile ("sliderIncrement", "mode"), "1");
+    EXPECT_TRUE (fileHoldsUserPreset (1000, "From the other process"));
+    EXPECT_EQ (readSetting (*first, "refreshRate", "fps"), "60");
+}
+
+TEST_F (ProcessSettingsTest, TwoProcessesWritingDifferentKeysWithinOneSecondKeepThemAll)
+{
+    // Both have loaded the file before either writes.
+    readSetting (*first, "any", "key");
+    readSetting (*second, "any", "key");
+
+    const auto start = std::chrono::steady_clock::now();
+
+    for (int round = 0; round < 5; ++round)
+    {
+        ASSERT_TRUE (first->setSetting ("first", "key" + juce::String (round), "a"));
+        ASSERT_TRUE (second->setSetting ("second", "key" + juce::String (round), "b"));
+    }
+
+    ASSERT_TRUE (first->storeUserPreset (25, "First's"));
+    ASSERT_TRUE (second->setSetting ("second", "last", "b"));
+    ASSERT_TRUE (second->storeUserPreset (26, "Second's"));
+    ASSERT_TRUE (first->setSetting ("first", "last", "a"));
+
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1))
+        << "the writes were meant to fall within one second";
+
+    for (int round = 0; round < 5; ++round)
+    {
+        EXPECT_EQ (settingInFile ("first", "key" + juce::String (round)), "a") << round;
+        EXPECT_EQ (settingInFile ("second", "key" + juce::String (round)), "b") << round;
+    }
+
+    EXPECT_EQ (settingInFile ("first", "last"), "a");
+    EXPECT_EQ (settingInFile ("second", "last"), "b");
+    EXPECT_TRUE (fileHoldsUserPreset (1000, "First's"));
+    EXPECT_TRUE (fileHoldsUserPreset (1001, "Second's"));
+}
+
+TEST_F (ProcessSettingsTest, ReadingASettingNeverReloadsALoadedDocument)
+{
+    ASSERT_TRUE (first->setSetting ("ui_scale", "scale", "1.0"));
+    ASSERT_TRUE (second->setSetting ("ui_scale", "scale", "1.5"));
+
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.0");
+
+    ASSERT_TRUE (first->setSetting ("refreshRate", "fps", "30"));
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.5");
+}
+
+TEST_F (ProcessSettingsTest, AReleasedDocumentIsLoadedAgainWhenNextNeeded)
+{
+    ASSERT_TRUE (first->setSetting ("ui_scale", "scale", "1.0"));
+    ASSERT_TRUE (second->setSetting ("ui_scale", "scale", "1.5"));
+
+    firstProcess.releaseSettingsDocument();
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.5");
+}
+
+TEST_F (ProcessSettingsTest, InstancesOfOneProcessShareTheDocumentAndHearOfItsChanges)
+{
+    auto sibling = makeController (clock, firstProcess);
+
+    first->consumeSettingsChange();
+    sibling->consumeSettingsChange();
+    EXPECT_FALSE (sibling->consumeSettingsChange());
+
+    ASSERT_TRUE (first->setSetting ("refreshRate", "fps", "50"));
+
+    EXPECT_TRUE (sibling->consumeSettingsChange());
+    EXPECT_FALSE (sibling->consumeSettingsChange());
+    EXPECT_TRUE (first->consumeSettingsChange());
+    EXPECT_EQ (readSetting (*sibling, "refreshRate", "fps"), "50");
+}
+
+TEST_F (ProcessSettingsTest, ADeletedFileStartsAnEmptyDocument)
+{
+    ASSERT_TRUE (first->setSetting ("ui_scale", "scale", "1.25"));
+    ASSERT_TRUE (first->setSetting ("refreshRate", "fps", "25"));
+    ASSERT_TRUE (settingsFile().deleteFile());
+
+    EXPECT_TRUE (first->setSetting ("ui_scale", "scale", "1.25"));
+    EXPECT_FALSE (settingsFile().exists()) << "equal to the loaded value: nothing is written";
+
+    EXPECT_TRUE (first->setSetting ("sliderIncrement", "mode", "0"));
+    EXPECT_EQ (settingInFile ("sliderIncrement", "mode"), "0");
+    EXPECT_EQ (settingInFile ("ui_scale", "scale"), "<missing>");
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "<missing>");
+}
+
+TEST_F (ProcessSettingsTest, ADamagedFileIsNeitherReadNorWrittenOver)
+{
+    const juce::String damaged = "<?xml version=\"1.0\"?>\r\n<Kestrune><presets><preset _No_=\"1000\" _Name_=\"Keep\"";
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithText (damaged));
+
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "<missing>");
+    EXPECT_FALSE (first->setSetting ("ui_scale", "scale", "1.5"));
+    EXPECT_FALSE (first->storeRulerSettings());
+    EXPECT_EQ (firstProcess.getChangeCounter(), 0);
+    EXPECT_EQ (settingsFile().loadFileAsString(), damaged);
+
+    // Once the file reads again, so do the settings.
+    ASSERT_TRUE (settingsFile().replaceWithText ("<Kestrune><ui_scale scale=\"1.25\"/></Kestrune>"));
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.25");
+    EXPECT_TRUE (first->setSetting ("ui_scale", "scale", "1.5"));
+}
+
+TEST_F (ProcessSettingsTest, AForeignRootIsUsedButReloadedAtEveryCheck)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithText ("<Other><ui_scale scale=\"1.25\"/></Other>"));
+
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.25");
+    EXPECT_EQ (firstProcess.getChangeCounter(), 0) << "a foreign root counts as a failed load";
+
+    EXPECT_TRUE (first->setSetting ("ui_scale", "scale", "1.5"));
+    EXPECT_EQ (firstProcess.getChangeCounter(), 1) << "the write";
+    EXPECT_EQ (readSettingsFile()->getTagName(), "Other");
+    EXPECT_EQ (settingInFile ("ui_scale", "scale"), "1.5");
+}
+
+TEST_F (ProcessSettingsTest, AFailedWriteIsNoSuccessAndNoChange)
+{
+    // A name the file system refuses: the document loads (there is no such file), but
+    // nothing can be written.
+    ProcessSettings process;
+    const auto tooLong = juce::String::repeatedString ("x", 300) + ".conf";
+    StateController controller (makeFactoryManager(), tooLong, process, clock.function());
+
+    EXPECT_EQ (readSetting (controller, "ui_scale", "scale"), "<missing>");
+    ASSERT_EQ (process.getChangeCounter(), 1);
+
+    // Every check reloads a missing file (one count); the failed write adds none.
+    EXPECT_FALSE (controller.setSetting ("ui_scale", "scale", "1.5"));
+    EXPECT_EQ (process.getChangeCounter(), 2);
+    EXPECT_EQ (readSetting (controller, "ui_scale", "scale"), "<missing>") << "the document is unchanged";
+
+    EXPECT_FALSE (controller.storeRulerSettings());
+    EXPECT_EQ (process.getChangeCounter(), 3);
+    EXPECT_EQ (readSetting (controller, "snap", "bandGain_1"), "<missing>");
+
+    EXPECT_FALSE (first->setSetting ("two words", "scale", "1.5")) << "no XML name";
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (ProcessSettingsTest, RulerDefaultsAreStoredOnceAndStoredRulersApplied)
+{
+    auto& gainParameter = first->getManager().getParameter (gain);
+    auto& outputParameter = first->getManager().getParameter (outputGain);
+    const auto defaultGainRuler = gainParameter.getRulerText();
+
+    // A ruler stored under the output gain's short id only.
+    ASSERT_TRUE (first->setSetting ("snap", "outGain", "-6,0,6"));
+    ASSERT_TRUE (first->setSetting ("snap", "bandQ_1", "0.5,1,2"));
+
+    ASSERT_TRUE (first->storeRulerSettings());
+
+    EXPECT_EQ (settingInFile ("snap", "bandGain_1"), defaultGainRuler);
+    EXPECT_EQ (settingInFile ("snap", "bandFreq_1"), first->getManager().getParameter (freq).getRulerText());
+    EXPECT_EQ (settingInFile ("snap", "bandQ_1"), "0.5,1,2") << "an existing entry stays";
+    EXPECT_EQ (settingInFile ("snap", "gain_master"), "<missing>") << "the short id's entry counts";
+    EXPECT_EQ (settingInFile ("snap", "bandType_1"), "<missing>") << "no ruler values";
+
+    // The second time there is nothing to add: the file is only read again.
+    const auto stamp = platform::readFileStamp (settingsFile());
+    const int counter = firstProcess.getChangeCounter();
+    ASSERT_TRUE (first->storeRulerSettings());
+    EXPECT_EQ (firstProcess.getChangeCounter(), counter + 1);
+    EXPECT_EQ (platform::readFileStamp (settingsFile()), stamp);
+
+    first->applyRulerSetting (q, ":0.1:12.0:0.1");
+    EXPECT_EQ (first->getManager().getParameter (q).getRulerText(), "0.10,0.50,1.00,2.00,10.00")
+        << "the stored text, with the range's ends";
+
+    first->applyRulerSetting (outputGain, "-12,12");
+    EXPECT_EQ (outputParameter.getRulerText(), "-18.0,-12.0,12.0,18.0") << "the short id is not consulted";
+
+    ASSERT_TRUE (first->setSetting ("snap", "bandGain_1", "-9,9"));
+    first->applyRulerSetting (gain, "-3,3");
+    EXPECT_EQ (gainParameter.getRulerText(), "-18.0,-9.0,9.0,18.0");
+}
+
+TEST_F (ProcessSettingsTest, TheAudioThreadOnlyRequestsARulerAndTheMessageThreadAppliesIt)
+{
+    ASSERT_TRUE (first->setSetting ("snap", "bandQ_1", "0.5,1,2"));
+    auto& qParameter = first->getManager().getParameter (q);
+    auto& gainParameter = first->getManager().getParameter (gain);
+    const auto gainRulerBefore = gainParameter.getRulerText();
+
+    // The message thread holds both settings locks, as a long settings write would.
+    bool requested = false;
+    long allocations = -1;
+
+    {
+        const platform::ScopedLock documentLock (firstProcess.getSettingsDocumentLock());
+        const platform::ScopedLock fileLock (firstProcess.getPresetFileLock());
+
+        auto audio = std::async (std::launch::async, [&]
+        {
+            const ScopedAllocationCount counting;
+            first->requestRulerSetting (gain, "-3,3");
+            first->requestRulerSetting (q, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6");
+            first->requestRulerSetting (count, "1");
+            first->requestRulerSetting (q, ":0.1:12.0:0.1");
+            allocations = counting.allocations();
+            requested = true;
+        });
+
+        ASSERT_EQ (audio.wait_for (std::chrono::seconds (5)), std::future_status::ready)
+            << "a request must not wait for the settings locks";
+    }
+
+    EXPECT_TRUE (requested);
+    EXPECT_EQ (allocations, 0);
+    EXPECT_TRUE (first->hasPendingRulerSettings());
+    EXPECT_EQ (gainParameter.getRulerText(), gainRulerBefore) << "nothing applied yet";
+
+    EXPECT_TRUE (first->applyPendingRulerSettings());
+    EXPECT_FALSE (first->hasPendingRulerSettings());
+    EXPECT_FALSE (first->applyPendingRulerSettings());
+
+    // The same as applying them at once: the stored text where there is one, else the
+    // default of the latest request.
+    second->applyRulerSetting (q, ":0.1:12.0:0.1");
+    second->applyRulerSetting (gain, "-3,3");
+    EXPECT_EQ (qParameter.getRulerText(), second->getManager().getParameter (q).getRulerText());
+    EXPECT_EQ (qParameter.getRulerText(), "0.10,0.50,1.00,2.00,10.00");
+    EXPECT_EQ (gainParameter.getRulerText(), "-18.0,-3.0,3.0,18.0");
+    EXPECT_EQ (gainParameter.getRulerText(), second->getManager().getParameter (gain).getRulerText());
+}

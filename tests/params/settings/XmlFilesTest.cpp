@@ -1,0 +1,268 @@
+#include "params/settings/AppDataPath.h"
+#include "params/settings/XmlFiles.h"
+
+#include "tests/params/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+// The file's bytes as the C++ library reads them, without JUCE.
+std::string readBytes (const juce::File& file)
+{
+    std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+    return { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+}
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+juce::File makerFile (const char* name)
+{
+    return juce::File (makeAppDataPath (name));
+}
+} // namespace
+
+TEST (AppDataPath, NamesAFileInTheMakerFolderUnderTheConfigurationHome)
+{
+    const juce::String configHome = std::getenv ("XDG_CONFIG_HOME");
+    ASSERT_TRUE (configHome.isNotEmpty());
+
+    EXPECT_EQ (makeAppDataPath ("global.conf"), configHome + "/Kestrune/global.conf");
+    EXPECT_EQ (makeAppDataPath ("KZV Vesk ZQ.conf"), configHome + "/Kestrune/KZV Vesk ZQ.conf");
+    EXPECT_EQ (makeAppDataPath (""), configHome + "/Kestrune");
+    EXPECT_EQ (makeAppDataPath (".tmp"), configHome + "/Kestrune/.tmp");
+    EXPECT_EQ (makeAppDataPath ("a..b"), configHome + "/Kestrune/a..b");
+}
+
+TEST (AppDataPath, RefusesNamesThatLeaveTheFolder)
+{
+    for (const char* name : { "..", ".", "../global.conf", "sub/file", "sub\\file", "/etc/passwd", "..\\x" })
+        EXPECT_TRUE (makeAppDataPath (name).isEmpty()) << name;
+}
+
+TEST (XmlFiles, WritesUtf8HeaderCrLfAndWrapsOnlyBeyond255Columns)
+{
+    presetTest::freshMakerFolder().createDirectory();
+    const auto file = makerFile ("format.conf");
+
+    juce::XmlElement root ("Kestrune");
+    auto* shortLine = root.createNewChildElement ("short");
+    auto* longLine = root.createNewChildElement ("long");
+
+    // About 120 columns: beyond JUCE's default wrap of 60, inside 255.
+    for (int i = 0; i < 8; ++i)
+        shortLine->setAttribute ("attribute" + juce::String (i), "value");
+
+    // About 400 columns: wrapped once the line has passed 255.
+    for (int i = 0; i < 25; ++i)
+        longLine->setAttribute ("attribute" + juce::String (i), "value");
+
+    root.createNewChildElement ("name")->addTextElement (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
+
+    ASSERT_TRUE (writeXmlFile (root, file));
+    const auto bytes = readBytes (file);
+
+    const std::string header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Kestrune>\r\n";
+    ASSERT_EQ (bytes.substr (0, header.size()), header);
+
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\n')
+        {
+            ASSERT_TRUE (i > 0 && bytes[i - 1] == '\r') << "bare line feed at " << i;
+        }
+    }
+
+    EXPECT_EQ (bytes.substr (bytes.size() - 2), "\r\n");
+
+    std::vector<std::string> lines;
+
+    for (size_t start = 0; start < bytes.size();)
+    {
+        const auto end = bytes.find ("\r\n", start);
+        lines.push_back (bytes.substr (start, end - start));
+        start = end + 2;
+    }
+
+    const auto lineStarting = [&lines] (const std::string& text) -> std::string
+    {
+        for (const auto& line : lines)
+            if (line.find (text) == 0)
+                return line;
+        return {};
+    };
+
+    const auto shortText = lineStarting ("  <short ");
+    EXPECT_GT (shortText.size(), 60u);
+    EXPECT_NE (shortText.find ("attribute7=\"value\"/>"), std::string::npos) << "not wrapped";
+
+    const auto longText = lineStarting ("  <long ");
+    EXPECT_GT (longText.size(), 255u);
+    EXPECT_LT (longText.size(), 300u);
+    EXPECT_EQ (longText.find ("attribute24"), std::string::npos) << "wrapped once past 255 columns";
+
+    const auto read = readXmlFile (file);
+    ASSERT_EQ (read.status, XmlFileContent::Status::parsed);
+    EXPECT_EQ (read.root->getChildByName ("name")->getAllSubText(), juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_EQ (read.root->getChildByName ("long")->getStringAttribute ("attribute24"), "value");
+}
+
+TEST (XmlFiles, ReadingTellsMissingUnreadableDamagedAndParsedFilesApart)
+{
+    const auto folder = presetTest::freshMakerFolder();
+    EXPECT_EQ (readXmlFile (makerFile ("global.conf")).status, XmlFileContent::Status::missing);
+    EXPECT_EQ (readXmlFile (juce::File()).status, XmlFileContent::Status::missing);
+
+    folder.createDirectory();
+    EXPECT_EQ (readXmlFile (folder).status, XmlFileContent::Status::unreadable);
+
+    const auto file = makerFile ("global.conf");
+
+    // JUCE alone would accept the last three: a closing tag cut short still closes.
+    for (const char* damaged : { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>",
+                                 "<Kestrune attribute=\"unterminated></Kestrune>", "\x01\x02 binary",
+                                 "<Kestrune><presets><preset _No_=\"1000\"/></pres",
+                                 "<Kestrune><presets/></",
+                                 "<Kestrune><presets/></Kestrune" })
+    {
+        writeBytes (file, damaged);
+        EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::damaged) << damaged;
+    }
+
+    for (const char* whole : { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kestrune><a>1</a></Kestrune>\r\n",
+                               "<kestrune><a/></KESTRUNE >\n\n", "<Kestrune a=\"1\"/>", "<Kestrune></Kestrune>" })
+    {
+        writeBytes (file, whole);
+        const auto read = readXmlFile (file);
+        ASSERT_EQ (read.status, XmlFileContent::Status::parsed) << whole;
+        EXPECT_TRUE (read.root->getTagName().equalsIgnoreCase ("Kestrune"));
+    }
+}
+
+TEST (XmlFiles, AFailedWriteReportsFailureAndLeavesNothingBehind)
+{
+    const auto folder = presetTest::freshMakerFolder();
+    juce::XmlElement root ("Kestrune");
+
+    EXPECT_FALSE (writeXmlFile (root, makerFile ("global.conf"))) << "the folder does not exist";
+    EXPECT_FALSE (writeXmlFile (root, juce::File()));
+    EXPECT_FALSE (writeXmlFile (root, makerFile ("..")));
+
+    folder.createDirectory();
+    const auto occupied = makerFile ("KZV Vesk ZQ.conf");
+    occupied.createDirectory();
+    occupied.getChildFile ("inside").replaceWithText ("kept");
+
+    EXPECT_FALSE (writeXmlFile (root, occupied));
+    EXPECT_TRUE (occupied.isDirectory());
+    EXPECT_EQ (occupied.getChildFile ("inside").loadFileAsString(), "kept");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left";
+}
+
+TEST (XmlFiles, AWriteReplacesTheWholeFileAtOnce)
+{
+    const auto folder = presetTest::freshMakerFolder();
+    folder.createDirectory();
+    const auto file = makerFile ("global.conf");
+    writeBytes (file, std::string (5000, 'x'));
+
+    juce::XmlElement root ("Kestrune");
+    root.setAttribute ("a", "1");
+    ASSERT_TRUE (writeXmlFile (root, file));
+
+    EXPECT_EQ (readBytes (file), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Kestrune a=\"1\"/>\r\n");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNames)
+{
+    const auto folder = presetTest::freshMakerFolder();
+    folder.createDirectory();
+    const auto file = makerFile ("global.conf");
+
+    writeBytes (file, "<Kestrune><first>");
+    ASSERT_TRUE (setAsideDamagedFile (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
+
+    writeBytes (file, "<Kestrune><second>");
+    ASSERT_TRUE (setAsideDamagedFile (file));
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
+
+    const auto asides = folder.findChildFiles (juce::File::findFiles, false, "*.damaged");
+    ASSERT_EQ (asides.size(), 2);
+
+    for (const auto& aside : asides)
+    {
+        if (aside.getFileName() != "global.conf.damaged")
+        {
+            EXPECT_EQ (readBytes (aside), "<Kestrune><second>");
+        }
+    }
+
+    EXPECT_FALSE (setAsideDamagedFile (file)) << "nothing left to move";
+}
+
+TEST (FileVersion, TellsTwoWritesOfOneSizeWithinOneTickApart)
+{
+    presetTest::freshMakerFolder().createDirectory();
+    const auto file = makerFile ("global.conf");
+
+    juce::XmlElement first ("Kestrune");
+    first.setAttribute ("value", "100");
+    juce::XmlElement second ("Kestrune");
+    second.setAttribute ("value", "150");
+
+    FileVersion written;
+    ASSERT_TRUE (writeXmlFile (first, file, &written));
+    EXPECT_FALSE (written.differsFromDisk (file));
+
+    // Back to back: often the same write time and always the same size.
+    ASSERT_TRUE (writeXmlFile (second, file));
+    EXPECT_TRUE (written.differsFromDisk (file));
+
+    auto read = readXmlFile (file).version;
+    EXPECT_FALSE (read.differsFromDisk (file));
+
+    ASSERT_TRUE (file.deleteFile());
+    EXPECT_TRUE (read.differsFromDisk (file));
+    EXPECT_FALSE (FileVersion().differsFromDisk (file)) << "missing then, missing now";
+}
+
+TEST (FileVersion, ASettledStampIsTrustedWithoutReadingTheContent)
+{
+    presetTest::freshMakerFolder().createDirectory();
+    const auto file = makerFile ("global.conf");
+    const juce::Time writeTime (2020, 0, 1, 12, 0, 0);
+
+    const auto writeWithTime = [&] (const char* text)
+    {
+        writeBytes (file, text);
+        ASSERT_TRUE (file.setLastModificationTime (writeTime));
+    };
+
+    writeWithTime ("aaaa");
+    const auto stamp = platform::readFileStamp (file);
+    const auto writeNanoseconds = writeTime.toMilliseconds() * 1'000'000;
+
+    FileVersion settled (stamp, "aaaa", 4, writeNanoseconds + FileVersion::settleNanoseconds + 1);
+    FileVersion recent (stamp, "aaaa", 4, writeNanoseconds + 1000);
+
+    // A rewrite that the stamp cannot show: only the recent version looks at the content.
+    writeWithTime ("bbbb");
+    ASSERT_EQ (platform::readFileStamp (file), stamp);
+    EXPECT_FALSE (settled.differsFromDisk (file));
+    EXPECT_TRUE (recent.differsFromDisk (file));
+
+    writeWithTime ("aaaa");
+    EXPECT_FALSE (recent.differsFromDisk (file));
+}
