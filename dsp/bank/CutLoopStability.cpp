@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -98,6 +99,11 @@ bool isCutLoopStable (const CutLoopBand* bands, int count) noexcept
     for (int b = 0; b < count; ++b)
     {
         const auto& band = bands[b];
+
+        // A gain or coefficient that is not a finite number makes no loop worth keeping.
+        for (const double value : { band.b0, band.b1, band.b2, band.A1, band.A2, band.lowestFactor, band.highestFactor })
+            if (! std::isfinite (value))
+                return false;
         A[(size_t) b] = toSPlane (1.0, -band.A1, -band.A2);
         B[(size_t) b] = toSPlane (band.b0, band.b1, band.b2);
     }
