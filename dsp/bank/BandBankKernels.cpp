@@ -454,12 +454,18 @@ struct BlockLoops
             range.addTo (bands[lane], counts[lane], section);
     }
 
-    LaneMask<Frame> unstableLanes() const noexcept
+    // Each lane's ranges are tested with some slack, so that while a lane's gains move only a
+    // little from block to block its remembered answer serves.
+    LaneMask<Frame> unstableLanes (std::array<CutLoopCheck, lanes>& checks) const noexcept
     {
+        constexpr double slack = 0.1;
         Frame flags {};
 
         for (int lane = 0; lane < lanes; ++lane)
-            setFrameLane (flags, lane, counts[lane] > 1 && ! isCutLoopStable (bands[lane], counts[lane]) ? 1.0 : 0.0);
+        {
+            const bool stable = counts[lane] < 2 || checks[(size_t) lane].isStable (bands[lane], counts[lane], slack);
+            setFrameLane (flags, lane, stable ? 0.0 : 1.0);
+        }
 
         return flags != Frame {};
     }
@@ -692,7 +698,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         }
     }
 
-    const auto cascadeLanes = loops.unstableLanes();
+    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
 
     if (anyLane (cascadeLanes))
         solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
@@ -744,7 +750,7 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         }
     }
 
-    const auto cascadeLanes = loops.unstableLanes();
+    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
     const bool cascading = anyLane (cascadeLanes);
 
     for (int k = 0; k < n; ++k)

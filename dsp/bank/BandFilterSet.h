@@ -62,8 +62,11 @@ struct BandFilterSet
     ColourStage<Frame> colourStage;
     DifferenceHighPass<Frame> differenceHighPass;
 
-    // The static kernels' last loop test, kept while the cut bands and their gains stay put.
+    // The kernels' last loop tests: the static kernels' one, kept while the cut bands and their
+    // gains stay put, and the dynamic kernels' one per lane, kept while the lane's gains move
+    // within a range found stable.
     CutLoopCheck staticCutLoop;
+    std::array<CutLoopCheck, lanes> dynamicCutLoops;
 
     // A band turning active starts from zero state.
     void setBandActive (int band, bool active) noexcept;

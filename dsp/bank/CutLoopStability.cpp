@@ -158,19 +158,91 @@ bool isCutLoopStable (const CutLoopBand* bands, int count) noexcept
     return true;
 }
 
-bool CutLoopCheck::isStable (const CutLoopBand* bands, int count) noexcept
+bool CutLoopCheck::isKnown (const CutLoopBand* bands, int count) const noexcept
 {
-    const auto same = [] (const CutLoopBand& x, const CutLoopBand& y)
-    {
-        return x.b0 == y.b0 && x.b1 == y.b1 && x.b2 == y.b2 && x.A1 == y.A1 && x.A2 == y.A2
-            && x.lowestFactor == y.lowestFactor && x.highestFactor == y.highestFactor;
-    };
+    if (count != lastCount)
+        return false;
 
-    if (count == lastCount && std::equal (bands, bands + count, lastBands.begin(), same))
+    for (int b = 0; b < count; ++b)
+    {
+        const auto& x = bands[b];
+        const auto& y = lastBands[(size_t) b];
+
+        if (x.b0 != y.b0 || x.b1 != y.b1 || x.b2 != y.b2 || x.A1 != y.A1 || x.A2 != y.A2)
+            return false;
+
+        const bool holds = lastAnswer ? x.lowestFactor >= y.lowestFactor && x.highestFactor <= y.highestFactor
+                                      : x.lowestFactor <= y.lowestFactor && x.highestFactor >= y.highestFactor;
+
+        if (! holds)
+            return false;
+    }
+
+    return true;
+}
+
+bool CutLoopCheck::isStable (const CutLoopBand* bands, int count, double slack) noexcept
+{
+    if (isKnown (bands, count))
         return lastAnswer;
 
-    lastAnswer = isCutLoopStable (bands, count);
-    lastCount = count <= maximumCutLoopBands ? count : -1;
-    std::copy_n (bands, std::min (count, maximumCutLoopBands), lastBands.begin());
-    return lastAnswer;
+    if (count < 1 || count > maximumCutLoopBands)
+        return isCutLoopStable (bands, count);
+
+    std::array<CutLoopBand, maximumCutLoopBands> other;
+    std::copy_n (bands, count, other.begin());
+
+    // A loop last found unstable is tried as it is first; others with the slack first.
+    const bool sameBands = count == lastCount;
+
+    if (slack > 0.0 && (lastAnswer || ! sameBands))
+    {
+        for (int b = 0; b < count; ++b)
+        {
+            auto& band = other[(size_t) b];
+            const double margin = slack * (1.0 + std::max (std::abs (band.lowestFactor), std::abs (band.highestFactor)));
+            band.lowestFactor -= margin;
+            band.highestFactor += margin;
+        }
+
+        if (isCutLoopStable (other.data(), count))
+        {
+            remember (other.data(), count, true);
+            return true;
+        }
+    }
+
+    if (isCutLoopStable (bands, count))
+    {
+        remember (bands, count, true);
+        return true;
+    }
+
+    // A single setting that fails on its own stands for every loop holding it: the highest
+    // factors, where the deep cuts are, most often fail.
+    std::copy_n (bands, count, other.begin());
+
+    if (slack > 0.0)
+    {
+        for (int b = 0; b < count; ++b)
+            other[(size_t) b].lowestFactor = other[(size_t) b].highestFactor;
+
+        if (! isCutLoopStable (other.data(), count))
+        {
+            remember (other.data(), count, false);
+            return false;
+        }
+
+        std::copy_n (bands, count, other.begin());
+    }
+
+    remember (other.data(), count, false);
+    return false;
+}
+
+void CutLoopCheck::remember (const CutLoopBand* bands, int count, bool answer) noexcept
+{
+    lastAnswer = answer;
+    lastCount = count;
+    std::copy_n (bands, count, lastBands.begin());
 }

@@ -215,3 +215,32 @@ TEST (CutLoopStability, TheCheckAnswersAgainForTheSameLoopAndTestsANewOne)
     EXPECT_TRUE (check.isStable (stable.data(), 1));
     EXPECT_FALSE (check.isStable (unstable.data(), 2));
 }
+
+TEST (CutLoopStability, TheCheckWithSlackAnswersAsTheTestDoesWhileTheRangesDrift)
+{
+    // The shelves' feedback coefficients drift up and down across the point where their loop
+    // becomes unstable, in ranges that move a little from call to call, as a dynamic band's do.
+    const auto deep = loopBandsOf (loops[0]);
+    CutLoopCheck check;
+    int stableCalls = 0, unstableCalls = 0;
+
+    for (int call = 0; call < 4000; ++call)
+    {
+        auto bands = deep;
+
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            const double centre = 7.0 + 6.0 * std::sin (0.003 * call + (double) b);
+            const double spread = 0.2 + 0.2 * std::sin (0.05 * call * (double) (b + 1));
+            bands[b].lowestFactor = centre - spread;
+            bands[b].highestFactor = centre + spread;
+        }
+
+        const bool expected = isCutLoopStable (bands.data(), (int) bands.size());
+        ASSERT_EQ (check.isStable (bands.data(), (int) bands.size(), 0.1), expected) << call;
+        ++(expected ? stableCalls : unstableCalls);
+    }
+
+    EXPECT_GT (stableCalls, 500);
+    EXPECT_GT (unstableCalls, 500);
+}
