@@ -180,7 +180,8 @@ void BandBank<Frame>::setBandParameters (int band, const BandSettings& settings,
         // below the band frequencies' cap as well: the bell design breaks down near half the rate.
         const double sf = sidechainUnlinked ? cappedFrequency (settings.sidechainFrequency, maximumBandFrequency) : f;
         const double sq = sidechainUnlinked ? settings.sidechainQ : q;
-        const double sidechainGain = surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
+        const double sidechainGain =
+            surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
 
         Coefficients filter, complement;
 
@@ -234,7 +235,8 @@ void BandBank<Frame>::setBandMode (int band, const BandMode& bandMode) noexcept
 
         // A detector starts afresh when its band starts using it.
         if ((mode == Dynamics::Mode::split || mode == Dynamics::Mode::shared) && mode != dynamics.getBandMode (band))
-            (mode == Dynamics::Mode::split ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band)).reset();
+            (mode == Dynamics::Mode::split ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band))
+                .reset();
 
         dynamics.setBandMode (band, mode);
         dynamics.updateNormalisation (wideBand);

@@ -98,7 +98,8 @@ public:
 
     // Responses. Gains are seven linear gains (bands, then the wide band); out is resized to the
     // grid. Evaluation reads coefficients only.
-    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const;
+    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out,
+                         bool selectedOnly) const;
     void computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
 
     // Band section in the current filter mode at the gain targets, times the cut filters (the
@@ -153,8 +154,8 @@ private:
     template <typename Source>
     void runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept;
 
-    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains, bool cascade,
-                              Complex z) const noexcept;
+    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains,
+                              bool cascade, Complex z) const noexcept;
     void computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
     typename BandFilterSet<Frame>::BandSections sectionsFor (const double* gains) const noexcept;
 

@@ -25,7 +25,10 @@ namespace
 template <typename Frame>
 using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
 
-inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
+inline bool bothLanes (bool a, bool b) noexcept
+{
+    return a && b;
+}
 
 template <typename Mask>
 Mask bothLanes (Mask a, Mask b) noexcept
@@ -33,8 +36,14 @@ Mask bothLanes (Mask a, Mask b) noexcept
     return a & b;
 }
 
-inline bool laneIsSet (bool mask, int) noexcept { return mask; }
-inline bool laneIsSet (StereoMask mask, int lane) noexcept { return mask[lane] != 0; }
+inline bool laneIsSet (bool mask, int) noexcept
+{
+    return mask;
+}
+inline bool laneIsSet (StereoMask mask, int lane) noexcept
+{
+    return mask[lane] != 0;
+}
 
 template <typename Frame>
 LaneMask<Frame> everyLane() noexcept
@@ -170,7 +179,8 @@ void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& f
 }
 
 template <typename Frame>
-void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first, RunningBand<Frame>& second) noexcept
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first,
+                        RunningBand<Frame>& second) noexcept
 {
     auto p = first, q = second;
 
@@ -238,13 +248,26 @@ void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double c
 {
     switch (count)
     {
-        case 1: solveCuts<1> (acc, n, cuts, cutScale); break;
-        case 2: solveCuts<2> (acc, n, cuts, cutScale); break;
-        case 3: solveCuts<3> (acc, n, cuts, cutScale); break;
-        case 4: solveCuts<4> (acc, n, cuts, cutScale); break;
-        case 5: solveCuts<5> (acc, n, cuts, cutScale); break;
-        case 6: solveCuts<6> (acc, n, cuts, cutScale); break;
-        default: break;
+        case 1:
+            solveCuts<1> (acc, n, cuts, cutScale);
+            break;
+        case 2:
+            solveCuts<2> (acc, n, cuts, cutScale);
+            break;
+        case 3:
+            solveCuts<3> (acc, n, cuts, cutScale);
+            break;
+        case 4:
+            solveCuts<4> (acc, n, cuts, cutScale);
+            break;
+        case 5:
+            solveCuts<5> (acc, n, cuts, cutScale);
+            break;
+        case 6:
+            solveCuts<6> (acc, n, cuts, cutScale);
+            break;
+        default:
+            break;
     }
 }
 
@@ -284,13 +307,26 @@ void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexce
 {
     switch (count)
     {
-        case 1: cascadeCuts<1> (acc, n, cuts); break;
-        case 2: cascadeCuts<2> (acc, n, cuts); break;
-        case 3: cascadeCuts<3> (acc, n, cuts); break;
-        case 4: cascadeCuts<4> (acc, n, cuts); break;
-        case 5: cascadeCuts<5> (acc, n, cuts); break;
-        case 6: cascadeCuts<6> (acc, n, cuts); break;
-        default: break;
+        case 1:
+            cascadeCuts<1> (acc, n, cuts);
+            break;
+        case 2:
+            cascadeCuts<2> (acc, n, cuts);
+            break;
+        case 3:
+            cascadeCuts<3> (acc, n, cuts);
+            break;
+        case 4:
+            cascadeCuts<4> (acc, n, cuts);
+            break;
+        case 5:
+            cascadeCuts<5> (acc, n, cuts);
+            break;
+        case 6:
+            cascadeCuts<6> (acc, n, cuts);
+            break;
+        default:
+            break;
     }
 }
 
@@ -363,7 +399,8 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             for (int j = 0; j < count; ++j)
             {
                 const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j] * out;
-                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
+                                        histories[j]);
             }
         }
         else
@@ -371,7 +408,8 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             for (int j = 0; j < count; ++j)
             {
                 const Frame fedBack = factors[j] * out;
-                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
+                                        histories[j]);
             }
         }
 
@@ -387,13 +425,26 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
 {
     switch (count)
     {
-        case 1: solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        case 2: solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        case 3: solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        case 4: solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        case 5: solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        case 6: solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes); break;
-        default: break;
+        case 1:
+            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 2:
+            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 3:
+            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 4:
+            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 5:
+            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 6:
+            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        default:
+            break;
     }
 }
 
@@ -480,7 +531,8 @@ void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int cou
 
 template <typename Frame>
 template <typename Source>
-void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept
+void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains,
+                               const Source& coefficientsOf) noexcept
 {
     // Only the selected bands are heard, each at its own gain; the wide gain does not apply.
     const int n = block.usedFrames();
@@ -816,7 +868,8 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         else
         {
             for (int j = 0; j < count; ++j)
-                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
+                      boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
         }
 
         block[k] = out;

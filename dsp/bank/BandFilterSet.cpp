@@ -11,7 +11,8 @@ double designBlendWeight (double gain, BlendKind blendKind, double q) noexcept
     if (blendKind == BlendKind::bell)
     {
         const double c = std::min (r, 9.0);
-        return 1.916435448 + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
+        return 1.916435448
+               + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
     }
 
     if (blendKind == BlendKind::shelf)
@@ -86,7 +87,8 @@ void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
 }
 
 template <typename Frame>
-typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::getBlendedSection (int band, double gain) const noexcept
+typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::getBlendedSection (int band,
+                                                                                     double gain) const noexcept
 {
     if (allLanesEqual (blendedForGain[(size_t) band], gain))
         return blendedSections[(size_t) band][0];
@@ -147,8 +149,8 @@ bool BandFilterSet<Frame>::cutsRunInCascade (const BandSections& sections, const
 }
 
 template <typename Frame>
-Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade,
-                                         Complex z) const noexcept
+Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly,
+                                         bool cascade, Complex z) const noexcept
 {
     if (soloActive || selectedOnly)
     {
@@ -196,7 +198,8 @@ void BandFilterSet<Frame>::computeBandSum (const FrequencyGrid& grid, const doub
 }
 
 template <typename Frame>
-void BandFilterSet<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
+void BandFilterSet<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains,
+                                                   std::vector<Complex>& out) const
 {
     const auto sections = surgicalSections (gains);
     const bool cascade = cutsRunInCascade (sections, gains);

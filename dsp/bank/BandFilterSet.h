@@ -99,10 +99,12 @@ struct BandFilterSet
     // N / D with N = c + sum over bands above c of (g - c) H and D = 1 + sum over bands below
     // c of (c / g - 1) H, or the product of the (1 + (c / g - 1) H) when cascade is set (from
     // cutsRunInCascade); with no active band, c.
-    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade, Complex z) const noexcept;
+    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade,
+                       Complex z) const noexcept;
 
     // The Musical band section over a grid (out resized to the grid).
-    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const;
+    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out,
+                         bool selectedOnly) const;
 
     // The Surgical band section over a grid, one blend per band serving every point.
     void computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;

@@ -101,7 +101,8 @@ bool isCutLoopStable (const CutLoopBand* bands, int count) noexcept
         const auto& band = bands[b];
 
         // A gain or coefficient that is not a finite number makes no loop worth keeping.
-        for (const double value : { band.b0, band.b1, band.b2, band.A1, band.A2, band.lowestFactor, band.highestFactor })
+        for (const double value :
+             { band.b0, band.b1, band.b2, band.A1, band.A2, band.lowestFactor, band.highestFactor })
             if (! std::isfinite (value))
                 return false;
         A[(size_t) b] = toSPlane (1.0, -band.A1, -band.A2);
@@ -200,7 +201,8 @@ bool CutLoopCheck::isStable (const CutLoopBand* bands, int count, double slack) 
         for (int b = 0; b < count; ++b)
         {
             auto& band = other[(size_t) b];
-            const double margin = slack * (1.0 + std::max (std::abs (band.lowestFactor), std::abs (band.highestFactor)));
+            const double margin =
+                slack * (1.0 + std::max (std::abs (band.lowestFactor), std::abs (band.highestFactor)));
             band.lowestFactor -= margin;
             band.highestFactor += margin;
         }

@@ -29,8 +29,7 @@ std::ostream& operator<< (std::ostream& stream, const DeepCuts& cuts)
 }
 
 class DeepCutBands : public testing::TestWithParam<DeepCuts>
-{
-};
+{};
 } // namespace
 
 TEST_P (DeepCutBands, UnderARaisedWideBandKeepTheOutputBounded)
@@ -38,12 +37,16 @@ TEST_P (DeepCutBands, UnderARaisedWideBandKeepTheOutputBounded)
     const auto cuts = GetParam();
 
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { wideGain, "12" }, { filterMode, cuts.filterMode }, { quality, cuts.quality } });
+    settings.insert (settings.end(),
+                     { { wideGain, "12" }, { filterMode, cuts.filterMode }, { quality, cuts.quality } });
 
     for (const auto& [band, type, frequency] : { std::tuple { 0, "Low S", "400" }, std::tuple { 1, "High S", "3400" } })
-        settings.insert (settings.end(), { { bandIndex (band, bandActive), "On" }, { bandIndex (band, bandType), type },
-                                           { bandIndex (band, bandFreq), frequency }, { bandIndex (band, bandGain), "-12" },
-                                           { bandIndex (band, bandQ), "1.3" }, { bandIndex (band, bandDynActive), cuts.dynamics },
+        settings.insert (settings.end(), { { bandIndex (band, bandActive), "On" },
+                                           { bandIndex (band, bandType), type },
+                                           { bandIndex (band, bandFreq), frequency },
+                                           { bandIndex (band, bandGain), "-12" },
+                                           { bandIndex (band, bandQ), "1.3" },
+                                           { bandIndex (band, bandDynActive), cuts.dynamics },
                                            { bandIndex (band, bandDynThreshold), "-30" } });
 
     auto processor = makePrepared (settings, cuts.rate, hostBlock);

@@ -36,14 +36,15 @@ const Shelves deepShelves { 1.3, 12.0 };
 const Shelves gentleShelves { 0.7, 12.0 };
 
 template <typename Frame>
-void setUpShelves (BandBank<Frame>& bank, const Shelves& shelves, bool surgical, QualityMode quality = QualityMode::preciseMinus)
+void setUpShelves (BandBank<Frame>& bank, const Shelves& shelves, bool surgical,
+                   QualityMode quality = QualityMode::preciseMinus)
 {
     prepareBareBank (bank, rate, quality);
     bank.setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
     bank.setBandParameters (0, { 400.0 / rate, shelves.q, BandType::lowShelf, gainOf (-12.0), 400.0 / rate, shelves.q,
                                  SidechainLink::linked, 1.0 });
-    bank.setBandParameters (1, { 3400.0 / rate, shelves.q, BandType::highShelf, gainOf (-12.0), 3400.0 / rate, shelves.q,
-                                 SidechainLink::linked, 1.0 });
+    bank.setBandParameters (1, { 3400.0 / rate, shelves.q, BandType::highShelf, gainOf (-12.0), 3400.0 / rate,
+                                 shelves.q, SidechainLink::linked, 1.0 });
     bank.setBandMode (0, { true, DynamicsMode::off, false });
     bank.setBandMode (1, { true, DynamicsMode::off, false });
     bank.setWideBand (gainOf (shelves.wideDb), 1.0);
@@ -166,7 +167,8 @@ TEST (BandKernelStability, DeepShelvesUnderAWideBoostStayBoundedInEveryKernel)
             {
                 MonoBandBank bank;
                 setUpShelves (bank, deepShelves, surgical, quality);
-                const auto output = runKernel<MonoFrame> (bank, input, surgical, dynamic, [&] (int k, long) { return gains[(size_t) k]; });
+                const auto output = runKernel<MonoFrame> (bank, input, surgical, dynamic,
+                                                          [&] (int k, long) { return gains[(size_t) k]; });
 
                 // Noise within +-1 through at most +12 dB and the shelves' bumps.
                 EXPECT_LT (peakOf (output), 16.0) << surgical << dynamic << quality;
@@ -204,10 +206,12 @@ TEST (BandKernelStability, AStableLoopKeepsTheFeedbackFormAndAnUnstableOneRunsTh
         {
             MonoBandBank bank;
             setUpShelves (bank, shelves, false);
-            const auto output = runKernel<MonoFrame> (bank, input, false, dynamic, [&] (int k, long) { return gains[(size_t) k]; });
+            const auto output =
+                runKernel<MonoFrame> (bank, input, false, dynamic, [&] (int k, long) { return gains[(size_t) k]; });
 
             const auto expected = referenceShelves (shelves, input, unstable);
-            const auto otherForm = referenceShelves (shelves, std::vector<double> (input.begin(), input.begin() + 256), ! unstable);
+            const auto otherForm =
+                referenceShelves (shelves, std::vector<double> (input.begin(), input.begin() + 256), ! unstable);
 
             EXPECT_LT (maximumDifference (output, expected), 1e-12) << unstable << dynamic;
 
@@ -252,8 +256,7 @@ TEST (BandKernelStability, MovingDeepCutsStayBounded)
     // Four bands sweep between mild and deep cuts, each at its own pace, under +12 dB; some blocks
     // have a stable loop and others not.
     const auto input = noiseSignal ((int) rate, 5);
-    const auto gainAt = [] (int k, long frame)
-    {
+    const auto gainAt = [] (int k, long frame) {
         if (k == 6)
             return gainOf (12.0);
 
@@ -274,7 +277,8 @@ TEST (BandKernelStability, MovingDeepCutsStayBounded)
 
         for (int b = 0; b < 4; ++b)
         {
-            bank.setBandParameters (b, { hertz[b] / rate, 1.5, types[b], gainOf (-9.0), hertz[b] / rate, 1.5, SidechainLink::linked, 1.0 });
+            bank.setBandParameters (
+                b, { hertz[b] / rate, 1.5, types[b], gainOf (-9.0), hertz[b] / rate, 1.5, SidechainLink::linked, 1.0 });
             bank.setBandMode (b, { true, DynamicsMode::off, false });
         }
 
@@ -290,8 +294,7 @@ TEST (BandKernelStability, TwoBellsBoostingThroughTheLoopStayBounded)
     // boosting through it on the other frames (c near -1). Two such bells at one frequency add
     // up to a loop gain beyond -1.
     const auto input = noiseSignal (1 << 15, 6);
-    const auto gainAt = [] (int k, long frame)
-    {
+    const auto gainAt = [] (int k, long frame) {
         if (k >= 2)
             return 1.0;
 
@@ -318,8 +321,7 @@ TEST (BandKernelStability, StereoLanesChooseTheirFormsApartLikeTwoMonoBanks)
     // lane's loop is unstable.
     const auto left = noiseSignal (4096, 7), right = noiseSignal (4096, 8);
     const auto deep = gainsOf (deepShelves);
-    const auto laneGain = [&] (int lane, int k, long frame)
-    {
+    const auto laneGain = [&] (int lane, int k, long frame) {
         const double wobble = 1.0 + 0.05 * std::sin (0.01 * (double) frame + k);
         return lane == 0 ? deep[(size_t) k] * wobble : (k == 6 ? 1.0 : deep[(size_t) k] * wobble);
     };
@@ -332,10 +334,14 @@ TEST (BandKernelStability, StereoLanesChooseTheirFormsApartLikeTwoMonoBanks)
         setUpShelves (monoLeft, deepShelves, surgical);
         setUpShelves (monoRight, deepShelves, surgical);
 
-        const auto outLeft = runKernel<MonoFrame> (monoLeft, left, surgical, true, [&] (int k, long f) { return laneGain (0, k, f); });
-        const auto outRight = runKernel<MonoFrame> (monoRight, right, surgical, true, [&] (int k, long f) { return laneGain (1, k, f); });
-        const auto output = runKernel<StereoFrame> (stereo, stereoSignal (left, right), surgical, true,
-                                                    [&] (int k, long f) { return StereoFrame { laneGain (0, k, f), laneGain (1, k, f) }; });
+        const auto outLeft =
+            runKernel<MonoFrame> (monoLeft, left, surgical, true, [&] (int k, long f) { return laneGain (0, k, f); });
+        const auto outRight =
+            runKernel<MonoFrame> (monoRight, right, surgical, true, [&] (int k, long f) { return laneGain (1, k, f); });
+        const auto output =
+            runKernel<StereoFrame> (stereo, stereoSignal (left, right), surgical, true, [&] (int k, long f) {
+                return StereoFrame { laneGain (0, k, f), laneGain (1, k, f) };
+            });
 
         EXPECT_LT (peakOf (outLeft), 16.0);
         EXPECT_LT (maximumDifference (laneOf (output, 0), outLeft), 1e-12) << surgical;

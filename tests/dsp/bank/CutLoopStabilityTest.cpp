@@ -1,5 +1,5 @@
-#include "dsp/bank/BandBank.h"
 #include "dsp/bank/CutLoopStability.h"
+#include "dsp/bank/BandBank.h"
 #include "dsp/filters/BandSectionDesigns.h"
 #include "dsp/filters/FrequencyResponse.h"
 
@@ -45,10 +45,13 @@ BiquadSection<MonoFrame> designOf (const Cut& cut, double rate)
 
     switch (cut.type)
     {
-        case BandType::lowShelf: return designLowShelfBand (v, cut.q, G);
-        case BandType::highShelf: return designHighShelfBand (v, cut.q, G);
+        case BandType::lowShelf:
+            return designLowShelfBand (v, cut.q, G);
+        case BandType::highShelf:
+            return designHighShelfBand (v, cut.q, G);
         case BandType::bell:
-        default: return designBellBand (v, cut.q, G);
+        default:
+            return designBellBand (v, cut.q, G);
     }
 }
 
@@ -116,29 +119,66 @@ int polesInside (const std::vector<CutLoopBand>& bands)
 }
 
 const Loop loops[] = {
-    { "two shelves under +12 dB", 176400.0, 12.0,
-      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } }, false },
-    { "two shelves under +12 dB at 192 kHz", 192000.0, 12.0,
-      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } }, false },
-    { "two gentle shelves under +12 dB", 176400.0, 12.0,
-      { { BandType::lowShelf, 400.0, 0.7, -12.0 }, { BandType::highShelf, 3400.0, 0.7, -12.0 } }, true },
-    { "two shelves at unity", 176400.0, 0.0,
-      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } }, true },
-    { "three bells", 48000.0, 0.0,
-      { { BandType::bell, 100.0, 1.0, -6.0 }, { BandType::bell, 1000.0, 2.0, -9.0 }, { BandType::bell, 8000.0, 0.7, -3.0 } }, true },
-    { "six deep bells close together", 96000.0, 18.0,
-      { { BandType::bell, 500.0, 0.4, -18.0 }, { BandType::bell, 700.0, 0.5, -18.0 }, { BandType::bell, 900.0, 0.6, -18.0 },
-        { BandType::bell, 1200.0, 0.4, -18.0 }, { BandType::bell, 1500.0, 0.5, -18.0 }, { BandType::bell, 2000.0, 0.6, -18.0 } },
-      true },
-    { "six low bands at a high rate", 768000.0, 0.0,
-      { { BandType::bell, 20.0, 12.0, -18.0 }, { BandType::bell, 25.0, 8.0, -12.0 }, { BandType::lowShelf, 30.0, 1.0, -18.0 },
-        { BandType::bell, 40.0, 10.0, -6.0 }, { BandType::bell, 50.0, 12.0, -18.0 }, { BandType::highShelf, 60.0, 0.7, -3.0 } },
-      true },
-    { "shelves with deep dips under +18 dB", 88200.0, 18.0,
-      { { BandType::lowShelf, 200.0, 3.0, -18.0 }, { BandType::highShelf, 2000.0, 3.0, -18.0 }, { BandType::bell, 600.0, 1.0, -6.0 } },
+    { "two shelves under +12 dB",
+      176400.0,
+      12.0,
+      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } },
       false },
-    { "low shelves stacked under +18 dB", 44100.0, 18.0,
-      { { BandType::lowShelf, 300.0, 2.0, -18.0 }, { BandType::highShelf, 800.0, 2.0, -18.0 }, { BandType::lowShelf, 2000.0, 2.0, -18.0 },
+    { "two shelves under +12 dB at 192 kHz",
+      192000.0,
+      12.0,
+      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } },
+      false },
+    { "two gentle shelves under +12 dB",
+      176400.0,
+      12.0,
+      { { BandType::lowShelf, 400.0, 0.7, -12.0 }, { BandType::highShelf, 3400.0, 0.7, -12.0 } },
+      true },
+    { "two shelves at unity",
+      176400.0,
+      0.0,
+      { { BandType::lowShelf, 400.0, 1.3, -12.0 }, { BandType::highShelf, 3400.0, 1.3, -12.0 } },
+      true },
+    { "three bells",
+      48000.0,
+      0.0,
+      { { BandType::bell, 100.0, 1.0, -6.0 },
+        { BandType::bell, 1000.0, 2.0, -9.0 },
+        { BandType::bell, 8000.0, 0.7, -3.0 } },
+      true },
+    { "six deep bells close together",
+      96000.0,
+      18.0,
+      { { BandType::bell, 500.0, 0.4, -18.0 },
+        { BandType::bell, 700.0, 0.5, -18.0 },
+        { BandType::bell, 900.0, 0.6, -18.0 },
+        { BandType::bell, 1200.0, 0.4, -18.0 },
+        { BandType::bell, 1500.0, 0.5, -18.0 },
+        { BandType::bell, 2000.0, 0.6, -18.0 } },
+      true },
+    { "six low bands at a high rate",
+      768000.0,
+      0.0,
+      { { BandType::bell, 20.0, 12.0, -18.0 },
+        { BandType::bell, 25.0, 8.0, -12.0 },
+        { BandType::lowShelf, 30.0, 1.0, -18.0 },
+        { BandType::bell, 40.0, 10.0, -6.0 },
+        { BandType::bell, 50.0, 12.0, -18.0 },
+        { BandType::highShelf, 60.0, 0.7, -3.0 } },
+      true },
+    { "shelves with deep dips under +18 dB",
+      88200.0,
+      18.0,
+      { { BandType::lowShelf, 200.0, 3.0, -18.0 },
+        { BandType::highShelf, 2000.0, 3.0, -18.0 },
+        { BandType::bell, 600.0, 1.0, -6.0 } },
+      false },
+    { "low shelves stacked under +18 dB",
+      44100.0,
+      18.0,
+      { { BandType::lowShelf, 300.0, 2.0, -18.0 },
+        { BandType::highShelf, 800.0, 2.0, -18.0 },
+        { BandType::lowShelf, 2000.0, 2.0, -18.0 },
         { BandType::highShelf, 5000.0, 2.0, -18.0 } },
       false },
 };
@@ -172,8 +212,7 @@ TEST (CutLoopStability, ARangeOfFactorsPassesOnlyWhenEveryFactorInItDoes)
     // reaches the unstable factors fails, one that stays in the stable part passes.
     auto bands = loopBandsOf (loops[0]);
     const double deep = bands[0].highestFactor;
-    auto withRange = [&] (double low, double high)
-    {
+    auto withRange = [&] (double low, double high) {
         for (auto& b : bands)
         {
             b.lowestFactor = low;
