@@ -49,10 +49,8 @@ public:
     // Takes over the manager (its parameters set and its slots initialised). entries go to
     // the DataInterface base; hostOrder is empty (host sees model order) or holds, for every
     // host position, the model index the host sees there.
-    KestruneAudioProcessor (std::unique_ptr<ParamManager> manager,
-                            const std::vector<Entry>& entries,
-                            const BusesProperties& buses,
-                            const std::vector<int>& hostOrder);
+    KestruneAudioProcessor (std::unique_ptr<ParamManager> manager, const std::vector<Entry>& entries,
+                            const BusesProperties& buses, const std::vector<int>& hostOrder);
     ~KestruneAudioProcessor() override;
 
     //==============================================================================
@@ -141,8 +139,8 @@ public:
     //      text as "%f" (locale-independent), or by an empty text when the text means nothing
     //      to the parameter; 0xbeef either way (0 for a null ptr).
     // Any other call: 0.
-    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
-                                                           void* ptr, float opt) override;
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                           float opt) override;
 
     static constexpr juce::pointer_sized_int vendorCallHandled = 0xbeef;
 
@@ -275,6 +273,9 @@ public:
     // own record of it instead.
     void setHostLatency (int samples);
 
+    // The latency the host reads: what setHostLatency last gave it.
+    int getHostLatency() const noexcept { return hostLatency.load(); }
+
     // The latency last passed to setLatencyDeferred.
     int getRequestedLatency() const noexcept { return requestedLatency.load(); }
 
@@ -346,10 +347,10 @@ protected:
     std::atomic<bool> prepared { false };
     std::atomic<bool> editorOpenAtPrepare { false };
     const juce::String versionString { version };
-    int frameCounter = 0;                                   // the audio thread's
+    int frameCounter = 0; // the audio thread's
     std::vector<int> priorityParameters;
     std::atomic<int> requestedLatency { 0 };
-    std::atomic<int> hostLatency { 0 };  // what setHostLatency last gave the host
+    std::atomic<int> hostLatency { 0 }; // what setHostLatency last gave the host
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> alwaysHighestQuality { false };
 

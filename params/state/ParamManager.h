@@ -1,8 +1,8 @@
 #pragma once
 
 #include "params/model/ParamList.h"
-#include "params/state/ParamSnapshot.h"
 #include "params/model/RelaxedAtomic.h"
+#include "params/state/ParamSnapshot.h"
 
 #include <set>
 
@@ -211,7 +211,8 @@ public:
     void loadCurrentPresetFromFile (const juce::String& fileName);
 
     // Stores the current values as a new user preset in a user slot: the edits move into it,
-    // the previous preset returns to its stored state, and the new slot becomes current.
+    // the previous preset returns to its stored state (read back from the file for a user
+    // preset and the user's own "Default"), and the new slot becomes current.
     // Nothing changes when the slot is not a user slot or the file cannot be written.
     bool storeUserPreset (const juce::String& fileName, int slot, const juce::String& name);
 

@@ -44,8 +44,7 @@ juce::File settingsFile (const juce::String& fileName)
 juce::XmlElement* findPresetElement (const juce::XmlElement& presets, int number, bool includeDeleted)
 {
     for (auto* child = presets.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        if (tagNameMatches (*child, presetName)
-            && child->getIntAttribute (numberAttribute) == number
+        if (tagNameMatches (*child, presetName) && child->getIntAttribute (numberAttribute) == number
             && (includeDeleted || ! child->getBoolAttribute (deletedAttribute)))
             return child;
 
@@ -80,8 +79,7 @@ void ParamManager::loadPresetsFromXml (const juce::XmlElement& presets)
         if (! tagNameMatches (*child, presetName) || child->getBoolAttribute (deletedAttribute))
             continue;
 
-        const int number = child->hasAttribute (numberAttribute) ? child->getIntAttribute (numberAttribute)
-                                                                 : position;
+        const int number = child->hasAttribute (numberAttribute) ? child->getIntAttribute (numberAttribute) : position;
         auto* slot = findSlot (presetNumberToIndex (number));
 
         if (slot == nullptr)
@@ -102,8 +100,7 @@ void ParamManager::readSnapshotFromXml (ParamSnapshot& snapshot, const juce::Xml
     const auto* logical = findChildElement (element, logicalName);
 
     // On a text that fails, textToValue leaves the parameter's current value in value.
-    const auto readValue = [&element, logical] (const Parameter& parameter, const juce::String& name, double& value)
-    {
+    const auto readValue = [&element, logical] (const Parameter& parameter, const juce::String& name, double& value) {
         if (element.hasAttribute (name) && parameter.textToValue (element.getStringAttribute (name), value))
             return true;
 
@@ -329,10 +326,11 @@ bool ParamManager::storeUserPreset (const juce::String& fileName, int slot, cons
     captureValues (target);
     target.setName (name);
 
-    if (currentPreset < factoryCount)
-        restoreCurrentPreset();
-    else
+    // The user's own "Default" lives in the file like a user preset.
+    if (isUserSlot (currentPreset) || (currentPreset == 0 && slots[0].isStored()))
         loadCurrentPresetFromFile (fileName);
+    else
+        restoreCurrentPreset();
 
     selectPreset (slot, false);
     captureToActiveSlots();

@@ -37,8 +37,7 @@ public:
     // the settings and user presets file in the maker folder; settings is the process's copy
     // of it; clock stamps the undo steps (the system's millisecond counter when empty).
     StateController (std::unique_ptr<ParamManager> manager, const juce::String& fileName,
-                     ProcessSettings& settings = ProcessSettings::shared(),
-                     UndoHistory::Clock clock = {});
+                     ProcessSettings& settings = ProcessSettings::shared(), UndoHistory::Clock clock = {});
     ~StateController();
 
     ParamManager& getManager() noexcept { return *manager; }
@@ -206,6 +205,7 @@ public:
     //==============================================================================
     // A/B states
 
+    // Selecting the state already selected does nothing and records nothing.
     void selectA();
     void selectB();
     void copyAtoB();

@@ -49,7 +49,8 @@ void StateController::selectPresetIfValid (int index)
 {
     const platform::ScopedLock scopedLock (lock);
 
-    if (index >= 0 && (index < manager->getFactoryCount() || (manager->isUserSlot (index) && ! manager->isEmptyUserSlot (index))))
+    if (index >= 0
+        && (index < manager->getFactoryCount() || (manager->isUserSlot (index) && ! manager->isEmptyUserSlot (index))))
         selectPreset (index);
 }
 
@@ -137,7 +138,14 @@ bool StateController::storeUserPreset (int index, const juce::String& name)
 {
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
-    return manager->storeUserPreset (fileName, index, name);
+
+    if (! manager->storeUserPreset (fileName, index, name))
+        return false;
+
+    // The new current preset holds the values as they are.
+    abEqual = manager->isInactiveAbEqual();
+    modified = false;
+    return true;
 }
 
 bool StateController::saveCurrentPresetToFile()
@@ -156,7 +164,13 @@ bool StateController::overwriteDefaultPreset()
 {
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
-    return manager->overwriteDefaultPreset (fileName);
+
+    if (! manager->overwriteDefaultPreset (fileName))
+        return false;
+
+    abEqual = manager->isInactiveAbEqual();
+    modified = false;
+    return true;
 }
 
 bool StateController::revertDefaultPreset()
@@ -241,6 +255,12 @@ void StateController::resetPresetsToStored()
 //==============================================================================
 void StateController::selectAb (bool useB)
 {
+    const platform::ScopedLock scopedLock (lock);
+
+    // Selecting the state already selected changes nothing, and records nothing.
+    if (manager->isBSelected() == useB)
+        return;
+
     const ScopedReplacement replacement (*this);
     history.pushAbSelection (manager->isBSelected());
     historyChanged = true;

@@ -258,9 +258,8 @@ TEST_F (PresetDocumentsTest, CurrentValuesAreWrittenAsTextsWithoutLogical)
     juce::XmlElement element ("Kestrune");
     manager->writeValuesToXml (element);
 
-    EXPECT_EQ (attributeNames (element),
-               juce::StringArray ({ "bandGain_1", "bandFreq_1", "bandType_1", "bandActive_1", "bandQ_1",
-                                    "qualityParam", "gain_master", "colour" }));
+    EXPECT_EQ (attributeNames (element), juce::StringArray ({ "bandGain_1", "bandFreq_1", "bandType_1", "bandActive_1",
+                                                              "bandQ_1", "qualityParam", "gain_master", "colour" }));
     EXPECT_EQ (element.getStringAttribute ("bandGain_1"), "0.0");
     EXPECT_EQ (element.getStringAttribute ("bandFreq_1"), "1000");
     EXPECT_EQ (element.getStringAttribute ("bandType_1"), "Bell");
@@ -312,9 +311,8 @@ TEST_F (PresetDocumentsTest, ANewUserElementListsItsAttributesInOrderWithExactLo
     ASSERT_EQ (preset.getNumChildElements(), 1);
     const auto& logical = *preset.getFirstChildElement();
     EXPECT_EQ (logical.getTagName(), "logical");
-    EXPECT_EQ (attributeNames (logical),
-               juce::StringArray ({ "bandGain_1", "bandFreq_1", "bandType_1", "bandActive_1", "bandQ_1",
-                                    "qualityParam", "gain_master" }));
+    EXPECT_EQ (attributeNames (logical), juce::StringArray ({ "bandGain_1", "bandFreq_1", "bandType_1", "bandActive_1",
+                                                              "bandQ_1", "qualityParam", "gain_master" }));
     EXPECT_EQ (logical.getStringAttribute ("bandGain_1"), "3.25");
     EXPECT_EQ (logical.getStringAttribute ("bandFreq_1"), "1200");
     EXPECT_EQ (logical.getStringAttribute ("bandQ_1"), "0.40999999999999997558");
@@ -377,7 +375,8 @@ TEST_F (PresetDocumentsTest, FreeUserSlotsComeFromTheFileAlone)
                           <preset _No_="1"/></presets></Kestrune>)");
     EXPECT_EQ (manager->findFreeUserSlot (settingsName), 26);
 
-    writeSettingsFile (R"(<Kestrune><presets><preset _No_="1000" _Deleted_="1"/><preset _No_="1001"/></presets></Kestrune>)");
+    writeSettingsFile (
+        R"(<Kestrune><presets><preset _No_="1000" _Deleted_="1"/><preset _No_="1001"/></presets></Kestrune>)");
     EXPECT_EQ (manager->findFreeUserSlot (settingsName), 25);
 
     writeSettingsFile (R"(<Foreign><PRESETS><Preset _No_="1000"/></PRESETS></Foreign>)");
@@ -501,6 +500,21 @@ TEST_F (PresetDocumentsTest, RevertingAUserPresetReadsItBackFromTheFile)
     EXPECT_EQ (valueOf (*manager, gain), 0.0) << "a deleted element is not read";
     EXPECT_FALSE (manager->findSlot (26)->isStored());
     EXPECT_EQ (manager->getPresetName (26), "USER002");
+}
+
+TEST_F (PresetDocumentsTest, StoringAUserPresetFromTheUsersOwnDefaultKeepsThatDefault)
+{
+    auto manager = makeFactoryManager();
+    manager->getParameter (gain).setValue (9.0, true);
+    ASSERT_TRUE (manager->overwriteDefaultPreset (settingsName));
+
+    manager->getParameter (gain).setValue (3.0, true);
+    ASSERT_TRUE (manager->storeUserPreset (settingsName, 25, "Mine"));
+
+    EXPECT_EQ (manager->getCurrentPreset(), 25);
+    EXPECT_EQ (valueOf (*manager, gain), 3.0);
+    EXPECT_TRUE (manager->findSlot (0)->isStored()) << "still the user's own";
+    EXPECT_EQ (manager->findSlot (0)->getValue (gain), 9.0) << "its stored values, not the factory's";
 }
 
 TEST_F (PresetDocumentsTest, OverwritingAndRevertingTheDefaultPreset)

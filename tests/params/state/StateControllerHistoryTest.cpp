@@ -32,16 +32,21 @@ protected:
         bool operator== (const State& other) const
         {
             return values == other.values && preset == other.preset && name == other.name
-                && bSelected == other.bSelected && abInitial == other.abInitial
-                && inactiveValues == other.inactiveValues;
+                   && bSelected == other.bSelected && abInitial == other.abInitial
+                   && inactiveValues == other.inactiveValues;
         }
     };
 
     State state()
     {
         auto& manager = controller->getManager();
-        State s { {}, manager.getCurrentPreset(), controller->getCurrentPresetName(),
-                  manager.isBSelected(), manager.isAbInitial(), {}, {} };
+        State s { {},
+                  manager.getCurrentPreset(),
+                  controller->getCurrentPresetName(),
+                  manager.isBSelected(),
+                  manager.isAbInitial(),
+                  {},
+                  {} };
         const auto& inactive = manager.isBSelected() ? manager.getStateA() : manager.getStateB();
 
         for (int i = 0; i < count; ++i)
@@ -248,8 +253,8 @@ TEST_F (StateControllerHistoryTest, EachKindOfStepSaysWhatItRestores)
 
 TEST_F (StateControllerHistoryTest, AMultiParameterTextEndsAfterSixParts)
 {
-    const std::vector<std::pair<int, float>> six { { quality, 0.1f }, { gain, 0.1f }, { freq, 0.1f },
-                                                   { type, 0.1f }, { active, 0.1f }, { q, 0.1f } };
+    const std::vector<std::pair<int, float>> six { { quality, 0.1f }, { gain, 0.1f },   { freq, 0.1f },
+                                                   { type, 0.1f },    { active, 0.1f }, { q, 0.1f } };
 
     clock.advance (2000);
     controller->setNormalisedValues (six);
@@ -289,9 +294,9 @@ TEST_F (StateControllerHistoryTest, DeletingTheCurrentUserPresetPrunesItsSteps)
     ASSERT_TRUE (controller->storeUserPreset (25, "U"));
     controller->selectPreset (0);
 
-    controller->selectPreset (2);                // P
+    controller->selectPreset (2); // P
     change (gain, 0.9f);
-    controller->selectPreset (25);               // U
+    controller->selectPreset (25); // U
     change (gain, 0.1f);
     change (q, 0.2f);
     controller->renameCurrentPreset ("Renamed U");
@@ -306,4 +311,22 @@ TEST_F (StateControllerHistoryTest, DeletingTheCurrentUserPresetPrunesItsSteps)
     EXPECT_EQ (controller->getUndoDescription(), "Change \"Band 1 gain\" parameter value back to 4.0 dB");
     EXPECT_EQ (controller->getNormalisedValue (gain), 0.9f) << "P keeps the edit made while it was current";
     EXPECT_TRUE (controller->consumeHistoryChanged());
+}
+
+TEST_F (StateControllerHistoryTest, SelectingTheStateAlreadySelectedRecordsNothing)
+{
+    change (gain, 0.75f);
+    ASSERT_TRUE (controller->undo());
+    const auto before = state();
+    const auto replacements = controller->getReplacementCount();
+
+    controller->selectA();
+    EXPECT_TRUE (state() == before);
+    EXPECT_TRUE (controller->canRedo()) << "the redo step stays";
+    EXPECT_EQ (controller->getHistory().getUndoCount(), 0);
+    EXPECT_EQ (controller->getReplacementCount(), replacements);
+
+    controller->selectB();
+    controller->selectB();
+    EXPECT_EQ (controller->getHistory().getUndoCount(), 1) << "one step for the one change";
 }

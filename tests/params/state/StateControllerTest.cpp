@@ -124,8 +124,9 @@ TEST_F (StateControllerTest, AGestureIsOneStepAndOneThatEndsWhereItBeganIsNone)
 
 TEST_F (StateControllerTest, ParametersStyledNoUndoLeaveNoHistory)
 {
-    controller->getManager().setParameter (bypass, new BooleanParameter ("bypass_master", "Bypass", "", false, "Off|On",
-                                                                         ParameterStyle::notStored | ParameterStyle::noUndo));
+    controller->getManager().setParameter (bypass,
+                                           new BooleanParameter ("bypass_master", "Bypass", "", false, "Off|On",
+                                                                 ParameterStyle::notStored | ParameterStyle::noUndo));
 
     controller->beginParameterGesture (bypass);
     controller->setNormalisedWithUndo (bypass, 1.0f);
@@ -324,6 +325,7 @@ TEST_F (StateControllerTest, StoringAUserPresetMovesTheEditsIntoIt)
     auto& manager = controller->getManager();
     EXPECT_EQ (manager.getCurrentPreset(), 25);
     EXPECT_EQ (controller->getCurrentPresetName(), "Mine");
+    EXPECT_FALSE (controller->isModified()) << "the new preset holds the values as they are";
     EXPECT_EQ (controller->getNormalisedValue (gain), 0.25f);
     EXPECT_EQ (manager.findSlot (25)->getValue (gain), -9.0);
     EXPECT_EQ (manager.findSlot (2)->getValue (gain), 4.0) << "the factory preset is back at its stored values";
@@ -358,7 +360,9 @@ TEST_F (StateControllerTest, OverwritingAndRevertingTheDefaultPreset)
     controller->selectPreset (1);
     change (gain, 1.0f);
 
+    ASSERT_TRUE (controller->isModified());
     ASSERT_TRUE (controller->overwriteDefaultPreset());
+    EXPECT_FALSE (controller->isModified());
     EXPECT_EQ (controller->getManager().getCurrentPreset(), 0);
     EXPECT_EQ (controller->getValue (gain), 18.0);
     EXPECT_TRUE (fileHoldsUserPreset (1, "Default"));
@@ -535,7 +539,13 @@ TEST_F (StateControllerTest, ReplacingTheValuesAsAWholeIsCountedAndEditsAreNot)
     const Operation operations[] = {
         { "a change with history", [] (StateController& c) { c.setNormalisedWithUndo (gain, 0.3f); }, false },
         { "a change from the editor", [] (StateController& c) { c.setNormalisedFromEditor (gain, 0.4f); }, false },
-        { "a gesture", [] (StateController& c) { c.beginParameterGesture (q); c.setNormalisedWithUndo (q, 0.2f); c.endParameterGesture (q); }, false },
+        { "a gesture",
+          [] (StateController& c) {
+              c.beginParameterGesture (q);
+              c.setNormalisedWithUndo (q, 0.2f);
+              c.endParameterGesture (q);
+          },
+          false },
         { "the levels reset", [] (StateController& c) { c.resetLevelParameters(); }, false },
         { "a rename", [] (StateController& c) { c.renameCurrentPreset ("Mine"); }, false },
         { "a preset", [] (StateController& c) { c.selectPreset (1); }, true },

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Shows files and folders in the desktop's file manager. Message thread only.
+class FileRevealer
+{
+public:
+    virtual ~FileRevealer() = default;
+
+    // Opens the folder itself; false, with nothing opened, when it is no existing folder.
+    virtual bool openFolder (const juce::File& folder) = 0;
+
+    // Opens the folder that holds the file or folder; false when that folder does not exist.
+    virtual bool revealInParent (const juce::File& item) = 0;
+};

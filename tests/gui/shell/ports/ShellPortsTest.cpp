@@ -1,0 +1,254 @@
+#include "gui/shell/ports/ShellPorts.h"
+#include "gui/shell/ports/AlertWindowBoxes.h"
+#include "gui/shell/ports/DesktopClipboard.h"
+#include "gui/shell/ports/DetachedProcess.h"
+#include "gui/shell/ports/FolderRevealer.h"
+#include "gui/shell/ports/XdgLinkLauncher.h"
+#include "tests/support/FakeShellPorts.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/wait.h>
+
+// The editor's ports to the desktop: which links open, how the opener is started (one plain
+// argument, no shell, no child left behind), revealing folders, and the clipboard.
+namespace
+{
+// A stand-in for xdg-open that writes each argument it gets on a line of its own, then a
+// last line "end", into a file.
+class RecordingOpener
+{
+public:
+    RecordingOpener()
+    {
+        folder.createDirectory();
+        script.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \""
+                                    + log.getFullPathName() + ".part\"\necho end >> \"" + log.getFullPathName()
+                                    + ".part\"\nmv \"" + log.getFullPathName() + ".part\" \"" + log.getFullPathName()
+                                    + "\"\n",
+                                false, false, "\n");
+        script.setExecutePermission (true);
+    }
+
+    ~RecordingOpener() { folder.deleteRecursively(); }
+
+    // The arguments of the one run, once it has finished; empty after the time-out.
+    juce::StringArray waitForArguments()
+    {
+        for (int i = 0; i < 10000 && ! log.existsAsFile(); ++i)
+            juce::Thread::sleep (1);
+
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    const juce::File folder = juce::File::createTempFile ("opener");
+    const juce::File script = folder.getChildFile ("opener");
+    const juce::File log = folder.getChildFile ("arguments");
+};
+
+bool hasUnreapedChildren()
+{
+    int status = 0;
+    return ::waitpid (-1, &status, WNOHANG) != -1 || errno != ECHILD;
+}
+
+TEST (LinkLauncher, TakesWebMailAndFolderLinksOnly)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+
+    const std::pair<juce::String, bool> cases[] = {
+        { "https://example.com/kzv-vesk-zq/", true },
+        { "http://example.com", true },
+        { "HTTPS://EXAMPLE.COM/a?b=c&d=%20", true },
+        { "mailto:?subject=Preset&body=%3CKZVVeskZQ%2F%3E", true },
+        { "mailto:someone@example.com", true },
+        { folder.getFullPathName(), true },
+        { "", false },
+        { "https://", false },
+        { "https:///etc/passwd", false },
+        { "https://example.com/a b", false },
+        { "https://example.com/\n", false },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "ftp://example.com", false },
+        { "-x https://example.com", false },
+        { "example.com", false },
+        { "relative/folder", false },
+        { "~", false },
+        { folder.getChildFile ("no such folder").getFullPathName(), false },
+        { juce::File::createTempFile ("file").getFullPathName(), false }, // not made: no folder either
+        { "/etc/passwd", false },                                         // a file
+        { folder.getFullPathName() + "\t", false },
+    };
+
+    for (const auto& [link, taken] : cases)
+        EXPECT_EQ (isLaunchableLink (link), taken) << link;
+}
+
+TEST (LinkLauncher, StartsTheOpenerWithTheLinkAsOneArgumentAndReapsIt)
+{
+    RecordingOpener opener;
+    XdgLinkLauncher launcher (opener.script.getFullPathName());
+
+    // Quotes, "$(...)" and backticks are text to the opener, never commands.
+    const auto marker = opener.folder.getChildFile ("ran");
+    const juce::String link = "https://example.com/?a=$(touch${IFS}" + marker.getFullPathName() + ")&b=\"'`id`'\"&c=;|";
+
+    ASSERT_TRUE (launcher.openLink (link));
+    EXPECT_EQ (opener.waitForArguments(), juce::StringArray (link, "end"));
+    EXPECT_FALSE (marker.exists());
+    EXPECT_FALSE (hasUnreapedChildren()) << "no child of ours is left to reap";
+}
+
+TEST (LinkLauncher, OpensAFolderWhoseNameLooksLikeACommand)
+{
+    RecordingOpener opener;
+    XdgLinkLauncher launcher (opener.script.getFullPathName());
+    const auto folder = opener.folder.getChildFile ("a \"b\" $(c) 'd'");
+    ASSERT_TRUE (folder.createDirectory());
+
+    ASSERT_TRUE (launcher.openLink (folder.getFullPathName()));
+    EXPECT_EQ (opener.waitForArguments(), juce::StringArray (folder.getFullPathName(), "end"));
+    EXPECT_FALSE (hasUnreapedChildren());
+}
+
+TEST (LinkLauncher, RefusedLinksAndMissingOpenersStartNothing)
+{
+    RecordingOpener opener;
+    XdgLinkLauncher launcher (opener.script.getFullPathName());
+
+    EXPECT_FALSE (launcher.openLink ("javascript:alert(1)"));
+    EXPECT_FALSE (launcher.openLink ("https://example.com/a b"));
+
+    XdgLinkLauncher missing (opener.folder.getChildFile ("no such opener").getFullPathName());
+    EXPECT_FALSE (missing.openLink ("https://example.com"));
+    EXPECT_FALSE (startDetachedProcess ("no-such-program-of-ours", {}));
+
+    EXPECT_FALSE (opener.log.exists());
+    EXPECT_FALSE (hasUnreapedChildren());
+}
+
+TEST (LinkLauncher, FindsTheOpenerInThePath)
+{
+    RecordingOpener opener;
+    const juce::String path = std::getenv ("PATH");
+    ::setenv ("PATH", (opener.folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    XdgLinkLauncher launcher ("opener");
+    const bool opened = launcher.openLink ("https://example.com");
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    ASSERT_TRUE (opened);
+    EXPECT_EQ (opener.waitForArguments(), juce::StringArray ("https://example.com", "end"));
+}
+
+TEST (FolderRevealer, OpensFoldersAndTheFolderHoldingAnItem)
+{
+    auto links = std::make_shared<kzvtest::FakeLinkLauncher>();
+    FolderRevealer revealer (links);
+
+    const auto folder = juce::File::createTempFile ("reveal");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto item = folder.getChildFile ("item.txt");
+    ASSERT_TRUE (item.replaceWithText ("x"));
+
+    EXPECT_TRUE (revealer.openFolder (folder));
+    EXPECT_TRUE (revealer.revealInParent (item));
+    EXPECT_FALSE (revealer.openFolder (item)) << "a file is no folder";
+    EXPECT_FALSE (revealer.openFolder (folder.getChildFile ("missing")));
+    EXPECT_FALSE (revealer.revealInParent (folder.getChildFile ("missing/deeper")));
+
+    EXPECT_EQ (links->opened, (std::vector<juce::String> { folder.getFullPathName(), folder.getFullPathName() }));
+    folder.deleteRecursively();
+}
+
+TEST (DesktopClipboard, HoldsTheTextCopiedLast)
+{
+    DesktopClipboard clipboard;
+    clipboard.copyText ("<KZVVeskZQ bandGain_1=\"1.0\"/>");
+    EXPECT_EQ (clipboard.getText(), "<KZVVeskZQ bandGain_1=\"1.0\"/>");
+
+    clipboard.copyText ("second");
+    EXPECT_EQ (clipboard.getText(), "second");
+}
+
+// The alert window open now, or nullptr.
+juce::AlertWindow* openAlert()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
+}
+
+TEST (AlertWindowBoxes, AnswerWithoutBlockingAndNotAfterThePortWent)
+{
+    auto boxes = std::make_unique<AlertWindowBoxes>();
+    std::vector<int> answers;
+
+    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Import", "Replace the data?", "Yes" }, "No",
+                        [&] (bool ok) { answers.push_back (ok ? 1 : 0); });
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Import");
+    EXPECT_TRUE (answers.empty()) << "the call returned before the answer";
+
+    alert->triggerButtonClick ("Yes");
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! answers.empty(); }));
+    EXPECT_EQ (answers, std::vector<int> { 1 });
+
+    boxes->showMessage ({ juce::MessageBoxIconType::WarningIcon, "KZV Vesk ZQ", "Something failed." },
+                        [&] { answers.push_back (2); });
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
+    openAlert()->triggerButtonClick ("OK");
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return answers.size() == 2; }));
+    EXPECT_EQ (answers.back(), 2);
+
+    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Late", "Answered after the port went", "Yes" }, "No",
+                        [&] (bool) { answers.push_back (3); });
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
+    boxes.reset();
+    openAlert()->triggerButtonClick ("Yes");
+    kzvtest::pumpUntil ([] { return openAlert() == nullptr; });
+    kzvtest::pumpUntilQuiet();
+    EXPECT_EQ (answers.size(), 2u);
+}
+
+TEST (ShellPorts, TheDesktopSetHasEveryPort)
+{
+    const auto ports = ShellPorts::desktop();
+    EXPECT_NE (ports.clipboard, nullptr);
+    EXPECT_NE (ports.links, nullptr);
+    EXPECT_NE (ports.files, nullptr);
+    EXPECT_NE (ports.messageBoxes, nullptr);
+    EXPECT_NE (ports.fileChoosers, nullptr);
+    EXPECT_NE (dynamic_cast<XdgLinkLauncher*> (ports.links.get()), nullptr);
+}
+
+TEST (FakeShellPorts, AnswerInTheOrderAsked)
+{
+    kzvtest::FakeShellPorts fakes;
+    std::vector<juce::String> answers;
+
+    fakes.messageBoxes->showMessage ({ juce::MessageBoxIconType::WarningIcon, "KZV Vesk ZQ", "First" },
+                                     [&] { answers.push_back ("closed"); });
+    fakes.messageBoxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Title", "Second", "Yes" }, "No",
+                                     [&] (bool ok) { answers.push_back (ok ? "yes" : "no"); });
+    fakes.fileChoosers->chooseFileToSave ({ "File to be exported", {}, "*.zip" }, true,
+                                          [&] (const juce::File& file) { answers.push_back (file.getFileName()); });
+
+    EXPECT_TRUE (fakes.messageBoxes->answer());
+    EXPECT_TRUE (fakes.messageBoxes->answer (false));
+    EXPECT_FALSE (fakes.messageBoxes->answer());
+    EXPECT_TRUE (fakes.fileChoosers->choose (juce::File ("/tmp/data.zip")));
+    EXPECT_FALSE (fakes.fileChoosers->choose ({}));
+
+    EXPECT_EQ (answers, (std::vector<juce::String> { "closed", "no", "data.zip" }));
+    EXPECT_EQ (fakes.messageBoxes->shown[1].cancelText, "No");
+    EXPECT_TRUE (fakes.fileChoosers->shown[0].forSaving);
+    EXPECT_TRUE (fakes.fileChoosers->shown[0].warnAboutOverwriting);
+}
+} // namespace
