@@ -87,6 +87,15 @@ public:
     // block itself (then they hear it after the cut filters).
     void processBlock (Block& block, const Block& sidechain) noexcept;
 
+    // Whether the next block would pass through processBlock() unchanged (to within about 1e-15
+    // of its level): no dynamics, no audio delay, no cut filter, delta, solo or dry mix, wide
+    // gain and output gain at 1, every active band (in "Musical", or none in "Surgical") at the
+    // wide gain with silent state, and the difference stages silent. Then skipQuietBlock()
+    // stands for the block: it steps the smoothers as processBlock() would and leaves every
+    // filter silent.
+    bool isQuiet() const noexcept;
+    void skipQuietBlock() noexcept;
+
     // The band kernels. gains[0..5] are the bands', gains[6] the wide band's.
     void runMusicalStatic (Block& block, const double* gains) noexcept;
     void runSurgicalStatic (Block& block, const double* gains) noexcept;
