@@ -159,7 +159,7 @@ bool isCutLoopStable (const CutLoopBand* bands, int count) noexcept
     return true;
 }
 
-bool CutLoopCheck::isKnown (const CutLoopBand* bands, int count) const noexcept
+bool CutLoopCheck::isKnown (const CutLoopBand* bands, int count, double slack) const noexcept
 {
     if (count != lastCount)
         return false;
@@ -172,10 +172,10 @@ bool CutLoopCheck::isKnown (const CutLoopBand* bands, int count) const noexcept
         if (x.b0 != y.b0 || x.b1 != y.b1 || x.b2 != y.b2 || x.A1 != y.A1 || x.A2 != y.A2)
             return false;
 
-        const bool holds = lastAnswer ? x.lowestFactor >= y.lowestFactor && x.highestFactor <= y.highestFactor
-                                      : x.lowestFactor <= y.lowestFactor && x.highestFactor >= y.highestFactor;
+        const double margin =
+            lastAnswer ? 0.0 : slack * (1.0 + std::max (std::abs (y.lowestFactor), std::abs (y.highestFactor)));
 
-        if (! holds)
+        if (! (x.lowestFactor >= y.lowestFactor - margin && x.highestFactor <= y.highestFactor + margin))
             return false;
     }
 
@@ -184,62 +184,36 @@ bool CutLoopCheck::isKnown (const CutLoopBand* bands, int count) const noexcept
 
 bool CutLoopCheck::isStable (const CutLoopBand* bands, int count, double slack) noexcept
 {
-    if (isKnown (bands, count))
+    if (isKnown (bands, count, slack))
         return lastAnswer;
 
     if (count < 1 || count > maximumCutLoopBands)
         return isCutLoopStable (bands, count);
 
-    std::array<CutLoopBand, maximumCutLoopBands> other;
-    std::copy_n (bands, count, other.begin());
-
-    // A loop last found unstable is tried as it is first; others with the slack first.
-    const bool sameBands = count == lastCount;
-
-    if (slack > 0.0 && (lastAnswer || ! sameBands))
+    if (slack > 0.0)
     {
+        std::array<CutLoopBand, maximumCutLoopBands> wider;
+        std::copy_n (bands, count, wider.begin());
+
         for (int b = 0; b < count; ++b)
         {
-            auto& band = other[(size_t) b];
+            auto& band = wider[(size_t) b];
             const double margin =
                 slack * (1.0 + std::max (std::abs (band.lowestFactor), std::abs (band.highestFactor)));
             band.lowestFactor -= margin;
             band.highestFactor += margin;
         }
 
-        if (isCutLoopStable (other.data(), count))
+        if (isCutLoopStable (wider.data(), count))
         {
-            remember (other.data(), count, true);
+            remember (wider.data(), count, true);
             return true;
         }
     }
 
-    if (isCutLoopStable (bands, count))
-    {
-        remember (bands, count, true);
-        return true;
-    }
-
-    // A single setting that fails on its own stands for every loop holding it: the highest
-    // factors, where the deep cuts are, most often fail.
-    std::copy_n (bands, count, other.begin());
-
-    if (slack > 0.0)
-    {
-        for (int b = 0; b < count; ++b)
-            other[(size_t) b].lowestFactor = other[(size_t) b].highestFactor;
-
-        if (! isCutLoopStable (other.data(), count))
-        {
-            remember (other.data(), count, false);
-            return false;
-        }
-
-        std::copy_n (bands, count, other.begin());
-    }
-
-    remember (other.data(), count, false);
-    return false;
+    const bool answer = isCutLoopStable (bands, count);
+    remember (bands, count, answer);
+    return answer;
 }
 
 void CutLoopCheck::remember (const CutLoopBand* bands, int count, bool answer) noexcept

@@ -38,24 +38,23 @@ bool isCutLoopStable (const CutLoopBand* bands, int count) noexcept;
 // isCutLoopStable with the last answer kept: asked again for the same loop, it answers without
 // testing, so that a loop whose gains and designs stay put costs one comparison per block.
 //
-// With a slack above 0, for loops whose ranges move a little from call to call: a stable loop is
-// remembered with every range widened by that share of its factor (1 + its largest magnitude)
-// when the wider loop passes too, and a later loop of the same bands whose ranges lie inside
-// passes without a test, since every member of the wider family is stable. An unstable loop is
-// remembered by a setting of its factors that is unstable on its own, and a later loop of the
-// same bands whose ranges hold that setting fails without a test. The answers are those of
-// isCutLoopStable; only the work differs.
+// With a slack above 0, for loops whose ranges move a little from call to call (a dynamic band's):
+// a stable loop is remembered with every range widened by that share of its factor (1 + its
+// largest magnitude) when the wider loop passes too, and a later loop of the same bands whose
+// ranges lie inside passes without a test, since every member of the wider family is stable. An
+// unstable loop is remembered as it is, and a later loop of the same bands whose ranges lie
+// within those widened by the slack counts as unstable too: its bands keep running one after
+// another, which is stable in any case, until the gains leave that neighbourhood, so that they
+// neither switch forms back and forth at the edge nor test every block.
 class CutLoopCheck
 {
 public:
     bool isStable (const CutLoopBand* bands, int count, double slack = 0.0) noexcept;
 
 private:
-    bool isKnown (const CutLoopBand* bands, int count) const noexcept;
+    bool isKnown (const CutLoopBand* bands, int count, double slack) const noexcept;
     void remember (const CutLoopBand* bands, int count, bool answer) noexcept;
 
-    // A stable answer holds for every range inside the remembered ones; an unstable answer for
-    // every loop whose ranges hold the remembered ranges (a single setting when found).
     std::array<CutLoopBand, maximumCutLoopBands> lastBands {};
     int lastCount = -1;
     bool lastAnswer = true;

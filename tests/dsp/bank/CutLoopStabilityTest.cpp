@@ -255,13 +255,13 @@ TEST (CutLoopStability, TheCheckAnswersAgainForTheSameLoopAndTestsANewOne)
     EXPECT_FALSE (check.isStable (unstable.data(), 2));
 }
 
-TEST (CutLoopStability, TheCheckWithSlackAnswersAsTheTestDoesWhileTheRangesDrift)
+TEST (CutLoopStability, TheCheckWithSlackNeverPassesAnUnstableLoopAndKeepsAnUnstableAnswerNearby)
 {
     // The shelves' feedback coefficients drift up and down across the point where their loop
     // becomes unstable, in ranges that move a little from call to call, as a dynamic band's do.
     const auto deep = loopBandsOf (loops[0]);
     CutLoopCheck check;
-    int stableCalls = 0, unstableCalls = 0;
+    int stableCalls = 0, unstableCalls = 0, keptUnstable = 0;
 
     for (int call = 0; call < 4000; ++call)
     {
@@ -275,11 +275,19 @@ TEST (CutLoopStability, TheCheckWithSlackAnswersAsTheTestDoesWhileTheRangesDrift
             bands[b].highestFactor = centre + spread;
         }
 
-        const bool expected = isCutLoopStable (bands.data(), (int) bands.size());
-        ASSERT_EQ (check.isStable (bands.data(), (int) bands.size(), 0.1), expected) << call;
-        ++(expected ? stableCalls : unstableCalls);
+        const bool stable = isCutLoopStable (bands.data(), (int) bands.size());
+        const bool answer = check.isStable (bands.data(), (int) bands.size(), 0.1);
+
+        // Never stable where the test finds it unstable; unstable where the test passes only
+        // just after an unstable answer, near the edge.
+        ASSERT_TRUE (stable || ! answer) << call;
+
+        keptUnstable += stable && ! answer ? 1 : 0;
+        ++(stable ? stableCalls : unstableCalls);
     }
 
     EXPECT_GT (stableCalls, 500);
     EXPECT_GT (unstableCalls, 500);
+    EXPECT_GT (keptUnstable, 0);
+    EXPECT_LT (keptUnstable, stableCalls / 5);
 }
