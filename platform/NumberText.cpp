@@ -27,6 +27,18 @@ juce::String formatFixed (double value, int decimals)
     return juce::String (buffer, size_t (result.ptr - buffer));
 }
 
+juce::String formatSignificant (double value, int digits)
+{
+    char buffer[400];
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general,
+                                       juce::jlimit (1, 17, digits));
+
+    if (result.ec != std::errc())
+        return {};
+
+    return juce::String (buffer, size_t (result.ptr - buffer));
+}
+
 std::optional<ParsedNumber> parseLeadingNumber (const char* text)
 {
     if (text == nullptr)

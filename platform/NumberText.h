@@ -9,6 +9,11 @@ namespace platform
 // Formats like printf's "%.<decimals>f", but always with "." whatever the process locale.
 juce::String formatFixed (double value, int decimals);
 
+// Formats like printf's "%.<digits>g" (at most that many significant digits, no trailing zeros,
+// the exponent form for very large and very small magnitudes), always with "." whatever the
+// process locale.
+juce::String formatSignificant (double value, int digits);
+
 struct ParsedNumber
 {
     double value = 0.0;

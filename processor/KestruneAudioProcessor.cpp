@@ -316,6 +316,11 @@ bool KestruneAudioProcessor::isAudioEngineRunning() const noexcept
     return prepared.load();
 }
 
+bool KestruneAudioProcessor::hasLearnCaptureRun() const
+{
+    return false;
+}
+
 //==============================================================================
 void KestruneAudioProcessor::beginHostGesture (int modelIndex)
 {

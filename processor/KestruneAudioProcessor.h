@@ -164,6 +164,11 @@ public:
     // otherwise whether the processor is prepared. Takes no lock; any thread.
     bool isAudioEngineRunning() const noexcept;
 
+    // Whether the engine in use has run its learn capture: another instance's learn controller
+    // asks before it takes this instance's band table as its reference (under the registry
+    // lock, which the product may hold while it takes the callback lock). False here.
+    virtual bool hasLearnCaptureRun() const;
+
     //==============================================================================
     // The product's part of the block path.
 

@@ -79,6 +79,14 @@ KestruneVeskZQAudioProcessor::~KestruneVeskZQAudioProcessor()
 {
     stopDeferredWork();
     leaveInstanceRegistry();
+    learnController.shutDown();
+}
+
+bool KestruneVeskZQAudioProcessor::hasLearnCaptureRun() const
+{
+    // The engine in use follows the channel mode, which the audio thread applies.
+    const platform::ScopedLock processing (getCallbackLock());
+    return engineFront.hasLearnCaptureRun();
 }
 
 std::vector<int> KestruneVeskZQAudioProcessor::hostOrderForWrapper()

@@ -3,6 +3,7 @@
 #include "dsp/engine/EngineFront.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "smartops/KestruneTemplateLearnController.h"
 
 #include <array>
 #include <atomic>
@@ -29,7 +30,8 @@ public:
     KestruneVeskZQAudioProcessor();
 
     // Leaves the instance registry first, so that no other instance reaches this one while its
-    // members go.
+    // members go; then shuts the learn controller down (its thread ends and it leaves the live
+    // controllers) before the engine front goes.
     ~KestruneVeskZQAudioProcessor() override;
 
     //==============================================================================
@@ -106,6 +108,21 @@ public:
     // most 10000 Hz, the low-pass frequency at least 20 Hz, exchanged when both filters are on
     // and the low-pass lies below the high-pass. Reading a frequency marks it applied.
     void getCutFilterRange (double& low, double& high);
+
+    // Under the callback lock: the engine in use ran its learn capture.
+    bool hasLearnCaptureRun() const override;
+
+    // The smart operations' worker of this instance.
+    KestruneTemplateLearnController& getLearnController() noexcept { return learnController; }
+
+    // Whether the smart-operations panel is open: editors write it (message thread only) and it
+    // outlives them, so a new editor opens as the last one was left.
+    bool* getSmartOpsOpenFlag() noexcept { return &editorPersistentFlag; }
+
+    // The product editor's size as the user last set it, in the integer attributes "width"
+    // and "height" (absent ones read as 0), kept while editors come and go; never part of the
+    // saved state. Message thread only.
+    juce::XmlElement& getEditorState() noexcept { return editorState; }
 
     // When the mode differs from the engine's, the engine front is prepared afresh in it and
     // cleared, every parameter is flagged for the engine, the latency is reported (or deferred)
@@ -220,8 +237,12 @@ private:
         copyFrequency = 2
     };
 
-    // The product editor reads it through a pointer; nothing sets it.
+    // Made before the engine front and destroyed after it, but shut down before it goes.
+    KestruneTemplateLearnController learnController { *this };
+
+    // The smart-operations panel is open (getSmartOpsOpenFlag).
     bool editorPersistentFlag = false;
+    juce::XmlElement editorState { "EditorState" };
 
     EngineFront engineFront;
 

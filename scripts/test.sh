@@ -7,7 +7,8 @@
 #     scripts/test.sh --sanitize=thread   ThreadSanitizer, in build-tsan/
 #
 # Every sanitizer report fails the test that caused it. The races that lie in JUCE, not in
-# this project, are suppressed by tests/sanitizers/tsan.supp, which says why for each.
+# this project, are suppressed by tests/sanitizers/tsan.supp, and JUCE's undefined behaviour by
+# tests/sanitizers/ubsan.supp; both say why for each.
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -31,7 +32,7 @@ case "$sanitize" in
         build="$build-asan"
         configuration=(-DKZV_SANITIZE=address -DKZV_BUILD_BENCHMARKS=OFF)
         export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
-        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+        export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
         ;;
     thread)
         build="$build-tsan"

@@ -127,7 +127,7 @@ void SpectrumAnalyser::prepare (double newSampleRate)
     hopSeconds = hopSize / sampleRate;
 
     setSmoothing (smoothingConstant, hopSeconds * 1000.0);
-    rebuildSmoothingCache (size, bandAxis.logStep * 0.25);
+    prepareFrequencySmoothing (smoothingCache, size, bandAxis.logStep * 0.25);
 }
 
 void SpectrumAnalyser::clearFrames() noexcept
@@ -446,58 +446,9 @@ const float* SpectrumAnalyser::getNewestFrame (int channel) const noexcept
 }
 
 //==============================================================================
-// The first-order low-pass at `cutoff` (cycles per step), or pass-through at 0.5 and above.
-SpectrumAnalyser::OnePole SpectrumAnalyser::onePoleLowPass (double cutoff) noexcept
-{
-    if (! (cutoff < 0.5))
-        return {};
-
-    const auto design = designLowPass1 (cutoff);
-    return { design.b0, design.b1, design.A1 };
-}
-
-void SpectrumAnalyser::rebuildSmoothingCache (int size, double width)
-{
-    const auto bins = std::size_t (size / 2 + 1);
-    smoothingCache.bins.resize (bins);
-
-    for (std::size_t j = 1; j < bins; ++j)
-    {
-        smoothingCache.bins[j] = onePoleLowPass (0.5 / (double (j) * width));
-    }
-
-    smoothingCache.fftSize = size;
-    smoothingCache.width = width;
-}
-
 void SpectrumAnalyser::smoothAcrossFrequency (double* powers, int size, double width)
 {
-    if (size < 2)
-        return;
-
-    if (size != smoothingCache.fftSize || width != smoothingCache.width)
-        rebuildSmoothingCache (size, width);
-
-    // A pass-through bin has b0 = 1, b1 = A1 = 0: it keeps its value and both states take it.
-    const auto run = [this, powers] (int j, double& previousIn, double& previousOut)
-    {
-        const auto& c = smoothingCache.bins[std::size_t (j)];
-        const double in = powers[j];
-        previousOut = c.b1 * previousIn + c.b0 * in + c.A1 * previousOut;
-        previousIn = in;
-        powers[j] = previousOut;
-    };
-
-    const int bins = size / 2 + 1;
-    double previousIn = powers[0], previousOut = powers[0];
-
-    for (int j = 1; j < bins; ++j)
-        run (j, previousIn, previousOut);
-
-    previousIn = previousOut = 0.0;
-
-    for (int j = bins - 1; j >= 1; --j)
-        run (j, previousIn, previousOut);
+    ::smoothAcrossFrequency (powers, size, width, smoothingCache);
 }
 
 const std::vector<double>& SpectrumAnalyser::computeBandSpectrum() noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/analysis/FrequencySmoothing.h"
 #include "dsp/analysis/LevelHistogram.h"
 #include "dsp/analysis/LogFrequencyAxis.h"
 #include "dsp/analysis/RealFft.h"
@@ -155,18 +156,7 @@ private:
         double x1 = 0.0, y1 = 0.0;
     };
 
-    // y = b0 x + b1 x1 + A1 y1; the default passes its input through.
-    struct OnePole
-    {
-        double b0 = 1.0, b1 = 0.0, A1 = 0.0;
-    };
-
-    struct SmoothingCache
-    {
-        std::vector<OnePole> bins;
-        int fftSize = -1;
-        double width = 0.0;
-    };
+    using OnePole = FrequencySmoothingCache::OnePole;
 
     void feedChannel (Channel& channel, float sample) noexcept;
     void feedBuffer (FrameBuffer& buffer, float sample) noexcept;
@@ -175,8 +165,6 @@ private:
     void computeBinPowers() noexcept;
     double integrateBins (const double* powers, const LogFrequencyAxis& axis, int point) const noexcept;
     void clearFrames() noexcept;
-    void rebuildSmoothingCache (int size, double width);
-    static OnePole onePoleLowPass (double cutoff) noexcept;
 
     std::array<Channel, 2> channels;
     AlignedBuffer<float, 64> window;
@@ -227,5 +215,5 @@ private:
     double frameCount = 0.0;
     bool accumulate = true;
     std::vector<LevelHistogram> histograms;
-    SmoothingCache smoothingCache;
+    FrequencySmoothingCache smoothingCache;
 };

@@ -253,7 +253,7 @@ void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBl
     {
         pushToAnalyser (analyser, block);
         analyser.advance (n);
-        learnCaptureRan = true;
+        learnCaptureRan.store (true, std::memory_order_relaxed);
 
         if (analyser.takeFrameCompleted())
             captureLearnFrame();

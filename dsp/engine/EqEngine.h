@@ -11,6 +11,7 @@
 #include "dsp/filters/SlopeFilter.h"
 #include "dsp/oversampling/HalfbandOversampler.h"
 
+#include <atomic>
 #include <vector>
 
 // The complete dynamic equaliser for one signal. Per block of at most 32 frames at the host rate
@@ -111,7 +112,7 @@ public:
 
     void setLearnCapture (bool on) noexcept;
     bool isLearnCaptureOn() const noexcept { return learnCapture; }
-    bool hasLearnCaptureRun() const noexcept { return learnCaptureRan; }
+    bool hasLearnCaptureRun() const noexcept { return learnCaptureRan.load (std::memory_order_relaxed); }
 
     // The summed analyser frames divided by their count (zeros before the first). Allocates.
     std::vector<float> getLearnCapture() const;
@@ -185,7 +186,7 @@ private:
     bool delta = false;
     bool solo = false;
     bool learnCapture = false;
-    bool learnCaptureRan = false;
+    std::atomic<bool> learnCaptureRan { false }; // read by other instances' learn controllers
 
     ResponseCurve curves[2];
     Bank bank;

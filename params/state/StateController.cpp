@@ -12,6 +12,7 @@ StateController::StateController (std::unique_ptr<ParamManager> parameterManager
       filePath (makeAppDataPath (settingsFileName)),
       settings (processSettings),
       gestureActive ((size_t) manager->getNumParameters(), false),
+      gestureRecorded ((size_t) manager->getNumParameters(), false),
       history (manager->getNumParameters(), std::move (clock)),
       hostOrder ((size_t) manager->getNumParameters()),
       hostIndexOf ((size_t) manager->getNumParameters()),
@@ -146,7 +147,7 @@ void StateController::setNormalisedWithUndo (int index, float normalised)
     auto& p = parameter (index);
     const float current = p.getNormalisedValue();
 
-    if (! gestureActive[(size_t) index] && isUndoable (index) && normalised != current
+    if (historyEnabled && ! gestureActive[(size_t) index] && isUndoable (index) && normalised != current
         && history.recordParameterChange (index, current))
         historyChanged = true;
 
@@ -186,7 +187,9 @@ void StateController::beginParameterGesture (int index)
 
     const platform::ScopedLock scopedLock (lock);
 
-    if (isUndoable (index))
+    gestureRecorded[(size_t) index] = historyEnabled && isUndoable (index);
+
+    if (gestureRecorded[(size_t) index])
     {
         history.pushParameterChange (index, parameter (index).getNormalisedValue());
         historyChanged = true;
@@ -203,10 +206,8 @@ void StateController::endParameterGesture (int index)
     const platform::ScopedLock scopedLock (lock);
     const auto* newest = history.getNewest();
 
-    if (newest != nullptr && isUndoable (index)
-        && newest->kind == HistoryEntryKind::parameterChange
-        && newest->parameterIndex == index
-        && newest->previousNormalised == parameter (index).getNormalisedValue())
+    if (newest != nullptr && gestureRecorded[(size_t) index] && newest->kind == HistoryEntryKind::parameterChange
+        && newest->parameterIndex == index && newest->previousNormalised == parameter (index).getNormalisedValue())
     {
         history.popLast();
         abEqual = manager->isInactiveAbEqual();
@@ -214,6 +215,7 @@ void StateController::endParameterGesture (int index)
     }
 
     gestureActive[(size_t) index] = false;
+    gestureRecorded[(size_t) index] = false;
 }
 
 void StateController::resetLevelParameters()
@@ -246,8 +248,12 @@ void StateController::revertParametersToPreset (int first, int last)
     for (int i = std::max (0, first); i <= std::min (getNumParameters() - 1, last); ++i)
         previous[i] = parameter (i).getNormalisedValue();
 
-    history.pushMultiParameterChange (previous);
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushMultiParameterChange (previous);
+        historyChanged = true;
+    }
+
     manager->revertParameters (first, last);
     abEqual = manager->isInactiveAbEqual();
     modified = true;

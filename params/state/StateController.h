@@ -234,6 +234,12 @@ public:
 
     juce::String describeHistoryEntry (const HistoryEntry& entry) const;
 
+    // While history is off (the smart-operations panel previews its results on the real
+    // parameters), nothing is recorded: value changes, gestures, preset, A/B, snapshot and XML
+    // operations apply without an undo step. On at construction; any thread.
+    void setHistoryEnabled (bool enabled) noexcept { historyEnabled = enabled; }
+    bool isHistoryEnabled() const noexcept { return historyEnabled.load(); }
+
     // Read without the lock by the editor, to enable its buttons.
     bool canUndo() const noexcept { return history.canUndo(); }
     bool canRedo() const noexcept { return history.canRedo(); }
@@ -341,6 +347,8 @@ private:
     std::atomic<bool> abEqual { false };
     std::atomic<bool> modified { false };
     std::vector<bool> gestureActive;
+    std::vector<bool> gestureRecorded; // the gesture's start recorded a step
+    std::atomic<bool> historyEnabled { true };
     std::atomic<bool> historyChanged { false };
     RelaxedAtomic<double> lastSampleRate { 0.0 };
     UndoHistory history;

@@ -22,6 +22,9 @@ std::vector<double> StateController::snapshotValues (const ParamSnapshot& snapsh
 
 void StateController::recordPresetValues()
 {
+    if (! historyEnabled)
+        return;
+
     history.pushPresetValues (getCurrentPresetName(), currentValues(), manager->getExtraValues());
     historyChanged = true;
 }
@@ -39,8 +42,13 @@ void StateController::selectPreset (int index)
         return;
 
     const ScopedReplacement replacement (*this);
-    history.pushPresetChange (manager->getCurrentPreset());
-    historyChanged = true;
+
+    if (historyEnabled)
+    {
+        history.pushPresetChange (manager->getCurrentPreset());
+        historyChanged = true;
+    }
+
     manager->selectPreset (index, true);
     refreshAbEqualAndModified();
 }
@@ -119,7 +127,7 @@ void StateController::renamePreset (int index, const juce::String& name)
         return;
 
     // Only a rename of the current slot is a step; a rename that changed nothing is none.
-    if (index == manager->getCurrentPreset())
+    if (index == manager->getCurrentPreset() && historyEnabled)
     {
         history.pushPresetRename (previousName);
         historyChanged = true;
@@ -185,8 +193,12 @@ bool StateController::revertDefaultPreset()
     if (! manager->revertDefaultPreset (fileName))
         return false;
 
-    history.pushPresetValues (name, values, extraValues);
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushPresetValues (name, values, extraValues);
+        historyChanged = true;
+    }
+
     return true;
 }
 
@@ -262,8 +274,13 @@ void StateController::selectAb (bool useB)
         return;
 
     const ScopedReplacement replacement (*this);
-    history.pushAbSelection (manager->isBSelected());
-    historyChanged = true;
+
+    if (historyEnabled)
+    {
+        history.pushAbSelection (manager->isBSelected());
+        historyChanged = true;
+    }
+
     manager->selectAb (useB);
     modified = manager->isCurrentPresetModified();
 }
@@ -286,8 +303,12 @@ void StateController::copyAtoB()
     // brings them back.
     manager->captureToActiveSlots();
     const auto& b = manager->getStateB();
-    history.pushCopyAtoB (snapshotValues (b), b.getExtraValues(), manager->isAbInitial());
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushCopyAtoB (snapshotValues (b), b.getExtraValues(), manager->isAbInitial());
+        historyChanged = true;
+    }
+
     manager->copyAtoB();
     abEqual = true;
 }
@@ -297,8 +318,12 @@ void StateController::copyBtoA()
     const ScopedReplacement replacement (*this);
     manager->captureToActiveSlots();
     const auto& a = manager->getStateA();
-    history.pushCopyBtoA (snapshotValues (a), a.getExtraValues(), manager->isAbInitial());
-    historyChanged = true;
+    if (historyEnabled)
+    {
+        history.pushCopyBtoA (snapshotValues (a), a.getExtraValues(), manager->isAbInitial());
+        historyChanged = true;
+    }
+
     manager->copyBtoA();
     abEqual = true;
 }

@@ -92,3 +92,19 @@ TEST (NumberText, AcceptsJuceStrings)
 {
     EXPECT_EQ (parseLeadingNumber (juce::String (" 440 Hz"))->value, 440.0);
 }
+
+TEST (NumberText, FormatsSignificantDigitsLikePrintfG)
+{
+    for (const double value : { 9.290681, 45254.839396, -16.317, -200.0, 0.0, -0.0, 1.0e-5, 0.1 + 0.2, 123456789.0,
+                                999999.5, 1.0, 100.0, -3.5e-12 })
+        for (const int digits : { 1, 6, 10 })
+        {
+            char viaPrintf[64];
+            std::snprintf (viaPrintf, sizeof (viaPrintf), "%.*g", digits, value);
+            EXPECT_EQ (formatSignificant (value, digits), juce::String (viaPrintf)) << value << " " << digits;
+        }
+
+    EXPECT_EQ (formatSignificant (9.290681, 6), "9.29068");
+    EXPECT_EQ (formatSignificant (45254.839396, 6), "45254.8");
+    EXPECT_EQ (formatSignificant (-200.0, 6), "-200");
+}

@@ -392,3 +392,33 @@ TEST (KestruneVeskZQAudioProcessor, PresentsModelOrderToVstHostsAndTheLegacyOrde
 
     EXPECT_EQ (processor.getBypassParameter(), processor.getParameterAdaptor (111));
 }
+
+// The editor's size and whether the smart-operations panel is open outlive every editor, but
+// never enter the state a host saves.
+TEST (KestruneVeskZQAudioProcessor, KeepsTheEditorsSizeAndPanelStateOutOfTheSavedState)
+{
+    KestruneVeskZQAudioProcessor processor;
+    EXPECT_FALSE (*processor.getSmartOpsOpenFlag());
+    EXPECT_EQ (processor.getEditorState().getIntAttribute ("width"), 0);
+    EXPECT_EQ (processor.getEditorState().getIntAttribute ("height"), 0);
+
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
+
+    *processor.getSmartOpsOpenFlag() = true;
+    processor.getEditorState().setAttribute ("width", 1200);
+    processor.getEditorState().setAttribute ("height", 700);
+
+    juce::MemoryBlock after;
+    processor.getStateInformation (after);
+    EXPECT_EQ (after, before);
+
+    KestruneVeskZQAudioProcessor restored;
+    restored.setStateInformation (after.getData(), (int) after.getSize());
+    EXPECT_FALSE (*restored.getSmartOpsOpenFlag());
+    EXPECT_EQ (restored.getEditorState().getNumAttributes(), 0);
+
+    EXPECT_TRUE (*processor.getSmartOpsOpenFlag());
+    EXPECT_EQ (processor.getEditorState().getIntAttribute ("width"), 1200);
+    EXPECT_EQ (processor.getEditorState().getIntAttribute ("height"), 700);
+}

@@ -1,0 +1,387 @@
+#include "tests/smartops/LearnControllerTestSupport.h"
+
+#include "dsp/analysis/SpectrumAnalyser.h"
+
+#include <cstring>
+#include <string>
+
+using namespace learnTest;
+
+namespace
+{
+constexpr double fileRate = 44100.0;
+constexpr int blockSize = KestruneTemplateLearnController::AnalyserThread::blockSize;
+
+struct TemporaryFolder
+{
+    TemporaryFolder() { folder.createDirectory(); }
+    ~TemporaryFolder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("kzv-file-analysis", "", false);
+};
+
+enum class Format
+{
+    wav,
+    aiff,
+    flac,
+    ogg
+};
+
+const char* extensionOf (Format format)
+{
+    switch (format)
+    {
+        case Format::wav:
+            return ".wav";
+        case Format::aiff:
+            return ".aiff";
+        case Format::flac:
+            return ".flac";
+        case Format::ogg:
+            return ".ogg";
+    }
+
+    return "";
+}
+
+std::unique_ptr<juce::AudioFormat> makeFormat (Format format)
+{
+    switch (format)
+    {
+        case Format::wav:
+            return std::make_unique<juce::WavAudioFormat>();
+        case Format::aiff:
+            return std::make_unique<juce::AiffAudioFormat>();
+        case Format::flac:
+            return std::make_unique<juce::FlacAudioFormat>();
+        case Format::ogg:
+            return std::make_unique<juce::OggVorbisAudioFormat>();
+    }
+
+    return {};
+}
+
+// Pink noise with a tone, a different noise per channel.
+juce::AudioBuffer<float> testSignal (int channels, int frames)
+{
+    juce::AudioBuffer<float> buffer (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        PinkNoise noise (17 + (unsigned) c, 0.2);
+
+        for (int i = 0; i < frames; ++i)
+            buffer.setSample (
+                c, i,
+                (float) (noise.next() + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / fileRate)));
+    }
+
+    return buffer;
+}
+
+// Writes the signal with the framework's writer of the format.
+juce::File writeFile (const TemporaryFolder& folder, Format format, const juce::AudioBuffer<float>& signal,
+                      const juce::String& name = "signal")
+{
+    const auto file = folder.file (name + extensionOf (format));
+    auto audioFormat = makeFormat (format);
+    const int bits = format == Format::ogg ? 16 : 24;
+    const int quality = format == Format::ogg ? audioFormat->getQualityOptions().size() - 1 : 0;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (
+        new juce::FileOutputStream (file), fileRate, (unsigned int) signal.getNumChannels(), bits, {}, quality));
+    EXPECT_NE (writer, nullptr);
+
+    if (writer != nullptr)
+    {
+        EXPECT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()));
+    }
+
+    return file;
+}
+
+// The samples as the framework's reader decodes them: two channels (a mono file's one twice).
+juce::AudioBuffer<float> decode (const juce::File& file, juce::int64 frames = -1)
+{
+    juce::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    EXPECT_NE (reader, nullptr);
+
+    if (reader == nullptr)
+        return {};
+
+    const int count = (int) (frames < 0 ? reader->lengthInSamples : frames);
+    juce::AudioBuffer<float> buffer (2, count);
+    buffer.clear();
+    reader->read (&buffer, 0, count, 0, true, true);
+    return buffer;
+}
+
+// The reference a default analyser gives for the first `frames` of the samples, fed one pair at
+// a time, one update per hop.
+class ReferenceAnalysis
+{
+public:
+    ReferenceAnalysis()
+    {
+        analyser.prepare (fileRate);
+        analyser.setAccumulate (true);
+    }
+
+    void feed (const juce::AudioBuffer<float>& samples, int start, int count)
+    {
+        for (int i = start; i < start + count; ++i)
+        {
+            analyser.pushSamplePair (samples.getSample (0, i), samples.getSample (1, i));
+            analyser.advance (1);
+        }
+    }
+
+    BandTable table() const
+    {
+        double averages[analysisBandCount], gated[analysisBandCount], percentiles[analysisBandCount];
+        analyser.getAverageBandSpectrum (averages);
+        analyser.getBandStatistics (gated, false);
+        analyser.getBandStatistics (percentiles, true);
+        BandTable result;
+
+        for (size_t band = 0; band < result.size(); ++band)
+            result[band] = { averages[band], gated[band], percentiles[band] };
+
+        return result;
+    }
+
+private:
+    SpectrumAnalyser analyser;
+};
+
+BandTable analyse (const juce::AudioBuffer<float>& samples)
+{
+    ReferenceAnalysis analysis;
+    analysis.feed (samples, 0, samples.getNumSamples());
+    return analysis.table();
+}
+
+void expectTablesEqual (const BandTable& actual, const BandTable& expected)
+{
+    for (size_t band = 0; band < actual.size(); ++band)
+    {
+        EXPECT_NEAR (actual[band].average, expected[band].average, 1e-9) << band;
+        EXPECT_NEAR (actual[band].gated, expected[band].gated, 1e-9) << band;
+        EXPECT_NEAR (actual[band].percentile, expected[band].percentile, 1e-9) << band;
+    }
+}
+
+bool waitForFinish (KestruneTemplateLearnController& controller, int timeoutMs = 60000)
+{
+    return waitFor ([&] { return controller.isFileAnalysisFinished(); }, timeoutMs);
+}
+} // namespace
+
+TEST (FileAnalysis, ReadsWavAiffFlacAndOggVorbis)
+{
+    ScriptedInstance instance;
+    const auto& manager = instance.controller.getAudioFormatManager();
+    juce::StringArray names;
+
+    for (int i = 0; i < manager.getNumKnownFormats(); ++i)
+        names.add (manager.getKnownFormat (i)->getFormatName());
+
+    EXPECT_EQ (names, juce::StringArray ({ "WAV file", "AIFF file", "FLAC file", "Ogg-Vorbis file" }));
+}
+
+// Mono and stereo files of every format give the reference that the engines' analyser computes
+// from the decoded samples.
+TEST (FileAnalysis, EveryFormatGivesTheAnalysersReference)
+{
+    TemporaryFolder folder;
+
+    for (const auto format : { Format::wav, Format::aiff, Format::flac, Format::ogg })
+    {
+        for (const int channels : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (extensionOf (format)) + " " + juce::String (channels));
+            const auto file =
+                writeFile (folder, format, testSignal (channels, 110250), "signal" + juce::String (channels));
+            const auto expected = analyse (decode (file));
+
+            ScriptedInstance instance;
+            auto& controller = instance.controller;
+            controller.usePinkNoiseReference();
+            controller.takeReferenceChanged (true);
+
+            ASSERT_TRUE (controller.startFileAnalysis (file));
+            ASSERT_TRUE (waitForFinish (controller));
+            EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+
+            expectTablesEqual (controller.getReferenceTable(), expected);
+            EXPECT_TRUE (controller.hasReference());
+            EXPECT_FALSE (controller.isReferencePinkNoise());
+            EXPECT_FALSE (controller.takeReferenceChanged (false)); // a file analysis is no reference source
+            EXPECT_GT (controller.getReferenceTable()[30].gated, -60.0);
+        }
+    }
+}
+
+TEST (FileAnalysis, ProgressIsMinusOneWithoutAnAnalysis)
+{
+    TemporaryFolder folder;
+    ScriptedInstance instance;
+    auto& controller = instance.controller;
+    EXPECT_EQ (controller.getFileAnalysisProgress(), -1);
+    EXPECT_FALSE (controller.isFileAnalysisFinished());
+    EXPECT_FALSE (controller.finishFileAnalysis (true));
+
+    ASSERT_TRUE (controller.startFileAnalysis (writeFile (folder, Format::wav, testSignal (2, 30000))));
+    ASSERT_TRUE (waitForFinish (controller));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+
+    EXPECT_TRUE (controller.finishFileAnalysis (false));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+    EXPECT_TRUE (controller.finishFileAnalysis (true));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), -1);
+    EXPECT_FALSE (controller.isFileAnalysisFinished());
+    EXPECT_FALSE (controller.finishFileAnalysis (true));
+}
+
+// A stopped analysis ends after its block in progress with progress 100, and the reference holds
+// the statistics of the blocks read.
+TEST (FileAnalysis, AStopKeepsTheBlocksRead)
+{
+    TemporaryFolder folder;
+    const auto signal = testSignal (1, 120 * (int) fileRate);
+    const auto file = writeFile (folder, Format::wav, signal);
+    const auto samples = decode (file);
+
+    ScriptedInstance instance;
+    auto& controller = instance.controller;
+    ASSERT_TRUE (controller.startFileAnalysis (file));
+    ASSERT_TRUE (waitFor ([&] { return controller.getFileAnalysisProgress() >= 1; }));
+    EXPECT_FALSE (controller.finishFileAnalysis (false));
+
+    controller.stopFileAnalysis();
+    ASSERT_TRUE (waitForFinish (controller));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+
+    // The reference is the analysis of a whole number of blocks, fewer than the file holds.
+    const auto reference = controller.getReferenceTable();
+    ReferenceAnalysis analysis;
+    int blocksMatching = 0;
+
+    for (int block = 1; block * blockSize <= samples.getNumSamples() && blocksMatching == 0; ++block)
+    {
+        analysis.feed (samples, (block - 1) * blockSize, blockSize);
+
+        if (analysis.table() == reference)
+            blocksMatching = block;
+    }
+
+    EXPECT_GT (blocksMatching, 0);
+    EXPECT_LT (blocksMatching * blockSize, samples.getNumSamples() / 2);
+}
+
+TEST (FileAnalysis, AFileNoFormatReadsIsRefusedAndLeavesARunningAnalysisAlone)
+{
+    TemporaryFolder folder;
+    const auto longFile = writeFile (folder, Format::wav, testSignal (1, 60 * (int) fileRate), "long");
+    const auto notAudio = folder.file ("notes.wav");
+    ASSERT_TRUE (notAudio.replaceWithText ("these are not samples"));
+
+    ScriptedInstance instance;
+    auto& controller = instance.controller;
+    EXPECT_FALSE (controller.startFileAnalysis (notAudio));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), -1);
+
+    ASSERT_TRUE (controller.startFileAnalysis (longFile));
+    ASSERT_TRUE (waitFor ([&] { return controller.getFileAnalysisProgress() >= 1; }));
+
+    for (const auto& refused : { notAudio, folder.file ("missing.wav"), folder.folder, juce::File() })
+    {
+        EXPECT_FALSE (controller.startFileAnalysis (refused));
+        EXPECT_GE (controller.getFileAnalysisProgress(), 1);
+    }
+
+    ASSERT_TRUE (waitForFinish (controller));
+    expectTablesEqual (controller.getReferenceTable(), analyse (decode (longFile)));
+}
+
+// A header that claims far more frames than the file holds: the analysis ends when the data is
+// used up instead of analysing the silence the reader would pad it with.
+TEST (FileAnalysis, EndsWhenTheDataIsUsedUp)
+{
+    TemporaryFolder folder;
+    const int frames = 44100;
+    const auto file = writeFile (folder, Format::wav, testSignal (2, frames));
+
+    // The data chunk's size (and the RIFF size) claim about 700 million frames (4.5 hours).
+    {
+        juce::MemoryBlock content;
+        ASSERT_TRUE (file.loadFileAsData (content));
+        auto* bytes = static_cast<char*> (content.getData());
+        const std::string header (bytes, std::min<size_t> (content.getSize(), 512));
+        const auto dataChunk = header.find ("data", 12);
+        ASSERT_NE (dataChunk, std::string::npos);
+
+        const juce::uint32 claimed = juce::ByteOrder::swapIfBigEndian (4200000000u);
+        const juce::uint32 riff = juce::ByteOrder::swapIfBigEndian (4200000000u + (juce::uint32) dataChunk);
+        std::memcpy (bytes + dataChunk + 4, &claimed, 4);
+        std::memcpy (bytes + 4, &riff, 4);
+        ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+    }
+
+    // What the reader delivers: the data, then silence up to the end of the block holding its end.
+    const int analysed = (frames / blockSize + 1) * blockSize;
+    const auto samples = decode (file, analysed);
+
+    ScriptedInstance instance;
+    auto& controller = instance.controller;
+    // Analysing the claimed length would take minutes.
+    ASSERT_TRUE (controller.startFileAnalysis (file));
+    ASSERT_TRUE (waitForFinish (controller, 20000));
+    EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+    expectTablesEqual (controller.getReferenceTable(), analyse (samples));
+}
+
+// Every block's reference replaces the cached results that used the old one.
+TEST (FileAnalysis, ClearsTheCache)
+{
+    TemporaryFolder folder;
+    ScriptedInstance instance;
+    auto writers = std::make_shared<RecordingWriters>();
+    instance.controller.setResultWriters (writers);
+    instance.learn (levels (-20.0));
+    instance.controller.usePinkNoiseReference();
+    instance.controller.requestOperation (0, fullRequest());
+    ASSERT_TRUE (waitFor ([&] { return instance.controller.getFinishedGeneration() == 1; }));
+    ASSERT_EQ (instance.controller.getAnalysisCache().size(), 1u);
+
+    ASSERT_TRUE (instance.controller.startFileAnalysis (writeFile (folder, Format::flac, testSignal (2, 20000))));
+    ASSERT_TRUE (waitForFinish (instance.controller));
+    EXPECT_EQ (instance.controller.getAnalysisCache().size(), 0u);
+}
+
+// Digital silence that a file really holds at its end is analysed like any other part of it.
+TEST (FileAnalysis, TrailingSilenceOfTheFileIsAnalysed)
+{
+    TemporaryFolder folder;
+    const int soundFrames = 44100, silentFrames = 20 * 44100;
+    auto signal = testSignal (2, soundFrames + silentFrames);
+    signal.clear (soundFrames, silentFrames);
+
+    for (const auto format : { Format::wav, Format::aiff, Format::flac, Format::ogg })
+    {
+        SCOPED_TRACE (extensionOf (format));
+        const auto file = writeFile (folder, format, signal);
+        const auto expected = analyse (decode (file));
+
+        ScriptedInstance instance;
+        ASSERT_TRUE (instance.controller.startFileAnalysis (file));
+        ASSERT_TRUE (waitForFinish (instance.controller));
+        expectTablesEqual (instance.controller.getReferenceTable(), expected);
+    }
+}
