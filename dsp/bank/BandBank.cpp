@@ -86,6 +86,56 @@ FirstOrderSection<MonoFrame> smootherDesign (double rate) noexcept
     return fc < 0.5 ? designLowPass1 (fc) : FirstOrderSection<MonoFrame> {};
 }
 
+template <typename Frame>
+bool isZero (Frame frame) noexcept
+{
+    return frame == Frame {};
+}
+
+template <>
+bool isZero (StereoFrame frame) noexcept
+{
+    return frame[0] == 0.0 && frame[1] == 0.0;
+}
+
+template <typename Frame>
+bool isSilent (const BiquadState<Frame>& s) noexcept
+{
+    return isZero (s.x1) && isZero (s.x2) && isZero (s.y1) && isZero (s.y2);
+}
+
+template <typename Frame>
+bool isSilent (const FirstOrderSection<Frame>& s) noexcept
+{
+    return isZero (s.x1) && isZero (s.y1);
+}
+
+template <typename Frame>
+bool isSilent (const ColourStage<Frame>& stage) noexcept
+{
+    for (int lane = 0; lane < ColourStage<Frame>::lanes; ++lane)
+        if (stage.previousClipped[lane] != 0.0 || stage.accumulator[lane] != 0.0)
+            return false;
+
+    return isSilent (stage.lowPass) && isSilent (stage.deEmphasis);
+}
+
+// Gains this close to each other count as equal where a quiet bank is judged: the smoothers
+// settle a few rounding steps away from their targets (a one-pole rounds to a fixed point next
+// to its target), and a gain of 1 +- 1e-12 changes a signal by less than 1e-11 dB.
+constexpr double quietGainTolerance = 1.0e-12;
+
+bool nearlyEqual (double a, double b) noexcept
+{
+    return std::abs (a - b) <= quietGainTolerance * std::abs (b);
+}
+
+// The next output of a smoother for the target, without stepping it.
+double nextOutput (FirstOrderSection<MonoFrame> smoother, double target) noexcept
+{
+    return smoother.processSample (target);
+}
+
 // The smoother's steady state for a constant target.
 void settle (FirstOrderSection<MonoFrame>& smoother, double target) noexcept
 {
@@ -180,7 +230,8 @@ void BandBank<Frame>::setBandParameters (int band, const BandSettings& settings,
         // below the band frequencies' cap as well: the bell design breaks down near half the rate.
         const double sf = sidechainUnlinked ? cappedFrequency (settings.sidechainFrequency, maximumBandFrequency) : f;
         const double sq = sidechainUnlinked ? settings.sidechainQ : q;
-        const double sidechainGain = surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
+        const double sidechainGain =
+            surgical ? 1.0 / (2.0 * threshold) : (sidechainUnlinked ? unityDesignGain : designGain);
 
         Coefficients filter, complement;
 
@@ -234,7 +285,8 @@ void BandBank<Frame>::setBandMode (int band, const BandMode& bandMode) noexcept
 
         // A detector starts afresh when its band starts using it.
         if ((mode == Dynamics::Mode::split || mode == Dynamics::Mode::shared) && mode != dynamics.getBandMode (band))
-            (mode == Dynamics::Mode::split ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band)).reset();
+            (mode == Dynamics::Mode::split ? dynamics.getOwnDetector (band) : dynamics.getSharedDetector (band))
+                .reset();
 
         dynamics.setBandMode (band, mode);
         dynamics.updateNormalisation (wideBand);
@@ -321,6 +373,46 @@ void BandBank<Frame>::updateAutoGain() noexcept
     autoGainFactor = 1.0 / autoGainGrid.level (magnitudes.data(), autoGainPoints.size());
 }
 
+// With the wide gain a at 1 the kernels' output starts as a x = x; a band at a adds nothing and
+// its silent state stays silent (only zeros are fed); the difference stages get x - x = 0 and,
+// silent, give 0 back; an output gain of 1 leaves the block as it is. The gain smoothers' values
+// in use are those of the last block, as in processBlock(). Gains within quietGainTolerance of
+// these values count: the block then differs from what processBlock() gives by about 1e-15 of
+// its level.
+template <typename Frame>
+bool BandBank<Frame>::isQuiet() const noexcept
+{
+    if (dynamics.isDynamic() || dynamics.hasAnyLookahead() || dynamics.isFixedLatencyOn() || deltaOn || soloActive
+        || dryMix != 0.0 || highPass.kind != cutFilter::Form::off || lowPass.kind != cutFilter::Form::off)
+        return false;
+
+    const double a = gainSmoothers[wideBand].y1;
+
+    if (! nearlyEqual (a, 1.0) || ! nearlyEqual (nextOutput (outputSmoother, outputTarget()), 1.0))
+        return false;
+
+    for (int b = 0; b < bandCount; ++b)
+        if (bands.bandActive[(size_t) b]
+            && (surgical || ! nearlyEqual (gainSmoothers[(size_t) b].y1, a) || ! isSilent (bands.designsA[(size_t) b])))
+            return false;
+
+    if (! isFullQuality (qualityMode))
+        return true;
+
+    return surgical ? isSilent (bands.differenceHighPass.highPass) : isSilent (bands.colourStage);
+}
+
+template <typename Frame>
+void BandBank<Frame>::skipQuietBlock() noexcept
+{
+    for (int k = 0; k < bandCount; ++k)
+        if (bands.bandActive[(size_t) k])
+            gainSmoothers[(size_t) k].processSample (gainTargets[(size_t) k]);
+
+    gainSmoothers[wideBand].processSample (gainTargets[wideBand]);
+    outputSmoother.processSample (outputTarget());
+}
+
 template BandBank<MonoFrame>::BandBank();
 template BandBank<StereoFrame>::BandBank();
 template void BandBank<MonoFrame>::prepare (double, QualityMode, double);
@@ -347,5 +439,9 @@ template void BandBank<MonoFrame>::setSoloActive (bool) noexcept;
 template void BandBank<StereoFrame>::setSoloActive (bool) noexcept;
 template void BandBank<MonoFrame>::setSelectedBands (const bool*) noexcept;
 template void BandBank<StereoFrame>::setSelectedBands (const bool*) noexcept;
+template bool BandBank<MonoFrame>::isQuiet() const noexcept;
+template bool BandBank<StereoFrame>::isQuiet() const noexcept;
+template void BandBank<MonoFrame>::skipQuietBlock() noexcept;
+template void BandBank<StereoFrame>::skipQuietBlock() noexcept;
 template void BandBank<MonoFrame>::updateAutoGain() noexcept;
 template void BandBank<StereoFrame>::updateAutoGain() noexcept;

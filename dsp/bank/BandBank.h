@@ -87,6 +87,15 @@ public:
     // block itself (then they hear it after the cut filters).
     void processBlock (Block& block, const Block& sidechain) noexcept;
 
+    // Whether the next block would pass through processBlock() unchanged (to within about 1e-15
+    // of its level): no dynamics, no audio delay, no cut filter, delta, solo or dry mix, wide
+    // gain and output gain at 1, every active band (in "Musical", or none in "Surgical") at the
+    // wide gain with silent state, and the difference stages silent. Then skipQuietBlock()
+    // stands for the block: it steps the smoothers as processBlock() would and leaves every
+    // filter silent.
+    bool isQuiet() const noexcept;
+    void skipQuietBlock() noexcept;
+
     // The band kernels. gains[0..5] are the bands', gains[6] the wide band's.
     void runMusicalStatic (Block& block, const double* gains) noexcept;
     void runSurgicalStatic (Block& block, const double* gains) noexcept;
@@ -98,7 +107,8 @@ public:
 
     // Responses. Gains are seven linear gains (bands, then the wide band); out is resized to the
     // grid. Evaluation reads coefficients only.
-    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const;
+    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out,
+                         bool selectedOnly) const;
     void computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
 
     // Band section in the current filter mode at the gain targets, times the cut filters (the
@@ -153,7 +163,8 @@ private:
     template <typename Source>
     void runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept;
 
-    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains, Complex z) const noexcept;
+    Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains,
+                              Complex z) const noexcept;
     void computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
     typename BandFilterSet<Frame>::BandSections sectionsFor (const double* gains) const noexcept;
 

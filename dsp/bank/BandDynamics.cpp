@@ -13,13 +13,19 @@ namespace
 const double sidechainEmphasis = decibelsToGain (3.0);
 
 template <size_t... index>
-std::array<LevelMeter, sizeof... (index)> makeMeters (LevelMeter (*make)(), std::index_sequence<index...>)
+std::array<LevelMeter, sizeof...(index)> makeMeters (LevelMeter (*make)(), std::index_sequence<index...>)
 {
     return { ((void) index, make())... };
 }
 
-MonoFrame laneMeanFrame (MonoFrame frame) noexcept { return frame; }
-StereoFrame laneMeanFrame (StereoFrame frame) noexcept { return broadcastFrame<StereoFrame> (frameLaneMean (frame)); }
+MonoFrame laneMeanFrame (MonoFrame frame) noexcept
+{
+    return frame;
+}
+StereoFrame laneMeanFrame (StereoFrame frame) noexcept
+{
+    return broadcastFrame<StereoFrame> (frameLaneMean (frame));
+}
 } // namespace
 
 template <typename Frame>
@@ -139,7 +145,8 @@ void BandDynamics<Frame>::reset() noexcept
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::setSidechainFilters (int band, const Coefficients& filter, const Coefficients& complement) noexcept
+void BandDynamics<Frame>::setSidechainFilters (int band, const Coefficients& filter,
+                                               const Coefficients& complement) noexcept
 {
     sidechainFilters[(size_t) band].copyCoefficientsFrom (filter);
     sidechainBands.designsA[(size_t) band].copyCoefficientsFrom (filter);
@@ -298,7 +305,9 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered);
 
-        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b] };
+        work[workCount++] = {
+            &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b]
+        };
 
         if (wideOn)
             complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
@@ -314,12 +323,18 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if (anyLookahead && ! detector.hasLookahead())
             detector.delaySidechain (wide);
 
-        work[workCount++] = { &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand] };
+        work[workCount++] = {
+            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand]
+        };
     }
 
     Detector::processSideBySide (work, workCount);
 
-    for (int b = 0; b < bandCount; ++b)
+    // The meters of every detector in use step side by side; the others glide back.
+    typename LevelMeter::Work<Frame> meterWork[bandSlotCount];
+    int meterCount = 0;
+
+    for (int b = 0; b < bandSlotCount; ++b)
     {
         Frame* row = gains[b];
 
@@ -331,27 +346,19 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             continue;
         }
 
-        levelMeters[(size_t) b].updateBlockLevel (levels[b]);
-        gainMeters[(size_t) b].updateGainChange (detectorGains[b], ownDetectors[(size_t) b].isRising());
+        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &detectorGains[b],
+                                    ownDetectors[(size_t) b].isRising() };
         writeGains (detectorGains[b], row, stereoLink);
     }
 
-    Frame* wideRow = gains[wideBand];
+    LevelMeter::updateSideBySide (meterWork, meterCount);
 
     if (! wideOn)
-    {
-        std::fill (wideRow, wideRow + n, unity);
-        levelMeters[wideBand].fallToFloor();
-        gainMeters[wideBand].returnToUnity();
         return;
-    }
-
-    const Block& wideGains = detectorGains[wideBand];
-    levelMeters[wideBand].updateBlockLevel (levels[wideBand]);
-    gainMeters[wideBand].updateGainChange (wideGains, ownDetectors[wideBand].isRising());
-    writeGains (wideGains, wideRow, stereoLink);
 
     // Bands whose own dynamics are off follow the wide band, lane by lane.
+    const Block& wideGains = detectorGains[wideBand];
+
     for (int b = 0; b < bandCount; ++b)
     {
         if (bandModes[(size_t) b] != Mode::off)

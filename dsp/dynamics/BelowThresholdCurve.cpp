@@ -13,6 +13,7 @@ void BelowThresholdCurve::setRatio (double inverseRatio, bool isInfinite, bool w
 {
     const double r = 1.0 / inverseRatio;
     ratio = r;
+    integerExponent = ! isInfinite && (r == 2.0 || r == 3.0) ? (int) r - 1 : 0;
     infinite = isInfinite;
     floorOn = withFloor;
     ratioBelowOne = false;
@@ -80,6 +81,21 @@ void BelowThresholdCurve::setRatio (double inverseRatio, bool isInfinite, bool w
     }
 }
 
+// a^(R - 1). The whole ratios 2 and 3 take a and a a: the first is what std::pow gives, the
+// second the correctly rounded square, within an ulp of std::pow's, at a fraction of its cost.
+double BelowThresholdCurve::powerLaw (double a) const noexcept
+{
+    switch (integerExponent)
+    {
+        case 1:
+            return a;
+        case 2:
+            return a * a;
+        default:
+            return std::pow (a, ratio - 1.0);
+    }
+}
+
 double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept
 {
     const double a = level * inverseThreshold;
@@ -103,7 +119,7 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
                           : a * a * (lowCoefficients[0] + a * (lowCoefficients[1] + a * lowCoefficients[2]));
     }
     else if (a < topKneeStart)
-        g = std::pow (a, ratio - 1.0);
+        g = powerLaw (a);
     else if (a < topKneeEnd)
     {
         const double d = a - topKneeEnd;
@@ -119,7 +135,8 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
     return g;
 }
 
-void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
+void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
+                                     double* gains) const noexcept
 {
     for (int i = 0; i < count; ++i)
         gains[i] = gain (levels[i], inverseThreshold);

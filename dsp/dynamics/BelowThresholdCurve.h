@@ -17,20 +17,24 @@ struct BelowThresholdCurve
 
     double gain (double level, double inverseThreshold) const noexcept;
 
+    // The power law a^(R - 1) of the middle piece.
+    double powerLaw (double a) const noexcept;
+
     // gains[i] = gain (levels[i], inverseThreshold) for i in [0, count).
     void gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept;
 
     double ratio = 1.0;
+    int integerExponent = 0; // R - 1 where that is 1 or 2 (the law is then a or a a), else 0
     bool ratioBelowOne = false;
-    double lowConstant = 0.0;           // boost cap D of upward compression
-    double lowEnd = 0.0;                // end of the low piece; the gate's knee start
-    double lowCoefficients[3] {};       // alpha, beta, gamma (q alone for upward compression)
-    double topKneeStart = 0.0;          // the gate's knee end
+    double lowConstant = 0.0;     // boost cap D of upward compression
+    double lowEnd = 0.0;          // end of the low piece; the gate's knee start
+    double lowCoefficients[3] {}; // alpha, beta, gamma (q alone for upward compression)
+    double topKneeStart = 0.0;    // the gate's knee end
     double topKneeEnd = 0.0;
     double topKneeCoefficient = 0.0;
     bool infinite = false;
     bool floorOn = false;
-    double floorGain = 0.0;             // d; the smooth floor joins the curve at 2d
+    double floorGain = 0.0; // d; the smooth floor joins the curve at 2d
     double floorJoin = 0.0;
-    double floorQuarterInverse = 0.0;   // 1 / (4d)
+    double floorQuarterInverse = 0.0; // 1 / (4d)
 };

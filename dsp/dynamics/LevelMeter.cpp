@@ -17,11 +17,23 @@ FirstOrderSection<MonoFrame> onePole (double f) noexcept
     return f < 0.5 ? designLowPass1 (f) : FirstOrderSection<MonoFrame> {};
 }
 
-double mean (double value) noexcept { return value; }
-double mean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+double mean (double value) noexcept
+{
+    return value;
+}
+double mean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
 
-StereoFrame toStereo (double value) noexcept { return broadcastFrame<StereoFrame> (value); }
-StereoFrame toStereo (StereoFrame frame) noexcept { return frame; }
+StereoFrame toStereo (double value) noexcept
+{
+    return broadcastFrame<StereoFrame> (value);
+}
+StereoFrame toStereo (StereoFrame frame) noexcept
+{
+    return frame;
+}
 } // namespace
 
 double levelToDecibels (double x) noexcept
@@ -35,7 +47,10 @@ double gainToDecibelsFast (double x) noexcept
     if (x < 0.1 || x > 1.01)
         return gainToDecibels (std::max (x, 1e-5));
 
-    return -31.282444 + x * (155.674992 + x * (-520.770336 + x * (1121.945 + x * (-1403.141 + x * (927.08179 + x * -249.560792)))));
+    return -31.282444
+           + x
+                 * (155.674992
+                    + x * (-520.770336 + x * (1121.945 + x * (-1403.141 + x * (927.08179 + x * -249.560792)))));
 }
 
 void LevelMeter::prepare (double rate) noexcept
@@ -85,13 +100,87 @@ void LevelMeter::updateGainChange (const SampleBlock<Frame>& gains, bool rising)
     }
 
     smoothing = pole;
+    finishGainChange (smallest, rising);
+}
 
+void LevelMeter::finishGainChange (StereoFrame smallest, bool rising) noexcept
+{
     const double v = gainToDecibelsFast (mean (smallest));
 
     if (rising)
         step (v, v > value ? v : glide (v));
     else
         step (v, v <= value ? v : glide (v));
+}
+
+template <typename Frame>
+void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
+{
+    const auto framesOf = [] (const Work<Frame>& w) {
+        return w.levels != nullptr ? w.levels->usedFrames() : w.gains->usedFrames();
+    };
+
+    const int n = count > 0 ? framesOf (work[0]) : 0;
+    bool together = n > 0 && count <= maximumSideBySide;
+
+    for (int j = 0; j < count && together; ++j)
+        together = (work[j].levels == nullptr || work[j].levels->usedFrames() == n)
+                   && (work[j].gains == nullptr || work[j].gains->usedFrames() == n);
+
+    if (! together)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            if (work[j].levels != nullptr)
+                work[j].levelMeter->updateBlockLevel (*work[j].levels);
+
+            if (work[j].gains != nullptr)
+                work[j].gainMeter->updateGainChange (*work[j].gains, work[j].rising);
+        }
+
+        return;
+    }
+
+    // The sums and poles in locals, with the arithmetic of updateBlockLevel() and
+    // updateGainChange().
+    Frame sums[maximumSideBySide] {};
+    FirstOrderSection<StereoFrame> poles[maximumSideBySide];
+    StereoFrame smallest[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+    {
+        if (work[j].gains != nullptr)
+            poles[j] = work[j].gainMeter->smoothing;
+
+        smallest[j] = broadcastFrame<StereoFrame> (HUGE_VAL);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            if (work[j].levels != nullptr)
+                sums[j] += (*work[j].levels)[i];
+
+            if (work[j].gains != nullptr)
+            {
+                const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
+                smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
+            }
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        if (work[j].levels != nullptr)
+            work[j].levelMeter->updatePeak (levelToDecibels (mean (sums[j]) / n));
+
+        if (work[j].gains != nullptr)
+        {
+            work[j].gainMeter->smoothing = poles[j];
+            work[j].gainMeter->finishGainChange (smallest[j], work[j].rising);
+        }
+    }
 }
 
 void LevelMeter::fallToFloor() noexcept
@@ -139,3 +228,5 @@ template void LevelMeter::updateBlockLevel (const SampleBlock<MonoFrame>&) noexc
 template void LevelMeter::updateBlockLevel (const SampleBlock<StereoFrame>&) noexcept;
 template void LevelMeter::updateGainChange (const SampleBlock<MonoFrame>&, bool) noexcept;
 template void LevelMeter::updateGainChange (const SampleBlock<StereoFrame>&, bool) noexcept;
+template void LevelMeter::updateSideBySide (const Work<MonoFrame>*, int) noexcept;
+template void LevelMeter::updateSideBySide (const Work<StereoFrame>*, int) noexcept;

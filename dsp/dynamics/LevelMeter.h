@@ -33,6 +33,25 @@ public:
     template <typename Frame>
     void updateGainChange (const SampleBlock<Frame>& gains, bool rising) noexcept;
 
+    // One meter's part in updateSideBySide(): its level block and its gain block (either may be
+    // null for a meter that takes only the other), and the gain's direction.
+    template <typename Frame>
+    struct Work
+    {
+        LevelMeter* levelMeter;
+        const SampleBlock<Frame>* levels;
+        LevelMeter* gainMeter;
+        const SampleBlock<Frame>* gains;
+        bool rising;
+    };
+
+    // updateBlockLevel() and updateGainChange() for several distinct meters, with the same
+    // results as calling them for each in turn. With equal frame counts and at most eight
+    // meters, the per-frame sums and smoothing poles of all of them run side by side, so that
+    // their recursions overlap instead of each waiting for its own previous frame.
+    template <typename Frame>
+    static void updateSideBySide (const Work<Frame>* work, int count) noexcept;
+
     // Steps of a band whose detector does not run: glide down to -200 dB, or back to 0 dB
     // (1e-5 dB, reached at once from above).
     void fallToFloor() noexcept;
@@ -49,10 +68,13 @@ public:
     void setValue (double decibels) noexcept { value = decibels; }
 
 private:
+    static constexpr int maximumSideBySide = 8;
+
     explicit LevelMeter (double initialValue) noexcept : value (initialValue) {}
 
     double glide (double target) const noexcept { return b0 * target + b1 * x1 + A1 * y1; }
     void step (double target, double next) noexcept;
+    void finishGainChange (StereoFrame smallest, bool rising) noexcept;
 
     FirstOrderSection<StereoFrame> smoothing;
     double b0 = 1.0, b1 = 0.0, A1 = 0.0;
@@ -64,3 +86,5 @@ extern template void LevelMeter::updateBlockLevel (const SampleBlock<MonoFrame>&
 extern template void LevelMeter::updateBlockLevel (const SampleBlock<StereoFrame>&) noexcept;
 extern template void LevelMeter::updateGainChange (const SampleBlock<MonoFrame>&, bool) noexcept;
 extern template void LevelMeter::updateGainChange (const SampleBlock<StereoFrame>&, bool) noexcept;
+extern template void LevelMeter::updateSideBySide (const Work<MonoFrame>*, int) noexcept;
+extern template void LevelMeter::updateSideBySide (const Work<StereoFrame>*, int) noexcept;

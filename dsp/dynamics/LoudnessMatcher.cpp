@@ -17,8 +17,115 @@ Frame squareRootOfPositive (Frame power) noexcept
     return frameSqrt (power < 0.0 ? Frame {} : power);
 }
 
-double laneMean (MonoFrame frame) noexcept { return frame; }
-double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+double laneMean (MonoFrame frame) noexcept
+{
+    return frame;
+}
+double laneMean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
+
+// A section's coefficients and state held in locals for one pass over a block, with the
+// arithmetic of BiquadSection in the same order; store() writes the state back.
+template <typename Frame>
+struct RunningSection
+{
+    double b0, b1, b2, A1, A2;
+    Frame x1, x2, y1, y2;
+    BiquadSection<Frame>* section;
+
+    explicit RunningSection (BiquadSection<Frame>& s) noexcept
+        : b0 (s.b0),
+          b1 (s.b1),
+          b2 (s.b2),
+          A1 (s.A1),
+          A2 (s.A2),
+          x1 (s.x1),
+          x2 (s.x2),
+          y1 (s.y1),
+          y2 (s.y2),
+          section (&s)
+    {
+    }
+
+    void store() const noexcept
+    {
+        section->x1 = x1;
+        section->x2 = x2;
+        section->y1 = y1;
+        section->y2 = y2;
+    }
+
+    Frame process (Frame x) noexcept
+    {
+        const Frame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// One frame of a detector: the weighting, the smoothed power and its square root.
+template <typename Frame>
+struct RunningDetector
+{
+    RunningSection<Frame> highShelf, highPass, powerSmoother;
+
+    explicit RunningDetector (LoudnessDetector<Frame>& d) noexcept
+        : highShelf (d.highShelf), highPass (d.highPass), powerSmoother (d.powerSmoother)
+    {
+    }
+
+    void store() const noexcept
+    {
+        highShelf.store();
+        highPass.store();
+        powerSmoother.store();
+    }
+
+    Frame process (Frame x) noexcept
+    {
+        const Frame weighted = highPass.process (highShelf.process (x));
+        return squareRootOfPositive (powerSmoother.process (weighted * weighted));
+    }
+};
+template <typename Frame>
+bool sameFrame (Frame a, Frame b) noexcept
+{
+    return a == b;
+}
+
+template <>
+bool sameFrame (StereoFrame a, StereoFrame b) noexcept
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
+
+template <typename Frame>
+bool sameSection (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) noexcept
+{
+    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.A1 == b.A1 && a.A2 == b.A2 && sameFrame (a.x1, b.x1)
+           && sameFrame (a.x2, b.x2) && sameFrame (a.y1, b.y1) && sameFrame (a.y2, b.y2);
+}
+
+template <typename Frame>
+bool sameDetector (const LoudnessDetector<Frame>& a, const LoudnessDetector<Frame>& b) noexcept
+{
+    return sameSection (a.highShelf, b.highShelf) && sameSection (a.highPass, b.highPass)
+           && sameSection (a.powerSmoother, b.powerSmoother);
+}
+
+template <typename Frame>
+void copyState (const BiquadSection<Frame>& from, BiquadSection<Frame>& to) noexcept
+{
+    to.x1 = from.x1;
+    to.x2 = from.x2;
+    to.y1 = from.y1;
+    to.y2 = from.y2;
+}
 } // namespace
 
 template <typename Frame>
@@ -69,12 +176,16 @@ void LoudnessMatcher<Frame>::reset() noexcept
 
     // Steady state for a constant input of 1; a section without one is cleared.
     const double denominator = 1.0 - gainSmoother.A1 - gainSmoother.A2;
-    const double steady = denominator != 0.0 ? (gainSmoother.b0 + gainSmoother.b1 + gainSmoother.b2) / denominator : 0.0;
+    const double steady =
+        denominator != 0.0 ? (gainSmoother.b0 + gainSmoother.b1 + gainSmoother.b2) / denominator : 0.0;
     gainSmoother.x1 = gainSmoother.x2 = denominator != 0.0 ? 1.0 : 0.0;
     gainSmoother.y1 = gainSmoother.y2 = steady;
     gain = 1.0;
 }
 
+// Both detectors and the gain smoother run in one pass, frame by frame, so that their
+// recursions overlap instead of running one after the other; each computes exactly what it
+// computes on its own (LoudnessDetector::process() for the detectors).
 template <typename Frame>
 void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed) noexcept
 {
@@ -83,26 +194,51 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     if (n == 0)
         return;
 
-    auto dryLevels = dry;
-    auto processedLevels = processed;
-    dryDetector.process (dryLevels);
-    processedDetector.process (processedLevels);
-
-    double rawGains[SampleBlock<Frame>::capacity];
+    RunningSection<MonoFrame> gainPole (gainSmoother);
     double running = gain;
+
+    // A block that leaves the equaliser as it came (a flat setting) meets a detector in the
+    // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
+    // One detector runs and the other takes its state.
+    if (sameDetector (dryDetector, processedDetector)
+        && std::equal (dry.frames, dry.frames + n, processed.frames,
+                       [] (Frame a, Frame b) { return sameFrame (a, b); }))
+    {
+        RunningDetector<Frame> level (dryDetector);
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (laneMean (level.process (dry[i])) > gainMinus60Db)
+                running = 1.0;
+
+            gainPole.process (running);
+        }
+
+        level.store();
+        copyState (dryDetector.highShelf, processedDetector.highShelf);
+        copyState (dryDetector.highPass, processedDetector.highPass);
+        copyState (dryDetector.powerSmoother, processedDetector.powerSmoother);
+        gainPole.store();
+        gain = gainSmoother.y1;
+        return;
+    }
+
+    RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
 
     for (int i = 0; i < n; ++i)
     {
-        const double d = laneMean (dryLevels[i]);
-        const double p = laneMean (processedLevels[i]);
+        const double d = laneMean (dryLevel.process (dry[i]));
+        const double p = laneMean (processedLevel.process (processed[i]));
 
         if (d > gainMinus60Db && p > gainMinus60Db)
             running = p / d;
 
-        rawGains[i] = running;
+        gainPole.process (running);
     }
 
-    gainSmoother.advance (rawGains, n);
+    dryLevel.store();
+    processedLevel.store();
+    gainPole.store();
     gain = gainSmoother.y1;
 }
 

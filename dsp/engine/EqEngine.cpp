@@ -70,8 +70,8 @@ void EqEngine<Frame>::prepare (double newSampleRate)
     markCurvesChanged (true);
 
     learnCaptureBuffer.resize ((size_t) (isStereo ? 2 : 1) * (size_t) analyser.getFftSize());
-    response.reserve (std::max ({ response.capacity(), display.size(), curves[0].frequencies.size(),
-                                  curves[1].frequencies.size() }));
+    response.reserve (
+        std::max ({ response.capacity(), display.size(), curves[0].frequencies.size(), curves[1].frequencies.size() }));
 }
 
 template <typename Frame>
@@ -89,6 +89,9 @@ void EqEngine<Frame>::setQualityMode (QualityMode mode)
 
     lookaheadSamples = rounding.lookaheadSamples;
     lookaheadInputDelay.setLength (0.0, 0.0, lookaheadSamples, Frame {});
+
+    // The chain selected may hold anything until a reset clears it.
+    decimatorSilence = 0;
 }
 
 template <typename Frame>
@@ -115,6 +118,7 @@ void EqEngine<Frame>::reset()
     outputStage.reset();
     roundingDelay.clear();
     lookaheadInputDelay.clear();
+    decimatorSilence = HalfbandOversampler<Frame>::decimatorMemory;
 }
 
 //==============================================================================
@@ -262,8 +266,8 @@ void EqEngine<Frame>::feedAnalyser (const Block& block, const Block& sidechainBl
     }
 
     const bool tilted = slopeOn
-                     && (analyserSource == AnalyserMode::sidechain
-                         || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
+                        && (analyserSource == AnalyserMode::sidechain
+                            || (analyserSource == AnalyserMode::input && bank.hasDynamicBands()));
 
     if (analyserSource == AnalyserMode::input || analyserSource == AnalyserMode::output
         || analyserSource == AnalyserMode::sidechain)
@@ -299,12 +303,21 @@ void EqEngine<Frame>::captureLearnFrame() noexcept
 }
 
 template <typename Frame>
-void EqEngine<Frame>::processBankWithLookahead (Block& block, const Block& sidechain) noexcept
+bool EqEngine<Frame>::processBankWithLookahead (Block& block, const Block& sidechain) noexcept
 {
+    // A quiet bank would hand the block back unchanged: skipping it changes nothing.
+    if (bank.isQuiet())
+    {
+        bank.skipQuietBlock();
+        return false;
+    }
+
     bank.processBlock (block, sidechain);
 
     if (roundingDelayActive && isLookaheadInForce())
         roundingDelay.process (block.frames, block.frames, block.count);
+
+    return true;
 }
 
 template <typename Frame>
@@ -325,6 +338,7 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
     const bool inForce = isLookaheadInForce();
     Block chunk, sidechainChunk;
     chunk.count = sidechainChunk.count = n;
+    bool changed = false;
 
     // The bank runs in chunks of the base block length; what leaves the chunk is the bank's
     // change to the (equally delayed) upsampled input, which is all that is decimated.
@@ -332,24 +346,42 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
     {
         Frame* input = upsampled + c * n;
         std::copy_n (input, n, chunk.frames);
+        bool ran;
 
         if (externalSidechain)
         {
             std::copy_n (upsampledSidechain + c * n, n, sidechainChunk.frames);
-            processBankWithLookahead (chunk, sidechainChunk);
+            ran = processBankWithLookahead (chunk, sidechainChunk);
         }
         else
         {
-            processBankWithLookahead (chunk, chunk);
+            ran = processBankWithLookahead (chunk, chunk);
         }
 
         if (inForce)
             lookaheadInputDelay.process (input, input, n);
 
+        // A quiet bank changes nothing: x - x is +0 in every lane.
+        if (! ran)
+        {
+            std::fill_n (input, n, Frame {});
+            continue;
+        }
+
+        changed = true;
+
         for (int i = 0; i < n; ++i)
             input[i] = chunk[i] - input[i];
     }
 
+    // Zeros into decimators whose state is all zeros give zeros and leave it so.
+    if (! changed && decimatorSilence >= HalfbandOversampler<Frame>::decimatorMemory)
+    {
+        std::fill_n (block.frames, n, Frame {});
+        return;
+    }
+
+    decimatorSilence = changed ? 0 : std::min (decimatorSilence + n, HalfbandOversampler<Frame>::decimatorMemory);
     oversampler.decimate (upsampled, block.frames, n);
 }
 

@@ -167,9 +167,11 @@ private:
     static constexpr int maximumBlock = HalfbandOversampler<Frame>::maximumBlock;
     static constexpr int maximumOversampledBlock = HalfbandOversampler<Frame>::maximumFactor * maximumBlock;
 
-    void feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource, bool externalSidechain) noexcept;
+    void feedAnalyser (const Block& block, const Block& sidechainBlock, AnalyserMode analyserSource,
+                       bool externalSidechain) noexcept;
     void captureLearnFrame() noexcept;
-    void processBankWithLookahead (Block& block, const Block& sidechain) noexcept;
+    // Returns false when the bank was quiet and the block passed unchanged without running it.
+    bool processBankWithLookahead (Block& block, const Block& sidechain) noexcept;
     void processOversampled (Block& block, const Block& sidechainBlock, bool externalSidechain) noexcept;
     void applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept;
 
@@ -203,6 +205,10 @@ private:
     bool roundingDelayActive = false;
     DelayLine<Frame> roundingDelay;
     DelayLine<Frame> lookaheadInputDelay;
+
+    // Base-rate frames since the decimators last received anything but zeros (capped): from
+    // HalfbandOversampler::decimatorMemory on, their state is all zeros.
+    int decimatorSilence = 0;
 
     // Scratch of the curve evaluations, sized when the frequencies are set.
     std::vector<Complex> response;

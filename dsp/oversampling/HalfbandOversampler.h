@@ -37,6 +37,11 @@ public:
     static constexpr int maximumBlock = SampleBlock<Frame>::capacity;
     static constexpr int maximumFactor = 8;
 
+    // Base-rate frames after which any decimation chain fed only zeros holds only zeros: each
+    // N-tap decimator remembers (N >> 1) + 1 of its output frames (its history; its centre delay
+    // is shorter), none longer than a base-rate frame, and the 8x register one more.
+    static constexpr int decimatorMemory = ((345 >> 1) + 1) + ((51 >> 1) + 1) + ((23 >> 1) + 1) + 1;
+
     HalfbandOversampler();
 
     // Selects the stages; their histories are kept (reset() clears the selected ones).

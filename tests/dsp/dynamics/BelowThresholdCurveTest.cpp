@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/BelowThresholdCurve.h"
+#include "dsp/core/LevelMaths.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,23 +30,12 @@ TEST (BelowThresholdCurve, PublishedCurvePoints)
         double levelDecibels;
         double expectedDecibels;
     } cases[] = {
-        { 2.0, false, -6.0, -6.0 },
-        { 2.0, false, 0.0, -0.06 },
-        { 2.0, false, 0.6, 0.0 },
-        { 2.0, true, -6.0, -4.06 },
-        { 1.0, true, -40.0, 0.38 },
-        { 1.0, true, -20.0, 0.38 },
-        { 1.0, true, 0.0, 0.38 },
-        { 1.0, true, 30.0, 0.38 },
-        { 0.5, false, -40.0, 12.0 },
-        { 0.5, false, -80.0, 12.0 },
-        { 0.5, false, -12.0, 6.0 },
-        { 0.5, false, 0.6, 0.0 },
-        { 0.5, true, -60.0, 12.0 },
-        { infinite, true, -1.6, -12.0 },
-        { infinite, true, -60.0, -12.0 },
-        { infinite, false, 1.3, 0.0 },
-        { 10.0, false, -1.0, -9.0 },
+        { 2.0, false, -6.0, -6.0 },    { 2.0, false, 0.0, -0.06 },      { 2.0, false, 0.6, 0.0 },
+        { 2.0, true, -6.0, -4.06 },    { 1.0, true, -40.0, 0.38 },      { 1.0, true, -20.0, 0.38 },
+        { 1.0, true, 0.0, 0.38 },      { 1.0, true, 30.0, 0.38 },       { 0.5, false, -40.0, 12.0 },
+        { 0.5, false, -80.0, 12.0 },   { 0.5, false, -12.0, 6.0 },      { 0.5, false, 0.6, 0.0 },
+        { 0.5, true, -60.0, 12.0 },    { infinite, true, -1.6, -12.0 }, { infinite, true, -60.0, -12.0 },
+        { infinite, false, 1.3, 0.0 }, { 10.0, false, -1.0, -9.0 },
     };
 
     for (auto& c : cases)
@@ -177,6 +166,23 @@ TEST (BelowThresholdCurve, GainMovesOneWayWithTheLevel)
                 ASSERT_GE (direction * (g - previous), -1e-12) << "ratio " << ratio << " at " << level;
                 previous = g;
             }
+        }
+    }
+}
+
+TEST (BelowThresholdCurve, WholeRatiosTakeThePowerLawWithoutPow)
+{
+    // Ratios 2 and 3 compute a^(R - 1) as a and a a; the others call std::pow.
+    for (const double ratio : { 2.0, 3.0, 2.5, 1.5 })
+    {
+        const auto curve = makeCurve (ratio, false);
+
+        for (double decibels = -40.0; decibels < -0.2; decibels += 0.01)
+        {
+            const double a = decibelsToGain (decibels);
+            const double expected = std::pow (a, ratio - 1.0);
+            const double tolerance = ratio == 3.0 ? 2.3e-16 * expected : 0.0;
+            EXPECT_NEAR (curve.powerLaw (a), expected, tolerance) << ratio << " at " << decibels << " dB";
         }
     }
 }
