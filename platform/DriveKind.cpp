@@ -85,9 +85,9 @@ bool isRemovableBlockDevice (const juce::String& majorMinor)
 
 DriveKind classifyFileSystemType (const juce::String& type)
 {
-    static const juce::StringArray network { "nfs",  "nfs4",   "cifs", "smb3",      "smbfs", "smb2",
-                                             "9p",   "afs",    "ceph", "fuse.sshfs", "davfs", "fuse.davfs2",
-                                             "ncpfs", "coda",  "glusterfs", "fuse.glusterfs", "lustre", "gfs2" };
+    static const juce::StringArray network { "nfs",   "nfs4", "cifs",      "smb3",           "smbfs",  "smb2",
+                                             "9p",    "afs",  "ceph",      "fuse.sshfs",     "davfs",  "fuse.davfs2",
+                                             "ncpfs", "coda", "glusterfs", "fuse.glusterfs", "lustre", "gfs2" };
 
     if (network.contains (type))
         return DriveKind::network;

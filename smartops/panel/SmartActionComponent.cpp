@@ -21,9 +21,9 @@ constexpr juce::uint32 operationColour = 0xffcc0066;
 // The plot frame picture of the scale: its own picture at exactly 1.25 and 1.5, else 100 %.
 juce::Image backgroundPictureFor (float scale)
 {
-    const char* name = scale == 1.5f ? "smartActionDisplay_150_png"
-                     : scale == 1.25f ? "smartActionDisplay_125_png"
-                                      : "smartActionDisplay_100_png";
+    const char* name = scale == 1.5f    ? "smartActionDisplay_150_png"
+                       : scale == 1.25f ? "smartActionDisplay_125_png"
+                                        : "smartActionDisplay_100_png";
     int size = 0;
     const char* data = getNamedResource (name, size);
     return data != nullptr ? getEmbeddedImage (data, size) : juce::Image();
@@ -53,8 +53,8 @@ SmartActionComponent::SmartActionComponent (LearnController* controller, StateCo
         button->addListener (static_cast<LearnButton::Listener*> (this));
     }
 
-    for (auto* button : std::initializer_list<juce::Button*> { &applyButton, &cancelButton, &referenceButton, &saveButton,
-                                                               &operationButton, &matchLoudnessToggle })
+    for (auto* button : std::initializer_list<juce::Button*> { &applyButton, &cancelButton, &referenceButton,
+                                                               &saveButton, &operationButton, &matchLoudnessToggle })
         button->addListener (this);
 
     for (auto* button : targetButtons)
@@ -145,9 +145,9 @@ SmartActionComponent::SmartActionComponent (LearnController* controller, StateCo
     plot.setOpaque (false);
 
     // 7. Buttons, then the target row, the toggle and the sliders.
-    for (auto* button : std::initializer_list<juce::Button*> { &learnButton, &learnTargetsButton, &applyButton,
-                                                               &cancelButton, &referenceButton, &saveButton,
-                                                               &operationButton })
+    for (auto* button :
+         std::initializer_list<juce::Button*> { &learnButton, &learnTargetsButton, &applyButton, &cancelButton,
+                                                &referenceButton, &saveButton, &operationButton })
         addAndMakeVisible (button);
 
     saveButton.setEnabled (false);
@@ -189,9 +189,10 @@ SmartActionComponent::SmartActionComponent (LearnController* controller, StateCo
     addAndMakeVisible (bigStatusLabel);
     addAndMakeVisible (smallStatusLabel);
 
-    const std::pair<juce::Label*, const char*> leftLabels[] = {
-        { &inputLabel, "INPUT" }, { &referenceLabel, "REFERENCE" }, { &operationLabel, "OPERATION" }, { &bandsLabel, "BANDS" }
-    };
+    const std::pair<juce::Label*, const char*> leftLabels[] = { { &inputLabel, "INPUT" },
+                                                                { &referenceLabel, "REFERENCE" },
+                                                                { &operationLabel, "OPERATION" },
+                                                                { &bandsLabel, "BANDS" } };
 
     for (const auto& [label, text] : leftLabels)
     {
@@ -381,10 +382,8 @@ void SmartActionComponent::runOperation()
     request[SmartOperationRequest::matchLoudness] = matchLoudnessToggle.getToggleState() ? 1.0 : 0.0;
 
     for (int i = 0; i < targetButtons.size() && i < SmartOperationRequest::targetCount; ++i)
-        request.target (i) = uses[(size_t) (SmartOperationRequest::firstTarget + i)]
-                                     && targetButtons[i]->getToggleState()
-                               ? 1.0
-                               : 0.0;
+        request.target (i) =
+            uses[(size_t) (SmartOperationRequest::firstTarget + i)] && targetButtons[i]->getToggleState() ? 1.0 : 0.0;
 
     learnController->requestOperation (selectedOperation, request);
 }

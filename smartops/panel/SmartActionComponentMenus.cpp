@@ -24,7 +24,8 @@ juce::PopupMenu SmartActionComponent::buildLearnTargetsMenu()
     menu.addItem (thisInstance, learnController->getProcessor().getInstanceName() + " (this plugin)", false, true);
 
     for (int i = 0; i < others.size(); ++i)
-        menu.addItem (firstOtherInstance + i, others[i], true, learnAllInstances || learnInstances.contains (others[i]));
+        menu.addItem (firstOtherInstance + i, others[i], true,
+                      learnAllInstances || learnInstances.contains (others[i]));
 
     menu.addSeparator();
     menu.addItem (selectAllInstances, "Select All", true, learnAllInstances);
@@ -120,7 +121,8 @@ juce::PopupMenu SmartActionComponent::buildOperationMenu()
         {
             const auto& member = operationNames[i];
 
-            if (! member.contains (groupSeparator) || member.upToFirstOccurrenceOf (groupSeparator, false, false) != group)
+            if (! member.contains (groupSeparator)
+                || member.upToFirstOccurrenceOf (groupSeparator, false, false) != group)
                 break;
 
             addOperation (submenu, i, member.fromFirstOccurrenceOf (groupSeparator, false, false));
@@ -250,9 +252,9 @@ void SmartActionComponent::selectOperation (int result)
     {
         selectedOperation = -1;
 
-        for (auto* component : std::initializer_list<juce::Component*> { &fromSlider, &toSlider, &amountSlider,
-                                                                         &fromLabel, &toLabel, &rangeLabel,
-                                                                         &matchLoudnessToggle, &bandsLabel, &markers[3] })
+        for (auto* component :
+             std::initializer_list<juce::Component*> { &fromSlider, &toSlider, &amountSlider, &fromLabel, &toLabel,
+                                                       &rangeLabel, &matchLoudnessToggle, &bandsLabel, &markers[3] })
             component->setVisible (false);
 
         operationButton.setButtonText ("None");
@@ -326,8 +328,8 @@ void SmartActionComponent::saveLearnedCurveToFile()
 {
     FileChoosers::Request request;
     request.title = "Save Learned Curve";
-    request.initialLocation =
-        juce::File (getLastReferenceFolder()).getChildFile (cleanFileName (learnController->getProcessor().getInstanceName()));
+    request.initialLocation = juce::File (getLastReferenceFolder())
+                                  .getChildFile (cleanFileName (learnController->getProcessor().getInstanceName()));
     request.patterns = learnController->getReferenceFilePattern();
 
     const juce::Component::SafePointer<SmartActionComponent> self (this);

@@ -35,7 +35,8 @@ juce::String SmartActionComponent::cleanFileName (const juce::String& text)
 
 juce::File SmartActionComponent::companionFileOf (const juce::File& audioFile, const juce::String& pattern)
 {
-    return audioFile.getSiblingFile (audioFile.getFileNameWithoutExtension() + pattern.fromFirstOccurrenceOf ("*", false, false));
+    return audioFile.getSiblingFile (audioFile.getFileNameWithoutExtension()
+                                     + pattern.fromFirstOccurrenceOf ("*", false, false));
 }
 
 //==============================================================================

@@ -94,7 +94,7 @@ void SmartActionComponent::updateStatusTexts()
         learnText = "STOP";
         big = "ANALYZING...";
         small = learnController->hasNoSignalWarning()      ? "Warning: Input too low"
-              : learnController->hasLowVarianceWarning()   ? "Low variance detected"
+                : learnController->hasLowVarianceWarning() ? "Low variance detected"
                                                            : "Press \"Stop\" anytime";
     }
     else
@@ -175,7 +175,7 @@ void SmartActionComponent::updateControls()
     }
 
     const bool hideTargets = learnController->isLearnedInputTooLow() || learnController->hasNoSignalWarning()
-                          || learnController->isLearning();
+                             || learnController->isLearning();
 
     for (int i = 0; i < targetButtons.size(); ++i)
     {
@@ -186,7 +186,8 @@ void SmartActionComponent::updateControls()
 
     saveButton.setEnabled (learnController->hasLearnedInput() || learnController->hasReference());
 
-    const bool ranged = (fromSlider.isEnabled() || toSlider.isEnabled()) && (fromSlider.isVisible() || toSlider.isVisible());
+    const bool ranged =
+        (fromSlider.isEnabled() || toSlider.isEnabled()) && (fromSlider.isVisible() || toSlider.isVisible());
     const int fade = ranged ? 16 : (int) (16.5 * (double) scale);
     const int left = ranged ? xf : 0;
     const int right = ranged ? plot.getWidth() - (int) axis.frequencyToX ((float) to) : 0;
@@ -207,14 +208,14 @@ void SmartActionComponent::updateCurves()
         {
             if (learnController->getAnalyserLevels (displayLevels.data()))
             {
-                layers[analyserLayer].setData (displayFrequencies.data(), displayLevels.data(), (int) displayLevels.size(),
-                                               0, false);
+                layers[analyserLayer].setData (displayFrequencies.data(), displayLevels.data(),
+                                               (int) displayLevels.size(), 0, false);
                 layers[analyserLayer].setVisible (true);
             }
 
             if (learnController->getCurrentBandLevels (learnedLevels.data()))
-                layers[learnedLayer].setData (bandFrequencies.data(), learnedLevels.data(), (int) learnedLevels.size(), 0,
-                                              false);
+                layers[learnedLayer].setData (bandFrequencies.data(), learnedLevels.data(), (int) learnedLevels.size(),
+                                              0, false);
         }
         else
         {

@@ -10,7 +10,8 @@ void SmartActionDisplayMarker::paint (juce::Graphics& g)
     const auto centre = isEnabled() ? base : withAlphaFraction (base, 0.3f);
 
     // The glow and the dashes share the one radial fill.
-    g.setGradientFill (juce::ColourGradient (centre, 0.0f, h / 2.0f, base.withAlpha ((juce::uint8) 0), 0.0f, 0.0f, true));
+    g.setGradientFill (
+        juce::ColourGradient (centre, 0.0f, h / 2.0f, base.withAlpha ((juce::uint8) 0), 0.0f, 0.0f, true));
     g.fillRect (getLocalBounds());
 
     const float dashes[] = { w, w };

@@ -11,9 +11,9 @@ TEST (DriveKindTest, ClassifiesFileSystemTypes)
         const char* type;
         DriveKind kind;
     } cases[] = {
-        { "ext4", DriveKind::fixed },       { "xfs", DriveKind::fixed },       { "overlay", DriveKind::fixed },
-        { "tmpfs", DriveKind::fixed },      { "cifs", DriveKind::network },    { "smb3", DriveKind::network },
-        { "nfs", DriveKind::network },      { "nfs4", DriveKind::network },    { "9p", DriveKind::network },
+        { "ext4", DriveKind::fixed },         { "xfs", DriveKind::fixed },       { "overlay", DriveKind::fixed },
+        { "tmpfs", DriveKind::fixed },        { "cifs", DriveKind::network },    { "smb3", DriveKind::network },
+        { "nfs", DriveKind::network },        { "nfs4", DriveKind::network },    { "9p", DriveKind::network },
         { "fuse.sshfs", DriveKind::network }, { "iso9660", DriveKind::optical }, { "udf", DriveKind::optical },
     };
 

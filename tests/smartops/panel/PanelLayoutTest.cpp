@@ -166,7 +166,8 @@ TEST (PanelSnapshots, AtEveryScale)
         EXPECT_EQ (read.getWidth(), panel.getWidth());
 
         // The panel's own fill far from any text or control.
-        EXPECT_EQ (read.getPixelAt ((int) (5 * scale), panel.getHeight() / 2 + (int) (60 * scale)).withAlpha ((juce::uint8) 0xff),
+        EXPECT_EQ (read.getPixelAt ((int) (5 * scale), panel.getHeight() / 2 + (int) (60 * scale))
+                       .withAlpha ((juce::uint8) 0xff),
                    juce::Colour (0xff272727));
     }
 }

@@ -139,7 +139,8 @@ TEST (PanelStatusTest, SliderDragsRunThePreviewWhenTheyEnd)
     EXPECT_NEAR (f.writers->lastSettings.amount, f.panel->getAmountSlider().getValue() * 2.0 - 1.0, 0.01);
 
     // The settings hold the amount in percent, as the request had it.
-    EXPECT_EQ (f.controller().panelSettings["OP_PARAM_AMOUNT"].getDoubleValue() / 100.0, f.writers->lastSettings.amount);
+    EXPECT_EQ (f.controller().panelSettings["OP_PARAM_AMOUNT"].getDoubleValue() / 100.0,
+               f.writers->lastSettings.amount);
 }
 
 TEST (PanelStatusTest, ControlsFollowTheOperation)
@@ -168,8 +169,10 @@ TEST (PanelStatusTest, ControlsFollowTheOperation)
 
     // The range markers stand over FROM and TO on the plot.
     const auto& axis = f.panel->getLayer (SmartActionComponent::resultLayer);
-    const auto from = f.panel->getFromSlider().getParameter()->convertFromNormalised ((float) f.panel->getFromSlider().getValue());
-    EXPECT_EQ (f.panel->getRangeMarker (0).getX(), f.panel->getPlot().getX() + (int) axis.frequencyToX ((float) from) - 1);
+    const auto from =
+        f.panel->getFromSlider().getParameter()->convertFromNormalised ((float) f.panel->getFromSlider().getValue());
+    EXPECT_EQ (f.panel->getRangeMarker (0).getX(),
+               f.panel->getPlot().getX() + (int) axis.frequencyToX ((float) from) - 1);
     EXPECT_EQ (f.panel->getRangeMarker (0).getHeight(), f.panel->getPlot().getHeight());
 
     // None hides it all again.
