@@ -621,6 +621,14 @@ void SmartActionComponent::resized()
     const int H = getHeight();
     const auto at = [s] (double k) { return truncated (k, s); };
 
+    // The sliders take the scale before their bounds, which lay out the ring and text box.
+    for (auto* slider : { &fromSlider, &toSlider, &amountSlider })
+    {
+        slider->scale = s;
+        slider->getRuler().scale = s;
+        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, at (55.5), at (21.5));
+    }
+
     learnButton.setBounds (at (145.5), T + at (186.5), at (181.5), at (31.5));
     learnTargetsButton.setBounds (at (326.5), T + at (186.5), at (40.5), at (31.5));
     applyButton.setBounds (at (228.5), H - at (45.5), at (140.5), at (31.5));
@@ -687,12 +695,6 @@ void SmartActionComponent::resized()
 
     const int spinnerSize = at (48.5);
     spinner.setBounds (juce::Rectangle<int> (spinnerSize, spinnerSize).withCentre (plot.getBounds().getCentre()));
-
-    for (auto* slider : { &fromSlider, &toSlider, &amountSlider })
-    {
-        slider->scale = s;
-        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, at (55.5), at (21.5));
-    }
 
     bigStatusLabel.setFont (SharedFonts::getSemiboldFont (20.0f * s));
     smallStatusLabel.setFont (SharedFonts::getRegularFont (14.0f * s));

@@ -211,3 +211,24 @@ TEST (PanelMenusTest, TheCachePreferenceToggles)
     const auto file = juce::File (f.processor->getPreferences().getFullPath());
     EXPECT_TRUE (file.loadFileAsString().contains ("cacheAnalyzedAudioFiles"));
 }
+
+TEST (PanelMenusTest, AnotherInstanceLendsItsLearnedCurve)
+{
+    PanelFixture f;
+    f.processor->setInstanceName ("Main", false);
+    auto other = learnTest::makeProcessor();
+    other->setInstanceName ("Guitar", false);
+
+    auto items = itemsOf (f.panel->buildReferenceMenu());
+    ASSERT_NE (findItem (items, SmartActionComponent::firstInstance), nullptr);
+    EXPECT_EQ (findItem (items, SmartActionComponent::firstInstance)->text, "Guitar");
+    EXPECT_FALSE (findItem (items, SmartActionComponent::firstInstance)->enabled); // nothing learned yet
+
+    learnTest::learnSignal (*other, learnTest::pinkNoise (2, 48000, 9));
+    items = itemsOf (f.panel->buildReferenceMenu());
+    EXPECT_TRUE (findItem (items, SmartActionComponent::firstInstance)->enabled);
+
+    SmartActionComponent::handleMenuResult (SmartActionComponent::firstInstance, f.panel.get());
+    EXPECT_TRUE (f.controller().hasReference());
+    EXPECT_EQ (f.panel->getReferenceButton().getButtonText(), "Guitar");
+}

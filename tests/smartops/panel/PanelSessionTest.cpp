@@ -165,3 +165,18 @@ TEST (PanelSessionTest, ChoosingAnotherOperationStartsFromTheOpeningValues)
     EXPECT_TRUE (f.panel->getBigStatusLabel().getText().isEmpty());
     EXPECT_EQ (f.controller().panelSettings["selectedOperation"], "5");
 }
+
+TEST (PanelSessionTest, ClosingAPanelNeverOpenedKeepsTheValues)
+{
+    PanelFixture f;
+    f.state().setNormalisedWithUndo (gain1, 0.75f);
+    const auto values = valuesOf (f.state());
+    const int steps = f.state().getHistory().getUndoCount();
+
+    f.panel->closePanel();
+    SmartActionComponent::handleMenuResult (SmartActionComponent::noOperation, f.panel.get());
+
+    EXPECT_EQ (valuesOf (f.state()), values);
+    EXPECT_EQ (f.state().getHistory().getUndoCount(), steps);
+    EXPECT_TRUE (f.state().isHistoryEnabled());
+}
