@@ -171,3 +171,19 @@ TEST (PanelSnapshots, AtEveryScale)
                    juce::Colour (0xff272727));
     }
 }
+
+TEST (PanelSnapshots, ReadyToLearnAtEveryScale)
+{
+    PanelFixture f (false);
+
+    for (const float scale : kzvtest::interfaceScales)
+    {
+        auto& panel = *f.panel;
+        panel.setScale (scale);
+        panel.setSize ((int) std::floor (383.0f * scale + 0.5f), (int) std::floor (700.0f * scale + 0.5f));
+        panel.updateStatus();
+
+        const auto file = kzvtest::writeSnapshot (kzvtest::snapshotOf (panel), "smart_operations_panel_ready", scale);
+        EXPECT_EQ (kzvtest::readSnapshot (file).getHeight(), panel.getHeight());
+    }
+}
