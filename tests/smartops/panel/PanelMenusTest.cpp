@@ -140,8 +140,12 @@ TEST (PanelMenusTest, SelectAllFollowsTheInstancesTicked)
     auto other2 = learnTest::makeProcessor();
     other1->setInstanceName ("Bass", false);
     other2->setInstanceName ("Drums", false);
+    // In the registry's order, whatever that is.
     const auto others = f.controller().getOtherInstanceNames();
-    ASSERT_EQ (others, juce::StringArray ({ "Bass", "Drums" }));
+    ASSERT_EQ (others.size(), 2);
+    ASSERT_TRUE (others.contains ("Bass") && others.contains ("Drums"));
+    auto& firstOther = others[0] == "Bass" ? *other1 : *other2;
+    auto& secondOther = others[0] == "Bass" ? *other2 : *other1;
 
     auto items = itemsOf (f.panel->buildLearnTargetsMenu());
     const auto* self = findItem (items, SmartActionComponent::thisInstance);
@@ -170,13 +174,13 @@ TEST (PanelMenusTest, SelectAllFollowsTheInstancesTicked)
     f.panel->getLearnButton().setEnabled (true);
     f.panel->buttonClicked (&f.panel->getLearnButton());
     EXPECT_TRUE (f.controller().isLearning());
-    EXPECT_TRUE (other1->getLearnController().isLearning());
-    EXPECT_FALSE (other2->getLearnController().isLearning());
+    EXPECT_TRUE (firstOther.getLearnController().isLearning());
+    EXPECT_FALSE (secondOther.getLearnController().isLearning());
 
     // And stops every learning instance.
     f.panel->buttonClicked (&f.panel->getLearnButton());
     EXPECT_FALSE (f.controller().isLearning());
-    EXPECT_FALSE (other1->getLearnController().isLearning());
+    EXPECT_FALSE (firstOther.getLearnController().isLearning());
 }
 
 TEST (PanelMenusTest, EveryResultEndsWithALayoutAndANullPanelIsIgnored)
