@@ -25,4 +25,10 @@ constexpr int renameInstance = 99;
 namespace EditorAction
 {
 constexpr const char* downloadUpdate = "updateNotificationBanner_download";
+constexpr const char* addUserPreset = "addUserPresetOverlay_add";
+constexpr const char* overwriteUserPreset = "overwriteUserPresetOverlay_add";
+constexpr const char* deleteUserPreset = "deleteUserPresetOverlay_delete";
+constexpr const char* overwriteDefaultPreset = "overwriteDefaultPresetOverlay_overwrite";
+constexpr const char* revertDefaultPreset = "revertDefaultPresetOverlay_revert";
+constexpr const char* renameInstance = "editInstanceNamerOverlay_rename";
 } // namespace EditorAction

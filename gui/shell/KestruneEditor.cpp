@@ -96,6 +96,8 @@ KestruneEditor::~KestruneEditor()
     handOverDefaultLookAndFeel();
     juce::PopupMenu::dismissAllActiveMenus();
     endOpenGestures();
+    closeDialog();
+    closeHelpOverlay();
     closeInfoBanner();
     removeKeyListener (this);
 }
@@ -165,6 +167,8 @@ void KestruneEditor::fillPresetList()
     }
 
     presetComboBox.addListener (this);
+    // The box lives inside the editor: while it can call, the editor is there.
+    presetComboBox.onMenuResult = [this] (int id) { handleMenuResult (id); };
     presetComboBox.setSelectedId (manager.getCurrentPreset() + 1, juce::dontSendNotification);
     addAndMakeVisible (presetComboBox);
 }
@@ -268,6 +272,12 @@ void KestruneEditor::resized()
 
     for (auto* button : { &copyAtoBButton, &copyBtoAButton })
         button->setBounds (stateAButton.getRight() + g, t, abw, bh);
+
+    if (helpOverlay != nullptr)
+    {
+        helpOverlay->setBounds (getLocalBounds());
+        helpOverlay->repaint();
+    }
 
     if (infoBanner != nullptr)
         infoBanner->setBounds (0, 0, getWidth(), toolbarHeight);

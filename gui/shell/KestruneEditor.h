@@ -1,7 +1,10 @@
 #pragma once
 
 #include "gui/shell/Curtain.h"
+#include "gui/shell/DynamicHelpOverlay.h"
+#include "gui/shell/EditorTooltipWindow.h"
 #include "gui/shell/InfoBanner.h"
+#include "gui/shell/KZVDialog.h"
 #include "gui/shell/PresetComboBox.h"
 #include "gui/shell/ports/ShellPorts.h"
 #include "gui/toolkit/lookandfeel/menu/LookAndFeelContextMenu.h"
@@ -18,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -26,15 +30,16 @@ class BetterSlider;
 // The maker's editor base: every product editor derives from it. It owns the toolbar along the
 // top (undo, redo, the preset box with previous and next, the A/B state and copy buttons, help,
 // settings and the edition button), the editor's own frame clock, the right-click menu, the
-// interface scale, the copy and paste of the whole state as text, and the information banner;
-// and it turns every toolbar gesture, menu result and action message into operations of the
-// processor's StateController and of the processor.
+// interface scale, the copy and paste of the whole state as text, the information banner, the
+// one modal dialog and help mode; and it turns every toolbar gesture, menu result and action
+// message into operations of the processor's StateController and of the processor.
 //
 // Files: construction, layout and banners here (KestruneEditor.cpp); the frame clock and the
 // live-editor registry (KestruneEditorFrameClock.cpp); the frame tick
 // (KestruneEditorTick.cpp); the context menu and the interface scale
 // (KestruneEditorScale.cpp); state copy and paste (KestruneEditorCopyPaste.cpp); the listeners
-// and the dispatch tables (KestruneEditorDispatch.cpp).
+// and the dispatch tables (KestruneEditorDispatch.cpp); the dialog, its panels and help mode
+// (KestruneEditorOverlays.cpp).
 //
 // Threads: the message thread, except the frame clock's thread, which only posts tick messages
 // and reads the live-editor registry.
@@ -44,7 +49,8 @@ class KestruneEditor : public juce::AudioProcessorEditor,
                        public juce::ComboBox::Listener,
                        public juce::ChangeListener,
                        public juce::KeyListener,
-                       public juce::ActionListener
+                       public juce::ActionListener,
+                       public KZVDialog::Listener
 {
 public:
     class TimerThread;
@@ -130,6 +136,29 @@ public:
                          int timeoutMs, bool closesOnRestart);
     void closeInfoBanner();
     InfoBanner* getInfoBanner() const noexcept { return infoBanner.get(); }
+
+    //==============================================================================
+    // Dialog and help overlay (KestruneEditorOverlays.cpp)
+
+    // Replaces the open dialog with one around the overlay, centred over the editor; the
+    // editor hears the overlay's messages and the dialog's close button.
+    void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
+    void closeDialog();
+    KZVDialog* getDialog() const noexcept { return dialog.get(); }
+    WindowOverlay* getDialogOverlay() const noexcept { return dialogOverlay; }
+
+    // Replaces the help overlay with this one over the whole editor; tooltips are off while
+    // it is open.
+    void showHelpOverlay (std::unique_ptr<DynamicHelpOverlay> overlay);
+    void closeHelpOverlay();
+    DynamicHelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
+
+    // The help regions of the toolbar; product editors add their controls' after these. The
+    // frame tick calls it on every frame while help mode is on.
+    virtual void addHelpRegions (DynamicHelpOverlay& overlay);
+
+    // The dialog's close button: the dialog goes.
+    void dialogClosed (KZVDialog& closedDialog) override;
 
     //==============================================================================
     // Geometry
@@ -230,7 +259,7 @@ protected:
     bool sliderSettingsDirty = true;
     bool sliderDragActive = false;
 
-    juce::TooltipWindow tooltipWindow { nullptr, 700 };
+    EditorTooltipWindow tooltipWindow { nullptr, 700 };
     Curtain curtain;
 
     juce::ToggleButton undoButton;
@@ -250,6 +279,10 @@ protected:
     // Controls that are no ParamManagerComponent, with the parameter each stands for.
     std::vector<std::pair<juce::Component*, int>> parameterComponents;
 
+    std::unique_ptr<DynamicHelpOverlay> helpOverlay;
+    std::unique_ptr<KZVDialog> dialog;
+    WindowOverlay* dialogOverlay = nullptr; // shown in dialog, owned by it
+
     std::unique_ptr<InfoBanner> infoBanner;
     bool bannerClosesOnRestart = false;
 
@@ -264,6 +297,32 @@ private:
     void addToolbarButtons();
     void fillPresetList();
     void addDispatchEntries();
+    void addOverlayDispatchEntries();
+
+    // The help button: help mode on or off with its toggle state.
+    void toggleHelpMode();
+
+    // The preset menu's dialogs and what their confirmations do
+    // (KestruneEditorOverlays.cpp).
+    void openCreatePresetDialog();
+    void openOverwritePresetDialog();
+    void openDeletePresetDialog();
+    void openShareDialog();
+    void storeNewUserPreset();
+    void overwriteCurrentUserPreset();
+    void deleteCurrentUserPreset();
+    void overwriteDefaultPreset();
+    void revertDefaultPreset();
+    void showPresetWarning (const juce::String& text);
+
+    // The overlay in the dialog when it is exactly of that class.
+    template <typename OverlayClass>
+    OverlayClass* dialogOverlayOf() const noexcept
+    {
+        return dialogOverlay != nullptr && typeid (*dialogOverlay) == typeid (OverlayClass)
+                   ? static_cast<OverlayClass*> (dialogOverlay)
+                   : nullptr;
+    }
 
     // The steps of the frame tick (KestruneEditorTick.cpp).
     void followStoredScale();

@@ -30,6 +30,8 @@ void KestruneEditor::addDispatchEntries()
     onMenuResult (EditorMenuId::scale100, [this] { setUiScale (1.0f); });
     onMenuResult (EditorMenuId::scale125, [this] { setUiScale (1.25f); });
     onMenuResult (EditorMenuId::scale150, [this] { setUiScale (1.5f); });
+
+    addOverlayDispatchEntries();
 }
 
 void KestruneEditor::onButton (juce::Button& button, std::function<void()> handler)
@@ -70,6 +72,11 @@ void KestruneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != nullptr && source == infoBanner.get())
         closeInfoBanner();
+    else if (source != nullptr && source == helpOverlay.get())
+        closeHelpOverlay();
+
+    // An overlay in the dialog is done: whatever the source, the dialog goes.
+    closeDialog();
 }
 
 void KestruneEditor::comboBoxChanged (juce::ComboBox* box)

@@ -72,8 +72,19 @@ void KestruneEditor::setUiScale (float scale)
     setSize (scaled (baseWidth), scaled (baseHeight) + toolbarHeight);
     stateController.setSetting ("ui_scale", "scale", platform::formatFixed (uiScale, 2));
 
+    if (helpOverlay != nullptr)
+        helpOverlay->setScale (uiScale);
+
     if (infoBanner != nullptr)
         infoBanner->setScale (uiScale);
+
+    if (dialog != nullptr)
+    {
+        dialog->setScale (uiScale);
+
+        if (dialogOverlay != nullptr)
+            dialogOverlay->setScale (uiScale);
+    }
 
     repaint();
 }

@@ -69,6 +69,11 @@ void KestruneEditor::frameTimerCallback()
 
     showLatencyNotice();
     showUpdateBanner();
+
+    // The regions follow the controls.
+    if (helpOverlay != nullptr)
+        addHelpRegions (*helpOverlay);
+
     refreshChangedDefaults();
 
     // Starts the next frame's value exchange.
@@ -230,7 +235,7 @@ void KestruneEditor::showUpdateBanner()
 {
     updateBannerPhase = (updateBannerPhase + 1) % 200;
 
-    if (! updateAvailable || infoBanner != nullptr || updateBannerPhase != 100)
+    if (! updateAvailable || infoBanner != nullptr || helpOverlay != nullptr || updateBannerPhase != 100)
         return;
 
     if (kestruneProcessor.getPreferences().getParameter (GlobalParamList::showUpdateNotifications).getIntValue() != 1)

@@ -2,6 +2,8 @@
 
 #include "gui/toolkit/lookandfeel/menu/LookAndFeelContextMenu.h"
 
+#include <functional>
+
 // The toolbar's preset box: a combo box whose list holds every preset slot (filled and kept
 // current by the editor, which also receives the choice as its listener), with the state of
 // the current preset that its right-click menu offers operations for, and the interface scale
@@ -35,9 +37,22 @@ public:
 
     LookAndFeelContextMenu& getContextMenuLookAndFeel() noexcept { return contextMenuLookAndFeel; }
 
+    // The right-click menu for the flags as they are: resetting the preset, and with user
+    // preset slots the user preset, default state and copy, paste and share entries.
+    juce::PopupMenu buildMenu();
+
+    // The id the user chose in the right-click menu (0: dismissed); called on the message
+    // thread while the box exists.
+    std::function<void (int id)> onMenuResult;
+
     void resized() override;
 
+    // A right click on an enabled box opens the menu at the box.
+    void mouseDown (const juce::MouseEvent& event) override;
+
 private:
+    static void menuFinished (int result, PresetComboBox* box);
+
     LookAndFeelContextMenu contextMenuLookAndFeel;
     float scale = 1.0f;
     MenuFlags menuFlags;
