@@ -2,9 +2,11 @@
 
 #include "processor/HostParameterOrder.h"
 #include "processor/ProductParameters.h"
+#include "smartops/writers/SolverResultWriters.h"
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace
@@ -68,6 +70,7 @@ KestruneVeskZQAudioProcessor::KestruneVeskZQAudioProcessor()
     linkBaseline.fill (noBaseline);
     applyRulerDefaults();
     engineFront.prepare (getPreparedSampleRate());
+    learnController.setResultWriters (std::make_shared<smartops::SolverResultWriters>());
 
     // The host reads the "Default" preset's values within their limits from the start.
     followLimits (-1);
