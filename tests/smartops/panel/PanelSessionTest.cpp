@@ -180,3 +180,43 @@ TEST (PanelSessionTest, ClosingAPanelNeverOpenedKeepsTheValues)
     EXPECT_EQ (f.state().getHistory().getUndoCount(), steps);
     EXPECT_TRUE (f.state().isHistoryEnabled());
 }
+
+// The processor's own solver: a tone in pink noise, previewed as "Static Deresonate", kept as one
+// undo step.
+TEST (PanelSessionTest, TheSolversPreviewIsKeptAsOneStep)
+{
+    constexpr double rate = 48000.0;
+    auto processor = learnTest::makeProcessor (rate);
+    auto signal = learnTest::pinkNoise (2, 2 * (int) rate, 7, 0.05);
+    const auto tone = learnTest::sine (2, 2 * (int) rate, 1000.0, rate, 0.1);
+
+    for (size_t c = 0; c < signal.size(); ++c)
+        for (size_t i = 0; i < signal[c].size(); ++i)
+            signal[c][i] += tone[c][i];
+
+    learnTest::learnSignal (*processor, signal);
+    auto& state = processor->getStateController();
+    auto& controller = processor->getLearnController();
+    const auto opening = valuesOf (state);
+
+    kzvtest::FakeShellPorts fakes;
+    SmartActionComponent panel (&controller, &state, fakes.ports());
+    panel.setSize (383, 700);
+    panel.openPanel();
+    SmartActionComponent::handleMenuResult (SmartActionComponent::firstOperation + 2, &panel);
+    ASSERT_TRUE (learnTest::waitFor ([&] { return ! controller.isBusy(); }, 60000));
+
+    const auto preview = valuesOf (state);
+    EXPECT_NE (preview, opening);
+    EXPECT_FALSE (state.canUndo());
+
+    panel.updateStatus();
+    ASSERT_TRUE (panel.getApplyButton().isEnabled());
+    panel.getApplyButton().triggerClick();
+    kzvtest::pumpUntil ([&] { return ! panel.isOpen(); });
+
+    EXPECT_EQ (valuesOf (state), preview);
+    ASSERT_TRUE (state.undo());
+    EXPECT_EQ (valuesOf (state), opening);
+    EXPECT_FALSE (state.canUndo());
+}
