@@ -5,7 +5,9 @@
 //
 // Scenarios: six static bells (all boosting; three boosting and three cutting, which runs the
 // feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
-// high- and low-pass (20 more sections), and six dynamic bands with the wide band's dynamics.
+// high- and low-pass (20 more sections), six dynamic bands with the wide band's dynamics (whose
+// three cutting bands test their loop's stability every block), and two shelves cut 12 dB under a
+// wide band raised by 12 dB, whose loop would be unstable and which run one after another.
 
 #include "bench/CostReporter.h"
 #include "dsp/bank/BandBank.h"
@@ -32,10 +34,11 @@ struct Scenario
     const char* name;
     QualityMode qualityMode;
     bool surgical;
-    bool cuts;        // bands 1, 3 and 5 cut, so the feedback solve runs
-    bool cutFilters;  // 120 dB/oct high- and low-pass
-    bool dynamic;     // every band "On" with "Split", and the wide band's dynamics on
-    int sections;     // second-order sections of the matching plain cascade
+    bool cuts;                // bands 1, 3 and 5 cut, so the feedback solve runs
+    bool cutFilters;          // 120 dB/oct high- and low-pass
+    bool dynamic;             // every band "On" with "Split", and the wide band's dynamics on
+    int sections;             // second-order sections of the matching plain cascade
+    bool deepShelves = false; // only the two shelves, under the raised wide band
 };
 
 const Scenario scenarios[] = {
@@ -45,6 +48,8 @@ const Scenario scenarios[] = {
     { "sixStaticBellsColourStage", QualityMode::precise, false, true, false, false, 6 },
     { "sixStaticBellsCut120", QualityMode::preciseMinus, false, true, true, false, 26 },
     { "sixDynamicBandsAndWide", QualityMode::preciseMinus, false, true, false, true, 6 },
+    { "twoDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, false, 2, true },
+    { "twoDynamicDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, true, 2, true },
 };
 
 std::vector<StereoFrame> noise (int frames)
@@ -72,7 +77,8 @@ void configure (StereoBandBank& bank, const Scenario& scenario)
     for (int b = 0; b < 6; ++b)
     {
         const double gain = scenario.cuts && b % 2 == 1 ? 0.5 : 2.0;
-        bank.setBandParameters (b, { bandFrequency (b), 1.0, BandType::bell, gain, bandFrequency (b), 1.0, SidechainLink::linked, 0.1 });
+        bank.setBandParameters (
+            b, { bandFrequency (b), 1.0, BandType::bell, gain, bandFrequency (b), 1.0, SidechainLink::linked, 0.1 });
         bank.setBandMode (b, { true, scenario.dynamic ? DynamicsMode::on : DynamicsMode::off, true });
         bank.getDynamics().setAttack (b, 5.0);
         bank.getDynamics().setRelease (b, 100.0, ReleaseType::staticRelease);
@@ -83,6 +89,20 @@ void configure (StereoBandBank& bank, const Scenario& scenario)
         bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
 
     bank.setWideBand (1.0, 0.1);
+
+    if (scenario.deepShelves)
+    {
+        const double cut = std::pow (10.0, -12.0 / 20.0);
+
+        for (int b = 0; b < 6; ++b)
+            bank.setBandMode (b, { b < 2, scenario.dynamic ? DynamicsMode::on : DynamicsMode::off, true });
+
+        bank.setBandParameters (
+            0, { 400.0 / bankRate, 1.3, BandType::lowShelf, cut, 400.0 / bankRate, 1.3, SidechainLink::linked, 0.1 });
+        bank.setBandParameters (1, { 3400.0 / bankRate, 1.3, BandType::highShelf, cut, 3400.0 / bankRate, 1.3,
+                                     SidechainLink::linked, 0.1 });
+        bank.setWideBand (1.0 / cut, 0.1);
+    }
     bank.setHighPass (30.0 / bankRate, scenario.cutFilters, 120);
     bank.setLowPass (18000.0 / bankRate, scenario.cutFilters, 120);
     bank.reset();
@@ -157,8 +177,8 @@ public:
             const auto bank = std::string ("bank/") + scenario.name, cascade = std::string ("cascade/") + scenario.name;
 
             if (const double ratio = ratioOf (bank, cascade); ratio >= 0.0)
-                std::printf ("%-28s bank %7.2f ns/frame, plain %2d-section cascade %7.2f ns/frame, ratio %.2f\n", scenario.name,
-                             costOf (bank) * 1e9, scenario.sections, costOf (cascade) * 1e9, ratio);
+                std::printf ("%-28s bank %7.2f ns/frame, plain %2d-section cascade %7.2f ns/frame, ratio %.2f\n",
+                             scenario.name, costOf (bank) * 1e9, scenario.sections, costOf (cascade) * 1e9, ratio);
         }
     }
 };

@@ -365,10 +365,11 @@ void BandBank<Frame>::updateAutoGain() noexcept
         return;
 
     const auto sections = sectionsFor (gainTargets.data());
+    const bool cascade = bands.cutsRunInCascade (sections, gainTargets.data());
     std::array<double, AutoGainGrid::size> magnitudes {};
 
     for (int k = 0; k < autoGainPoints.size(); ++k)
-        magnitudes[(size_t) k] = std::abs (responseAtPhasor (sections, gainTargets.data(), autoGainPoints[k]));
+        magnitudes[(size_t) k] = std::abs (responseAtPhasor (sections, gainTargets.data(), cascade, autoGainPoints[k]));
 
     autoGainFactor = 1.0 / autoGainGrid.level (magnitudes.data(), autoGainPoints.size());
 }

@@ -164,7 +164,7 @@ private:
     void runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept;
 
     Complex responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains,
-                              Complex z) const noexcept;
+                              bool cascade, Complex z) const noexcept;
     void computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
     typename BandFilterSet<Frame>::BandSections sectionsFor (const double* gains) const noexcept;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 
 // The kernels build the whole equaliser from the bands' difference sections F_b: the wide band
@@ -11,6 +12,12 @@
 // y = (acc - H) / (1 + C), H the cut bands' histories and C the sum of c_b b0_b; each cut band is
 // then fed c_b y. For one band with a = 1 this is 1 / (1 + (1 / g - 1) F_b), the exact inverse
 // of the boost by 1 / g.
+//
+// Several deep cuts can make that loop unstable (the dips beside their shapes add up), and the
+// output would then grow without bound. Such cut bands run one after another instead, each the
+// inverse of its own boost: y_b = y_(b-1) / (1 + c_b F_b) in band order, which stays stable. The
+// test runs before each block (isCutLoopStable); a stable loop keeps the feedback form, so only
+// settings that would have blown up sound different. The bank responses make the same choice.
 
 namespace
 {
@@ -18,12 +25,24 @@ namespace
 template <typename Frame>
 using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
 
-inline bool bothLanes (bool a, bool b) noexcept { return a && b; }
+inline bool bothLanes (bool a, bool b) noexcept
+{
+    return a && b;
+}
 
 template <typename Mask>
 Mask bothLanes (Mask a, Mask b) noexcept
 {
     return a & b;
+}
+
+inline bool laneIsSet (bool mask, int) noexcept
+{
+    return mask;
+}
+inline bool laneIsSet (StereoMask mask, int lane) noexcept
+{
+    return mask[lane] != 0;
 }
 
 template <typename Frame>
@@ -160,7 +179,8 @@ void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& f
 }
 
 template <typename Frame>
-void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first, RunningBand<Frame>& second) noexcept
+void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& first,
+                        RunningBand<Frame>& second) noexcept
 {
     auto p = first, q = second;
 
@@ -228,13 +248,85 @@ void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double c
 {
     switch (count)
     {
-        case 1: solveCuts<1> (acc, n, cuts, cutScale); break;
-        case 2: solveCuts<2> (acc, n, cuts, cutScale); break;
-        case 3: solveCuts<3> (acc, n, cuts, cutScale); break;
-        case 4: solveCuts<4> (acc, n, cuts, cutScale); break;
-        case 5: solveCuts<5> (acc, n, cuts, cutScale); break;
-        case 6: solveCuts<6> (acc, n, cuts, cutScale); break;
-        default: break;
+        case 1:
+            solveCuts<1> (acc, n, cuts, cutScale);
+            break;
+        case 2:
+            solveCuts<2> (acc, n, cuts, cutScale);
+            break;
+        case 3:
+            solveCuts<3> (acc, n, cuts, cutScale);
+            break;
+        case 4:
+            solveCuts<4> (acc, n, cuts, cutScale);
+            break;
+        case 5:
+            solveCuts<5> (acc, n, cuts, cutScale);
+            break;
+        case 6:
+            solveCuts<6> (acc, n, cuts, cutScale);
+            break;
+        default:
+            break;
+    }
+}
+
+// The cut bands one after another, in band order: each divides the running output by its own
+// 1 + c F, y = (y - h) / (1 + c b0), and is fed c y.
+template <int count, typename Frame>
+void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cutBands) noexcept
+{
+    std::array<RunningBand<Frame>, (size_t) count> cuts;
+    std::copy_n (cutBands, count, cuts.begin());
+
+    Frame scales[count];
+
+    for (int j = 0; j < count; ++j)
+        scales[j] = 1.0 / (1.0 + cuts[(size_t) j].factor * cuts[(size_t) j].b0);
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k];
+
+        for (int j = 0; j < count; ++j)
+        {
+            auto& c = cuts[(size_t) j];
+            const Frame h = c.history();
+            y = (y - h) * scales[j];
+            c.feed (c.factor * y, h);
+        }
+
+        acc[k] = y;
+    }
+
+    std::copy_n (cuts.begin(), count, cutBands);
+}
+
+template <typename Frame>
+void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexcept
+{
+    switch (count)
+    {
+        case 1:
+            cascadeCuts<1> (acc, n, cuts);
+            break;
+        case 2:
+            cascadeCuts<2> (acc, n, cuts);
+            break;
+        case 3:
+            cascadeCuts<3> (acc, n, cuts);
+            break;
+        case 4:
+            cascadeCuts<4> (acc, n, cuts);
+            break;
+        case 5:
+            cascadeCuts<5> (acc, n, cuts);
+            break;
+        case 6:
+            cascadeCuts<6> (acc, n, cuts);
+            break;
+        default:
+            break;
     }
 }
 
@@ -243,9 +335,12 @@ void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double c
 // loop in the others (c = a / g - 1); y = (acc - H) / (1 + C), then every band is fed. acc holds
 // the wide band's and the all-boost bands' output and receives y. As in solveCuts, the count is a
 // constant and the bands are copied into locals, so that their states stay in registers.
-template <int count, typename Frame>
+//
+// In the lanes of cascadeLanes the looped bands run one after another instead (cascadeCuts);
+// withCascade false skips that work where no lane needs it.
+template <int count, bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* mixedBands,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes) noexcept
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
 {
     std::array<RunningBand<Frame>, (size_t) count> bands;
     std::copy_n (mixedBands, count, bands.begin());
@@ -261,7 +356,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     for (int k = 0; k < n; ++k)
     {
         Frame y = acc[k], H {}, C {};
-        Frame histories[count], shares[count], factors[count];
+        Frame histories[count], shares[count] {}, factors[count];
 
         for (int j = 0; j < count; ++j)
         {
@@ -286,12 +381,36 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             C += boost ? zero : factors[j] * band.b0;
         }
 
-        const Frame out = (y - H) / (1.0 + C);
+        Frame out = (y - H) / (1.0 + C);
 
-        for (int j = 0; j < count; ++j)
+        if constexpr (withCascade)
         {
-            const Frame fedBack = factors[j] * out;
-            bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack), histories[j]);
+            Frame chained = y, fedChained[count];
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * bands[(size_t) j].b0);
+                chained = boostsNowhere[j] ? stage : (boostLanes[j] ? chained : stage);
+                fedChained[j] = factors[j] * chained;
+            }
+
+            out = cascadeLanes ? chained : out;
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j] * out;
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
+                                        histories[j]);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame fedBack = factors[j] * out;
+                bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
+                                        histories[j]);
+            }
         }
 
         acc[k] = out;
@@ -300,21 +419,108 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     std::copy_n (bands.begin(), count, mixedBands);
 }
 
-template <typename Frame>
+template <bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* bands, int count,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes) noexcept
+                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
 {
     switch (count)
     {
-        case 1: solveMixed<1> (acc, x, a, n, bands, gains, boostLanes); break;
-        case 2: solveMixed<2> (acc, x, a, n, bands, gains, boostLanes); break;
-        case 3: solveMixed<3> (acc, x, a, n, bands, gains, boostLanes); break;
-        case 4: solveMixed<4> (acc, x, a, n, bands, gains, boostLanes); break;
-        case 5: solveMixed<5> (acc, x, a, n, bands, gains, boostLanes); break;
-        case 6: solveMixed<6> (acc, x, a, n, bands, gains, boostLanes); break;
-        default: break;
+        case 1:
+            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 2:
+            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 3:
+            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 4:
+            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 5:
+            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        case 6:
+            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            break;
+        default:
+            break;
     }
 }
+
+// The range of c = a / g - 1 over the frames of one lane where a band is in the loop, and the
+// gain of its deepest cut. A frame where the band stays out of the loop counts as c = 0, as the
+// band then adds nothing to it. A gain that is not a number gives a range that no loop passes.
+struct FactorRange
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -std::numeric_limits<double>::infinity();
+    double deepestGain = 1.0;
+    bool outsideSometimes = false;
+    bool notANumber = false;
+
+    void addLooped (double a, double g) noexcept
+    {
+        const double c = a / g - 1.0;
+
+        if (c != c)
+            notANumber = true;
+
+        lowest = std::min (lowest, c);
+
+        if (c > highest)
+        {
+            highest = c;
+            deepestGain = g;
+        }
+    }
+
+    void addOutside() noexcept { outsideSometimes = true; }
+
+    bool isLooped() const noexcept { return notANumber || lowest <= highest; }
+
+    template <typename SourceFrame>
+    void addTo (CutLoopBand* loop, int& count, const BiquadSection<SourceFrame>& section) const noexcept
+    {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double low = notANumber ? nan : (outsideSometimes ? std::min (lowest, 0.0) : lowest);
+        const double high = notANumber ? nan : (outsideSometimes ? std::max (highest, 0.0) : highest);
+        loop[count++] = { section.b0, section.b1, section.b2, section.A1, section.A2, low, high };
+    }
+};
+
+// Per lane, the bands in the loop over a block; the lanes whose loop fails the test.
+template <typename Frame>
+struct BlockLoops
+{
+    static constexpr int lanes = frameLaneCount<Frame>;
+
+    CutLoopBand bands[lanes][maximumCutLoopBands];
+    int counts[lanes] {};
+
+    template <typename SourceFrame>
+    void add (int lane, const FactorRange& range, const BiquadSection<SourceFrame>& section) noexcept
+    {
+        if (range.isLooped())
+            range.addTo (bands[lane], counts[lane], section);
+    }
+
+    // Each lane's ranges are tested with some slack, so that while a lane's gains move only a
+    // little from block to block its remembered answer serves.
+    LaneMask<Frame> unstableLanes (std::array<CutLoopCheck, lanes>& checks) const noexcept
+    {
+        constexpr double slack = 0.1;
+        Frame flags {};
+
+        for (int lane = 0; lane < lanes; ++lane)
+        {
+            const bool stable = counts[lane] < 2 || checks[(size_t) lane].isStable (bands[lane], counts[lane], slack);
+            setFrameLane (flags, lane, stable ? 0.0 : 1.0);
+        }
+
+        return flags != Frame {};
+    }
+};
 
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
@@ -325,7 +531,8 @@ void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int cou
 
 template <typename Frame>
 template <typename Source>
-void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains, const Source& coefficientsOf) noexcept
+void BandBank<Frame>::runSolo (Block& block, const GainTable* table, const double* gains,
+                               const Source& coefficientsOf) noexcept
 {
     // Only the selected bands are heard, each at its own gain; the wide gain does not apply.
     const int n = block.usedFrames();
@@ -361,6 +568,7 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
     const double a = s[wideBand];
 
     RunningBand<Frame> parallel[bandCount], cuts[bandCount];
+    CutLoopBand loop[bandCount];
     int parallelCount = 0, cutCount = 0;
     double C = 0.0;
 
@@ -379,6 +587,7 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
         else if (s[b] < a)
         {
             const double c = a / s[b] - 1.0;
+            loop[cutCount] = { source.b0, source.b1, source.b2, source.A1, source.A2, c, c };
             cuts[cutCount++].load (filter, source, c);
             C += c * source.b0;
         }
@@ -405,7 +614,10 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
             addParallelShares (input.frames, acc, n, parallel[j]);
     }
 
-    solveCuts (acc, n, cuts, cutCount, 1.0 / (1.0 + C));
+    if (cutCount > 1 && ! bands.staticCutLoop.isStable (loop, cutCount))
+        cascadeCuts (acc, n, cuts, cutCount);
+    else
+        solveCuts (acc, n, cuts, cutCount, 1.0 / (1.0 + C));
 
     for (int j = 0; j < parallelCount; ++j)
         parallel[j].store();
@@ -489,6 +701,10 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
 
+    // The loop's stability is decided per lane for the whole block, over the range each mixed
+    // band's feedback coefficient takes in it.
+    BlockLoops<Frame> loops;
+
     for (int b = 0; b < bandCount; ++b)
     {
         if (! bands.bandActive[(size_t) b])
@@ -518,10 +734,28 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             mixedBands[mixedCount].load (filter, filter, 0.0);
             mixedGains[mixedCount] = g;
             boostLanes[mixedCount++] = boost;
+
+            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+            {
+                if (laneIsSet (boost, lane))
+                    continue;
+
+                FactorRange range;
+
+                for (int k = 0; k < n; ++k)
+                    range.addLooped (frameLane (a[k], lane), frameLane (g[k], lane));
+
+                loops.add (lane, range, bands.designsA[(size_t) b]);
+            }
         }
     }
 
-    solveMixed (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes);
+    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
+
+    if (anyLane (cascadeLanes))
+        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+    else
+        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
 
     for (int j = 0; j < mixedCount; ++j)
         mixedBands[j].store();
@@ -538,6 +772,38 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     const bool solo = bands.soloActive;
     const Frame* a = table[wideBand];
     const Frame zero {};
+
+    // The loop's stability is decided per lane for the whole block: a band joins the loop on the
+    // frames where it cuts, with the blend of its deepest cut in the block (the blends of nearby
+    // gains differ little) and the range its feedback coefficient takes. Solo has no loop.
+    BlockLoops<Frame> loops;
+
+    for (int b = 0; b < bandCount && ! solo; ++b)
+    {
+        if (! bands.bandActive[(size_t) b])
+            continue;
+
+        for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+        {
+            FactorRange range;
+
+            for (int k = 0; k < n; ++k)
+            {
+                const double g = frameLane (table[b][k], lane), wide = frameLane (a[k], lane);
+
+                if (g >= wide)
+                    range.addOutside();
+                else
+                    range.addLooped (wide, g);
+            }
+
+            if (range.isLooped())
+                loops.add (lane, range, bands.getBlendedSection (b, range.deepestGain));
+        }
+    }
+
+    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
+    const bool cascading = anyLane (cascadeLanes);
 
     for (int k = 0; k < n; ++k)
     {
@@ -578,10 +844,33 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             factors[count++] = factor;
         }
 
-        const Frame out = (acc - H) / (1.0 + C);
+        Frame out = (acc - H) / (1.0 + C);
 
-        for (int j = 0; j < count; ++j)
-            feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0, boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+        if (cascading)
+        {
+            // The cutting bands one after another in the lanes that need it, from the wide band's
+            // and the boosting bands' output.
+            Frame chained = acc, fedChained[bandCount];
+
+            for (int j = 0; j < count; ++j)
+            {
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * coefficients[j].b0);
+                chained = boostLanes[j] ? chained : stage;
+                fedChained[j] = factors[j] * chained;
+            }
+
+            out = cascadeLanes ? chained : out;
+
+            for (int j = 0; j < count; ++j)
+                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
+                      boostLanes[j] ? shares[j] : (cascadeLanes ? fedChained[j] : factors[j] * out), histories[j]);
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
+                      boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
+        }
 
         block[k] = out;
     }

@@ -17,10 +17,10 @@ typename BandFilterSet<Frame>::BandSections BandBank<Frame>::sectionsFor (const 
 }
 
 template <typename Frame>
-Complex BandBank<Frame>::responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections, const double* gains,
-                                           Complex z) const noexcept
+Complex BandBank<Frame>::responseAtPhasor (const typename BandFilterSet<Frame>::BandSections& sections,
+                                           const double* gains, bool cascade, Complex z) const noexcept
 {
-    Complex h = bands.bandSumAt (sections, gains, false, z);
+    Complex h = bands.bandSumAt (sections, gains, false, cascade, z);
 
     if (highPass.kind != cutFilter::Form::off)
         h *= highPass.responseAtPhasor (cutRateRatio != 1.0 ? rescalePhasor (z, cutRateRatio) : z);
@@ -32,23 +32,27 @@ Complex BandBank<Frame>::responseAtPhasor (const typename BandFilterSet<Frame>::
 }
 
 template <typename Frame>
-void BandBank<Frame>::computeResponseForGains (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
+void BandBank<Frame>::computeResponseForGains (const FrequencyGrid& grid, const double* gains,
+                                               std::vector<Complex>& out) const
 {
     const auto sections = sectionsFor (gains);
+    const bool cascade = bands.cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = responseAtPhasor (sections, gains, grid[k]);
+        out[(size_t) k] = responseAtPhasor (sections, gains, cascade, grid[k]);
 }
 
 template <typename Frame>
-void BandBank<Frame>::computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const
+void BandBank<Frame>::computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out,
+                                      bool selectedOnly) const
 {
     bands.computeBandSum (grid, gains, out, selectedOnly);
 }
 
 template <typename Frame>
-void BandBank<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
+void BandBank<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains,
+                                              std::vector<Complex>& out) const
 {
     bands.computeSurgicalBandSum (grid, gains, out);
 }
@@ -60,7 +64,8 @@ void BandBank<Frame>::computeResponse (const FrequencyGrid& grid, std::vector<Co
 }
 
 template <typename Frame>
-void BandBank<Frame>::computeResponseWithGains (const FrequencyGrid& grid, const double* factors, std::vector<Complex>& out) const
+void BandBank<Frame>::computeResponseWithGains (const FrequencyGrid& grid, const double* factors,
+                                                std::vector<Complex>& out) const
 {
     std::array<double, bandSlotCount> gains;
 
@@ -74,7 +79,8 @@ template <typename Frame>
 Complex BandBank<Frame>::responseAt (double x) const noexcept
 {
     const auto sections = sectionsFor (gainTargets.data());
-    Complex h = bands.bandSumAt (sections, gainTargets.data(), false, phasorAt (x));
+    const bool cascade = bands.cutsRunInCascade (sections, gainTargets.data());
+    Complex h = bands.bandSumAt (sections, gainTargets.data(), false, cascade, phasorAt (x));
 
     if (highPass.kind != cutFilter::Form::off)
         h *= highPass.responseAtPhasor (phasorAt (x * cutRateRatio));
@@ -94,7 +100,8 @@ double BandBank<Frame>::bandWeightedLevels (const std::vector<std::pair<double, 
     {
         out[i] = 0.0;
 
-        const bool listening = i == wideBand ? dynamics.isWideDynamicsOn() : dynamics.getBandMode (i) != Dynamics::Mode::inactive;
+        const bool listening =
+            i == wideBand ? dynamics.isWideDynamicsOn() : dynamics.getBandMode (i) != Dynamics::Mode::inactive;
 
         if (! listening)
             continue;
@@ -126,19 +133,28 @@ void BandBank<Frame>::detectorFilterResponse (int band, const FrequencyGrid& gri
 
 template BandFilterSet<MonoFrame>::BandSections BandBank<MonoFrame>::sectionsFor (const double*) const noexcept;
 template BandFilterSet<StereoFrame>::BandSections BandBank<StereoFrame>::sectionsFor (const double*) const noexcept;
-template Complex BandBank<MonoFrame>::responseAtPhasor (const BandFilterSet<MonoFrame>::BandSections&, const double*, Complex) const noexcept;
-template Complex BandBank<StereoFrame>::responseAtPhasor (const BandFilterSet<StereoFrame>::BandSections&, const double*, Complex) const noexcept;
-template void BandBank<MonoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&, bool) const;
-template void BandBank<StereoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&, bool) const;
-template void BandBank<MonoFrame>::computeSurgicalBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&) const;
-template void BandBank<StereoFrame>::computeSurgicalBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&) const;
+template Complex BandBank<MonoFrame>::responseAtPhasor (const BandFilterSet<MonoFrame>::BandSections&, const double*,
+                                                        bool, Complex) const noexcept;
+template Complex BandBank<StereoFrame>::responseAtPhasor (const BandFilterSet<StereoFrame>::BandSections&,
+                                                          const double*, bool, Complex) const noexcept;
+template void BandBank<MonoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&,
+                                                   bool) const;
+template void BandBank<StereoFrame>::computeBandSum (const FrequencyGrid&, const double*, std::vector<Complex>&,
+                                                     bool) const;
+template void BandBank<MonoFrame>::computeSurgicalBandSum (const FrequencyGrid&, const double*,
+                                                           std::vector<Complex>&) const;
+template void BandBank<StereoFrame>::computeSurgicalBandSum (const FrequencyGrid&, const double*,
+                                                             std::vector<Complex>&) const;
 template void BandBank<MonoFrame>::computeResponse (const FrequencyGrid&, std::vector<Complex>&) const;
 template void BandBank<StereoFrame>::computeResponse (const FrequencyGrid&, std::vector<Complex>&) const;
-template void BandBank<MonoFrame>::computeResponseWithGains (const FrequencyGrid&, const double*, std::vector<Complex>&) const;
-template void BandBank<StereoFrame>::computeResponseWithGains (const FrequencyGrid&, const double*, std::vector<Complex>&) const;
+template void BandBank<MonoFrame>::computeResponseWithGains (const FrequencyGrid&, const double*,
+                                                             std::vector<Complex>&) const;
+template void BandBank<StereoFrame>::computeResponseWithGains (const FrequencyGrid&, const double*,
+                                                               std::vector<Complex>&) const;
 template Complex BandBank<MonoFrame>::responseAt (double) const noexcept;
 template Complex BandBank<StereoFrame>::responseAt (double) const noexcept;
 template double BandBank<MonoFrame>::bandWeightedLevels (const std::vector<std::pair<double, double>>&, double*) const;
-template double BandBank<StereoFrame>::bandWeightedLevels (const std::vector<std::pair<double, double>>&, double*) const;
+template double BandBank<StereoFrame>::bandWeightedLevels (const std::vector<std::pair<double, double>>&,
+                                                           double*) const;
 template void BandBank<MonoFrame>::detectorFilterResponse (int, const FrequencyGrid&, std::vector<Complex>&) const;
 template void BandBank<StereoFrame>::detectorFilterResponse (int, const FrequencyGrid&, std::vector<Complex>&) const;

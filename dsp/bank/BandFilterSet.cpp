@@ -11,7 +11,8 @@ double designBlendWeight (double gain, BlendKind blendKind, double q) noexcept
     if (blendKind == BlendKind::bell)
     {
         const double c = std::min (r, 9.0);
-        return 1.916435448 + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
+        return 1.916435448
+               + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
     }
 
     if (blendKind == BlendKind::shelf)
@@ -86,7 +87,8 @@ void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
 }
 
 template <typename Frame>
-typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::getBlendedSection (int band, double gain) const noexcept
+typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::getBlendedSection (int band,
+                                                                                     double gain) const noexcept
 {
     if (allLanesEqual (blendedForGain[(size_t) band], gain))
         return blendedSections[(size_t) band][0];
@@ -127,7 +129,28 @@ typename BandFilterSet<Frame>::BandSections BandFilterSet<Frame>::surgicalSectio
 }
 
 template <typename Frame>
-Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, Complex z) const noexcept
+bool BandFilterSet<Frame>::cutsRunInCascade (const BandSections& sections, const double* gains) const noexcept
+{
+    const double c = gains[bandCount];
+    CutLoopBand loop[bandCount];
+    int count = 0;
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! bandActive[(size_t) b] || ! (gains[b] < c))
+            continue;
+
+        const auto& s = sections[(size_t) b];
+        const double factor = c / gains[b] - 1.0;
+        loop[count++] = { s.b0, s.b1, s.b2, s.A1, s.A2, factor, factor };
+    }
+
+    return count > 1 && ! isCutLoopStable (loop, count);
+}
+
+template <typename Frame>
+Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly,
+                                         bool cascade, Complex z) const noexcept
 {
     if (soloActive || selectedOnly)
     {
@@ -153,6 +176,8 @@ Complex BandFilterSet<Frame>::bandSumAt (const BandSections& sections, const dou
 
         if (g > c)
             numerator += (g - c) * responseAtPhasor (sections[(size_t) b], z);
+        else if (g < c && cascade)
+            denominator *= 1.0 + (c / g - 1.0) * responseAtPhasor (sections[(size_t) b], z);
         else if (g < c)
             denominator += (c / g - 1.0) * responseAtPhasor (sections[(size_t) b], z);
     }
@@ -165,20 +190,23 @@ void BandFilterSet<Frame>::computeBandSum (const FrequencyGrid& grid, const doub
                                            bool selectedOnly) const
 {
     const auto sections = musicalSections();
+    const bool cascade = cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = bandSumAt (sections, gains, selectedOnly, grid[k]);
+        out[(size_t) k] = bandSumAt (sections, gains, selectedOnly, cascade, grid[k]);
 }
 
 template <typename Frame>
-void BandFilterSet<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const
+void BandFilterSet<Frame>::computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains,
+                                                   std::vector<Complex>& out) const
 {
     const auto sections = surgicalSections (gains);
+    const bool cascade = cutsRunInCascade (sections, gains);
     out.resize ((size_t) grid.size());
 
     for (int k = 0; k < grid.size(); ++k)
-        out[(size_t) k] = bandSumAt (sections, gains, false, grid[k]);
+        out[(size_t) k] = bandSumAt (sections, gains, false, cascade, grid[k]);
 }
 
 template struct BandFilterSet<MonoFrame>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/bank/ColourStage.h"
+#include "dsp/bank/CutLoopStability.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/Modes.h"
 #include "dsp/filters/BiquadSection.h"
@@ -61,6 +62,12 @@ struct BandFilterSet
     ColourStage<Frame> colourStage;
     DifferenceHighPass<Frame> differenceHighPass;
 
+    // The kernels' last loop tests: the static kernels' one, kept while the cut bands and their
+    // gains stay put, and the dynamic kernels' one per lane, kept while the lane's gains move
+    // within a range found stable.
+    CutLoopCheck staticCutLoop;
+    std::array<CutLoopCheck, lanes> dynamicCutLoops;
+
     // A band turning active starts from zero state.
     void setBandActive (int band, bool active) noexcept;
 
@@ -82,15 +89,22 @@ struct BandFilterSet
     BandSections musicalSections() const noexcept;
     BandSections surgicalSections (const double* gains) const noexcept;
 
+    // Whether the kernels run the bands below the wide gain (gains[6]) one after another, as
+    // they do when two or more of them would make an unstable feedback loop.
+    bool cutsRunInCascade (const BandSections& sections, const double* gains) const noexcept;
+
     // The band section at one evaluation point, gains[0..5] for the bands and gains[6] = c for
     // the wide band. With solo in force or selectedOnly: the sum of gain x response over the
     // active, selected bands (0 without any). Otherwise the structure of the kernels:
     // N / D with N = c + sum over bands above c of (g - c) H and D = 1 + sum over bands below
-    // c of (c / g - 1) H; with no active band, c.
-    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, Complex z) const noexcept;
+    // c of (c / g - 1) H, or the product of the (1 + (c / g - 1) H) when cascade is set (from
+    // cutsRunInCascade); with no active band, c.
+    Complex bandSumAt (const BandSections& sections, const double* gains, bool selectedOnly, bool cascade,
+                       Complex z) const noexcept;
 
     // The Musical band section over a grid (out resized to the grid).
-    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out, bool selectedOnly) const;
+    void computeBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out,
+                         bool selectedOnly) const;
 
     // The Surgical band section over a grid, one blend per band serving every point.
     void computeSurgicalBandSum (const FrequencyGrid& grid, const double* gains, std::vector<Complex>& out) const;
