@@ -1,0 +1,44 @@
+#include "tests/gui/editor/editor/EditorTestSupport.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/Snapshots.h"
+
+using editorTest::EditorFixture;
+
+namespace
+{
+void writeEditor (EditorFixture& f, const char* name, float scale)
+{
+    const auto image = kzvtest::snapshotOf (*f.editor);
+    EXPECT_EQ (image.getWidth(), f.editor->getWidth());
+    EXPECT_EQ (image.getHeight(), f.editor->getHeight());
+    EXPECT_TRUE (kzvtest::writeSnapshot (image, name, scale).existsAsFile());
+}
+} // namespace
+
+TEST (EditorSnapshotsTest, WritesTheEditorAtEveryScale)
+{
+    for (const float scale : kzvtest::interfaceScales)
+    {
+        EditorFixture f (scale);
+        f.tick();
+        writeEditor (f, "editor", scale);
+
+        // Several bands selected: the group under "GROUP".
+        f.setBandToggle (2, BandControls::selected, true);
+        f.setBandToggle (2, BandControls::active, true);
+        f.editor->switchControlSet (f.editor->controlSetForSelection(), true);
+        f.editor->markControlStatesDirty();
+        f.editor->updateControlStates();
+        writeEditor (f, "editor_group", scale);
+
+        // The display hidden.
+        f.setMode (132, 4);
+        f.editor->updateEditorSize();
+        writeEditor (f, "editor_display_hidden", scale);
+        f.setMode (132, 1);
+
+        f.editor->setSmartOpsOpen (true);
+        writeEditor (f, "editor_panel_open", scale);
+        f.editor->setSmartOpsOpen (false);
+    }
+}
