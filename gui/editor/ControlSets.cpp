@@ -10,10 +10,8 @@ constexpr float dimmed = 0.3f;
 
 void dim (juce::Component& component, bool dimIt)
 {
-    const float alpha = dimIt ? dimmed : 1.0f;
-
-    if (component.getAlpha() != alpha)
-        component.setAlpha (alpha);
+    // setAlpha repaints only on a change of the stored byte.
+    component.setAlpha (dimIt ? dimmed : 1.0f);
 }
 
 void dim (std::initializer_list<juce::Component*> components, bool dimIt)

@@ -50,6 +50,17 @@ struct EditorFixture
             editor->frameTimerCallback();
     }
 
+    // What the frame tick does after a change: the set for the selection, laid out, and the
+    // control states.
+    void refresh()
+    {
+        editor->switchControlSet (editor->controlSetForSelection(), true);
+        editor->markControlStatesDirty();
+        editor->updateControlStates();
+    }
+
+    float normalised (int index) { return state().getNormalisedValue (index); }
+
     StateController& state() { return processor->getStateController(); }
 
     // Sets a parameter and mirrors it into its button, as the frame tick does.
