@@ -88,14 +88,8 @@ KestruneVeskZQAudioProcessorEditor::KestruneVeskZQAudioProcessorEditor (Kestrune
 
 KestruneVeskZQAudioProcessorEditor::~KestruneVeskZQAudioProcessorEditor()
 {
+    // The members go in reverse order: every control before the look-and-feels it uses.
     smartActionComponent.removeListener (this);
-
-    // The look-and-feels go before the controls that use them would notice.
-    for (auto* child : controlsPanel.getChildren())
-        child->setLookAndFeel (nullptr);
-
-    for (auto* child : getChildren())
-        child->setLookAndFeel (nullptr);
 }
 
 void KestruneVeskZQAudioProcessorEditor::buildControls()
@@ -405,6 +399,12 @@ bool KestruneVeskZQAudioProcessorEditor::isBypassed() const
 
 void KestruneVeskZQAudioProcessorEditor::updateControlStates()
 {
+    // Every frame, from the values the processor last reported.
+    constexpr float dimmed = 0.3f;
+    master.deltaButton.setAlpha (product.getDataBool (DataId::dynamicsActive) ? 1.0f : dimmed);
+    toolbar.channelsCombo.setAlpha (product.getDataBool (DataId::monoInput) ? dimmed : 1.0f);
+    toolbar.sidechainModeCombo.setAlpha (product.getDataBool (DataId::sidechainEnabled) ? 1.0f : dimmed);
+
     if (! controlStatesDirty)
         return;
 

@@ -325,3 +325,20 @@ TEST (EditorControlSetsTest, TheWheelStepsThroughTheActiveBands)
     mirrorSelection();
     EXPECT_EQ (e.getControlSet(), 1);
 }
+
+TEST (EditorControlSetsTest, WithoutDynamicsRunningDeltaIsDimmedEveryFrame)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+
+    // A fresh processor reports no dynamics, stereo input and no side chain.
+    e.updateControlStates();
+    EXPECT_TRUE (isDimmed (e.getMaster().deltaButton));
+    EXPECT_TRUE (isUndimmed (e.getToolbar().channelsCombo));
+    EXPECT_TRUE (isDimmed (e.getToolbar().sidechainModeCombo));
+
+    // Not only when the states are marked dirty.
+    e.getMaster().deltaButton.setAlpha (1.0f);
+    e.updateControlStates();
+    EXPECT_TRUE (isDimmed (e.getMaster().deltaButton));
+}

@@ -1,3 +1,4 @@
+#include "gui/editor/widgets/ScaledImages.h"
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
 using editorTest::EditorFixture;
@@ -89,4 +90,31 @@ TEST (EditorLayoutTest, SetUiScaleTakesOnlyTheThreeScales)
     EXPECT_TRUE (f.state().getSetting ("ui_scale", "scale", stored));
     EXPECT_EQ (stored, "1.00");
     EXPECT_EQ (f.editor->getWidth(), 830);
+}
+
+TEST (EditorLayoutTest, ShapeButtonsTakeTheSizeOfTheirPictures)
+{
+    for (const float scale : { 1.0f, 1.25f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        EditorFixture f (scale);
+        auto& band = f.editor->getBand (4);
+        const auto& g = f.editor->getGeometry();
+        const int x0 = (f.editor->getControlsPanel().getWidth() - g.r (464)) / 2;
+        const int y = f.editor->getControlsPanel().getHeight() - g.r (138);
+
+        const std::tuple<juce::ImageButton*, const char*, int> rows[] = {
+            { &band.lowShelfButton, "lowshelf_up", x0 + (int) std::floor (0.5f - 4.0f * scale) },
+            { &band.bellButton, "bell_up", x0 + g.r (35) },
+            { &band.highShelfButton, "highshelf_up", x0 + g.r (74) },
+        };
+
+        for (auto [button, family, x] : rows)
+        {
+            const auto picture = getScaledImage (family, scale);
+            ASSERT_TRUE (picture.isValid());
+            EXPECT_EQ (button->getBounds(), juce::Rectangle<int> (x, y, picture.getWidth(), picture.getHeight()));
+            EXPECT_TRUE (button->getNormalImage().getBounds() == picture.getBounds());
+        }
+    }
 }
