@@ -261,3 +261,25 @@ TEST (EditorConstructionTest, AtLargerScalesCaptionOffsetsAreScaled)
             EXPECT_EQ (caption->getXOffset(), 15);
     }
 }
+
+TEST (EditorConstructionTest, AnalyserButtonsAreLightBlueWhenOnAndGreyBlueWhenOff)
+{
+    EditorFixture f;
+    const auto base = juce::Colour (0xff0084f2).withSaturation (0.6f);
+    const auto offColour = base.withBrightness (base.getBrightness() * 0.6f);
+    auto& buttons = f.editor->getAnalyserButtons();
+
+    const std::pair<juce::ToggleButton*, const char*> rows[] = { { &buttons.offButton, "OFF" },
+                                                                 { &buttons.inButton, "IN" },
+                                                                 { &buttons.outButton, "OUT" },
+                                                                 { &buttons.scButton, "SC" } };
+
+    for (auto [button, text] : rows)
+    {
+        EXPECT_EQ (button->getButtonText(), text);
+        EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId), juce::Colour (0xffbbeeff));
+        EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), offColour);
+        EXPECT_EQ (&button->getLookAndFeel(), &f.editor->getLookAndFeels().nakedButton);
+        EXPECT_EQ (button->getParentComponent(), &f.editor->getControlsPanel());
+    }
+}

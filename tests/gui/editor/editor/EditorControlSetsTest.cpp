@@ -342,3 +342,67 @@ TEST (EditorControlSetsTest, WithoutDynamicsRunningDeltaIsDimmedEveryFrame)
     e.updateControlStates();
     EXPECT_TRUE (isDimmed (e.getMaster().deltaButton));
 }
+
+TEST (EditorControlSetsTest, TheWideBandsDynamicsFollowItsThresButtonAndBypass)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    auto& w = e.getWideBand();
+    f.refresh();
+    ASSERT_EQ (e.getControlSet(), ControlSets::wideBandSet);
+
+    const std::initializer_list<juce::Component*> dynamics = { &w.thresholdSlider,   &w.ratioSlider,
+                                                               &w.attackSlider,      &w.releaseSlider,
+                                                               &w.releaseTypeButton, &w.lookaheadButton };
+
+    for (auto* c : dynamics)
+        EXPECT_TRUE (isDimmed (*c));
+    EXPECT_FALSE (w.dynDirectionButton.isEnabled());
+    EXPECT_TRUE (isUndimmed (w.gainSlider));
+
+    w.dynButton.setToggleState (true, juce::dontSendNotification);
+    f.refresh();
+
+    for (auto* c : dynamics)
+        EXPECT_TRUE (isUndimmed (*c));
+    EXPECT_TRUE (w.dynDirectionButton.isEnabled());
+
+    e.setHostBypassed (true);
+    f.refresh();
+
+    for (auto* c : dynamics)
+        EXPECT_TRUE (isDimmed (*c));
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &w.dynButton, &w.wideBandLabel, &w.gainSlider })
+        EXPECT_TRUE (isDimmed (*c));
+}
+
+TEST (EditorControlSetsTest, InAGroupTheWideThresButtonGovernsTheWideDynamicsByThePrimaryBand)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+    auto& w = e.getWideBand();
+    activate (f, 0);
+    activate (f, 4);
+    f.setMode (index (4, BandControls::dynActive), on);
+    w.dynButton.setToggleState (true, juce::dontSendNotification);
+    f.refresh();
+    ASSERT_EQ (e.getControlSet(), ControlSets::groupSet);
+    ASSERT_EQ (e.primarySelectedBand(), 4);
+
+    // Dynamics On, WB off: the wide ratio and timing are dimmed, the threshold is not.
+    EXPECT_TRUE (isDimmed (w.ratioSlider));
+    EXPECT_FALSE (w.dynDirectionButton.isEnabled());
+    EXPECT_TRUE (isUndimmed (w.thresholdSlider));
+    EXPECT_TRUE (isUndimmed (w.groupLabel));
+
+    f.setWideband (4, true);
+    f.refresh();
+    EXPECT_TRUE (isUndimmed (w.ratioSlider));
+    EXPECT_TRUE (w.dynDirectionButton.isEnabled());
+
+    f.setMode (index (4, BandControls::dynActive), sticky);
+    f.refresh();
+    EXPECT_TRUE (isDimmed (w.ratioSlider));
+    EXPECT_TRUE (isDimmed (w.groupLabel));
+    EXPECT_FALSE (w.dynDirectionButton.isEnabled());
+}

@@ -24,16 +24,23 @@ TEST (EditorSnapshotsTest, WritesTheEditorAtEveryScale)
         writeEditor (f, "editor", scale);
 
         // Several bands selected: the group under "GROUP".
-        f.setBandToggle (2, BandControls::selected, true);
-        f.setBandToggle (2, BandControls::active, true);
+        for (int band : { 0, 2 })
+        {
+            f.setBandToggle (band, BandControls::selected, true);
+            f.setBandToggle (band, BandControls::active, true);
+        }
+
         f.editor->switchControlSet (f.editor->controlSetForSelection(), true);
         f.editor->markControlStatesDirty();
         f.editor->updateControlStates();
         writeEditor (f, "editor_group", scale);
 
-        // The display hidden.
+        // The display hidden; the analyser buttons go with it, as the frame tick has them.
         f.setMode (132, 4);
         f.editor->updateEditorSize();
+        auto& analyser = f.editor->getAnalyserButtons();
+        for (auto* button : { &analyser.offButton, &analyser.inButton, &analyser.outButton, &analyser.scButton })
+            button->setVisible (false);
         writeEditor (f, "editor_display_hidden", scale);
         f.setMode (132, 1);
 
