@@ -144,3 +144,17 @@ TEST (EditorGroupEditingTest, ButtonsApplyToEverySelectedBand)
                    u == 0 || u == 2 ? 1 : 0)
             << u;
 }
+
+TEST (EditorGroupEditingTest, ADoubleClickToTheDefaultMovesTheGroupByThatChange)
+{
+    GroupFixture f;
+    f.processor->setParameterFromEditor (gainOf (0), 0.6f);
+    f.processor->setParameterFromEditor (gainOf (2), 0.3f);
+    f.mirror();
+
+    auto& slider = f.gainI();
+    slider.mouseDoubleClick (wheelEventFor (slider));
+
+    EXPECT_NEAR (f.normalised (gainOf (0)), 0.5f, tolerance); // 0 dB
+    EXPECT_NEAR (f.normalised (gainOf (2)), 0.2f, tolerance);
+}

@@ -1,5 +1,6 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/Snapshots.h"
 
 using editorTest::EditorFixture;
@@ -48,4 +49,17 @@ TEST (EditorSnapshotsTest, WritesTheEditorAtEveryScale)
         writeEditor (f, "editor_panel_open", scale);
         f.editor->setSmartOpsOpen (false);
     }
+}
+
+TEST (EditorSnapshotsTest, TheEditorPaintsItselfOpaqueBlack)
+{
+    EditorFixture f;
+    kzvtest::RecordingGraphicsContext context;
+    juce::Graphics g (context);
+    f.editor->paint (g);
+
+    const auto fills = context.getDrawings (kzvtest::RecordedDrawing::Kind::fillRect);
+    ASSERT_EQ (fills.size(), 1u);
+    EXPECT_EQ (fills[0].colour(), juce::Colour (0xff000000));
+    EXPECT_TRUE (f.editor->isOpaque());
 }
