@@ -1,6 +1,6 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
-#include <typeinfo>
+#include <map>
 
 using editorTest::EditorFixture;
 
@@ -282,4 +282,42 @@ TEST (EditorConstructionTest, AnalyserButtonsAreLightBlueWhenOnAndGreyBlueWhenOf
         EXPECT_EQ (&button->getLookAndFeel(), &f.editor->getLookAndFeels().nakedButton);
         EXPECT_EQ (button->getParentComponent(), &f.editor->getControlsPanel());
     }
+}
+
+TEST (EditorConstructionTest, AnIndexOutsideTheModelBindsTheInvalidParameter)
+{
+    EditorFixture f;
+    juce::Array<BetterSlider*> registered;
+    ControlSetup setup { f.state(), *f.editor, *f.editor, *f.editor, registered };
+    BetterSlider slider;
+    ComboSlider combo;
+
+    setup.slider (slider, "X", f.editor->getLookAndFeels().smallSlider, ControlSetup::SliderStyle::rotary, 9999, 36);
+    setup.combo (combo, "Y", f.editor->getLookAndFeels().custom, -3);
+
+    EXPECT_EQ (slider.getParameterIndex(), 9999);
+    EXPECT_EQ (registered.size(), 1);
+    EXPECT_EQ (combo.getParameterIndex(), -3);
+    slider.setLookAndFeel (nullptr);
+    combo.setLookAndFeel (nullptr);
+}
+
+TEST (EditorConstructionTest, TheBypassButtonStandsAboveTheDarknessLayerAndTheBackgroundBelowAll)
+{
+    EditorFixture f;
+    auto& e = *f.editor;
+
+    EXPECT_EQ (e.getControlsPanel().getChildComponent (0), &e.getBackground());
+    bool clicksOnItself = true;
+    bool clicksOnChildren = true;
+    e.getBackground().getInterceptsMouseClicks (clicksOnItself, clicksOnChildren);
+    EXPECT_FALSE (clicksOnItself);
+    EXPECT_TRUE (e.getBackground().isOpaque());
+    EXPECT_GT (e.getIndexOfChildComponent (&e.getMaster().bypassButton),
+               e.getIndexOfChildComponent (&e.getDarknessLayer()));
+    EXPECT_GT (e.getIndexOfChildComponent (&e.getDarknessLayer()), e.getIndexOfChildComponent (&e.getControlsPanel()));
+    EXPECT_FALSE (e.getDarknessLayer().isVisible());
+    EXPECT_FALSE (e.getSmartActionComponent().isVisible());
+    EXPECT_EQ (e.getDisplay().getParentComponent(), &e.getControlsPanel());
+    EXPECT_EQ (e.getToolbar().channelsCombo.getParentComponent(), &e);
 }
