@@ -74,6 +74,7 @@ KestruneVeskZQAudioProcessorEditor::KestruneVeskZQAudioProcessorEditor (Kestrune
     baseHeight = 570;
     setUiScale (uiScale);
     switchControlSet (0, false);
+    syncDisplayFrequencies();
     product.sendCommand (CommandId::invalidateDisplayCurve, {});
     product.sendCommand (CommandId::requestDynamicGainCurve, {});
 

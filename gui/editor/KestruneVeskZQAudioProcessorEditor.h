@@ -4,6 +4,7 @@
 #include "gui/editor/BandControls.h"
 #include "gui/editor/ControlSets.h"
 #include "gui/editor/ControlSetup.h"
+#include "gui/editor/EditorFrameData.h"
 #include "gui/editor/EditorGeometry.h"
 #include "gui/editor/EditorLookAndFeels.h"
 #include "gui/editor/FilterControls.h"
@@ -88,6 +89,25 @@ public:
     void setHostBypassed (bool bypassed) noexcept { hostBypassed = bypassed; }
 
     //==============================================================================
+    // Frame tick
+
+    // Once a frame: the processor's values into the controls and the display, then the base's tick.
+    void frameTimerCallback() override;
+
+    // The display's 512 frequencies to the processor; the analyser's frequencies and the
+    // analysis bands' back, with the display point nearest to each analyser frequency.
+    void syncDisplayFrequencies();
+
+    // After the processor's state was replaced: the display data again and every registered
+    // slider bound to the current parameter of its index.
+    void rebindControls() override;
+
+    const EditorFrameData& getFrameData() const noexcept { return frame; }
+    bool isBandSoloOn() const noexcept { return bandSoloState; }
+    bool areBandsInFrequencyOrder() const noexcept { return bandsInFrequencyOrder; }
+    bool isHostBypassed() const noexcept { return hostBypassed; }
+
+    //==============================================================================
     // Smart-operations panel
 
     // Opens or closes the panel over the controls' left side and remembers it in the
@@ -136,6 +156,26 @@ private:
     bool smartOpsPanelOpen() const noexcept { return smartOpsOpen != nullptr && *smartOpsOpen; }
     bool isBypassed() const;
 
+    // Frame tick steps; each returns whether the routing graph shows something new.
+    bool changed (int index, int mask);
+    bool curvesShown() const noexcept;
+    int analyserSource() const noexcept;
+    template <size_t n>
+    bool copyChanged (int id, std::array<double, n>& out);
+    bool tickBand (int band, bool& geometryChanged, bool& bandMode);
+    void refreshBandVisibility (int band);
+    void updateFrequencyOrder();
+    bool tickFilter (int firstIndex, int handle, juce::Button& activeButton, BetterSlider& freqSlider,
+                     ComboSlider& slopeSlider, bool& geometryChanged);
+    bool tickWideBandAndMaster();
+    bool tickQualityAndDisplaySettings();
+    void updateBandGeometry();
+    void updateCurves();
+    void updateKnobRings();
+    static bool ringQuiet (const juce::Component& knob) noexcept;
+    void requestNextFrame();
+    void updateSmartOpsState();
+
     // The band and kind of a band slider; false for any other slider.
     bool findBandSlider (const juce::Slider* slider, int& band, int& kind) const;
 
@@ -170,6 +210,7 @@ private:
     bool bandSoloState = false;
     bool bandsInFrequencyOrder = true;
     bool soloFromModifierKeys = false;
+    EditorFrameData frame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)
 };
