@@ -148,13 +148,39 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void displayValuesChanged (VeskDisplay*) override {}
+    void bandRevertRequested (int handle) override;
+    void eqRangeChanged (VeskDisplay*, int range) override;
+    void analyserRangeChanged (VeskDisplay*, int range) override;
     void smartActionClosed (SmartActionComponent*) override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    // Display menu results, after the base's own ids.
+    void handleMenuResult (int id) override;
+
+    // Solo of the selected bands; while soloing only their ON buttons can be switched.
+    void setBandSolo (bool on, bool force);
+
+    // The quality menu as the quality button opens it, and its result (also when chosen from
+    // another editor's menu after this one was built).
+    juce::PopupMenu createQualityMenu();
+    void handleQualityResult (int id);
 
 private:
     void buildControls();
     void addCaptions();
     bool smartOpsPanelOpen() const noexcept { return smartOpsOpen != nullptr && *smartOpsOpen; }
     bool isBypassed() const;
+
+    // Listener helpers.
+    void write (int index, float normalised);
+    void writePlain (int index, double value);
+    bool bandButtonClicked (BandControls& band, juce::Button& button);
+    void showQualityMenu();
+    void toggleReferenceOnDisplay();
 
     // Frame tick steps; each returns whether the routing graph shows something new.
     bool changed (int index, int mask);

@@ -1,0 +1,235 @@
+#include "tests/gui/editor/editor/EditorTestSupport.h"
+
+#include "processor/ProductParameterIndex.h"
+
+namespace
+{
+using editorTest::EditorFixture;
+using K = BandControls::Kind;
+namespace P = ProductParam;
+
+// Modifier keys as the framework reports them during a click, restored afterwards.
+struct HeldKeys
+{
+    explicit HeldKeys (int flags) { juce::ModifierKeys::currentModifiers = juce::ModifierKeys (flags); }
+    ~HeldKeys() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
+};
+
+struct ListenerFixture : EditorFixture
+{
+    explicit ListenerFixture (float scale = 1.0f) : EditorFixture (scale) {}
+
+    // A click on a toggling button: the toggle flips, then the editor hears of it.
+    void click (juce::Button& button, int modifiers = 0)
+    {
+        HeldKeys keys (modifiers);
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+        editor->buttonClicked (&button);
+    }
+
+    bool selected (int band) { return state().getBoolValue (BandControls::parameterIndex (band, K::selected)); }
+    bool active (int band) { return state().getBoolValue (BandControls::parameterIndex (band, K::active)); }
+    void setBand (int band, int kind, float v)
+    {
+        processor->setParameterFromEditor (BandControls::parameterIndex (band, kind), v);
+    }
+};
+
+std::vector<std::pair<int, bool>> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<std::pair<int, bool>> items;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID != 0)
+            items.emplace_back (it.getItem().itemID, it.getItem().isTicked);
+
+    return items;
+}
+} // namespace
+
+TEST (EditorListeners, ShiftClickAddsBandsAndAPlainClickSelectsOneAndClearsTheFilters)
+{
+    ListenerFixture f;
+    f.tick();
+    f.processor->setParameterFromEditor (P::hpSelected, 1.0f);
+
+    f.click (f.editor->getBand (0).selectionButton);
+    f.editor->frameTimerCallback();
+    f.click (f.editor->getBand (2).selectionButton, juce::ModifierKeys::shiftModifier);
+    f.editor->frameTimerCallback();
+    EXPECT_TRUE (f.selected (0));
+    EXPECT_TRUE (f.selected (2));
+    EXPECT_FALSE (f.state().getBoolValue (P::hpSelected));
+    EXPECT_EQ (f.editor->getControlSet(), ControlSets::groupSet);
+
+    f.processor->setParameterFromEditor (P::lpSelected, 1.0f);
+    f.click (f.editor->getBand (3).selectionButton);
+    f.editor->frameTimerCallback();
+
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ (f.selected (b), b == 3) << b;
+
+    EXPECT_FALSE (f.state().getBoolValue (P::lpSelected));
+    EXPECT_EQ (f.editor->getControlSet(), 3);
+
+    // Again on the selected band: nothing selected, the wide band shows.
+    f.click (f.editor->getBand (3).selectionButton);
+    f.editor->frameTimerCallback();
+    EXPECT_FALSE (f.selected (3));
+    EXPECT_EQ (f.editor->getControlSet(), 7);
+}
+
+TEST (EditorListeners, SwitchingOneBandOfAGroupOffSwitchesTheGroupOff)
+{
+    ListenerFixture f;
+
+    for (int b : { 1, 2, 4 })
+    {
+        f.setBand (b, K::active, 1.0f);
+        f.setBand (b, K::selected, 1.0f);
+    }
+
+    f.tick();
+    f.click (f.editor->getBand (2).activeButton);
+
+    for (int b : { 1, 2, 4 })
+    {
+        EXPECT_FALSE (f.active (b)) << b;
+        EXPECT_FALSE (f.selected (b)) << b;
+    }
+
+    // Switching a band on selects it alone.
+    f.click (f.editor->getBand (4).activeButton);
+
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ (f.selected (b), b == 4) << b;
+}
+
+TEST (EditorListeners, AltClickOnThresMakesTheSelectedBandsSticky)
+{
+    ListenerFixture f;
+    f.setBand (1, K::selected, 1.0f);
+    f.setBand (3, K::selected, 1.0f);
+    f.tick();
+
+    f.click (f.editor->getBand (1).dynButton, juce::ModifierKeys::altModifier);
+    EXPECT_EQ (f.state().getIntValue (BandControls::parameterIndex (1, K::dynActive)), 2);
+    EXPECT_EQ (f.state().getIntValue (BandControls::parameterIndex (3, K::dynActive)), 2);
+
+    f.editor->frameTimerCallback();
+    EXPECT_EQ (f.editor->getBand (1).dynButton.getButtonText(), "STICKY");
+
+    f.editor->getBand (1).dynButton.setToggleState (true, juce::dontSendNotification);
+    f.click (f.editor->getBand (1).dynButton);
+    EXPECT_EQ (f.state().getIntValue (BandControls::parameterIndex (1, K::dynActive)), 0);
+}
+
+TEST (EditorListeners, AltClickOnBypassResetsTheLevelGroupAndLeavesBypass)
+{
+    ListenerFixture f;
+    f.tick();
+    f.processor->setParameterFromEditor (P::masterGain, 0.9f);
+    const double gainDefault = f.state().getManager().getParameter (P::masterGain).getDefaultValue();
+
+    f.click (f.editor->getMaster().bypassButton, juce::ModifierKeys::altModifier);
+    EXPECT_NEAR (f.state().getValue (P::masterGain), gainDefault, 1.0e-6);
+    EXPECT_FALSE (f.state().getBoolValue (P::masterBypass));
+    EXPECT_FALSE (f.editor->getMaster().bypassButton.getToggleState());
+
+    f.click (f.editor->getMaster().bypassButton);
+    EXPECT_TRUE (f.state().getBoolValue (P::masterBypass));
+}
+
+TEST (EditorListeners, ShiftAndCtrlSoloAndReleasingBothEndsIt)
+{
+    ListenerFixture f;
+    f.tick();
+    const auto shiftCtrl = juce::ModifierKeys (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
+
+    f.editor->modifierKeysChanged (shiftCtrl);
+    EXPECT_TRUE (f.editor->isBandSoloOn());
+    f.editor->modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    EXPECT_TRUE (f.editor->isBandSoloOn()) << "one key released changes nothing";
+    f.editor->modifierKeysChanged (juce::ModifierKeys());
+    EXPECT_FALSE (f.editor->isBandSoloOn());
+
+    // A solo from the button outlives the keys.
+    f.click (f.editor->getMaster().soloButton);
+    f.editor->modifierKeysChanged (juce::ModifierKeys());
+    EXPECT_TRUE (f.editor->isBandSoloOn());
+}
+
+TEST (EditorListeners, TheQualityMenuListsTheEditorsNamesWithTicks)
+{
+    ListenerFixture f;
+    f.processor->setParameterFromEditor (P::quality,
+                                         f.state().getManager().getParameter (P::quality).convertToNormalised (3.0));
+    const auto items = itemsOf (f.editor->createQualityMenu());
+    const std::vector<std::pair<int, bool>> expected {
+        { 1, false }, { 4, true },   { 5, false },
+        { 2, false }, { 3, false },  { 10, false },
+        { 11, true }, { 12, false }, { 13, f.state().getBoolValue (P::fixedLatency) }
+    };
+    EXPECT_EQ (items, expected);
+
+    for (int id = 1; id <= 5; ++id)
+    {
+        f.editor->handleQualityResult (id);
+        EXPECT_EQ (f.state().getIntValue (P::quality), id - 1);
+    }
+
+    const bool fixedLatency = f.state().getBoolValue (P::fixedLatency);
+    f.editor->handleQualityResult (13);
+    EXPECT_NE (f.state().getBoolValue (P::fixedLatency), fixedLatency);
+
+    f.editor->handleQualityResult (12);
+    EXPECT_EQ (f.state().getIntValue (P::filterMode), 1);
+    f.editor->handleQualityResult (0);
+    EXPECT_EQ (f.state().getIntValue (P::quality), 4) << "a dismissed menu changes nothing";
+}
+
+TEST (EditorListeners, SetQualityForAllInstancesReachesEveryRegisteredProcessor)
+{
+    ListenerFixture f;
+    KestruneVeskZQAudioProcessor other;
+    f.editor->handleQualityResult (3);
+    f.editor->handleQualityResult (10);
+    EXPECT_EQ (other.getStateController().getIntValue (P::quality), 2);
+}
+
+TEST (EditorListeners, DisplayMenuResultsWriteTheirParametersAndResetTheSize)
+{
+    ListenerFixture f (1.5f);
+    f.editor->handleMenuResult (1003);
+    EXPECT_EQ (f.state().getIntValue (P::analyserMode), 2);
+    f.editor->handleMenuResult (3002);
+    EXPECT_EQ (f.state().getIntValue (P::displayFftRange), 1);
+    f.editor->handleMenuResult (4001);
+    EXPECT_EQ (f.state().getIntValue (P::displayEqRange), 0);
+
+    const bool shown = f.editor->getSmartActionComponent().showReferenceOnDisplay;
+    f.editor->handleMenuResult (5001);
+    EXPECT_NE (f.editor->getSmartActionComponent().showReferenceOnDisplay, shown);
+
+    f.editor->handleMenuResult (7000);
+    EXPECT_EQ (f.editor->getWidth(), 830);
+    EXPECT_EQ (f.editor->getHeight(), 598);
+}
+
+TEST (EditorListeners, BandRevertRestoresAllButSelectionAndOnOff)
+{
+    ListenerFixture f;
+    const int first = BandControls::parameterIndex (2, 0);
+    const float gain = f.normalised (first + K::gain);
+    const float release = f.normalised (first + K::dynRelease);
+    f.setBand (2, K::selected, 1.0f);
+    f.setBand (2, K::active, 1.0f);
+    f.setBand (2, K::gain, gain > 0.5f ? 0.1f : 0.9f);
+    f.setBand (2, K::dynRelease, release > 0.5f ? 0.1f : 0.9f);
+
+    f.editor->bandRevertRequested (2);
+    EXPECT_FLOAT_EQ (f.normalised (first + K::gain), gain);
+    EXPECT_FLOAT_EQ (f.normalised (first + K::dynRelease), release);
+    EXPECT_TRUE (f.selected (2));
+    EXPECT_TRUE (f.active (2));
+}
