@@ -158,6 +158,10 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
 
+    // The context help's regions: the base's toolbar, then the controls shown, or the
+    // smart-operations panel's while it is open, then the toolbar's product controls.
+    void addHelpRegions (DynamicHelpOverlay& overlay) override;
+
     // Display menu results, after the base's own ids.
     void handleMenuResult (int id) override;
 
@@ -174,6 +178,8 @@ private:
     void addCaptions();
     bool smartOpsPanelOpen() const noexcept { return smartOpsOpen != nullptr && *smartOpsOpen; }
     bool isBypassed() const;
+
+    void addControlSetHelpRegions (DynamicHelpOverlay& overlay);
 
     // Listener helpers.
     void write (int index, float normalised);
