@@ -357,13 +357,32 @@ void KestruneVeskZQAudioProcessorEditor::setSmartOpsOpen (bool open)
     updateEditorSize();
 }
 
-void KestruneVeskZQAudioProcessorEditor::smartActionClosed (SmartActionComponent*)
+void KestruneVeskZQAudioProcessorEditor::smartActionClosed (SmartActionComponent* panel)
 {
-    if (smartOpsOpen != nullptr)
-        *smartOpsOpen = false;
+    if (panel != &smartActionComponent)
+        return;
 
     smartActionComponent.setVisible (false);
     darknessLayer.setVisible (false);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &undoButton, &redoButton, &stateAButton, &stateBButton, &copyAtoBButton, &copyBtoAButton,
+             &previousPresetButton, &nextPresetButton, &presetComboBox, &toolbar.smartOpsButton,
+             &toolbar.sidechainModeCombo, &toolbar.displayModeButton })
+        c->setEnabled (true);
+
+    // The learned curve is drawn again from fresh band values.
+    auto& learn = product.getLearnController();
+
+    if (learn.hasReference() && learn.hasUsableLearnedInput() && smartActionComponent.showReferenceOnDisplay)
+    {
+        learn.getLearnedLevels (frame.learnedLevels.data());
+        product.sendCommand (CommandId::invalidateBandCurve, {});
+    }
+
+    if (smartOpsOpen != nullptr)
+        *smartOpsOpen = false;
+
     updateEditorSize();
 }
 

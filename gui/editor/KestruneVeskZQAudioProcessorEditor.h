@@ -141,6 +141,16 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The resize grip, deselecting with a click beside the controls, and the wheel over the
+    // band row.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool isResizeDragActive() const noexcept { return resizeDragActive; }
+
     //==============================================================================
     // Listeners
 
@@ -186,6 +196,8 @@ private:
     void writePlain (int index, double value);
     bool bandButtonClicked (BandControls& band, juce::Button& button);
     void showQualityMenu();
+    void orderBandsByFrequency();
+    bool inBottomRightSquare (juce::Point<int> position, int side) const;
     void toggleReferenceOnDisplay();
 
     // Frame tick steps; each returns whether the routing graph shows something new.
@@ -243,6 +255,8 @@ private:
     bool bandsInFrequencyOrder = true;
     bool soloFromModifierKeys = false;
     EditorFrameData frame;
+    bool resizeDragActive = false;
+    juce::Point<int> lastMousePosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)
 };

@@ -118,20 +118,17 @@ void KestruneVeskZQAudioProcessorEditor::buttonClicked (juce::Button* button)
         if (altDown())
         {
             // Alt: every level parameter back to its default, bypass untouched.
-            for (int i = 0; i < stateController.getNumParameters(); ++i)
-            {
-                auto& p = stateController.getManager().getParameter (i);
-
-                if ((p.getStyle() & levelGroupStyle) != 0)
-                    stateController.setNormalisedWithUndo (i, p.convertToNormalised (p.getDefaultValue()));
-            }
-
+            stateController.resetLevelParameters();
             button->setToggleState (! on, juce::dontSendNotification);
         }
         else
         {
             write (P::masterBypass, v);
         }
+    }
+    else if (button == &master.orderByFreqButton)
+    {
+        orderBandsByFrequency();
     }
     else if (button == &master.soloButton)
     {
@@ -273,6 +270,40 @@ bool KestruneVeskZQAudioProcessorEditor::bandButtonClicked (BandControls& c, juc
 
     groupEditing.applyToSelectedBands (value, kind, controlSets.selectedBands());
     return true;
+}
+
+void KestruneVeskZQAudioProcessorEditor::orderBandsByFrequency()
+{
+    std::vector<int> frequencies;
+
+    for (int b = 0; b < (int) bands.size(); ++b)
+        if (stateController.getBoolValue (BandControls::parameterIndex (b, K::active)))
+            frequencies.push_back (BandControls::parameterIndex (b, K::freq));
+
+    const int shown = controlSets.controlSet;
+    const bool bandShown = shown >= 0 && shown < ControlSets::groupSet;
+    const double shownHz = bandShown ? stateController.getValue (BandControls::parameterIndex (shown, K::freq)) : 0.0;
+
+    // The sort takes the state controller's lock and releases it before the host is told,
+    // which waits for the callback lock.
+    stateController.sortBands (frequencies);
+
+    if (bandShown)
+    {
+        for (int b = 0; b < (int) bands.size(); ++b)
+        {
+            if (stateController.getBoolValue (BandControls::parameterIndex (b, K::active))
+                && stateController.getValue (BandControls::parameterIndex (b, K::freq)) == shownHz)
+            {
+                for (int i = 0; i < (int) bands.size(); ++i)
+                    stateController.setNormalisedWithUndo (BandControls::parameterIndex (i, K::selected),
+                                                           i == b ? 1.0f : 0.0f);
+                break;
+            }
+        }
+    }
+
+    product.notifyHostOfChangedParameters();
 }
 
 void KestruneVeskZQAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
@@ -429,4 +460,90 @@ void KestruneVeskZQAudioProcessorEditor::toggleReferenceOnDisplay()
         learn.getLearnedLevels (frame.learnedLevels.data());
         product.sendCommand (CommandId::invalidateBandCurve, {});
     }
+}
+
+//==============================================================================
+// Mouse events that no control takes. Positions are editor coordinates.
+
+bool KestruneVeskZQAudioProcessorEditor::inBottomRightSquare (juce::Point<int> position, int side) const
+{
+    const int s = scaled (side);
+    return position.x >= getWidth() - s && position.y >= getHeight() - s;
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
+{
+    background.setGripHovered (inBottomRightSquare (event.getPosition(), 22));
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
+{
+    background.setGripHovered (false);
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    KestruneEditor::mouseDown (event);
+
+    const auto position = event.getPosition();
+    const bool left = event.mods.isLeftButtonDown();
+
+    if (left)
+    {
+        const juce::Rectangle<int> bandStrip (0, getHeight() - scaled (250), getWidth(), scaled (90));
+        const auto wideLabel = wideBand.wideBandLabel.getBounds() + controlsPanel.getPosition();
+
+        // A click beside the controls deselects everything, which shows the wide band.
+        if (bandStrip.contains (position) || wideLabel.contains (position))
+        {
+            for (int b = 0; b < (int) bands.size(); ++b)
+                write (BandControls::parameterIndex (b, K::selected), 0.0f);
+
+            write (P::hpSelected, 0.0f);
+            write (P::lpSelected, 0.0f);
+        }
+    }
+
+    lastMousePosition = position;
+    resizeDragActive = left && inBottomRightSquare (position, 30);
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseDrag (const juce::MouseEvent& event)
+{
+    const auto position = event.getPosition();
+
+    if (resizeDragActive)
+    {
+        background.setGripDragged (true);
+        const auto delta = position - lastMousePosition;
+        setEditorSize (getWidth() + delta.x, getHeight() + delta.y);
+    }
+
+    lastMousePosition = position;
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseUp (const juce::MouseEvent&)
+{
+    background.setGripDragged (false);
+    resizeDragActive = false;
+}
+
+void KestruneVeskZQAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent& event,
+                                                         const juce::MouseWheelDetails& wheel)
+{
+    if (wheel.isInertial)
+        return;
+
+    const int h = controlsPanel.getHeight();
+    const juce::Rectangle<int> bandRow (0, h - scaled (250), controlsPanel.getWidth(), scaled (102));
+
+    if (! bandRow.contains (event.getPosition()))
+        return;
+
+    const float delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+
+    if (delta > 0.0f)
+        selectNextBand();
+    else if (controlSets.controlSet >= 0 && controlSets.controlSet < ControlSets::groupSet)
+        selectPreviousBand();
 }

@@ -233,3 +233,49 @@ TEST (EditorListeners, BandRevertRestoresAllButSelectionAndOnOff)
     EXPECT_TRUE (f.selected (2));
     EXPECT_TRUE (f.active (2));
 }
+
+TEST (EditorListeners, OrderByFrequencyKeepsTheShownBandShown)
+{
+    ListenerFixture f;
+    auto& freq0 = f.state().getManager().getParameter (BandControls::parameterIndex (0, K::freq));
+
+    for (int b = 0; b < 6; ++b)
+        f.setBand (b, K::active, b < 3 ? 1.0f : 0.0f);
+
+    f.setBand (0, K::freq, freq0.convertToNormalised (4000.0));
+    f.setBand (1, K::freq, freq0.convertToNormalised (200.0));
+    f.setBand (2, K::freq, freq0.convertToNormalised (1000.0));
+    f.setBand (0, K::selected, 1.0f);
+    f.tick (1);
+    ASSERT_EQ (f.editor->getControlSet(), 0);
+    const double shownHz = f.state().getValue (BandControls::parameterIndex (0, K::freq));
+
+    f.click (f.editor->getMaster().orderByFreqButton);
+    EXPECT_LT (f.state().getValue (BandControls::parameterIndex (0, K::freq)),
+               f.state().getValue (BandControls::parameterIndex (1, K::freq)));
+    EXPECT_EQ (f.state().getValue (BandControls::parameterIndex (2, K::freq)), shownHz);
+    EXPECT_TRUE (f.selected (2));
+    EXPECT_FALSE (f.selected (0));
+
+    f.tick (1);
+    EXPECT_EQ (f.editor->getControlSet(), 2);
+    EXPECT_TRUE (f.editor->areBandsInFrequencyOrder());
+}
+
+TEST (EditorListeners, TheSmartOpsButtonOpensThePanelAndClosingItEnablesTheToolbarAgain)
+{
+    ListenerFixture f;
+    f.tick (1);
+    f.click (f.editor->getToolbar().smartOpsButton);
+    EXPECT_TRUE (*f.processor->getSmartOpsOpenFlag());
+    f.tick (1);
+    EXPECT_FALSE (f.editor->getToolbar().smartOpsButton.getToggleState());
+    EXPECT_FALSE (f.editor->getToolbar().displayModeButton.isEnabled());
+    EXPECT_TRUE (f.editor->getDarknessLayer().isVisible());
+
+    f.editor->smartActionClosed (&f.editor->getSmartActionComponent());
+    EXPECT_FALSE (*f.processor->getSmartOpsOpenFlag());
+    EXPECT_TRUE (f.editor->getToolbar().displayModeButton.isEnabled());
+    EXPECT_FALSE (f.editor->getDarknessLayer().isVisible());
+    EXPECT_EQ (f.editor->getWidth(), 830);
+}
