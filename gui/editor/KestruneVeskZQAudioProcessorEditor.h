@@ -157,8 +157,12 @@ public:
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
-    void displayValuesChanged (VeskDisplay*) override {}
+    void displayValuesChanged (VeskDisplay*) override;
     void bandRevertRequested (int handle) override;
+    void displayRightClicked (VeskDisplay*, const juce::MouseEvent& event) override;
+
+    // The display's right-click items, shown before the base's context menu.
+    juce::PopupMenu createDisplayMenu();
     void eqRangeChanged (VeskDisplay*, int range) override;
     void analyserRangeChanged (VeskDisplay*, int range) override;
     void smartActionClosed (SmartActionComponent*) override;

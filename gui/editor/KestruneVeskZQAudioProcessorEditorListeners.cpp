@@ -5,6 +5,8 @@
 #include "processor/InstanceRegistry.h"
 #include "processor/ProductParameterIndex.h"
 
+#include <utility>
+
 // What the user does on the product editor: listeners write parameters and the frame tick
 // mirrors them into the controls in the next frame. Message thread only.
 
@@ -546,4 +548,93 @@ void KestruneVeskZQAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent&
         selectNextBand();
     else if (controlSets.controlSet >= 0 && controlSets.controlSet < ControlSets::groupSet)
         selectPreviousBand();
+}
+
+//==============================================================================
+// The display's gestures: each value it marked as changed is taken once and written.
+
+void KestruneVeskZQAudioProcessorEditor::displayValuesChanged (VeskDisplay* changedDisplay)
+{
+    if (changedDisplay != &display)
+        return;
+
+    auto takeBool = [this] (TrackedBool& value, int index) {
+        if (std::exchange (value.changed, false))
+            write (index, value.value ? 1.0f : 0.0f);
+    };
+    auto takeFloat = [this] (TrackedFloat& value, int index) {
+        if (std::exchange (value.changed, false))
+            write (index, value.value);
+    };
+    auto takeInt = [this] (TrackedInt& value, int index) {
+        if (std::exchange (value.changed, false))
+            writePlain (index, value.value);
+    };
+
+    for (int h = 0; h < 8; ++h)
+    {
+        const auto u = (size_t) h;
+        const bool band = h < (int) bands.size();
+        const int first = band ? BandControls::parameterIndex (h, 0) : (h == 6 ? P::hpSelected : P::lpSelected);
+
+        takeBool (display.selectedFlags[u], first + (band ? K::selected : 0));
+        takeBool (display.activeFlags[u], first + (band ? K::active : 1));
+        takeFloat (display.frequencies[u], first + (band ? K::freq : 2));
+
+        if (band)
+        {
+            takeFloat (display.gains[u], first + K::gain);
+            takeFloat (display.qs[u], first + K::q);
+        }
+
+        takeInt (display.types[u], first + (band ? K::type : 3));
+    }
+
+    takeFloat (display.gains[8], P::wideGain);
+}
+
+//==============================================================================
+juce::PopupMenu KestruneVeskZQAudioProcessorEditor::createDisplayMenu()
+{
+    auto& s = stateController;
+    const int mode = s.getIntValue (P::analyserMode);
+    const int speed = s.getIntValue (P::analyserSpeed);
+    const int fftRange = s.getIntValue (P::displayFftRange);
+    const int eqRange = s.getIntValue (P::displayEqRange);
+
+    juce::PopupMenu source, timing, analyserRange, magnitudeRange;
+    const char* const sources[] = { "Input", "Output", "Sidechain", "Off" };
+
+    for (int i = 0; i < 4; ++i)
+        source.addItem (1001 + i, sources[i], true, mode == i);
+
+    const char* const speeds[] = { "Fast", "Normal", "Original" };
+
+    for (int i = 0; i < 3; ++i)
+        timing.addItem (2001 + i, speeds[i], true, speed == i);
+
+    analyserRange.addItem (3001, "48 dB", true, fftRange == 0);
+    analyserRange.addItem (3002, "96 dB", true, fftRange == 1);
+    magnitudeRange.addItem (4001, "-/+ 12 dB", true, eqRange == 0);
+    magnitudeRange.addItem (4002, "-/+ 24 dB", true, eqRange == 1);
+
+    juce::PopupMenu menu;
+    menu.addSectionHeader ("Analyzer");
+    menu.addSubMenu ("Source", source);
+    menu.addSubMenu ("Timing", timing);
+    menu.addSubMenu ("Range", analyserRange);
+    menu.addSeparator();
+    menu.addSectionHeader ("EQ Filter Magnitude");
+    menu.addSubMenu ("Range", magnitudeRange);
+    menu.addSeparator();
+    menu.addItem (5001, "Show Didud Era Reference Curve", true, smartActionComponent.showReferenceOnDisplay);
+    menu.addSeparator();
+    menu.addItem (7000, "Reset Plugin Size To Default");
+    menu.addSeparator();
+    return menu;
+}
+
+void KestruneVeskZQAudioProcessorEditor::displayRightClicked (VeskDisplay*, const juce::MouseEvent& event)
+{
+    showContextMenu (event, createDisplayMenu());
 }

@@ -279,3 +279,52 @@ TEST (EditorListeners, TheSmartOpsButtonOpensThePanelAndClosingItEnablesTheToolb
     EXPECT_FALSE (f.editor->getDarknessLayer().isVisible());
     EXPECT_EQ (f.editor->getWidth(), 830);
 }
+
+TEST (EditorListeners, DisplayGesturesWriteOnlyTheValuesTheyMarked)
+{
+    ListenerFixture f;
+    f.tick (1);
+    auto& display = f.editor->getDisplay();
+    const float gainBefore = f.normalised (BandControls::parameterIndex (1, K::gain));
+
+    display.frequencies[1] = { 0.3f, true };
+    display.gains[1].value = 0.9f; // not marked: not written
+    display.types[6] = { 2, true };
+    display.gains[8] = { 0.75f, true };
+    display.selectedFlags[7] = { true, true };
+    f.editor->displayValuesChanged (&display);
+
+    EXPECT_FLOAT_EQ (f.normalised (BandControls::parameterIndex (1, K::freq)), 0.3f);
+    EXPECT_FLOAT_EQ (f.normalised (BandControls::parameterIndex (1, K::gain)), gainBefore);
+    EXPECT_EQ (f.state().getIntValue (P::hpType), 2);
+    EXPECT_FLOAT_EQ (f.normalised (P::wideGain), 0.75f);
+    EXPECT_TRUE (f.state().getBoolValue (P::lpSelected));
+    EXPECT_FALSE (display.frequencies[1].changed);
+    EXPECT_FALSE (display.types[6].changed);
+}
+
+TEST (EditorListeners, TheDisplayMenuComesBeforeTheBaseItemsWithTicksFromTheParameters)
+{
+    ListenerFixture f;
+    f.editor->handleMenuResult (1004);
+    f.editor->handleMenuResult (4002);
+
+    std::vector<std::pair<int, bool>> items;
+    const auto menu = f.editor->buildContextMenu (f.editor->createDisplayMenu());
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            items.emplace_back (it.getItem().itemID, it.getItem().isTicked);
+
+    ASSERT_GE (items.size(), 14u);
+    const std::vector<int> ids { 1001, 1002, 1003, 1004, 2001, 2002, 2003, 3001, 3002, 4001, 4002, 5001, 7000 };
+
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ (items[i].first, ids[i]) << i;
+
+    EXPECT_TRUE (items[3].second) << "Off ticked";
+    EXPECT_TRUE (items[10].second) << "-/+ 24 dB ticked";
+    EXPECT_FALSE (items[9].second);
+    EXPECT_LT (items[12].first, 8000);
+    EXPECT_GT (items.size(), ids.size()) << "the base's items follow";
+}
