@@ -1,5 +1,6 @@
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
 
+#include "gui/shell/SettingsOverlay.h"
 #include "params/model/ParameterFlags.h"
 #include "processor/DataIds.h"
 #include "processor/InstanceRegistry.h"
@@ -332,8 +333,12 @@ void KestruneVeskZQAudioProcessorEditor::actionListenerCallback (const juce::Str
         return;
     }
 
+    // The notices concern the AAX settings: open the settings on their page.
     closeInfoBanner();
     openSettingsDialog();
+
+    if (auto* settings = dynamic_cast<SettingsOverlay*> (getDialogOverlay()))
+        settings->selectTab (SettingsOverlay::aaxTab);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
+#include "gui/shell/SettingsOverlay.h"
 #include "processor/ProductParameterIndex.h"
 
 namespace
@@ -327,4 +328,16 @@ TEST (EditorListeners, TheDisplayMenuComesBeforeTheBaseItemsWithTicksFromThePara
     EXPECT_FALSE (items[9].second);
     EXPECT_LT (items[12].first, 8000);
     EXPECT_GT (items.size(), ids.size()) << "the base's items follow";
+}
+
+TEST (EditorListeners, TheNoticeBannersActionOpensTheSettingsOnTheAaxPage)
+{
+    ListenerFixture f;
+    f.editor->showInfoBanner (juce::Colour (0xffff0000), "notice", "Data_GUI_WarningPopup", 0, false);
+    f.editor->actionListenerCallback ("Data_GUI_WarningPopup");
+
+    EXPECT_EQ (f.editor->getInfoBanner(), nullptr);
+    auto* settings = dynamic_cast<SettingsOverlay*> (f.editor->getDialogOverlay());
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getSelectedTab(), SettingsOverlay::aaxTab);
 }
