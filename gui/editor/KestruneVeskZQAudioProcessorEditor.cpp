@@ -91,6 +91,7 @@ KestruneVeskZQAudioProcessorEditor::~KestruneVeskZQAudioProcessorEditor()
 {
     // The members go in reverse order: every control before the look-and-feels it uses.
     smartActionComponent.removeListener (this);
+    endGroupGestures();
 }
 
 void KestruneVeskZQAudioProcessorEditor::buildControls()
@@ -481,12 +482,39 @@ void KestruneVeskZQAudioProcessorEditor::sliderDragStarted (juce::Slider* slider
     int kind = -1;
 
     if (findBandSlider (slider, band, kind))
+    {
         groupEditing.captureGroupStart (kind, band);
+
+        // The host hears one gesture for every band the group drag moves.
+        if (controlSets.selectedBandCount() > 1 && bands[(size_t) band].selectionButton.getToggleState())
+        {
+            const auto selected = controlSets.selectedBands();
+
+            for (int b = 0; b < (int) bands.size(); ++b)
+            {
+                if (b == band || ! selected[(size_t) b])
+                    continue;
+
+                const int index = BandControls::parameterIndex (b, kind);
+                product.beginHostGesture (index);
+                groupGestures.push_back (index);
+            }
+        }
+    }
+}
+
+void KestruneVeskZQAudioProcessorEditor::endGroupGestures()
+{
+    for (const int index : groupGestures)
+        product.endHostGesture (index);
+
+    groupGestures.clear();
 }
 
 void KestruneVeskZQAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
     groupEditing.endGroupDrag();
+    endGroupGestures();
     KestruneEditor::sliderDragEnded (slider);
 }
 

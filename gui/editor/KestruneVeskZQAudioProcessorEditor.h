@@ -21,6 +21,7 @@
 #include "smartops/panel/SmartActionComponent.h"
 
 #include <array>
+#include <vector>
 
 // The product's editor: the base's toolbar over a controls panel that holds the backdrop, the
 // six bands' controls (one band, the group of selected bands or the wide band shown at a time),
@@ -200,6 +201,7 @@ private:
     void writePlain (int index, double value);
     bool bandButtonClicked (BandControls& band, juce::Button& button);
     void showQualityMenu();
+    void endGroupGestures();
     void orderBandsByFrequency();
     bool inBottomRightSquare (juce::Point<int> position, int side) const;
     void toggleReferenceOnDisplay();
@@ -260,6 +262,7 @@ private:
     bool soloFromModifierKeys = false;
     EditorFrameData frame;
     bool resizeDragActive = false;
+    std::vector<int> groupGestures; // host gestures opened for the other bands of a group drag
     juce::Point<int> lastMousePosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)
