@@ -37,7 +37,8 @@ void setUpBands (BandBank<Frame>& bank, bool surgical, QualityMode qualityMode =
 
     for (int b = 0; b < 6; ++b)
     {
-        bank.setBandParameters (b, { bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q, SidechainLink::linked, 1.0 });
+        bank.setBandParameters (b, { bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q,
+                                     SidechainLink::linked, 1.0 });
         bank.setBandMode (b, { true, DynamicsMode::off, false });
     }
 
@@ -65,8 +66,7 @@ std::vector<double> runKernel (MonoBandBank& bank, const std::vector<double>& in
 
 Kernel staticKernel (bool surgical, std::array<double, 7> gains)
 {
-    return [=] (MonoBandBank& bank, MonoBlock& block)
-    {
+    return [=] (MonoBandBank& bank, MonoBlock& block) {
         if (surgical)
             bank.runSurgicalStatic (block, gains.data());
         else
@@ -79,8 +79,7 @@ Kernel dynamicKernel (bool surgical, std::function<double (int, long)> gainAt)
 {
     auto frame = std::make_shared<long> (0);
 
-    return [=] (MonoBandBank& bank, MonoBlock& block)
-    {
+    return [=] (MonoBandBank& bank, MonoBlock& block) {
         BandGainTable<MonoFrame> table;
 
         for (int k = 0; k < 7; ++k)
@@ -120,7 +119,8 @@ TEST (BandKernels, NoActiveBandGivesTheWideGainTimesTheInput)
 
             const auto gainAt = [] (int k, long) { return k == 6 ? 0.7 : 2.0; };
 
-            for (const auto& kernel : { staticKernel (surgical, { 2, 2, 2, 2, 2, 2, 0.7 }), dynamicKernel (surgical, gainAt) })
+            for (const auto& kernel :
+                 { staticKernel (surgical, { 2, 2, 2, 2, 2, 2, 0.7 }), dynamicKernel (surgical, gainAt) })
             {
                 const auto output = runKernel (bank, input, kernel);
 
@@ -142,7 +142,8 @@ TEST (BandKernels, ABellAtGainTwoFollowedByOneAtHalfRestoresTheInput)
         {
             prepareBareBank (*bank, 48000.0);
             bank->setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
-            bank->setBandParameters (0, { 0.02, 1.5, BandType::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, SidechainLink::linked, 1.0 });
+            bank->setBandParameters (
+                0, { 0.02, 1.5, BandType::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, SidechainLink::linked, 1.0 });
             bank->setBandMode (0, { true, DynamicsMode::off, false });
             bank->reset();
         }
@@ -191,7 +192,8 @@ TEST (BandKernels, DynamicKernelsWithSteadyGainsMatchTheStaticOnes)
         setUpBands (b, surgical);
 
         const auto staticOutput = runKernel (a, input, staticKernel (surgical, gains));
-        const auto dynamicOutput = runKernel (b, input, dynamicKernel (surgical, [&] (int k, long) { return gains[(size_t) k]; }));
+        const auto dynamicOutput =
+            runKernel (b, input, dynamicKernel (surgical, [&] (int k, long) { return gains[(size_t) k]; }));
         EXPECT_LT (maximumDifference (staticOutput, dynamicOutput), 1e-12) << surgical;
     }
 }
@@ -223,7 +225,9 @@ TEST (BandKernels, AMusicalBandDippingBelowTheWideGainOnceRunsInTheFeedbackFormA
 
         // Had the band stayed parallel, the first frames would have sounded differently.
         if (k > 0 && k < 31)
-            EXPECT_GT (std::abs (output[(size_t) k] - (input[(size_t) k] + parallel.processSample (input[(size_t) k]))), 1e-6) << k;
+            EXPECT_GT (std::abs (output[(size_t) k] - (input[(size_t) k] + parallel.processSample (input[(size_t) k]))),
+                       1e-6)
+                << k;
         else
             parallel.processSample (input[(size_t) k]);
     }
@@ -253,7 +257,8 @@ TEST (BandKernels, SoloHearsOnlyTheActiveSelectedBandsAtTheirOwnGains)
             section.reset();
 
             for (size_t i = 0; i < input.size(); ++i)
-                ASSERT_NEAR (output[i], section.processSample (0.4 * input[i]), 1e-13) << surgical << dynamic << " " << i;
+                ASSERT_NEAR (output[i], section.processSample (0.4 * input[i]), 1e-13)
+                    << surgical << dynamic << " " << i;
         }
 }
 
@@ -302,8 +307,7 @@ TEST (BandKernels, StereoLanesWithDifferentGainsSoundLikeTwoMonoBanks)
 {
     // Each lane crosses the wide gain at its own frames, so per lane some bands run in parallel
     // and others in the feedback form, with blends made for that lane's gain.
-    const auto laneGain = [] (int lane, int k, long frame)
-    {
+    const auto laneGain = [] (int lane, int k, long frame) {
         const double phase = 0.013 * (double) frame * (lane + 1) + k;
         return k == 6 ? 0.8 + 0.1 * std::sin (0.002 * (double) frame) : std::exp (1.2 * std::sin (phase));
     };
@@ -318,8 +322,10 @@ TEST (BandKernels, StereoLanesWithDifferentGainsSoundLikeTwoMonoBanks)
         setUpBands (monoLeft, surgical);
         setUpBands (monoRight, surgical);
 
-        const auto outLeft = runKernel (monoLeft, left, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (0, k, f); }));
-        const auto outRight = runKernel (monoRight, right, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (1, k, f); }));
+        const auto outLeft =
+            runKernel (monoLeft, left, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (0, k, f); }));
+        const auto outRight =
+            runKernel (monoRight, right, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (1, k, f); }));
 
         for (size_t start = 0; start < left.size(); start += 32)
         {
