@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -274,8 +275,8 @@ TEST (BandKernels, SurgicalBlendsAreCachedUntilTheGainOrTheDesignChanges)
 
     runKernel (bank, noiseSignal (32, 8), staticKernel (true, { 2, 0.4, 3, 0.6, 1.5, 0.3, 1 }));
     EXPECT_EQ (set.blendedForGain[2], 3.0);
-    EXPECT_EQ (set.blendedSections[2][0].b0, fresh.b0);
-    EXPECT_EQ (set.blendedSections[2][0].A2, fresh.A2);
+    EXPECT_EQ (set.blendedSection (2, 0).b0, fresh.b0);
+    EXPECT_EQ (set.blendedSection (2, 0).A2, fresh.A2);
 
     // The blend of designs A (gain 1.01) and B (gain 4) with the weight for the gain.
     const double w = designBlendWeight (3.0, BlendKind::bell, 3.0);
@@ -283,6 +284,39 @@ TEST (BandKernels, SurgicalBlendsAreCachedUntilTheGainOrTheDesignChanges)
 
     bank.setBandParameters (2, { 0.03, 3.0, BandType::bell, 3.0, 0.03, 3.0, SidechainLink::linked, 1.0 });
     EXPECT_EQ (set.blendedForGain[2], 0.0);
+}
+
+// Each lane of a stereo set holds exactly the blend for its own gain, whichever lanes a refresh
+// changes: both, one, or one moving to the other's gain.
+TEST (BandKernels, StereoBlendsHoldEachLanesOwnBlend)
+{
+    StereoBandBank bank;
+    setUpBands (bank, true);
+    auto set = bank.getBandFilterSet();
+
+    const StereoFrame gains[] = { { 3.0, 3.0 }, { 2.0, 3.0 }, { 2.0, 0.5 }, { 0.5, 0.5 },  { 0.5, 0.7 },
+                                  { 0.7, 0.7 }, { 1.0, 0.7 }, { 1.0, 1.0 }, { 4.0, 0.25 }, { 4.0, 0.25 } };
+
+    for (const int band : { 0, 2, 4 })
+    {
+        for (const auto& gain : gains)
+        {
+            set.refreshBlend (band, gain);
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto expected = set.blendFor (band, gain[lane]);
+                const auto held = set.blendedSection (band, lane);
+                const auto where = "band " + std::to_string (band) + " gains " + std::to_string (gain[0]) + " "
+                                   + std::to_string (gain[1]) + " lane " + std::to_string (lane);
+                EXPECT_EQ (held.b0, expected.b0) << where;
+                EXPECT_EQ (held.b1, expected.b1) << where;
+                EXPECT_EQ (held.b2, expected.b2) << where;
+                EXPECT_EQ (held.A1, expected.A1) << where;
+                EXPECT_EQ (held.A2, expected.A2) << where;
+            }
+        }
+    }
 }
 
 TEST (BandKernels, BlendWeights)
