@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CriticalSection.h"
+#include "smartops/PanelSession.h"
 #include "smartops/SmartOperationRequest.h"
 
 #include <juce_core/juce_core.h>
@@ -136,6 +137,12 @@ public:
     // The panel's choices as keys and value texts, kept here so that they outlive every editor.
     // Message thread only.
     juce::StringPairArray panelSettings;
+
+    // The panel's opening snapshot and analysed file, for the same reason. Message thread only.
+    PanelSession panelSession;
+
+    // The processor that owns this controller.
+    KestruneAudioProcessor& getProcessor() const noexcept { return processor; }
 
 protected:
     // Makes the fully built controller reachable through liveLearnControllers().

@@ -218,6 +218,11 @@ public:
 
     // Apply as one undo step (a presetValues step holding every value before).
     void applySnapshotWithUndo (const ParamSnapshot& snapshot);
+
+    // Records one undo step that goes back to the snapshot's values (and extra values), leaving
+    // the current values as they are: for changes already applied while history was off. Does
+    // nothing while history is off.
+    void recordUndoStepTo (const ParamSnapshot& before);
     void applyPresetXmlWithUndo (const juce::XmlElement& element);
 
     void writeValuesToXml (juce::XmlElement& element);

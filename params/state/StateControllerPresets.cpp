@@ -343,6 +343,17 @@ void StateController::applySnapshotWithUndo (const ParamSnapshot& snapshot)
     refreshAbEqualAndModified();
 }
 
+void StateController::recordUndoStepTo (const ParamSnapshot& before)
+{
+    const platform::ScopedLock scopedLock (lock);
+
+    if (! historyEnabled)
+        return;
+
+    history.pushPresetValues (getCurrentPresetName(), snapshotValues (before), before.getExtraValues());
+    historyChanged = true;
+}
+
 void StateController::applyPresetXmlWithUndo (const juce::XmlElement& element)
 {
     const ScopedReplacement replacement (*this);
