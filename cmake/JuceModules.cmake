@@ -23,15 +23,16 @@ target_link_libraries(juce_modules
     PUBLIC
         juce::juce_recommended_config_flags)
 
-# Debian's JUCE leaves out its bundled copies of these libraries and uses the system's.
+# Debian's JUCE leaves out its bundled copies of these libraries and uses the system's; its
+# web streams (the update check's https requests) go through the system's libcurl.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
-    zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
+    zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg libcurl)
 target_link_libraries(juce_modules PUBLIC PkgConfig::JUCE_SYSTEM_LIBS)
 
 target_compile_definitions(juce_modules
     PUBLIC
-        JUCE_USE_CURL=0
+        JUCE_USE_CURL=1
         JUCE_WEB_BROWSER=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1

@@ -126,6 +126,12 @@ void KestruneAudioProcessor::readRenderingSetting()
     alwaysHighestQuality = text == "yes";
 }
 
+void KestruneAudioProcessor::setAlwaysHighestQuality (bool on)
+{
+    alwaysHighestQuality = on;
+    stateController.setSetting ("rendering", "always_highest_quality", on ? "yes" : "no");
+}
+
 void KestruneAudioProcessor::readAaxCompatibilitySettings()
 {
     const auto read = [this] (const char* key, std::atomic<bool>& flag)

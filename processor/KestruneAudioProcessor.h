@@ -324,6 +324,10 @@ public:
     const juce::String& getVersionString() const noexcept { return versionString; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
     bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality.load(); }
+
+    // The settings overlay's switch: the flag, and the setting ("rendering",
+    // "always_highest_quality") as "yes" or "no". Message thread.
+    void setAlwaysHighestQuality (bool on);
     bool isPrepared() const noexcept { return prepared.load(); }
 
     // The adaptor at a host position; null outside 0 to the parameter count - 1.

@@ -42,6 +42,7 @@ KestruneEditor::KestruneEditor (KestruneAudioProcessor& processorToEdit, ShellPo
         latestVersion = storedLatest;
 
     setOpaque (true);
+    updateRequest.addListener (this);
 
     // Clamped here, snapped to 1.0, 1.25 or 1.5 by the first setUiScale (the first tick's).
     juce::String storedScale;
@@ -95,6 +96,9 @@ KestruneEditor::~KestruneEditor()
     leaveLiveEditors();
     handOverDefaultLookAndFeel();
     juce::PopupMenu::dismissAllActiveMenus();
+
+    // Cancels a transfer in progress and waits for the thread: it calls this editor.
+    updateRequest.stop();
     endOpenGestures();
     closeDialog();
     closeHelpOverlay();

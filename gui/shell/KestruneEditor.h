@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/shell/AsyncUrl.h"
 #include "gui/shell/Curtain.h"
 #include "gui/shell/DynamicHelpOverlay.h"
 #include "gui/shell/EditorTooltipWindow.h"
@@ -50,6 +51,7 @@ class KestruneEditor : public juce::AudioProcessorEditor,
                        public juce::ChangeListener,
                        public juce::KeyListener,
                        public juce::ActionListener,
+                       public AsyncUrl::Listener,
                        public KZVDialog::Listener
 {
 public:
@@ -161,6 +163,28 @@ public:
     void dialogClosed (KZVDialog& closedDialog) override;
 
     //==============================================================================
+    // Update check and settings (KestruneEditorSettings.cpp)
+
+    // Asks the update service (setting "web", "update_service") for the newest version unless
+    // a request runs; without a service address no request is made and an open settings
+    // overlay says why.
+    void checkForUpdate();
+
+    // Compares the stored newest version with the build's: sets latestVersion and
+    // updateAvailable.
+    void evaluateLatestVersion();
+
+    bool isUpdateAvailable() const noexcept { return updateAvailable; }
+    const juce::String& getLatestVersion() const noexcept { return latestVersion; }
+    AsyncUrl& getUpdateRequest() noexcept { return updateRequest; }
+
+    void asyncUrlFinished (AsyncUrl& request, const juce::String& text) override;
+    void asyncUrlFailed (AsyncUrl& request, const juce::String& status) override;
+
+    // The settings button: a settings overlay filled from the current values, in the dialog.
+    void openSettingsDialog();
+
+    //==============================================================================
     // Geometry
 
     // floor(value x interface scale + 0.5): every toolbar size.
@@ -248,6 +272,7 @@ protected:
     bool controlStatesDirty = true; // consumed by product editors' updateControlStates
 
     std::unique_ptr<TimerThread> timerThread;
+    AsyncUrl updateRequest; // the update check's; stopped by the destructor before anything goes
 
     int baseWidth = 400; // at scale 1.0, without the toolbar
     int baseHeight = 300;
@@ -298,6 +323,7 @@ private:
     void fillPresetList();
     void addDispatchEntries();
     void addOverlayDispatchEntries();
+    void addSettingsDispatchEntries();
 
     // The help button: help mode on or off with its toggle state.
     void toggleHelpMode();

@@ -32,6 +32,7 @@ void KestruneEditor::addDispatchEntries()
     onMenuResult (EditorMenuId::scale150, [this] { setUiScale (1.5f); });
 
     addOverlayDispatchEntries();
+    addSettingsDispatchEntries();
 }
 
 void KestruneEditor::onButton (juce::Button& button, std::function<void()> handler)

@@ -55,6 +55,10 @@ void KestruneEditor::frameTimerCallback()
             removeChildComponent (&curtain);
     }
 
+    if (frameCounter == 30
+        && kestruneProcessor.getPreferences().getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1)
+        checkForUpdate();
+
     followStoredScale();
     applyPendingParameterChanges();
     kestruneProcessor.getPreferences().refreshIfChanged();

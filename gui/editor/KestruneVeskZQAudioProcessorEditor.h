@@ -1,0 +1,175 @@
+#pragma once
+
+#include "gui/editor/AnalyserButtons.h"
+#include "gui/editor/BandControls.h"
+#include "gui/editor/ControlSets.h"
+#include "gui/editor/ControlSetup.h"
+#include "gui/editor/EditorGeometry.h"
+#include "gui/editor/EditorLookAndFeels.h"
+#include "gui/editor/FilterControls.h"
+#include "gui/editor/GroupEditing.h"
+#include "gui/editor/MasterControls.h"
+#include "gui/editor/ToolbarControls.h"
+#include "gui/editor/WideBandControls.h"
+#include "gui/editor/display/VeskDisplay.h"
+#include "gui/editor/widgets/Background.h"
+#include "gui/editor/widgets/ControlLabel.h"
+#include "gui/editor/widgets/DarknessLayer.h"
+#include "gui/shell/KestruneEditor.h"
+#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "smartops/panel/SmartActionComponent.h"
+
+#include <array>
+
+// The product's editor: the base's toolbar over a controls panel that holds the backdrop, the
+// six bands' controls (one band, the group of selected bands or the wide band shown at a time),
+// the filters, the master section and the EQ display; the smart-operations panel opens at its
+// left. It is a composition of panels (BandControls, WideBandControls, FilterControls,
+// MasterControls, ToolbarControls, AnalyserButtons), each setting up and placing its own
+// controls; the editor binds them, lays them out at the interface scale and size, and decides
+// which controls show and which are dimmed.
+//
+// Threads: the message thread only.
+class KestruneVeskZQAudioProcessorEditor : public KestruneEditor,
+                                           public VeskDisplay::Listener,
+                                           public SmartActionComponent::Listener
+{
+public:
+    // smartOpsOpenFlag: the processor's flag that the smart-operations panel is open, which
+    // outlives the editor so that a new editor opens the panel again.
+    KestruneVeskZQAudioProcessorEditor (KestruneVeskZQAudioProcessor& processor, bool* smartOpsOpenFlag,
+                                        ShellPorts ports = ShellPorts::desktop());
+    ~KestruneVeskZQAudioProcessorEditor() override;
+
+    //==============================================================================
+    // Interface scale and size
+
+    void setUiScale (float scale) override;
+    void applyUiScale() override;
+
+    // Chooses the editor's size from the wanted one: fixed while the smart-operations panel is
+    // open or the display hidden, else no smaller than the default width and 0.76 of the
+    // default height and no larger than 4096; a wanted size is remembered in the processor.
+    void setEditorSize (int width, int height);
+
+    // The remembered size again, then the layout.
+    void updateEditorSize();
+
+    const EditorGeometry& getGeometry() const noexcept { return geometry; }
+    bool isDisplayAreaShown() const noexcept { return displayAreaShown; }
+
+    //==============================================================================
+    // Control sets and states
+
+    // 0..5 one band, 6 the group of selected bands, 7 the wide band; -1 after leaving the wide
+    // band, until the next switch.
+    int getControlSet() const noexcept { return controlSets.controlSet; }
+    void switchControlSet (int set, bool forced);
+
+    // The set the selection calls for: none selected the wide band, one that band, several
+    // the group.
+    int controlSetForSelection() const;
+
+    // The first selected band with dynamics On or Sticky, else the first selected band; -1
+    // when none is selected.
+    int primarySelectedBand() const;
+    int selectedBandCount() const;
+    int activeBandCount() const;
+
+    void updateControlStates() override;
+    void markControlStatesDirty() noexcept { controlStatesDirty = true; }
+
+    // The mouse wheel over the controls: the next or the previous active band, the wide band
+    // standing before band I.
+    void selectNextBand();
+    void selectPreviousBand();
+
+    // The host's bypass as the frame tick keeps it.
+    void setHostBypassed (bool bypassed) noexcept { hostBypassed = bypassed; }
+
+    //==============================================================================
+    // Smart-operations panel
+
+    // Opens or closes the panel over the controls' left side and remembers it in the
+    // processor; the editor takes the size that goes with it.
+    void setSmartOpsOpen (bool open);
+    bool wasSmartOpsOpen() const noexcept { return smartOpsWasOpen; }
+
+    //==============================================================================
+    // Parts
+
+    BandControls& getBand (int band) { return bands[(size_t) band]; }
+    WideBandControls& getWideBand() noexcept { return wideBand; }
+    FilterControls& getFilters() noexcept { return filters; }
+    MasterControls& getMaster() noexcept { return master; }
+    ToolbarControls& getToolbar() noexcept { return toolbar; }
+    AnalyserButtons& getAnalyserButtons() noexcept { return analyserButtons; }
+    juce::Component& getControlsPanel() noexcept { return controlsPanel; }
+    DarknessLayer& getDarknessLayer() noexcept { return darknessLayer; }
+    VeskDisplay& getDisplay() noexcept { return display; }
+    SmartActionComponent& getSmartActionComponent() noexcept { return smartActionComponent; }
+    Background& getBackground() noexcept { return background; }
+    const juce::OwnedArray<ControlLabel>& getControlLabels() const noexcept { return controlLabels; }
+    const juce::Array<BetterSlider*>& getRegisteredSliders() const noexcept { return registeredSliders; }
+    EditorLookAndFeels& getLookAndFeels() noexcept { return lookAndFeels; }
+    GroupEditing& getGroupEditing() noexcept { return groupEditing; }
+    ControlSets& getControlSets() noexcept { return controlSets; }
+
+    //==============================================================================
+    // juce::Component
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==============================================================================
+    // Listeners
+
+    void sliderValueChanged (juce::Slider*) override;
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+    void displayValuesChanged (VeskDisplay*) override {}
+    void smartActionClosed (SmartActionComponent*) override;
+
+private:
+    void buildControls();
+    void addCaptions();
+    bool smartOpsPanelOpen() const noexcept { return smartOpsOpen != nullptr && *smartOpsOpen; }
+    bool isBypassed() const;
+
+    // The band and kind of a band slider; false for any other slider.
+    bool findBandSlider (const juce::Slider* slider, int& band, int& kind) const;
+
+    KestruneVeskZQAudioProcessor& product;
+    EditorGeometry geometry;
+
+    EditorLookAndFeels lookAndFeels;
+    bool smartOpsWasOpen = false;
+    bool hostBypassed = false;
+
+    juce::Component controlsPanel;
+    DarknessLayer darknessLayer;
+    juce::OwnedArray<ControlLabel> controlLabels;
+    Background background;
+
+    std::array<BandControls, 6> bands;
+    WideBandControls wideBand;
+    FilterControls filters;
+    MasterControls master;
+    ToolbarControls toolbar;
+    int displayModeState = 1;
+    AnalyserButtons analyserButtons;
+
+    SmartActionComponent smartActionComponent;
+    bool* const smartOpsOpen;
+    VeskDisplay display;
+
+    ControlSets controlSets;
+    GroupEditing groupEditing;
+
+    bool displayAreaShown = true;
+    bool bandSoloState = false;
+    bool bandsInFrequencyOrder = true;
+    bool soloFromModifierKeys = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)
+};
