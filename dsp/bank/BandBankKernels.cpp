@@ -58,24 +58,6 @@ struct LaneCoefficients
 {
     Frame b0, b1, b2, A1, A2;
 
-    template <size_t lanes>
-    static LaneCoefficients of (const std::array<BiquadSection<MonoFrame>, lanes>& sections) noexcept
-    {
-        LaneCoefficients c;
-
-        for (int lane = 0; lane < (int) lanes; ++lane)
-        {
-            const auto& s = sections[(size_t) lane];
-            setFrameLane (c.b0, lane, s.b0);
-            setFrameLane (c.b1, lane, s.b1);
-            setFrameLane (c.b2, lane, s.b2);
-            setFrameLane (c.A1, lane, s.A1);
-            setFrameLane (c.A2, lane, s.A2);
-        }
-
-        return c;
-    }
-
     // The part of the next output that does not depend on the next input.
     Frame history (const BiquadState<Frame>& state) const noexcept
     {
@@ -655,7 +637,7 @@ void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noex
         if (bands.bandActive[(size_t) b])
             bands.refreshBlend (b, broadcastFrame<Frame> (gains[b]));
 
-    const auto blends = [this] (int b) -> const Coefficients& { return bands.blendedSections[(size_t) b][0]; };
+    const auto blends = [this] (int b) { return bands.blendedSection (b, 0); };
 
     if (bands.soloActive)
     {
@@ -824,7 +806,8 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             const Frame g = table[b][k];
             bands.refreshBlend (b, g);
 
-            const auto c = LaneCoefficients<Frame>::of (bands.blendedSections[(size_t) b]);
+            const auto& blend = bands.blendedSections[(size_t) b];
+            const LaneCoefficients<Frame> c { blend.b0, blend.b1, blend.b2, blend.A1, blend.A2 };
             const Frame h = c.history (bands.designsA[(size_t) b]);
 
             // Solo hears the band alone at its own gain: a parallel share of g x.

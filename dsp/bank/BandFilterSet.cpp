@@ -68,11 +68,14 @@ typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::blendFor (int 
     return s;
 }
 
+// The lanes whose gain changed take their weights one by one and their blends together, each
+// lane's arithmetic being that of blendFor(); the others keep theirs.
 template <typename Frame>
 void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
 {
     auto& forGain = blendedForGain[(size_t) band];
-    auto& sections = blendedSections[(size_t) band];
+    Frame weights {}, changed {};
+    bool any = false;
 
     for (int lane = 0; lane < lanes; ++lane)
     {
@@ -81,9 +84,55 @@ void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
         if (frameLane (forGain, lane) == g)
             continue;
 
+        any = true;
         setFrameLane (forGain, lane, g);
-        sections[(size_t) lane] = (lane > 0 && frameLane (gain, 0) == g) ? sections[0] : blendFor (band, g);
+        setFrameLane (changed, lane, 1.0);
+        setFrameLane (weights, lane,
+                      lane > 0 && frameLane (changed, 0) != 0.0 && frameLane (gain, 0) == g
+                          ? frameLane (weights, 0)
+                          : designBlendWeight (g, blendKind[(size_t) band], bandQ[(size_t) band]));
     }
+
+    if (! any)
+        return;
+
+    const auto& a = designsA[(size_t) band];
+    const auto& b = designsB[(size_t) band];
+    const Frame w = weights, v = 1.0 - weights;
+    auto& s = blendedSections[(size_t) band];
+    const LaneSection blended { w * a.b0 + v * b.b0, w * a.b1 + v * b.b1, w * a.b2 + v * b.b2, w * a.A1 + v * b.A1,
+                                w * a.A2 + v * b.A2 };
+
+    if (allLanes (changed != Frame {}))
+    {
+        s = blended;
+        return;
+    }
+
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (frameLane (changed, lane) == 0.0)
+            continue;
+
+        setFrameLane (s.b0, lane, frameLane (blended.b0, lane));
+        setFrameLane (s.b1, lane, frameLane (blended.b1, lane));
+        setFrameLane (s.b2, lane, frameLane (blended.b2, lane));
+        setFrameLane (s.A1, lane, frameLane (blended.A1, lane));
+        setFrameLane (s.A2, lane, frameLane (blended.A2, lane));
+    }
+}
+
+template <typename Frame>
+typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::blendedSection (int band, int lane) const noexcept
+{
+    const auto& s = blendedSections[(size_t) band];
+    Coefficients c;
+    c.b0 = frameLane (s.b0, lane);
+    c.b1 = frameLane (s.b1, lane);
+    c.b2 = frameLane (s.b2, lane);
+    c.A1 = frameLane (s.A1, lane);
+    c.A2 = frameLane (s.A2, lane);
+    return c;
 }
 
 template <typename Frame>
@@ -91,7 +140,7 @@ typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::getBlendedSect
                                                                                      double gain) const noexcept
 {
     if (allLanesEqual (blendedForGain[(size_t) band], gain))
-        return blendedSections[(size_t) band][0];
+        return blendedSection (band, 0);
 
     return blendFor (band, gain);
 }

@@ -52,11 +52,19 @@ struct BandFilterSet
     std::array<BlendKind, bandCount> blendKind {};
     std::array<double, bandCount> bandQ {};
 
+    // One band's blended coefficients, lane by lane in the frame's lanes, as the per-frame kernels
+    // read them (unity until the first blend).
+    struct LaneSection
+    {
+        Frame b0 = broadcastFrame<Frame> (1.0);
+        Frame b1 {}, b2 {}, A1 {}, A2 {};
+    };
+
     // Per band and lane: the blended coefficients and the gain they were made for (0 after
     // every redesign, so that the next use blends again). The lanes of a stereo set carry
     // their own blend, so that unlinked dynamics make each lane sound exactly as a mono bank
     // at that lane's gain; with equal gains both lanes hold the same coefficients.
-    std::array<std::array<Coefficients, lanes>, bandCount> blendedSections;
+    std::array<LaneSection, bandCount> blendedSections {};
     std::array<Frame, bandCount> blendedForGain {};
 
     ColourStage<Frame> colourStage;
@@ -73,6 +81,9 @@ struct BandFilterSet
 
     // The blend of designs A and B of the band for gain, computed on the spot.
     Coefficients blendFor (int band, double gain) const noexcept;
+
+    // One lane of the band's blended coefficients.
+    Coefficients blendedSection (int band, int lane) const noexcept;
 
     // Re-blends the lanes whose blended-for gain differs from the lane's gain.
     void refreshBlend (int band, Frame gain) noexcept;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -37,7 +38,8 @@ void setUpBands (BandBank<Frame>& bank, bool surgical, QualityMode qualityMode =
 
     for (int b = 0; b < 6; ++b)
     {
-        bank.setBandParameters (b, { bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q, SidechainLink::linked, 1.0 });
+        bank.setBandParameters (b, { bands[b].f, bands[b].q, bands[b].type, bands[b].gain, bands[b].f, bands[b].q,
+                                     SidechainLink::linked, 1.0 });
         bank.setBandMode (b, { true, DynamicsMode::off, false });
     }
 
@@ -65,8 +67,7 @@ std::vector<double> runKernel (MonoBandBank& bank, const std::vector<double>& in
 
 Kernel staticKernel (bool surgical, std::array<double, 7> gains)
 {
-    return [=] (MonoBandBank& bank, MonoBlock& block)
-    {
+    return [=] (MonoBandBank& bank, MonoBlock& block) {
         if (surgical)
             bank.runSurgicalStatic (block, gains.data());
         else
@@ -79,8 +80,7 @@ Kernel dynamicKernel (bool surgical, std::function<double (int, long)> gainAt)
 {
     auto frame = std::make_shared<long> (0);
 
-    return [=] (MonoBandBank& bank, MonoBlock& block)
-    {
+    return [=] (MonoBandBank& bank, MonoBlock& block) {
         BandGainTable<MonoFrame> table;
 
         for (int k = 0; k < 7; ++k)
@@ -120,7 +120,8 @@ TEST (BandKernels, NoActiveBandGivesTheWideGainTimesTheInput)
 
             const auto gainAt = [] (int k, long) { return k == 6 ? 0.7 : 2.0; };
 
-            for (const auto& kernel : { staticKernel (surgical, { 2, 2, 2, 2, 2, 2, 0.7 }), dynamicKernel (surgical, gainAt) })
+            for (const auto& kernel :
+                 { staticKernel (surgical, { 2, 2, 2, 2, 2, 2, 0.7 }), dynamicKernel (surgical, gainAt) })
             {
                 const auto output = runKernel (bank, input, kernel);
 
@@ -142,7 +143,8 @@ TEST (BandKernels, ABellAtGainTwoFollowedByOneAtHalfRestoresTheInput)
         {
             prepareBareBank (*bank, 48000.0);
             bank->setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
-            bank->setBandParameters (0, { 0.02, 1.5, BandType::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, SidechainLink::linked, 1.0 });
+            bank->setBandParameters (
+                0, { 0.02, 1.5, BandType::bell, bank == &boost ? 2.0 : 0.5, 0.02, 1.5, SidechainLink::linked, 1.0 });
             bank->setBandMode (0, { true, DynamicsMode::off, false });
             bank->reset();
         }
@@ -191,7 +193,8 @@ TEST (BandKernels, DynamicKernelsWithSteadyGainsMatchTheStaticOnes)
         setUpBands (b, surgical);
 
         const auto staticOutput = runKernel (a, input, staticKernel (surgical, gains));
-        const auto dynamicOutput = runKernel (b, input, dynamicKernel (surgical, [&] (int k, long) { return gains[(size_t) k]; }));
+        const auto dynamicOutput =
+            runKernel (b, input, dynamicKernel (surgical, [&] (int k, long) { return gains[(size_t) k]; }));
         EXPECT_LT (maximumDifference (staticOutput, dynamicOutput), 1e-12) << surgical;
     }
 }
@@ -223,7 +226,9 @@ TEST (BandKernels, AMusicalBandDippingBelowTheWideGainOnceRunsInTheFeedbackFormA
 
         // Had the band stayed parallel, the first frames would have sounded differently.
         if (k > 0 && k < 31)
-            EXPECT_GT (std::abs (output[(size_t) k] - (input[(size_t) k] + parallel.processSample (input[(size_t) k]))), 1e-6) << k;
+            EXPECT_GT (std::abs (output[(size_t) k] - (input[(size_t) k] + parallel.processSample (input[(size_t) k]))),
+                       1e-6)
+                << k;
         else
             parallel.processSample (input[(size_t) k]);
     }
@@ -253,7 +258,8 @@ TEST (BandKernels, SoloHearsOnlyTheActiveSelectedBandsAtTheirOwnGains)
             section.reset();
 
             for (size_t i = 0; i < input.size(); ++i)
-                ASSERT_NEAR (output[i], section.processSample (0.4 * input[i]), 1e-13) << surgical << dynamic << " " << i;
+                ASSERT_NEAR (output[i], section.processSample (0.4 * input[i]), 1e-13)
+                    << surgical << dynamic << " " << i;
         }
 }
 
@@ -269,8 +275,8 @@ TEST (BandKernels, SurgicalBlendsAreCachedUntilTheGainOrTheDesignChanges)
 
     runKernel (bank, noiseSignal (32, 8), staticKernel (true, { 2, 0.4, 3, 0.6, 1.5, 0.3, 1 }));
     EXPECT_EQ (set.blendedForGain[2], 3.0);
-    EXPECT_EQ (set.blendedSections[2][0].b0, fresh.b0);
-    EXPECT_EQ (set.blendedSections[2][0].A2, fresh.A2);
+    EXPECT_EQ (set.blendedSection (2, 0).b0, fresh.b0);
+    EXPECT_EQ (set.blendedSection (2, 0).A2, fresh.A2);
 
     // The blend of designs A (gain 1.01) and B (gain 4) with the weight for the gain.
     const double w = designBlendWeight (3.0, BlendKind::bell, 3.0);
@@ -278,6 +284,39 @@ TEST (BandKernels, SurgicalBlendsAreCachedUntilTheGainOrTheDesignChanges)
 
     bank.setBandParameters (2, { 0.03, 3.0, BandType::bell, 3.0, 0.03, 3.0, SidechainLink::linked, 1.0 });
     EXPECT_EQ (set.blendedForGain[2], 0.0);
+}
+
+// Each lane of a stereo set holds exactly the blend for its own gain, whichever lanes a refresh
+// changes: both, one, or one moving to the other's gain.
+TEST (BandKernels, StereoBlendsHoldEachLanesOwnBlend)
+{
+    StereoBandBank bank;
+    setUpBands (bank, true);
+    auto set = bank.getBandFilterSet();
+
+    const StereoFrame gains[] = { { 3.0, 3.0 }, { 2.0, 3.0 }, { 2.0, 0.5 }, { 0.5, 0.5 },  { 0.5, 0.7 },
+                                  { 0.7, 0.7 }, { 1.0, 0.7 }, { 1.0, 1.0 }, { 4.0, 0.25 }, { 4.0, 0.25 } };
+
+    for (const int band : { 0, 2, 4 })
+    {
+        for (const auto& gain : gains)
+        {
+            set.refreshBlend (band, gain);
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto expected = set.blendFor (band, gain[lane]);
+                const auto held = set.blendedSection (band, lane);
+                const auto where = "band " + std::to_string (band) + " gains " + std::to_string (gain[0]) + " "
+                                   + std::to_string (gain[1]) + " lane " + std::to_string (lane);
+                EXPECT_EQ (held.b0, expected.b0) << where;
+                EXPECT_EQ (held.b1, expected.b1) << where;
+                EXPECT_EQ (held.b2, expected.b2) << where;
+                EXPECT_EQ (held.A1, expected.A1) << where;
+                EXPECT_EQ (held.A2, expected.A2) << where;
+            }
+        }
+    }
 }
 
 TEST (BandKernels, BlendWeights)
@@ -302,8 +341,7 @@ TEST (BandKernels, StereoLanesWithDifferentGainsSoundLikeTwoMonoBanks)
 {
     // Each lane crosses the wide gain at its own frames, so per lane some bands run in parallel
     // and others in the feedback form, with blends made for that lane's gain.
-    const auto laneGain = [] (int lane, int k, long frame)
-    {
+    const auto laneGain = [] (int lane, int k, long frame) {
         const double phase = 0.013 * (double) frame * (lane + 1) + k;
         return k == 6 ? 0.8 + 0.1 * std::sin (0.002 * (double) frame) : std::exp (1.2 * std::sin (phase));
     };
@@ -318,8 +356,10 @@ TEST (BandKernels, StereoLanesWithDifferentGainsSoundLikeTwoMonoBanks)
         setUpBands (monoLeft, surgical);
         setUpBands (monoRight, surgical);
 
-        const auto outLeft = runKernel (monoLeft, left, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (0, k, f); }));
-        const auto outRight = runKernel (monoRight, right, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (1, k, f); }));
+        const auto outLeft =
+            runKernel (monoLeft, left, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (0, k, f); }));
+        const auto outRight =
+            runKernel (monoRight, right, dynamicKernel (surgical, [&] (int k, long f) { return laneGain (1, k, f); }));
 
         for (size_t start = 0; start < left.size(); start += 32)
         {
