@@ -71,16 +71,24 @@ bool InstanceRegistry::withInstance (const juce::String& name,
     return false;
 }
 
+void InstanceRegistry::forEachInstance (const std::function<void (KestruneAudioProcessor&)>& callback)
+{
+    const platform::ScopedLock lock (getLock());
+
+    for (auto* processor : registry().entries)
+        callback (*processor);
+}
+
 bool InstanceRegistry::refreshBandTable (const juce::String& name)
 {
-    return withInstance (name, [] (KestruneAudioProcessor& processor)
-                         { return processor.refreshData (DataId::analysisBandTable); });
+    return withInstance (
+        name, [] (KestruneAudioProcessor& processor) { return processor.refreshData (DataId::analysisBandTable); });
 }
 
 bool InstanceRegistry::hasNewBandTable (const juce::String& name)
 {
-    return withInstance (name, [] (KestruneAudioProcessor& processor)
-                         { return processor.isDataChanged (DataId::analysisBandTable); });
+    return withInstance (
+        name, [] (KestruneAudioProcessor& processor) { return processor.isDataChanged (DataId::analysisBandTable); });
 }
 
 juce::var InstanceRegistry::getInstanceBandTable (const juce::String& name)
@@ -89,11 +97,10 @@ juce::var InstanceRegistry::getInstanceBandTable (const juce::String& name)
 
     // The exchange hands out a copy taken under its cache lock, which every write of the
     // cache holds; the other instance's audio thread is not held up.
-    withInstance (name, [&table] (KestruneAudioProcessor& processor)
-                  {
-                      table = processor.getCachedData (DataId::analysisBandTable);
-                      return true;
-                  });
+    withInstance (name, [&table] (KestruneAudioProcessor& processor) {
+        table = processor.getCachedData (DataId::analysisBandTable);
+        return true;
+    });
 
     return table;
 }

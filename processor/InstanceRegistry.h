@@ -32,8 +32,11 @@ public:
     // Calls back with the first registered processor of that name, while the lock is held (so
     // the callback must not wait for a thread that may need the registry), and returns its
     // result; false without a call when no processor has the name.
-    static bool withInstance (const juce::String& name,
-                              const std::function<bool (KestruneAudioProcessor&)>& callback);
+    static bool withInstance (const juce::String& name, const std::function<bool (KestruneAudioProcessor&)>& callback);
+
+    // Calls back with every registered processor while the lock is held (the same rules as
+    // withInstance).
+    static void forEachInstance (const std::function<void (KestruneAudioProcessor&)>& callback);
 
     // The named processor's analysis band table (DataId::analysisBandTable): fetched now
     // (waiting for that processor's callback lock), whether a new one arrived since its reader

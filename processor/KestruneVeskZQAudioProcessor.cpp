@@ -1,5 +1,7 @@
 #include "processor/KestruneVeskZQAudioProcessor.h"
 
+#include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
+
 #include "processor/HostParameterOrder.h"
 #include "processor/ProductParameters.h"
 #include "smartops/writers/SolverResultWriters.h"
@@ -27,24 +29,14 @@ struct RulerDefault
 };
 
 constexpr RulerDefault bandRulers[] = {
-    { bandGain, ":::0.5" },
-    { bandFreq, frequencyRuler },
-    { bandDynThreshold, ":::1.0" },
-    { bandDynRatio, ":::0.1" },
-    { bandDynAttack, attackRuler },
-    { bandDynRelease, releaseRuler },
+    { bandGain, ":::0.5" },     { bandFreq, frequencyRuler },   { bandDynThreshold, ":::1.0" },
+    { bandDynRatio, ":::0.1" }, { bandDynAttack, attackRuler }, { bandDynRelease, releaseRuler },
 };
 
 constexpr RulerDefault otherRulers[] = {
-    { wideGain, ":::0.5" },
-    { wideDynThreshold, ":::1.0" },
-    { wideDynRatio, ":::0.1" },
-    { wideDynAttack, attackRuler },
-    { wideDynRelease, releaseRuler },
-    { hpFreq, frequencyRuler },
-    { lpFreq, frequencyRuler },
-    { masterGain, ":::1.0" },
-    { masterDryMix, ":::5.0" },
+    { wideGain, ":::0.5" },         { wideDynThreshold, ":::1.0" },   { wideDynRatio, ":::0.1" },
+    { wideDynAttack, attackRuler }, { wideDynRelease, releaseRuler }, { hpFreq, frequencyRuler },
+    { lpFreq, frequencyRuler },     { masterGain, ":::1.0" },         { masterDryMix, ":::5.0" },
 };
 
 // The main channel counts of the legacy AAX plug-in IDs, by their offset from the base ID.
@@ -122,18 +114,24 @@ void KestruneVeskZQAudioProcessor::applyRulerDefaults()
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* KestruneVeskZQAudioProcessor::createEditor() { return nullptr; }
+// The panel-open flag lives here so that the next editor opens the panel again.
+juce::AudioProcessorEditor* KestruneVeskZQAudioProcessor::createEditor()
+{
+    return new KestruneVeskZQAudioProcessorEditor (*this, &editorPersistentFlag);
+}
 
-bool KestruneVeskZQAudioProcessor::hasEditor() const { return false; }
+bool KestruneVeskZQAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
 juce::int32 KestruneVeskZQAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
-                                                                         const juce::AudioChannelSet& mainOutputLayout,
-                                                                         bool idForAudioSuite) const
+                                                                          const juce::AudioChannelSet& mainOutputLayout,
+                                                                          bool idForAudioSuite) const
 {
     const auto* const first = std::begin (legacyAaxChannelCounts);
     const auto* const last = std::end (legacyAaxChannelCounts);
-    const auto* const match = std::find_if (first, last, [&] (const auto& counts)
-    {
+    const auto* const match = std::find_if (first, last, [&] (const auto& counts) {
         return counts.inputs == mainInputLayout.size() && counts.outputs == mainOutputLayout.size();
     });
 

@@ -74,6 +74,7 @@ KestruneVeskZQAudioProcessorEditor::KestruneVeskZQAudioProcessorEditor (Kestrune
     baseHeight = 570;
     setUiScale (uiScale);
     switchControlSet (0, false);
+    syncDisplayFrequencies();
     product.sendCommand (CommandId::invalidateDisplayCurve, {});
     product.sendCommand (CommandId::requestDynamicGainCurve, {});
 
@@ -90,6 +91,7 @@ KestruneVeskZQAudioProcessorEditor::~KestruneVeskZQAudioProcessorEditor()
 {
     // The members go in reverse order: every control before the look-and-feels it uses.
     smartActionComponent.removeListener (this);
+    endGroupGestures();
 }
 
 void KestruneVeskZQAudioProcessorEditor::buildControls()
@@ -356,13 +358,32 @@ void KestruneVeskZQAudioProcessorEditor::setSmartOpsOpen (bool open)
     updateEditorSize();
 }
 
-void KestruneVeskZQAudioProcessorEditor::smartActionClosed (SmartActionComponent*)
+void KestruneVeskZQAudioProcessorEditor::smartActionClosed (SmartActionComponent* panel)
 {
-    if (smartOpsOpen != nullptr)
-        *smartOpsOpen = false;
+    if (panel != &smartActionComponent)
+        return;
 
     smartActionComponent.setVisible (false);
     darknessLayer.setVisible (false);
+
+    for (juce::Component* c : std::initializer_list<juce::Component*> {
+             &undoButton, &redoButton, &stateAButton, &stateBButton, &copyAtoBButton, &copyBtoAButton,
+             &previousPresetButton, &nextPresetButton, &presetComboBox, &toolbar.smartOpsButton,
+             &toolbar.sidechainModeCombo, &toolbar.displayModeButton })
+        c->setEnabled (true);
+
+    // The learned curve is drawn again from fresh band values.
+    auto& learn = product.getLearnController();
+
+    if (learn.hasReference() && learn.hasUsableLearnedInput() && smartActionComponent.showReferenceOnDisplay)
+    {
+        learn.getLearnedLevels (frame.learnedLevels.data());
+        product.sendCommand (CommandId::invalidateBandCurve, {});
+    }
+
+    if (smartOpsOpen != nullptr)
+        *smartOpsOpen = false;
+
     updateEditorSize();
 }
 
@@ -461,12 +482,39 @@ void KestruneVeskZQAudioProcessorEditor::sliderDragStarted (juce::Slider* slider
     int kind = -1;
 
     if (findBandSlider (slider, band, kind))
+    {
         groupEditing.captureGroupStart (kind, band);
+
+        // The host hears one gesture for every band the group drag moves.
+        if (controlSets.selectedBandCount() > 1 && bands[(size_t) band].selectionButton.getToggleState())
+        {
+            const auto selected = controlSets.selectedBands();
+
+            for (int b = 0; b < (int) bands.size(); ++b)
+            {
+                if (b == band || ! selected[(size_t) b])
+                    continue;
+
+                const int index = BandControls::parameterIndex (b, kind);
+                product.beginHostGesture (index);
+                groupGestures.push_back (index);
+            }
+        }
+    }
+}
+
+void KestruneVeskZQAudioProcessorEditor::endGroupGestures()
+{
+    for (const int index : groupGestures)
+        product.endHostGesture (index);
+
+    groupGestures.clear();
 }
 
 void KestruneVeskZQAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
     groupEditing.endGroupDrag();
+    endGroupGestures();
     KestruneEditor::sliderDragEnded (slider);
 }
 

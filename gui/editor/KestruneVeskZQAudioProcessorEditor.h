@@ -4,6 +4,7 @@
 #include "gui/editor/BandControls.h"
 #include "gui/editor/ControlSets.h"
 #include "gui/editor/ControlSetup.h"
+#include "gui/editor/EditorFrameData.h"
 #include "gui/editor/EditorGeometry.h"
 #include "gui/editor/EditorLookAndFeels.h"
 #include "gui/editor/FilterControls.h"
@@ -20,6 +21,7 @@
 #include "smartops/panel/SmartActionComponent.h"
 
 #include <array>
+#include <vector>
 
 // The product's editor: the base's toolbar over a controls panel that holds the backdrop, the
 // six bands' controls (one band, the group of selected bands or the wide band shown at a time),
@@ -88,6 +90,25 @@ public:
     void setHostBypassed (bool bypassed) noexcept { hostBypassed = bypassed; }
 
     //==============================================================================
+    // Frame tick
+
+    // Once a frame: the processor's values into the controls and the display, then the base's tick.
+    void frameTimerCallback() override;
+
+    // The display's 512 frequencies to the processor; the analyser's frequencies and the
+    // analysis bands' back, with the display point nearest to each analyser frequency.
+    void syncDisplayFrequencies();
+
+    // After the processor's state was replaced: the display data again and every registered
+    // slider bound to the current parameter of its index.
+    void rebindControls() override;
+
+    const EditorFrameData& getFrameData() const noexcept { return frame; }
+    bool isBandSoloOn() const noexcept { return bandSoloState; }
+    bool areBandsInFrequencyOrder() const noexcept { return bandsInFrequencyOrder; }
+    bool isHostBypassed() const noexcept { return hostBypassed; }
+
+    //==============================================================================
     // Smart-operations panel
 
     // Opens or closes the panel over the controls' left side and remembers it in the
@@ -121,20 +142,89 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // The resize grip, deselecting with a click beside the controls, and the wheel over the
+    // band row.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool isResizeDragActive() const noexcept { return resizeDragActive; }
+
     //==============================================================================
     // Listeners
 
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
-    void displayValuesChanged (VeskDisplay*) override {}
+    void displayValuesChanged (VeskDisplay*) override;
+    void bandRevertRequested (int handle) override;
+    void displayRightClicked (VeskDisplay*, const juce::MouseEvent& event) override;
+
+    // The display's right-click items, shown before the base's context menu.
+    juce::PopupMenu createDisplayMenu();
+    void eqRangeChanged (VeskDisplay*, int range) override;
+    void analyserRangeChanged (VeskDisplay*, int range) override;
     void smartActionClosed (SmartActionComponent*) override;
+
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+    // The context help's regions: the base's toolbar, then the controls shown, or the
+    // smart-operations panel's while it is open, then the toolbar's product controls.
+    void addHelpRegions (DynamicHelpOverlay& overlay) override;
+
+    // Display menu results, after the base's own ids.
+    void handleMenuResult (int id) override;
+
+    // Solo of the selected bands; while soloing only their ON buttons can be switched.
+    void setBandSolo (bool on, bool force);
+
+    // The quality menu as the quality button opens it, and its result (also when chosen from
+    // another editor's menu after this one was built).
+    juce::PopupMenu createQualityMenu();
+    void handleQualityResult (int id);
 
 private:
     void buildControls();
     void addCaptions();
     bool smartOpsPanelOpen() const noexcept { return smartOpsOpen != nullptr && *smartOpsOpen; }
     bool isBypassed() const;
+
+    void addControlSetHelpRegions (DynamicHelpOverlay& overlay);
+
+    // Listener helpers.
+    void write (int index, float normalised);
+    void writePlain (int index, double value);
+    bool bandButtonClicked (BandControls& band, juce::Button& button);
+    void showQualityMenu();
+    void endGroupGestures();
+    void orderBandsByFrequency();
+    bool inBottomRightSquare (juce::Point<int> position, int side) const;
+    void toggleReferenceOnDisplay();
+
+    // Frame tick steps; each returns whether the routing graph shows something new.
+    bool changed (int index, int mask);
+    bool curvesShown() const noexcept;
+    int analyserSource() const noexcept;
+    template <size_t n>
+    bool copyChanged (int id, std::array<double, n>& out);
+    bool tickBand (int band, bool& geometryChanged, bool& bandMode);
+    void refreshBandVisibility (int band);
+    void updateFrequencyOrder();
+    bool tickFilter (int firstIndex, int handle, juce::Button& activeButton, BetterSlider& freqSlider,
+                     ComboSlider& slopeSlider, bool& geometryChanged);
+    bool tickWideBandAndMaster();
+    bool tickQualityAndDisplaySettings();
+    void updateBandGeometry();
+    void updateCurves();
+    void updateKnobRings();
+    static bool ringQuiet (const juce::Component& knob) noexcept;
+    void requestNextFrame();
+    void updateSmartOpsState();
 
     // The band and kind of a band slider; false for any other slider.
     bool findBandSlider (const juce::Slider* slider, int& band, int& kind) const;
@@ -170,6 +260,10 @@ private:
     bool bandSoloState = false;
     bool bandsInFrequencyOrder = true;
     bool soloFromModifierKeys = false;
+    EditorFrameData frame;
+    bool resizeDragActive = false;
+    std::vector<int> groupGestures; // host gestures opened for the other bands of a group drag
+    juce::Point<int> lastMousePosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)
 };

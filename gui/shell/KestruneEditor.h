@@ -90,8 +90,9 @@ public:
     // their own work first and then call this.
     virtual void frameTimerCallback();
 
-    // The right-click menu: interface scale, instance name, copy, paste and share.
-    virtual void showContextMenu (const juce::MouseEvent& event);
+    // The right-click menu: a product's own items when given, then interface scale, instance
+    // name, copy, paste and share.
+    virtual void showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& productItems = {});
 
     // 1.25 and 1.5 are taken, anything else becomes 1.0; then the look-and-feels follow, the
     // editor gets its size and the scale is stored as "1.00", "1.25" or "1.50".
@@ -194,7 +195,7 @@ public:
     int getToolbarHeight() const noexcept { return toolbarHeight; }
 
     // The context menu as showContextMenu shows it.
-    juce::PopupMenu buildContextMenu();
+    juce::PopupMenu buildContextMenu (const juce::PopupMenu& productItems = {});
 
     // The product's web page, the maker's site (setting "web", "site") + "/kzv-vesk-zq/";
     // empty while no site is set.

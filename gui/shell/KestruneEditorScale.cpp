@@ -13,10 +13,13 @@ float KestruneEditor::parseScaleText (const juce::String& text)
 }
 
 //==============================================================================
-juce::PopupMenu KestruneEditor::buildContextMenu()
+juce::PopupMenu KestruneEditor::buildContextMenu (const juce::PopupMenu& productItems)
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&contextMenuLookAndFeel);
+
+    for (juce::PopupMenu::MenuItemIterator item (productItems); item.next();)
+        menu.addItem (item.getItem());
 
     menu.addSectionHeader ("User Interface Scale");
     menu.addItem (EditorMenuId::scale100, "100%", true, uiScale == 1.0f);
@@ -33,13 +36,13 @@ juce::PopupMenu KestruneEditor::buildContextMenu()
     return menu;
 }
 
-void KestruneEditor::showContextMenu (const juce::MouseEvent& event)
+void KestruneEditor::showContextMenu (const juce::MouseEvent& event, const juce::PopupMenu& productItems)
 {
     const auto position = event.getScreenPosition();
 
-    buildContextMenu().showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
-        juce::ModalCallbackFunction::forComponent (menuResultCallback, this));
+    buildContextMenu (productItems)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ position.x, position.y, 0, 0 }),
+                        juce::ModalCallbackFunction::forComponent (menuResultCallback, this));
 }
 
 void KestruneEditor::menuResultCallback (int result, KestruneEditor* editor)

@@ -55,7 +55,8 @@ void expectValues (const std::vector<double>& actual, const std::vector<double>&
 
 // A ruler of even steps in value from the range's lower end: the steps summed by the
 // parameter model may end one short of the upper end.
-void expectEvenSteps (const std::vector<double>& actual, double first, double last, double step, const juce::String& what)
+void expectEvenSteps (const std::vector<double>& actual, double first, double last, double step,
+                      const juce::String& what)
 {
     ASSERT_GE (actual.size(), 2u) << what;
     EXPECT_NEAR (actual.front(), first, 1e-4) << what;
@@ -85,7 +86,13 @@ const juce::AudioChannelSet stereo = juce::AudioChannelSet::stereo();
 const juce::AudioChannelSet disabled = juce::AudioChannelSet::disabled();
 
 // The side chain of a layout: absent means the layout has no second input bus.
-enum class Sidechain { absent, disabledBus, monoBus, stereoBus };
+enum class Sidechain
+{
+    absent,
+    disabledBus,
+    monoBus,
+    stereoBus
+};
 
 juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet in, juce::AudioChannelSet out, Sidechain sidechain)
 {
@@ -94,7 +101,9 @@ juce::AudioProcessor::BusesLayout makeLayout (juce::AudioChannelSet in, juce::Au
     layout.outputBuses.add (out);
 
     if (sidechain != Sidechain::absent)
-        layout.inputBuses.add (sidechain == Sidechain::monoBus ? mono : sidechain == Sidechain::stereoBus ? stereo : disabled);
+        layout.inputBuses.add (sidechain == Sidechain::monoBus     ? mono
+                               : sidechain == Sidechain::stereoBus ? stereo
+                                                                   : disabled);
 
     return layout;
 }
@@ -118,7 +127,11 @@ TEST (KestruneVeskZQAudioProcessor, StartsWithEveryValueAndDefaultOfTheDefaultPr
         EXPECT_DOUBLE_EQ (p.getDefaultValue(), expected) << p.getId();
     }
 
-    struct Case { int index; const char* text; };
+    struct Case
+    {
+        int index;
+        const char* text;
+    };
     const Case shown[] = {
         { bandIndex (0, bandActive), "On" },
         { quality, "Precise-" },
@@ -147,7 +160,13 @@ TEST (KestruneVeskZQAudioProcessor, DeclaresMainAndSidechainBuses)
     ASSERT_EQ (processor.getBusCount (true), 2);
     ASSERT_EQ (processor.getBusCount (false), 1);
 
-    struct Case { bool isInput; int bus; const char* name; juce::AudioChannelSet layout; };
+    struct Case
+    {
+        bool isInput;
+        int bus;
+        const char* name;
+        juce::AudioChannelSet layout;
+    };
     const Case buses[] = {
         { true, 0, "Input", stereo },
         { false, 0, "Output", stereo },
@@ -185,24 +204,24 @@ TEST (KestruneVeskZQAudioProcessor, ComesUpStoppedWithBothEnginesPreparedAtTheBa
     EXPECT_FALSE (processor.isHostBypassed());
     EXPECT_EQ (processor.getAppliedAnalyserMode(), AnalyserMode::off);
 
-    EXPECT_FALSE (processor.hasEditor());
-    EXPECT_EQ (processor.createEditor(), nullptr);
+    EXPECT_TRUE (processor.hasEditor());
 }
 
 TEST (KestruneVeskZQAudioProcessor, AcceptsMonoOrStereoThroughWithAFittingSidechain)
 {
     KestruneVeskZQAudioProcessor processor;
 
-    struct Case { juce::AudioChannelSet in, out; Sidechain sidechain; bool accepted; };
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        Sidechain sidechain;
+        bool accepted;
+    };
     const Case cases[] = {
-        { mono, mono, Sidechain::absent, true },
-        { mono, mono, Sidechain::disabledBus, true },
-        { mono, mono, Sidechain::monoBus, true },
-        { mono, mono, Sidechain::stereoBus, false },
-        { stereo, stereo, Sidechain::absent, true },
-        { stereo, stereo, Sidechain::disabledBus, true },
-        { stereo, stereo, Sidechain::monoBus, true },
-        { stereo, stereo, Sidechain::stereoBus, true },
+        { mono, mono, Sidechain::absent, true },      { mono, mono, Sidechain::disabledBus, true },
+        { mono, mono, Sidechain::monoBus, true },     { mono, mono, Sidechain::stereoBus, false },
+        { stereo, stereo, Sidechain::absent, true },  { stereo, stereo, Sidechain::disabledBus, true },
+        { stereo, stereo, Sidechain::monoBus, true }, { stereo, stereo, Sidechain::stereoBus, true },
     };
 
     for (const auto& c : cases)
@@ -221,7 +240,8 @@ TEST (KestruneVeskZQAudioProcessor, AcceptsMonoOrStereoThroughWithAFittingSidech
     };
 
     for (const auto& [in, out] : refused)
-        for (const auto sidechain : { Sidechain::absent, Sidechain::disabledBus, Sidechain::monoBus, Sidechain::stereoBus })
+        for (const auto sidechain :
+             { Sidechain::absent, Sidechain::disabledBus, Sidechain::monoBus, Sidechain::stereoBus })
             EXPECT_FALSE (processor.isBusesLayoutSupported (makeLayout (in, out, sidechain)))
                 << in.getDescription() << " -> " << out.getDescription() << ", side chain " << (int) sidechain;
 
@@ -250,7 +270,7 @@ TEST (KestruneVeskZQAudioProcessor, CutFilterRangeClampsBothEdgesAndSwapsOnlyWit
     };
 
     const Case cases[] = {
-        { "12000", "10", true, true, 20.0, 10000.0 },     // clamped, then exchanged
+        { "12000", "10", true, true, 20.0, 10000.0 }, // clamped, then exchanged
         { "12000", "10", true, false, 10000.0, 20.0 },
         { "12000", "10", false, true, 10000.0, 20.0 },
         { "12000", "10", false, false, 10000.0, 20.0 },
@@ -258,7 +278,7 @@ TEST (KestruneVeskZQAudioProcessor, CutFilterRangeClampsBothEdgesAndSwapsOnlyWit
         { "8000", "2000", false, true, 8000.0, 2000.0 },
         { "1000", "5000", true, true, 1000.0, 5000.0 },
         { "15", "30000", true, true, 15.0, 30000.0 },
-        { "3333", "1234.4", false, false, 3300.0, 1234.0 },  // as the engine receives them
+        { "3333", "1234.4", false, false, 3300.0, 1234.0 }, // as the engine receives them
     };
 
     KestruneVeskZQAudioProcessor processor;
@@ -299,26 +319,34 @@ TEST (KestruneVeskZQAudioProcessor, GivesTheControlsTheirDisplayRulersAndStoresT
     processorTest::settingsFile().deleteFile();
     KestruneVeskZQAudioProcessor processor;
 
-    const std::vector<double> frequencies = { 10,   15,   20,   25,   30,   40,   50,   60,   70,    80,    90,
-                                              100,  120,  140,  160,  200,  240,  280,  320,  360,   400,   500,
-                                              750,  1200, 1800, 2800, 4400, 7000, 10000, 16000, 25000, 40000 };
-    const std::vector<double> releases = { 10,  12,  15,  18,  20,  25,  30,  35,  40,   50,   60,   80,   100,
+    const std::vector<double> frequencies = { 10,  15,   20,   25,   30,   40,   50,    60,    70,    80,   90,
+                                              100, 120,  140,  160,  200,  240,  280,   320,   360,   400,  500,
+                                              750, 1200, 1800, 2800, 4400, 7000, 10000, 16000, 25000, 40000 };
+    const std::vector<double> releases = { 10,  12,  15,  18,  20,  25,  30,  35,  40,  50,   60,   80,   100,
                                            150, 180, 200, 250, 300, 400, 500, 600, 800, 1000, 1500, 2000, 3000 };
     // A list gains the range's ends where it lacks them: attacks reach down to 0.01 ms.
-    const std::vector<double> attacks = { 0.01, 0.1, 0.5, 1,  2,  3,  4,  5,   6,   7,   8,   10,  12,  15, 18,
+    const std::vector<double> attacks = { 0.01, 0.1, 0.5, 1,  2,  3,  4,  5,  6,   7,   8,   10,  12,  15, 18,
                                           20,   25,  30,  35, 40, 50, 60, 80, 100, 150, 180, 200, 250, 500 };
 
     // A ratio is not linear in value: its step becomes an even step in position.
-    struct Case { int index; const char* text; double first, last, step; bool linear; };
+    struct Case
+    {
+        int index;
+        const char* text;
+        double first, last, step;
+        bool linear;
+    };
     std::vector<Case> stepped = {
-        { wideGain, ":::0.5", -18.0, 18.0, 0.5, true },
-        { wideDynThreshold, ":::1.0", -50.0, 0.0, 1.0, true },
-        { wideDynRatio, ":::0.1", 0.5, 11.0, 0.1, false },
-        { masterGain, ":::1.0", -20.0, 20.0, 1.0, true },
+        { wideGain, ":::0.5", -18.0, 18.0, 0.5, true },    { wideDynThreshold, ":::1.0", -50.0, 0.0, 1.0, true },
+        { wideDynRatio, ":::0.1", 0.5, 11.0, 0.1, false }, { masterGain, ":::1.0", -20.0, 20.0, 1.0, true },
         { masterDryMix, ":::5.0", 0.0, 100.0, 5.0, true },
     };
 
-    struct ListCase { int index; const std::vector<double>& values; };
+    struct ListCase
+    {
+        int index;
+        const std::vector<double>& values;
+    };
     std::vector<ListCase> listed = {
         { wideDynAttack, attacks },
         { wideDynRelease, releases },
@@ -384,7 +412,10 @@ TEST (KestruneVeskZQAudioProcessor, PresentsModelOrderToVstHostsAndTheLegacyOrde
     const ScopedWrapperType aax (juce::AudioProcessor::wrapperType_AAX);
     KestruneVeskZQAudioProcessor processor;
 
-    struct Case { int position, modelIndex; };
+    struct Case
+    {
+        int position, modelIndex;
+    };
     const Case cases[] = { { 9, 11 }, { 120, 9 }, { 118, 132 }, { 111, masterBypass } };
 
     for (const auto& c : cases)

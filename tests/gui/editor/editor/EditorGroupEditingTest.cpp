@@ -1,5 +1,7 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
+#include <set>
+
 using editorTest::EditorFixture;
 
 namespace
@@ -157,4 +159,33 @@ TEST (EditorGroupEditingTest, ADoubleClickToTheDefaultMovesTheGroupByThatChange)
 
     EXPECT_NEAR (f.normalised (gainOf (0)), 0.5f, tolerance); // 0 dB
     EXPECT_NEAR (f.normalised (gainOf (2)), 0.2f, tolerance);
+}
+
+TEST (EditorGroupEditingTest, TheHostHearsAGestureForEveryBandOfAGroupDrag)
+{
+    struct Gestures : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+        {
+            open.insert (index), ++begun;
+        }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+        {
+            open.erase (index), ++ended;
+        }
+
+        std::set<int> open;
+        int begun = 0, ended = 0;
+    } gestures;
+
+    GroupFixture f;
+    f.processor->addListener (&gestures);
+    f.drag (0.6f);
+    f.processor->removeListener (&gestures);
+
+    EXPECT_EQ (gestures.begun, 2) << "bands I and III";
+    EXPECT_EQ (gestures.ended, 2);
+    EXPECT_TRUE (gestures.open.empty());
 }

@@ -1,0 +1,266 @@
+#include "tests/gui/editor/editor/EditorTestSupport.h"
+
+#include "params/model/ParameterFlags.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+using editorTest::EditorFixture;
+using K = BandControls::Kind;
+
+constexpr int hpSelected = 108, hpFreq = 110, lpSelected = 112, lpFreq = 114, lpType = 115;
+constexpr int quality = 130, analyserMode = 132, filterMode = 136;
+
+// A product editor whose processor runs audio blocks, so that the values the tick fetches
+// follow the parameters.
+struct TickFixture : EditorFixture
+{
+    TickFixture()
+    {
+        processor->setPlayConfigDetails (2, 2, 48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        frame();
+    }
+
+    ~TickFixture() { processor->releaseResources(); }
+
+    // One audio block, then one frame.
+    void frame()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        editor->frameTimerCallback();
+    }
+
+    void set (int index, float normalised) { processor->setParameterFromEditor (index, normalised); }
+
+    void setPlain (int index, double value)
+    {
+        auto& p = state().getManager().getParameter (index);
+        set (index, p.convertToNormalised (value));
+    }
+};
+
+int band2 (int kind)
+{
+    return BandControls::parameterIndex (1, kind);
+}
+
+// The display keeps ranges in its own coordinates: the tick handed over (low, high) Hz when
+// handing them over again changes nothing.
+void expectFilterRange (VeskDisplay& display, int handle, double lowHz, double highHz)
+{
+    const auto shown = display.getFilterRange (handle);
+    display.setFilterRange ((float) lowHz, (float) highHz, handle);
+    EXPECT_EQ (display.getFilterRange (handle), shown) << "handle " << handle << ": " << lowHz << ", " << highHz;
+}
+} // namespace
+
+TEST (EditorFrameTick, SwitchingABandOffDeselectsItInTheSameFrameWithoutHistoryOrHost)
+{
+    TickFixture f;
+    f.set (band2 (K::active), 1.0f);
+    f.set (band2 (K::selected), 1.0f);
+    f.frame();
+    ASSERT_TRUE (f.editor->getBand (1).selectionButton.getToggleState());
+
+    f.state().consumeChangeFlags (band2 (K::selected), ParameterChange::hostPending);
+    f.set (band2 (K::active), 0.0f);
+    const bool couldUndo = f.state().canUndo();
+    f.editor->frameTimerCallback();
+
+    EXPECT_FALSE (f.state().getBoolValue (band2 (K::selected)));
+    EXPECT_FALSE (f.editor->getBand (1).selectionButton.getToggleState());
+    EXPECT_FALSE (f.editor->getBand (1).activeButton.getToggleState());
+    EXPECT_FALSE (f.state().consumeChangeFlags (band2 (K::selected), ParameterChange::hostPending));
+    EXPECT_EQ (f.state().canUndo(), couldUndo);
+}
+
+TEST (EditorFrameTick, TheQualityButtonNamesTheFilterModeAndTheEditorsQualityName)
+{
+    struct Case
+    {
+        int mode, quality;
+        const char* text;
+    };
+
+    for (const auto c : { Case { 1, 1, "Surg. Precise+" }, Case { 0, 0, "Mus. Eco" }, Case { 0, 4, "Mus. Insane" },
+                          Case { 1, 2, "Surg. Insane+" }, Case { 0, 3, "Mus. Precise" } })
+    {
+        TickFixture f;
+        f.setPlain (filterMode, c.mode);
+        f.setPlain (quality, c.quality);
+        f.frame();
+        EXPECT_EQ (f.editor->getToolbar().qualityButton.getButtonText(), c.text);
+        EXPECT_FALSE (f.editor->getToolbar().qualityButton.getToggleState());
+    }
+}
+
+TEST (EditorFrameTick, EcoShowsTheFirstLowPassSlopeDisabledAndKeepsTheStoredOne)
+{
+    TickFixture f;
+    f.setPlain (quality, 1);
+    f.setPlain (lpType, 2);
+    f.frame();
+    auto& slope = f.editor->getFilters().lpSlopeSlider;
+    ASSERT_EQ (slope.getSelectedItemIndex(), 2);
+
+    f.setPlain (quality, 0);
+    f.frame();
+    EXPECT_EQ (slope.getSelectedItemIndex(), 0);
+    EXPECT_FALSE (slope.isEnabled());
+    EXPECT_EQ (f.state().getIntValue (lpType), 2);
+
+    f.setPlain (quality, 3);
+    f.frame();
+    EXPECT_EQ (slope.getSelectedItemIndex(), 2);
+    EXPECT_TRUE (slope.isEnabled());
+}
+
+TEST (EditorFrameTick, TheDynamicsButtonSaysStickyOrThresAndWideBandIsLitWhileSplitIsOff)
+{
+    TickFixture f;
+    auto& band = f.editor->getBand (1);
+
+    f.setPlain (band2 (K::dynActive), 2);
+    f.frame();
+    EXPECT_EQ (band.dynButton.getButtonText(), "STICKY");
+    EXPECT_TRUE (band.dynButton.getToggleState());
+    EXPECT_EQ (f.editor->getFrameData().bandDynModes[1], 2);
+
+    f.setPlain (band2 (K::dynActive), 0);
+    f.frame();
+    EXPECT_EQ (band.dynButton.getButtonText(), "THRES");
+    EXPECT_FALSE (band.dynButton.getToggleState());
+
+    for (const bool split : { true, false, true })
+    {
+        f.set (band2 (K::dynSplit), split ? 1.0f : 0.0f);
+        f.frame();
+        EXPECT_EQ (band.widebandButton.getToggleState(), ! split);
+        EXPECT_EQ (f.editor->getDisplay().getSplit (1), split);
+    }
+}
+
+TEST (EditorFrameTick, HandsTheDisplayTheBandAndFilterEdges)
+{
+    const auto edges = bandEdges (1000.0, 1.0);
+    EXPECT_NEAR (edges.lower, 414.214, 1.0e-3);
+    EXPECT_NEAR (edges.upper, 2414.214, 1.0e-3);
+    EXPECT_NEAR (std::sqrt (edges.lower * edges.upper), 1000.0, 1.0e-9) << "geometric centre";
+
+    TickFixture f;
+    f.set (band2 (K::active), 1.0f);
+    f.setPlain (band2 (K::freq), 1000.0);
+    f.setPlain (band2 (K::q), 1.0);
+    f.set (hpSelected, 1.0f);
+    f.setPlain (hpFreq, 100.0);
+    f.set (lpSelected, 1.0f);
+    f.setPlain (lpFreq, 8000.0);
+    f.frame();
+
+    auto& display = f.editor->getDisplay();
+    const double f0 = f.state().getValue (band2 (K::freq));
+    const double q0 = f.state().getValue (band2 (K::q));
+    const auto expected = bandEdges (f0, q0);
+    expectFilterRange (display, 1, expected.lower, expected.upper);
+
+    const double hp = f.state().getValue (hpFreq);
+    const double lp = f.state().getValue (lpFreq);
+    EXPECT_NEAR (hp, 100.0, 1.0);
+    EXPECT_NEAR (lp, 8000.0, 50.0);
+    expectFilterRange (display, 6, 1.0, 4.0 * hp);
+    expectFilterRange (display, 7, lp / 4.0, 44000.0);
+
+    for (int b = 0; b < 6; ++b)
+    {
+        const auto e = bandEdges (f.state().getValue (BandControls::parameterIndex (b, K::freq)),
+                                  f.state().getValue (BandControls::parameterIndex (b, K::q)));
+        const bool on = f.state().getBoolValue (BandControls::parameterIndex (b, K::active));
+        expectFilterRange (display, b, on ? e.lower : 0.0, on ? e.upper : 0.0);
+    }
+
+    f.set (hpSelected, 0.0f);
+    f.frame();
+    expectFilterRange (display, 6, 0.0, 0.0);
+}
+
+TEST (EditorFrameTick, RingPositionsAndTheDisplayGrid)
+{
+    EXPECT_FLOAT_EQ (outGainRingPosition (0.0), 0.5f);
+    EXPECT_FLOAT_EQ (outGainRingPosition (-3.0), 0.425f);
+    EXPECT_FLOAT_EQ (outGainRingPosition (-25.0), 0.0f);
+    EXPECT_FLOAT_EQ (outGainRingPosition (25.0), 1.0f);
+    EXPECT_FLOAT_EQ (gainRingPosition (9.0), 0.75f);
+    EXPECT_FLOAT_EQ (thresholdRingPosition (-25.0), 0.5f);
+    EXPECT_FLOAT_EQ (thresholdRingPosition (3.0), 1.0f);
+
+    TickFixture f;
+    const auto& grid = f.editor->getFrameData().displayFrequencies;
+    EXPECT_NEAR (grid.front(), 10.0, 1.0e-9);
+    EXPECT_NEAR (grid.back(), 40000.0, 1.0e-6);
+
+    for (size_t i = 1; i < grid.size(); ++i)
+        ASSERT_NEAR (grid[i] / grid[i - 1], std::pow (4000.0, 1.0 / 511.0), 1.0e-9);
+
+    // Every analyser frequency maps to its nearest display point.
+    const auto& data = f.editor->getFrameData();
+
+    for (size_t i = 0; i < data.analyserFrequencies.size(); ++i)
+    {
+        const double hz = data.analyserFrequencies[i];
+        const int j = data.analyserToDisplayIndex[i];
+
+        for (int k : { j - 1, j + 1 })
+            if (k >= 0 && k < EditorFrameData::displayPoints)
+                ASSERT_LE (std::abs (grid[(size_t) j] - hz), std::abs (grid[(size_t) k] - hz));
+    }
+}
+
+TEST (EditorFrameTick, AnalyserOffWithoutLearnCaptureDropsTheLevelsToTheFloor)
+{
+    TickFixture f;
+    f.setPlain (analyserMode, 3);
+
+    for (int i = 0; i < 4; ++i)
+        f.frame();
+
+    EXPECT_EQ (f.editor->getFrameData().analyserMode, 3);
+
+    for (const double level : f.editor->getFrameData().analyserLevels)
+        ASSERT_EQ (level, -200.0);
+
+    EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.getToggleState());
+    EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.isVisible());
+}
+
+TEST (EditorFrameTick, DisplayHiddenHidesTheAnalyserButtonsAndSaysDisplayOff)
+{
+    TickFixture f;
+    f.setPlain (analyserMode, 4);
+    f.frame();
+
+    auto& buttons = f.editor->getAnalyserButtons();
+    EXPECT_FALSE (buttons.inButton.isVisible());
+    EXPECT_FALSE (buttons.offButton.isVisible());
+    EXPECT_EQ (f.editor->getToolbar().displayModeButton.getButtonText(), "Display: Off");
+    EXPECT_FALSE (f.editor->getToolbar().displayModeButton.getToggleState());
+
+    f.setPlain (analyserMode, 2);
+    f.frame();
+    EXPECT_TRUE (buttons.scButton.isVisible());
+    EXPECT_TRUE (buttons.scButton.getToggleState());
+    EXPECT_EQ (f.editor->getToolbar().displayModeButton.getButtonText(), "Display: On");
+}
+
+TEST (EditorFrameTick, ReceivedLevelsAreKeptFiniteSoOneBadPointNeverFreezesTheCurve)
+{
+    EXPECT_EQ (EditorFrameData::limitDb (-std::numeric_limits<double>::infinity()), -200.0);
+    EXPECT_EQ (EditorFrameData::limitDb (std::numeric_limits<double>::infinity()), 200.0);
+    EXPECT_EQ (EditorFrameData::limitDb (std::numeric_limits<double>::quiet_NaN()), -200.0);
+    EXPECT_EQ (EditorFrameData::limitDb (-3.5), -3.5);
+}
