@@ -13,6 +13,10 @@ else
     mapfile -t files < <(find . -path './build*' -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print | sed 's|^\./||' | LC_ALL=C sort)
 fi
 
+# Files a generator writes keep the generator's layout: their checks compare them with its output.
+generated=(dsp/dynamics/RatioCurveTable.cpp)
+mapfile -t files < <(printf '%s\n' "${files[@]}" | grep -vxF -f <(printf '%s\n' "${generated[@]}"))
+
 if [ "${1:-}" = "--fix" ]; then
     printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" clang-format --style=file -i
     exit 0
