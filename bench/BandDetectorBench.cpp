@@ -46,7 +46,10 @@ template <typename Frame>
 std::vector<Frame> testSignal();
 
 template <>
-std::vector<MonoFrame> testSignal<MonoFrame>() { return burstNoise (1); }
+std::vector<MonoFrame> testSignal<MonoFrame>()
+{
+    return burstNoise (1);
+}
 
 template <>
 std::vector<StereoFrame> testSignal<StereoFrame>()
@@ -115,7 +118,10 @@ struct EnvelopeFollower
     }
 };
 
-double followLanes (EnvelopeFollower* followers, MonoFrame frame) noexcept { return followers[0].process (frame); }
+double followLanes (EnvelopeFollower* followers, MonoFrame frame) noexcept
+{
+    return followers[0].process (frame);
+}
 
 StereoFrame followLanes (EnvelopeFollower* followers, StereoFrame frame) noexcept
 {
@@ -170,7 +176,9 @@ public:
 } // namespace
 
 BENCHMARK_TEMPLATE (bandDetector, MonoFrame)->ArgNames ({ "below", "lookahead" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
-BENCHMARK_TEMPLATE (bandDetector, StereoFrame)->ArgNames ({ "below", "lookahead" })->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK_TEMPLATE (bandDetector, StereoFrame)
+    ->ArgNames ({ "below", "lookahead" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
 BENCHMARK_TEMPLATE (onePoleFollower, MonoFrame);
 BENCHMARK_TEMPLATE (onePoleFollower, StereoFrame);
 

@@ -23,8 +23,8 @@ const char* const costCounter = "per_section_channel_sample";
 
 std::array<BiquadSection<MonoFrame>, sectionCount> cascadeDesigns()
 {
-    return { designLowPass2 (0.2, 0.7), designHighShelf (0.05, 0.7, 2.0), designHighPass (0.001, 0.5),
-             designLowPass2 (0.3, 1.5), designHighShelf (0.15, 1.2, 0.5), designBesselLowPass2 (0.25),
+    return { designLowPass2 (0.2, 0.7),  designHighShelf (0.05, 0.7, 2.0), designHighPass (0.001, 0.5),
+             designLowPass2 (0.3, 1.5),  designHighShelf (0.15, 1.2, 0.5), designBesselLowPass2 (0.25),
              designHighPass (0.01, 0.7), designLowPass2 (0.4, 0.5) };
 }
 

@@ -198,8 +198,8 @@ public:
                     continue;
 
                 std::printf ("  %-12s %-10s %-22s %7.1f ns/frame vs %7.1f  %5.3fx  %s\n", configurations[c].preset,
-                             configurations[c].quality != nullptr ? configurations[c].quality : "(preset)", pathNames[path],
-                             costOf (runName (c, path)), costOf (runName (c, bareFront)), ratio,
+                             configurations[c].quality != nullptr ? configurations[c].quality : "(preset)",
+                             pathNames[path], costOf (runName (c, path)), costOf (runName (c, bareFront)), ratio,
                              ratio < targetRatio ? "met" : "MISSED");
             }
         }

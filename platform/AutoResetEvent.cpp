@@ -2,9 +2,18 @@
 
 namespace platform
 {
-void AutoResetEvent::signal() noexcept { event.signal(); }
+void AutoResetEvent::signal() noexcept
+{
+    event.signal();
+}
 
-void AutoResetEvent::reset() noexcept { event.reset(); }
+void AutoResetEvent::reset() noexcept
+{
+    event.reset();
+}
 
-bool AutoResetEvent::wait (int timeoutMs) noexcept { return event.wait (timeoutMs); }
+bool AutoResetEvent::wait (int timeoutMs) noexcept
+{
+    return event.wait (timeoutMs);
+}
 } // namespace platform

@@ -6,7 +6,7 @@ namespace platform
 {
 juce::File userApplicationDataFolder()
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"))
     {
         const juce::String path = juce::CharPointer_UTF8 (configHome);
@@ -14,7 +14,7 @@ juce::File userApplicationDataFolder()
         if (juce::File::isAbsolutePath (path))
             return juce::File (path);
     }
-   #endif
+#endif
 
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
 }

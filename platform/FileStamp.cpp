@@ -13,11 +13,11 @@ FileStamp readFileStamp (const juce::File& file)
 
     FileStamp stamp;
     stamp.exists = true;
-   #if defined(__APPLE__)
+#if defined(__APPLE__)
     stamp.writeTimeNanoseconds = int64_t (info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
-   #else
+#else
     stamp.writeTimeNanoseconds = int64_t (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-   #endif
+#endif
     stamp.size = int64_t (info.st_size);
     return stamp;
 }

@@ -15,9 +15,7 @@ struct FileStamp
 
     bool operator== (const FileStamp& other) const noexcept
     {
-        return exists == other.exists
-            && writeTimeNanoseconds == other.writeTimeNanoseconds
-            && size == other.size;
+        return exists == other.exists && writeTimeNanoseconds == other.writeTimeNanoseconds && size == other.size;
     }
 
     bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }

@@ -7,7 +7,10 @@ namespace platform
 {
 namespace
 {
-bool isDigit (char c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit (char c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
 bool isSpace (char c) noexcept
 {
@@ -18,8 +21,8 @@ bool isSpace (char c) noexcept
 juce::String formatFixed (double value, int decimals)
 {
     char buffer[400];
-    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value,
-                                       std::chars_format::fixed, juce::jlimit (0, 17, decimals));
+    const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed,
+                                       juce::jlimit (0, 17, decimals));
 
     if (result.ec != std::errc())
         return {};
@@ -57,12 +60,20 @@ std::optional<ParsedNumber> parseLeadingNumber (const char* text)
     const char* mantissaStart = p;
     int digits = 0;
 
-    while (isDigit (*p)) { ++p; ++digits; }
+    while (isDigit (*p))
+    {
+        ++p;
+        ++digits;
+    }
 
     if (*p == '.')
     {
         ++p;
-        while (isDigit (*p)) { ++p; ++digits; }
+        while (isDigit (*p))
+        {
+            ++p;
+            ++digits;
+        }
     }
 
     if (digits == 0)

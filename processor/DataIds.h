@@ -22,7 +22,7 @@ enum : int
     bandAverageLevels,
     bandGatedLevels,
     bandLevelPercentiles,
-    analysisBandTable,       // 49 bands x (average, gated mean, 95 % level), interleaved per band
+    analysisBandTable, // 49 bands x (average, gated mean, 95 % level), interleaved per band
     eqCurveDisplay,
     eqCurveBands,
     dynamicEqCurveDisplay,

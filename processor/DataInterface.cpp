@@ -27,11 +27,20 @@ DataInterface::DataInterface (const platform::CriticalSection& lock, const std::
 
 DataInterface::~DataInterface() = default;
 
-int DataInterface::getMaxMessageSize() { return maxMessageSize; }
+int DataInterface::getMaxMessageSize()
+{
+    return maxMessageSize;
+}
 
-void DataInterface::setRemoteChannel (RemoteChannel* channel) { remoteChannel.store (channel); }
+void DataInterface::setRemoteChannel (RemoteChannel* channel)
+{
+    remoteChannel.store (channel);
+}
 
-int DataInterface::getNumEntries() { return (int) entryList.size(); }
+int DataInterface::getNumEntries()
+{
+    return (int) entryList.size();
+}
 
 juce::String DataInterface::getEntryName (int index)
 {
@@ -41,11 +50,17 @@ juce::String DataInterface::getEntryName (int index)
     return entryList[(size_t) index].name;
 }
 
-juce::var DataInterface::getData (int) { return {}; }
+juce::var DataInterface::getData (int)
+{
+    return {};
+}
 
 void DataInterface::performCommand (int, const juce::var&) {}
 
-bool DataInterface::isValidId (int id) noexcept { return id >= 0 && id < numIds; }
+bool DataInterface::isValidId (int id) noexcept
+{
+    return id >= 0 && id < numIds;
+}
 
 //==============================================================================
 void DataInterface::requestData (int id) noexcept
@@ -59,7 +74,8 @@ void DataInterface::requestData (int id) noexcept
 
 bool DataInterface::anyDataRequested() const noexcept
 {
-    return std::any_of (std::begin (dirtyFlags), std::end (dirtyFlags), [] (const auto& flag) { return flag.load() != 0; });
+    return std::any_of (std::begin (dirtyFlags), std::end (dirtyFlags),
+                        [] (const auto& flag) { return flag.load() != 0; });
 }
 
 bool DataInterface::pumpMessages()
@@ -287,9 +303,15 @@ void DataInterface::serveWaitingReader()
     dataCollected.signal();
 }
 
-bool DataInterface::isReaderWaiting() const noexcept { return readerWaiting.load(); }
+bool DataInterface::isReaderWaiting() const noexcept
+{
+    return readerWaiting.load();
+}
 
-bool DataInterface::hasRemoteChannel() const noexcept { return remoteChannel.load() != nullptr; }
+bool DataInterface::hasRemoteChannel() const noexcept
+{
+    return remoteChannel.load() != nullptr;
+}
 
 // The caller holds the cache lock. The old value ends up in `value`, so that its storage is
 // released by the caller rather than inside the slot assignment.

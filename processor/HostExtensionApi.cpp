@@ -14,8 +14,7 @@ std::once_flag tableFilled;
 
 void fillTable (HostExtensionApi::Functions& table, const HostExtensionApi& handle)
 {
-    const auto find = [&handle] (auto& entry, const char* functionName)
-    {
+    const auto find = [&handle] (auto& entry, const char* functionName) {
         entry = reinterpret_cast<std::remove_reference_t<decltype (entry)>> (handle.lookUp (functionName));
     };
 
@@ -54,8 +53,8 @@ std::unique_ptr<HostExtensionApi> HostExtensionApi::connect (Steinberg::FUnknown
         || answer == nullptr)
         return {};
 
-    return keepIfUsable (std::unique_ptr<HostExtensionApi> (
-        new HostExtensionApi (static_cast<IHostExtensionApi*> (answer), {})));
+    return keepIfUsable (
+        std::unique_ptr<HostExtensionApi> (new HostExtensionApi (static_cast<IHostExtensionApi*> (answer), {})));
 }
 
 std::unique_ptr<HostExtensionApi> HostExtensionApi::connect (VstHostCallback hostCallback)
@@ -93,8 +92,8 @@ void* HostExtensionApi::lookUp (const char* functionName) const
 
     // The framework's VST2 wrapper passes the plug-in's effect record with every call, so the
     // lookup carries it too.
-    return reinterpret_cast<void*> (hostCallback (vendorOpcode, functionLookupIndex, 0,
-                                                  const_cast<char*> (functionName), 0.0f));
+    return reinterpret_cast<void*> (
+        hostCallback (vendorOpcode, functionLookupIndex, 0, const_cast<char*> (functionName), 0.0f));
 }
 
 void* HostExtensionApi::getParent (int objectIndex) const

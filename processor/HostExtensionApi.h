@@ -85,8 +85,8 @@ private:
     // when the table then holds GetCursorPosition, else null.
     static std::unique_ptr<HostExtensionApi> keepIfUsable (std::unique_ptr<HostExtensionApi> handle);
 
-    IHostExtensionApi* const hostInterface;  // VST3; one reference held
-    const VstHostCallback hostCallback;      // VST2
+    IHostExtensionApi* const hostInterface; // VST3; one reference held
+    const VstHostCallback hostCallback;     // VST2
 
     JUCE_DECLARE_NON_COPYABLE (HostExtensionApi)
 };

@@ -10,16 +10,25 @@ namespace
 using namespace ProductParam;
 
 // In increasing model order, as the host sees them after all others.
-constexpr int movedToEnd[] = {
-    bandIndex (0, bandDynDirection), bandIndex (0, bandDynLookahead),
-    bandIndex (1, bandDynDirection), bandIndex (1, bandDynLookahead),
-    bandIndex (2, bandDynDirection), bandIndex (2, bandDynLookahead),
-    bandIndex (3, bandDynDirection), bandIndex (3, bandDynLookahead),
-    bandIndex (4, bandDynDirection), bandIndex (4, bandDynLookahead),
-    bandIndex (5, bandDynDirection), bandIndex (5, bandDynLookahead),
-    wideDynDirection, wideDynLookahead,
-    displayEqRange, displayFftRange, filterMode, fixedLatency, analyserSpeed
-};
+constexpr int movedToEnd[] = { bandIndex (0, bandDynDirection),
+                               bandIndex (0, bandDynLookahead),
+                               bandIndex (1, bandDynDirection),
+                               bandIndex (1, bandDynLookahead),
+                               bandIndex (2, bandDynDirection),
+                               bandIndex (2, bandDynLookahead),
+                               bandIndex (3, bandDynDirection),
+                               bandIndex (3, bandDynLookahead),
+                               bandIndex (4, bandDynDirection),
+                               bandIndex (4, bandDynLookahead),
+                               bandIndex (5, bandDynDirection),
+                               bandIndex (5, bandDynLookahead),
+                               wideDynDirection,
+                               wideDynLookahead,
+                               displayEqRange,
+                               displayFftRange,
+                               filterMode,
+                               fixedLatency,
+                               analyserSpeed };
 
 bool isMovedToEnd (int index)
 {

@@ -27,8 +27,7 @@ constexpr size_t vendorTextBufferSize = 256;
 } // namespace
 
 KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> manager,
-                                                const std::vector<Entry>& entries,
-                                                const BusesProperties& buses,
+                                                const std::vector<Entry>& entries, const BusesProperties& buses,
                                                 const std::vector<int>& hostOrder)
     : juce::AudioProcessor (buses),
       DataInterface (getCallbackLock(), entries),
@@ -134,8 +133,7 @@ void KestruneAudioProcessor::setAlwaysHighestQuality (bool on)
 
 void KestruneAudioProcessor::readAaxCompatibilitySettings()
 {
-    const auto read = [this] (const char* key, std::atomic<bool>& flag)
-    {
+    const auto read = [this] (const char* key, std::atomic<bool>& flag) {
         juce::String text;
 
         if (stateController.getSetting ("on_load", key, text))
@@ -148,12 +146,21 @@ void KestruneAudioProcessor::readAaxCompatibilitySettings()
     read ("AAX_useLegacyPluginID", aaxUseLegacyPluginId);
 }
 
-bool KestruneAudioProcessor::isAaxSteppedForceOldBehavior() noexcept { return aaxSteppedForceOldBehavior.load(); }
+bool KestruneAudioProcessor::isAaxSteppedForceOldBehavior() noexcept
+{
+    return aaxSteppedForceOldBehavior.load();
+}
 
-bool KestruneAudioProcessor::isAaxUseLegacyPluginId() noexcept { return aaxUseLegacyPluginId.load(); }
+bool KestruneAudioProcessor::isAaxUseLegacyPluginId() noexcept
+{
+    return aaxUseLegacyPluginId.load();
+}
 
 //==============================================================================
-const juce::String KestruneAudioProcessor::getName() const { return productName; }
+const juce::String KestruneAudioProcessor::getName() const
+{
+    return productName;
+}
 
 void KestruneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -175,26 +182,56 @@ void KestruneAudioProcessor::processBlockBypassed (juce::AudioBuffer<double>& bu
     processDoubleBlock (buffer, midi, true);
 }
 
-bool KestruneAudioProcessor::supportsDoublePrecisionProcessing() const { return true; }
+bool KestruneAudioProcessor::supportsDoublePrecisionProcessing() const
+{
+    return true;
+}
 
-double KestruneAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+double KestruneAudioProcessor::getTailLengthSeconds() const
+{
+    return 0.0;
+}
 
-bool KestruneAudioProcessor::acceptsMidi() const { return false; }
+bool KestruneAudioProcessor::acceptsMidi() const
+{
+    return false;
+}
 
-bool KestruneAudioProcessor::producesMidi() const { return false; }
+bool KestruneAudioProcessor::producesMidi() const
+{
+    return false;
+}
 
-bool KestruneAudioProcessor::isMidiEffect() const { return false; }
+bool KestruneAudioProcessor::isMidiEffect() const
+{
+    return false;
+}
 
-juce::AudioProcessorParameter* KestruneAudioProcessor::getBypassParameter() const { return bypassAdaptor; }
+juce::AudioProcessorParameter* KestruneAudioProcessor::getBypassParameter() const
+{
+    return bypassAdaptor;
+}
 
-juce::AudioProcessorEditor* KestruneAudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* KestruneAudioProcessor::createEditor()
+{
+    return nullptr;
+}
 
-bool KestruneAudioProcessor::hasEditor() const { return true; }
+bool KestruneAudioProcessor::hasEditor() const
+{
+    return true;
+}
 
 //==============================================================================
-int KestruneAudioProcessor::getNumPrograms() { return ParamManager::presetSlotCount; }
+int KestruneAudioProcessor::getNumPrograms()
+{
+    return ParamManager::presetSlotCount;
+}
 
-int KestruneAudioProcessor::getCurrentProgram() { return stateController.getManager().getCurrentPreset(); }
+int KestruneAudioProcessor::getCurrentProgram()
+{
+    return stateController.getManager().getCurrentPreset();
+}
 
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
@@ -256,13 +293,13 @@ void KestruneAudioProcessor::handleVstHostCallbackAvailable (std::function<VstHo
 }
 
 juce::pointer_sized_int KestruneAudioProcessor::handleVstManufacturerSpecific (juce::int32 index,
-                                                                               juce::pointer_sized_int value,
-                                                                               void* ptr, float)
+                                                                               juce::pointer_sized_int value, void* ptr,
+                                                                               float)
 {
     // An index beyond int reaches the "invalid" placeholder, as any other index out of range.
-    const int modelIndex = juce::isPositiveAndBelow (value, (juce::pointer_sized_int) stateController.getNumParameters())
-                               ? (int) value
-                               : -1;
+    const int modelIndex =
+        juce::isPositiveAndBelow (value, (juce::pointer_sized_int) stateController.getNumParameters()) ? (int) value
+                                                                                                       : -1;
 
     if (index == vendorCallIsStepped)
         return stateController.getManager().getParameter (modelIndex).getNumSteps() > 0 ? vendorCallHandled : 0;
@@ -340,10 +377,12 @@ void KestruneAudioProcessor::endHostGesture (int modelIndex)
         adaptor->endChangeGesture();
 }
 
-KestruneAudioProcessor::KestruneAudioProcessorParameter* KestruneAudioProcessor::getParameterAdaptor (int hostPosition) const noexcept
+KestruneAudioProcessor::KestruneAudioProcessorParameter*
+KestruneAudioProcessor::getParameterAdaptor (int hostPosition) const noexcept
 {
-    return juce::isPositiveAndBelow (hostPosition, (int) parameterAdaptors.size()) ? parameterAdaptors[(size_t) hostPosition]
-                                                                                     : nullptr;
+    return juce::isPositiveAndBelow (hostPosition, (int) parameterAdaptors.size())
+               ? parameterAdaptors[(size_t) hostPosition]
+               : nullptr;
 }
 
 //==============================================================================

@@ -1,7 +1,7 @@
 #include "processor/KestruneAudioProcessorParameter.h"
 
-KestruneAudioProcessor::KestruneAudioProcessorParameter::KestruneAudioProcessorParameter (KestruneAudioProcessor& ownerProcessor,
-                                                                                          int index)
+KestruneAudioProcessor::KestruneAudioProcessorParameter::KestruneAudioProcessorParameter (
+    KestruneAudioProcessor& ownerProcessor, int index)
     : owner (ownerProcessor), modelIndex (index)
 {
 }

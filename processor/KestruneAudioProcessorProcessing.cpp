@@ -35,7 +35,8 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     // Another instance may have changed the settings file since it was read.
     stateController.reloadSettingsIfChanged();
     juce::String setting;
-    alwaysHighestQuality = stateController.getSetting ("rendering", "always_highest_quality", setting) && setting == "yes";
+    alwaysHighestQuality =
+        stateController.getSetting ("rendering", "always_highest_quality", setting) && setting == "yes";
 
     prepareConversionBuffer (maximumBlockSize);
     frameCounter = 0;
@@ -137,7 +138,7 @@ bool KestruneAudioProcessor::takePending (int modelIndex)
     // of them every sub-block. Cleared before the value is read, so that a change arriving
     // meanwhile stays pending.
     return stateController.isDspUpdatePending (modelIndex)
-        && stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending);
+           && stateController.consumeChangeFlags (modelIndex, ParameterChange::dspPending);
 }
 
 void KestruneAudioProcessor::applyIfPending (int modelIndex)

@@ -170,9 +170,9 @@ void KestruneAudioProcessor::writeState (juce::XmlElement& state)
             // parameters (a band's type, the quality), and a restore sets them only when those
             // reach the engine, so a state saved before would lose what they hid.
             if ((parameter.getStyle() & ParameterStyle::notStored) == 0)
-                state.setAttribute (parameter.getId(), formatExactValue (parameterText::clampTo (parameter.getStoredValue(),
-                                                                                                   parameter.getMinimum(),
-                                                                                                   parameter.getMaximum())));
+                state.setAttribute (parameter.getId(),
+                                    formatExactValue (parameterText::clampTo (
+                                        parameter.getStoredValue(), parameter.getMinimum(), parameter.getMaximum())));
         }
 
         for (const auto& [key, value] : manager.getExtraValues())
@@ -202,8 +202,8 @@ void KestruneAudioProcessor::restoreState (const juce::XmlElement* state)
         for (int index = 0; index < restored.getCount(); ++index)
         {
             const auto& parameter = manager.getParameter (index);
-            const double value = parameterText::clampTo (restored.getValue (index), parameter.getMinimum(),
-                                                         parameter.getMaximum());
+            const double value =
+                parameterText::clampTo (restored.getValue (index), parameter.getMinimum(), parameter.getMaximum());
             restored.setValue (index, value, restored.isIncluded (index));
         }
 

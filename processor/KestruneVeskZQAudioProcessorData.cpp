@@ -27,18 +27,30 @@ juce::var doublesToVar (const double* values, int count)
     return juce::var (std::move (elements));
 }
 
-juce::var curveToVar (const double (&values)[displayPoints]) { return doublesToVar (values, displayPoints); }
+juce::var curveToVar (const double (&values)[displayPoints])
+{
+    return doublesToVar (values, displayPoints);
+}
 
-juce::var bandValuesToVar (const double (&values)[analysisBands]) { return doublesToVar (values, analysisBands); }
+juce::var bandValuesToVar (const double (&values)[analysisBands])
+{
+    return doublesToVar (values, analysisBands);
+}
 
 juce::var bandTriplesToVar (const double (&values)[analysisBands * statisticsPerBand])
 {
     return doublesToVar (values, analysisBands * statisticsPerBand);
 }
 
-juce::var bandMetersToVar (const double (&values)[meteredBands]) { return doublesToVar (values, meteredBands); }
+juce::var bandMetersToVar (const double (&values)[meteredBands])
+{
+    return doublesToVar (values, meteredBands);
+}
 
-juce::var doubleVectorToVar (const std::vector<double>& values) { return doublesToVar (values.data(), (int) values.size()); }
+juce::var doubleVectorToVar (const std::vector<double>& values)
+{
+    return doublesToVar (values.data(), (int) values.size());
+}
 
 juce::var floatVectorToVar (const std::vector<float>& values)
 {
@@ -77,13 +89,20 @@ juce::var KestruneVeskZQAudioProcessor::getData (int id)
 
     switch (id)
     {
-        case DataId::sidechainEnabled: return sidechainEnabled;
-        case DataId::monoInput:        return monoInput;
-        case DataId::hostBypassed:     return hostBypassed;
-        case DataId::bandSolo:         return bandSolo;
-        case DataId::dynamicsActive:   return engineFront.hasDynamicBands();
-        case DataId::analyserMode:     return static_cast<int> (appliedAnalyserMode);
-        case DataId::learnCaptureOn:   return engineFront.isLearnCaptureOn();
+        case DataId::sidechainEnabled:
+            return sidechainEnabled;
+        case DataId::monoInput:
+            return monoInput;
+        case DataId::hostBypassed:
+            return hostBypassed;
+        case DataId::bandSolo:
+            return bandSolo;
+        case DataId::dynamicsActive:
+            return engineFront.hasDynamicBands();
+        case DataId::analyserMode:
+            return static_cast<int> (appliedAnalyserMode);
+        case DataId::learnCaptureOn:
+            return engineFront.isLearnCaptureOn();
 
         case DataId::analyserFrequencies:
         case DataId::analyserLevels:
@@ -181,9 +200,12 @@ juce::var KestruneVeskZQAudioProcessor::getData (int id)
             return doubleVectorToVar (result);
         }
 
-        case DataId::eqAutoGainDb:    return engineFront.getAutoGainDb();
-        case DataId::loudnessMatchDb: return engineFront.getLoudnessMatchDb();
-        case DataId::learnCapture:    return floatVectorToVar (engineFront.getLearnCapture());
+        case DataId::eqAutoGainDb:
+            return engineFront.getAutoGainDb();
+        case DataId::loudnessMatchDb:
+            return engineFront.getLoudnessMatchDb();
+        case DataId::learnCapture:
+            return floatVectorToVar (engineFront.getLearnCapture());
 
         case DataId::noticeText:
         {

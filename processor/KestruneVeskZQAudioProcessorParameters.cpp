@@ -316,8 +316,8 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
         // The link is recorded before the copy: the copy applies the side-chain parameter at
         // once, which brings this group back here, and a relink seen again there would copy
         // again, as often as another thread moved the band meanwhile.
-        const bool relinked = std::exchange (lastSidechainLink[b], link) == SidechainLink::unlinked
-                              && link == SidechainLink::linked;
+        const bool relinked =
+            std::exchange (lastSidechainLink[b], link) == SidechainLink::unlinked && link == SidechainLink::linked;
 
         if (relinked)
             copyToSidechainAtRelink (band, replacement);
@@ -333,8 +333,8 @@ void KestruneVeskZQAudioProcessor::applyBandFilter (int band)
     const double bandQValue = bandQForType (stateController.getManager().getParameter (at (bandQ)), type);
     const double rate = getPreparedSampleRate();
 
-    engineFront.setBandParameters (band, { frequency / rate, bandQValue, type, gain, sidechainFrequency / rate, sidechainQ,
-                                           sidechainLink, threshold });
+    engineFront.setBandParameters (band, { frequency / rate, bandQValue, type, gain, sidechainFrequency / rate,
+                                           sidechainQ, sidechainLink, threshold });
 }
 
 void KestruneVeskZQAudioProcessor::copyToSidechainAtRelink (int band, std::uint32_t replacement)
@@ -420,7 +420,8 @@ void KestruneVeskZQAudioProcessor::applyDynamics (int engineBand, int direction,
     const bool infinite = stateController.getManager().getParameter (ratio).isValueAtMaximum();
     const double ratioValue = takeProcessValue (ratio);
 
-    engineFront.setBandDynamics (engineBand, { ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue });
+    engineFront.setBandDynamics (engineBand,
+                                 { ratioValue, infinite, attackMs, releaseMs, releaseTypeValue, directionValue });
 }
 
 void KestruneVeskZQAudioProcessor::applyCutFilters()
@@ -453,7 +454,8 @@ void KestruneVeskZQAudioProcessor::applyAnalyserMode()
 
 void KestruneVeskZQAudioProcessor::applyFilterMode()
 {
-    const auto mode = getMode<FilterMode> (filterMode) != FilterMode::musical ? FilterMode::surgical : FilterMode::musical;
+    const auto mode =
+        getMode<FilterMode> (filterMode) != FilterMode::musical ? FilterMode::surgical : FilterMode::musical;
 
     if (mode == engineFront.getFilterMode())
         return;

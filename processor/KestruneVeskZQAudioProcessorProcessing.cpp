@@ -122,7 +122,8 @@ void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)
 }
 
 //==============================================================================
-void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&, bool bypassed)
+void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&,
+                                                       bool bypassed)
 {
     const platform::ScopedFlushDenormals flushDenormals;
     const juce::ScopedValueSetter<bool> inBlock (insideBlock, true);
@@ -188,7 +189,8 @@ AnalyserMode KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcep
 
 void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double>& input,
                                                   const juce::AudioBuffer<double>* sidechain,
-                                                  juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource)
+                                                  juce::AudioBuffer<double>& output, bool bypassed,
+                                                  AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
     const double* inLeft = input.getReadPointer (0);
@@ -240,7 +242,8 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
 
 void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>& input,
                                                 const juce::AudioBuffer<double>& detectorInput,
-                                                juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource)
+                                                juce::AudioBuffer<double>& output, bool bypassed,
+                                                AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
     const double* in = input.getReadPointer (0);

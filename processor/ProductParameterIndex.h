@@ -34,7 +34,10 @@ enum BandParam : int
     paramsPerBand
 };
 
-constexpr int bandIndex (int band, int offset) noexcept { return band * paramsPerBand + offset; }
+constexpr int bandIndex (int band, int offset) noexcept
+{
+    return band * paramsPerBand + offset;
+}
 
 enum Index : int
 {
@@ -76,6 +79,6 @@ enum Index : int
     numParameters
 };
 
-static_assert (hpSelected == 108 && wideGain == 116 && masterBypass == 125 && quality == 130
-               && numParameters == 139, "the model indexes are fixed");
+static_assert (hpSelected == 108 && wideGain == 116 && masterBypass == 125 && quality == 130 && numParameters == 139,
+               "the model indexes are fixed");
 } // namespace ProductParam

@@ -20,7 +20,8 @@ namespace
 using namespace ProductParam;
 
 // A band sort moves each band's block from its active switch to its release time.
-static_assert (bandFreq + bandSortLayout::firstOffset == bandActive && bandFreq + bandSortLayout::lastOffset == bandDynRelease
+static_assert (bandFreq + bandSortLayout::firstOffset == bandActive
+                   && bandFreq + bandSortLayout::lastOffset == bandDynRelease
                    && bandSortLayout::parametersPerBand == paramsPerBand - 1,
                "the band sort follows the product's band layout");
 
@@ -78,8 +79,8 @@ constexpr Choice<ReleaseType> releaseTypeChoices[] = {
 };
 
 constexpr Choice<CutSlope> slopeChoices[] = {
-    { CutSlope::db6, "6dB/oct" },   { CutSlope::db12, "12dB/oct" }, { CutSlope::db18, "18dB/oct" },
-    { CutSlope::db24, "24dB/oct" }, { CutSlope::db48, "48dB/oct" }, { CutSlope::db72, "72dB/oct" },
+    { CutSlope::db6, "6dB/oct" },   { CutSlope::db12, "12dB/oct" },   { CutSlope::db18, "18dB/oct" },
+    { CutSlope::db24, "24dB/oct" }, { CutSlope::db48, "48dB/oct" },   { CutSlope::db72, "72dB/oct" },
     { CutSlope::db96, "96dB/oct" }, { CutSlope::db120, "120dB/oct" },
 };
 
@@ -105,10 +106,8 @@ constexpr Choice<ChannelMode> channelChoices[] = {
 };
 
 constexpr Choice<AnalyserMode> analyserChoices[] = {
-    { AnalyserMode::input, "Analyzer: In" },
-    { AnalyserMode::output, "Analyzer: Out" },
-    { AnalyserMode::sidechain, "Analyzer: SC" },
-    { AnalyserMode::off, "Analyzer: Off" },
+    { AnalyserMode::input, "Analyzer: In" },     { AnalyserMode::output, "Analyzer: Out" },
+    { AnalyserMode::sidechain, "Analyzer: SC" }, { AnalyserMode::off, "Analyzer: Off" },
     { AnalyserMode::hidden, "Display: Hidden" },
 };
 
@@ -188,117 +187,104 @@ void addBand (ParamList& list, int band)
     const auto at = [band] (int offset) { return bandIndex (band, offset); };
 
     store (list, at (bandSelected),
-           std::make_unique<BooleanParameter> (id ("bandSelected"), name ("selected"), "", false,
-                                               switchTexts, ParameterStyle::noUndo));
+           std::make_unique<BooleanParameter> (id ("bandSelected"), name ("selected"), "", false, switchTexts,
+                                               ParameterStyle::noUndo));
     store (list, at (bandActive),
-           std::make_unique<BooleanParameter> (id ("bandActive"), name ("Active"), "", false,
-                                               switchTexts, noStyle));
-    store (list, at (bandGain),
-           std::make_unique<DecibelParameter> (id ("bandGain"), name ("Gain"), "dB", -maxBandGain,
-                                               maxBandGain, 0.0, ""));
-    store (list, at (bandQ),
-           std::make_unique<LogParameter> (id ("bandQ"), name ("Q"), "", minQ, maxQ, 1.0, ""));
+           std::make_unique<BooleanParameter> (id ("bandActive"), name ("Active"), "", false, switchTexts, noStyle));
+    store (
+        list, at (bandGain),
+        std::make_unique<DecibelParameter> (id ("bandGain"), name ("Gain"), "dB", -maxBandGain, maxBandGain, 0.0, ""));
+    store (list, at (bandQ), std::make_unique<LogParameter> (id ("bandQ"), name ("Q"), "", minQ, maxQ, 1.0, ""));
     store (list, at (bandFreq),
-           std::make_unique<FrequencyParameter> (id ("bandFreq"), name ("Frequency"), minFrequency,
-                                                 maxFrequency, bandFrequencyDefaults[band], ""));
+           std::make_unique<FrequencyParameter> (id ("bandFreq"), name ("Frequency"), minFrequency, maxFrequency,
+                                                 bandFrequencyDefaults[band], ""));
     store (list, at (bandType),
            choiceParameter (id ("bandType"), name ("Type"), bandTypeChoices, BandType::bell,
                             ParameterStyle::appliedEveryBlock));
     // The side-chain Q alone puts "SC" before the band number.
     store (list, at (bandSCQ),
-           std::make_unique<LogParameter> (id ("bandSCQ"), "Band SC " + n + " Q", "", minQ, maxQ,
-                                           1.0, ""));
+           std::make_unique<LogParameter> (id ("bandSCQ"), "Band SC " + n + " Q", "", minQ, maxQ, 1.0, ""));
     store (list, at (bandSCFreq),
-           std::make_unique<FrequencyParameter> (id ("bandSCFreq"), name ("SC Frequency"),
-                                                 minFrequency, maxFrequency, 50.0, ""));
+           std::make_unique<FrequencyParameter> (id ("bandSCFreq"), name ("SC Frequency"), minFrequency, maxFrequency,
+                                                 50.0, ""));
     store (list, at (bandSCType),
            choiceParameter (id ("bandSCType"), name ("SC Type"), sidechainLinkChoices, SidechainLink::linked,
                             ParameterStyle::appliedEveryBlock));
     store (list, at (bandDynDirection),
            choiceParameter (id ("bandDynDirection"), name ("Dyn Mode"), directionChoices, Direction::above, noStyle));
     store (list, at (bandDynLookahead),
-           std::make_unique<BooleanParameter> (id ("bandDynLookahead"), name ("Lookahead"), "", false,
-                                               switchTexts, ParameterStyle::sampleRateDependent));
+           std::make_unique<BooleanParameter> (id ("bandDynLookahead"), name ("Lookahead"), "", false, switchTexts,
+                                               ParameterStyle::sampleRateDependent));
     store (list, at (bandDynActive),
            choiceParameter (id ("bandDynActive"), name ("Dyn"), dynamicsChoices, DynamicsMode::off, noStyle));
     store (list, at (bandDynThreshold),
-           std::make_unique<DecibelParameter> (id ("bandDynThreshold"), name ("Threshold"), "dB",
-                                               minThreshold, 0.0, 0.0, ""));
+           std::make_unique<DecibelParameter> (id ("bandDynThreshold"), name ("Threshold"), "dB", minThreshold, 0.0,
+                                               0.0, ""));
     store (list, at (bandDynRatio),
-           std::make_unique<RatioParameter> (id ("bandDynRatio"), name ("Ratio"), maxRatio, 2.0,
-                                             minRatio, true));
+           std::make_unique<RatioParameter> (id ("bandDynRatio"), name ("Ratio"), maxRatio, 2.0, minRatio, true));
     store (list, at (bandDynSplit),
-           std::make_unique<BooleanParameter> (id ("bandDynSplit"), name ("Split"), "", true,
-                                               switchTexts, noStyle));
+           std::make_unique<BooleanParameter> (id ("bandDynSplit"), name ("Split"), "", true, switchTexts, noStyle));
     store (list, at (bandDynAttack),
-           std::make_unique<PowerTimeParameter> (id ("bandDynAttack"), name ("Attack"), attackExponent,
-                                                 minAttack, maxAttack, defaultAttack, ""));
+           std::make_unique<PowerTimeParameter> (id ("bandDynAttack"), name ("Attack"), attackExponent, minAttack,
+                                                 maxAttack, defaultAttack, ""));
     store (list, at (bandDynReleaseType),
            choiceParameter (id ("bandDynReleaseType"), name ("Release Type"), releaseTypeChoices,
                             ReleaseType::dynamicRelease, noStyle));
     store (list, at (bandDynRelease),
-           std::make_unique<LogTimeParameter> (id ("bandDynRelease"), name ("Release"), minRelease,
-                                               maxRelease, defaultRelease, ""));
+           std::make_unique<LogTimeParameter> (id ("bandDynRelease"), name ("Release"), minRelease, maxRelease,
+                                               defaultRelease, ""));
 }
 
 void addCutFilters (ParamList& list)
 {
     store (list, hpSelected,
-           std::make_unique<BooleanParameter> ("hpSelected_master", "HP Selected", "", false,
-                                               switchTexts, noStyle));
+           std::make_unique<BooleanParameter> ("hpSelected_master", "HP Selected", "", false, switchTexts, noStyle));
     store (list, hpActive,
-           std::make_unique<BooleanParameter> ("hpActive_master", "HP Active", "", false,
-                                               switchTexts, ParameterStyle::levelGroup));
-    store (list, hpFreq,
-           std::make_unique<FrequencyParameter> ("hpFreq_master", "HP Frequency", minFrequency,
-                                                 maxFrequency, 50.0, ""));
-    store (list, hpType,
-           choiceParameter ("hpType_master", "HP Type", slopeChoices, CutSlope::db12, noStyle));
+           std::make_unique<BooleanParameter> ("hpActive_master", "HP Active", "", false, switchTexts,
+                                               ParameterStyle::levelGroup));
+    store (
+        list, hpFreq,
+        std::make_unique<FrequencyParameter> ("hpFreq_master", "HP Frequency", minFrequency, maxFrequency, 50.0, ""));
+    store (list, hpType, choiceParameter ("hpType_master", "HP Type", slopeChoices, CutSlope::db12, noStyle));
     store (list, lpSelected,
-           std::make_unique<BooleanParameter> ("lpSelected_master", "LP Selected", "", false,
-                                               switchTexts, noStyle));
+           std::make_unique<BooleanParameter> ("lpSelected_master", "LP Selected", "", false, switchTexts, noStyle));
     store (list, lpActive,
-           std::make_unique<BooleanParameter> ("lpActive_master", "LP Active", "", false,
-                                               switchTexts, ParameterStyle::levelGroup));
+           std::make_unique<BooleanParameter> ("lpActive_master", "LP Active", "", false, switchTexts,
+                                               ParameterStyle::levelGroup));
     store (list, lpFreq,
-           std::make_unique<FrequencyParameter> ("lpFreq_master", "LP Frequency", minFrequency,
-                                                 maxFrequency, 10000.0, ""));
-    store (list, lpType,
-           choiceParameter ("lpType_master", "LP Type", slopeChoices, CutSlope::db12, noStyle));
+           std::make_unique<FrequencyParameter> ("lpFreq_master", "LP Frequency", minFrequency, maxFrequency, 10000.0,
+                                                 ""));
+    store (list, lpType, choiceParameter ("lpType_master", "LP Type", slopeChoices, CutSlope::db12, noStyle));
 }
 
 // A broadband gain stage: dynamics on or off (no "Sticky"), no filter, no split.
 void addWideBand (ParamList& list)
 {
     store (list, wideGain,
-           std::make_unique<DecibelParameter> ("bandGain_wide", "Wide Band Gain", "dB", -maxBandGain,
-                                               maxBandGain, 0.0, ""));
+           std::make_unique<DecibelParameter> ("bandGain_wide", "Wide Band Gain", "dB", -maxBandGain, maxBandGain, 0.0,
+                                               ""));
     store (list, wideDynActive,
-           std::make_unique<BooleanParameter> ("bandDynActive_wide", "Wide Band Dyn", "", false,
-                                               switchTexts, noStyle));
+           std::make_unique<BooleanParameter> ("bandDynActive_wide", "Wide Band Dyn", "", false, switchTexts, noStyle));
     store (list, wideDynThreshold,
-           std::make_unique<DecibelParameter> ("bandDynThreshold_wide", "Wide Band Threshold", "dB",
-                                               minThreshold, 0.0, 0.0, ""));
+           std::make_unique<DecibelParameter> ("bandDynThreshold_wide", "Wide Band Threshold", "dB", minThreshold, 0.0,
+                                               0.0, ""));
     store (list, wideDynRatio,
-           std::make_unique<RatioParameter> ("bandDynRatio_wide", "Wide Band Ratio", maxRatio, 2.0,
-                                             minRatio, true));
+           std::make_unique<RatioParameter> ("bandDynRatio_wide", "Wide Band Ratio", maxRatio, 2.0, minRatio, true));
     store (list, wideDynAttack,
-           std::make_unique<PowerTimeParameter> ("bandDynAttack_wide", "Wide Band Attack",
-                                                 attackExponent, minAttack, maxAttack, defaultAttack,
-                                                 ""));
-    store (list, wideDynDirection,
-           choiceParameter ("bandDynDirection_wide", "Wide Band Dyn Mode", directionChoices, Direction::above,
-                            noStyle));
+           std::make_unique<PowerTimeParameter> ("bandDynAttack_wide", "Wide Band Attack", attackExponent, minAttack,
+                                                 maxAttack, defaultAttack, ""));
+    store (
+        list, wideDynDirection,
+        choiceParameter ("bandDynDirection_wide", "Wide Band Dyn Mode", directionChoices, Direction::above, noStyle));
     store (list, wideDynLookahead,
-           std::make_unique<BooleanParameter> ("bandDynLookahead_wide", "Wide Band Lookahead", "",
-                                               false, switchTexts,
+           std::make_unique<BooleanParameter> ("bandDynLookahead_wide", "Wide Band Lookahead", "", false, switchTexts,
                                                ParameterStyle::sampleRateDependent));
     store (list, wideDynReleaseType,
            choiceParameter ("bandDynReleaseType_wide", "Wide Band Release Type", releaseTypeChoices,
                             ReleaseType::dynamicRelease, noStyle));
     store (list, wideDynRelease,
-           std::make_unique<LogTimeParameter> ("bandDynRelease_wide", "Wide Band Release",
-                                               minRelease, maxRelease, defaultRelease, ""));
+           std::make_unique<LogTimeParameter> ("bandDynRelease_wide", "Wide Band Release", minRelease, maxRelease,
+                                               defaultRelease, ""));
 }
 
 void addMaster (ParamList& list)
@@ -307,14 +293,12 @@ void addMaster (ParamList& list)
            std::make_unique<BooleanParameter> ("bypass_master", "Master bypass", "", false, switchTexts,
                                                ParameterStyle::hostBypass | ParameterStyle::noUndo));
     store (list, masterDelta,
-           std::make_unique<BooleanParameter> ("delta_master", "Dynamic delta", "", false, switchTexts,
-                                               noStyle));
+           std::make_unique<BooleanParameter> ("delta_master", "Dynamic delta", "", false, switchTexts, noStyle));
     store (list, masterDryMix,
            std::make_unique<Parameter> ("dryMix_master", "Dry Mix", "%", 0.0, 100.0, 0.0, 1, "",
                                         ParameterStyle::levelGroup));
     store (list, masterGain,
-           std::make_unique<DecibelParameter> ("gain_master", "Output Gain", "dB", -20.0, 20.0, 0.0,
-                                               ""));
+           std::make_unique<DecibelParameter> ("gain_master", "Output Gain", "dB", -20.0, 20.0, 0.0, ""));
     store (list, eqAutoGain,
            std::make_unique<BooleanParameter> ("eqAutoGainParam", "EQ Auto Gain", "", true, switchTexts,
                                                ParameterStyle::noUndo));
@@ -328,24 +312,22 @@ void addGlobalModes (ParamList& list)
     store (list, quality,
            choiceParameter ("qualityParam", "Quality", qualityChoices, QualityMode::preciseMinus,
                             ParameterStyle::notRecalledByPresets | ParameterStyle::appliedEveryBlock));
-    store (list, channels,
-           choiceParameter ("channelsParam", "Channels", channelChoices, ChannelMode::stereo, noStyle));
+    store (list, channels, choiceParameter ("channelsParam", "Channels", channelChoices, ChannelMode::stereo, noStyle));
     store (list, analyserMode,
            choiceParameter ("analyzerModeParam", "Analyzer Mode", analyserChoices, AnalyserMode::output, displayStyle));
     store (list, displayEqRange,
            std::make_unique<DiscreteParameter> ("displayEqRangeParam", "Display EQ Range", "", 0, 1, 0,
                                                 "-/+ 12 dB|-/+ 24 dB", displayStyle));
     store (list, displayFftRange,
-           std::make_unique<DiscreteParameter> ("displayFFTRangeParam", "Display FFT Floor", "", 0, 1,
-                                                0, "48 dB|96 dB", displayStyle));
+           std::make_unique<DiscreteParameter> ("displayFFTRangeParam", "Display FFT Floor", "", 0, 1, 0, "48 dB|96 dB",
+                                                displayStyle));
     store (list, sidechainMode,
            choiceParameter ("sidechainModeParam", "Sidechain Mode", sidechainModeChoices, SidechainMode::internal,
                             noStyle));
     store (list, filterMode,
            choiceParameter ("filterModeParam", "Curves", filterModeChoices, FilterMode::musical, noStyle));
     store (list, fixedLatency,
-           std::make_unique<BooleanParameter> ("fixedLatencyParam", "Fixed Latency", "", false,
-                                               switchTexts, noStyle));
+           std::make_unique<BooleanParameter> ("fixedLatencyParam", "Fixed Latency", "", false, switchTexts, noStyle));
     store (list, analyserSpeed,
            choiceParameter ("analyzerSpeedParam", "Analyzer Speed", analyserSpeedChoices, AnalyserSpeed::fast,
                             displayStyle));

@@ -26,8 +26,11 @@ struct NamedResource
     int size;
 };
 
-#define KZV_NAMED_RESOURCE(id)                                                                     \
-    NamedResource { #id, hashOf(#id), &BinaryData::id, BinaryData::id##Size }
+#define KZV_NAMED_RESOURCE(id)                                  \
+    NamedResource                                               \
+    {                                                           \
+#id, hashOf(#id), &BinaryData::id, BinaryData::id##Size \
+    }
 
 // The factory presets' source file keeps the name its generator writes; the plug-in knows the
 // document as "presets_xml".
@@ -149,7 +152,10 @@ constexpr bool hashesAreDistinct()
 static_assert (hashesAreDistinct());
 } // namespace
 
-int getNamedResourceHash (const char* name) { return name == nullptr ? 0 : hashOf (name); }
+int getNamedResourceHash (const char* name)
+{
+    return name == nullptr ? 0 : hashOf (name);
+}
 
 const char* getNamedResource (const char* name, int& outSize)
 {
@@ -176,10 +182,12 @@ const char* getNamedResource (const char* name, int& outSize)
     return nullptr;
 }
 
-int getNumNamedResources() { return (int) namedResources.size(); }
+int getNumNamedResources()
+{
+    return (int) namedResources.size();
+}
 
 const char* getNamedResourceName (int index)
 {
-    return index >= 0 && index < (int) namedResources.size() ? namedResources[(size_t) index].name
-                                                             : nullptr;
+    return index >= 0 && index < (int) namedResources.size() ? namedResources[(size_t) index].name : nullptr;
 }

@@ -39,11 +39,11 @@ enum TargetIndex : int
 // The user's choices for one run, from the request.
 struct OperationSettings
 {
-    double lowestFrequency = 10.0;  // Hz
+    double lowestFrequency = 10.0; // Hz
     double highestFrequency = 40000.0;
-    double amount = 0.0;            // -1 to 1
+    double amount = 0.0; // -1 to 1
     bool matchLoudness = false;
     std::array<bool, operationTargetCount> targets {};
-    bool extendedSlopes = false;    // the cut-filter fit tries all seven slopes
+    bool extendedSlopes = false; // the cut-filter fit tries all seven slopes
 };
 } // namespace smartops

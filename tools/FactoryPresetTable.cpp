@@ -53,7 +53,10 @@ const char* const defaultOtherRows[][2] = {
 };
 // clang-format on
 
-juce::String bandId (const char* stem, int band) { return juce::String (stem) + "_" + juce::String (band); }
+juce::String bandId (const char* stem, int band)
+{
+    return juce::String (stem) + "_" + juce::String (band);
+}
 
 //==============================================================================
 // Writes one preset as changes to a starting preset. band() and wide() choose the band the
@@ -102,8 +105,8 @@ public:
 
     PresetBuilder& gain (const char* decibels) { return set (id ("bandGain"), decibels); }
 
-    PresetBuilder& dynamics (const char* state, const char* direction, const char* threshold,
-                             const char* ratio, const char* attack, const char* release)
+    PresetBuilder& dynamics (const char* state, const char* direction, const char* threshold, const char* ratio,
+                             const char* attack, const char* release)
     {
         return set (id ("bandDynActive"), state)
             .set (id ("bandDynDirection"), direction)

@@ -14,8 +14,8 @@ struct FactoryPreset
 
 struct FactoryPresetTable
 {
-    juce::StringArray ids;               // the parameter ids in model order
-    std::vector<FactoryPreset> presets;  // in slot order; slot 0 is "Default"
+    juce::StringArray ids;              // the parameter ids in model order
+    std::vector<FactoryPreset> presets; // in slot order; slot 0 is "Default"
 };
 
 // Builds the table. Throws std::invalid_argument when it names a parameter the product does

@@ -67,9 +67,8 @@ bool pathsMatch (const juce::Path& a, const juce::Path& b)
 
         const auto near = [] (float p, float q) { return std::abs (p - q) <= glyphTolerance; };
 
-        if (ia.elementType != ib.elementType || ! near (ia.x1, ib.x1) || ! near (ia.y1, ib.y1)
-            || ! near (ia.x2, ib.x2) || ! near (ia.y2, ib.y2) || ! near (ia.x3, ib.x3)
-            || ! near (ia.y3, ib.y3))
+        if (ia.elementType != ib.elementType || ! near (ia.x1, ib.x1) || ! near (ia.y1, ib.y1) || ! near (ia.x2, ib.x2)
+            || ! near (ia.y2, ib.y2) || ! near (ia.x3, ib.x3) || ! near (ia.y3, ib.y3))
             return false;
     }
 }
@@ -78,8 +77,7 @@ bool checkAll (const juce::File& resources)
 {
     bool ok = true;
     const auto artwork = art::allArtwork();
-    const auto committed =
-        resources.getChildFile ("images").findChildFiles (juce::File::findFiles, false, "*.png");
+    const auto committed = resources.getChildFile ("images").findChildFiles (juce::File::findFiles, false, "*.png");
 
     if (committed.size() != (int) artwork.size())
     {
@@ -92,14 +90,13 @@ bool checkAll (const juce::File& resources)
         const auto file = resources.getChildFile ("images").getChildFile (picture.fileName);
         const auto stored = juce::ImageFileFormat::loadFrom (file);
         const auto difference = art::compare (stored, art::render (picture), levelTolerance);
-        const double share =
-            (double) difference.differingPixels / (double) (picture.width * picture.height);
+        const double share = (double) difference.differingPixels / (double) (picture.width * picture.height);
 
         if (! difference.sameSize || share > differingShareTolerance)
         {
             std::cerr << picture.fileName << ": " << (difference.sameSize ? "" : "size differs, ")
-                      << difference.differingPixels << " pixels differ (largest by "
-                      << difference.largestDifference << ")\n";
+                      << difference.differingPixels << " pixels differ (largest by " << difference.largestDifference
+                      << ")\n";
             ok = false;
         }
     }
@@ -141,8 +138,7 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    const juce::File resources (
-        juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]));
+    const juce::File resources (juce::File::getCurrentWorkingDirectory().getChildFile (argv[argc - 1]));
     const bool ok = check ? checkAll (resources) : writeAll (resources);
 
     if (check && ok)

@@ -50,8 +50,8 @@ void checkTable (const FactoryPresetTable& table)
             const auto complaint = checkText (list.getParameter (i), preset.texts[i]);
 
             if (complaint.isNotEmpty())
-                throw std::invalid_argument ((preset.name + ": " + table.ids[i] + " = \"" + preset.texts[i]
-                                              + "\" " + complaint).toStdString());
+                throw std::invalid_argument (
+                    (preset.name + ": " + table.ids[i] + " = \"" + preset.texts[i] + "\" " + complaint).toStdString());
         }
     }
 }

@@ -15,11 +15,20 @@ struct Token
     int line = 1;
 };
 
-bool isDigit (char c) { return c >= '0' && c <= '9'; }
+bool isDigit (char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool isIdentifierStart (char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isIdentifierStart (char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 
-bool isIdentifierChar (char c) { return isIdentifierStart (c) || isDigit (c); }
+bool isIdentifierChar (char c)
+{
+    return isIdentifierStart (c) || isDigit (c);
+}
 
 // Splits a text into numbers and the text between them. Identifiers ("c0", "x_end") are text.
 class TokenReader
@@ -97,18 +106,16 @@ std::string quoteLine (std::string_view text, size_t offset)
 NumericTextDifference differentText (const Token& expected, std::string_view actual)
 {
     const auto common = std::min (expected.text.size(), actual.size());
-    const auto offset = (size_t) (std::mismatch (expected.text.begin(), expected.text.begin() + (long) common,
-                                                 actual.begin())
-                                      .first
-                                  - expected.text.begin());
+    const auto offset =
+        (size_t) (std::mismatch (expected.text.begin(), expected.text.begin() + (long) common, actual.begin()).first
+                  - expected.text.begin());
     const auto before = expected.text.substr (0, offset);
     const auto line = expected.line + (int) std::count (before.begin(), before.end(), '\n');
     return { line, "expected " + quoteLine (expected.text, offset) + ", found " + quoteLine (actual, offset) };
 }
 } // namespace
 
-std::optional<NumericTextDifference> findNumericTextDifference (std::string_view expected,
-                                                                std::string_view actual,
+std::optional<NumericTextDifference> findNumericTextDifference (std::string_view expected, std::string_view actual,
                                                                 double relativeTolerance)
 {
     TokenReader expectedTokens (expected), actualTokens (actual);
@@ -136,8 +143,8 @@ std::optional<NumericTextDifference> findNumericTextDifference (std::string_view
             {
                 std::ostringstream message;
                 message << "expected " << e->text << ", found " << a->text << ": relative difference "
-                        << difference / std::max (std::abs (e->value), std::abs (a->value))
-                        << ", more than " << relativeTolerance;
+                        << difference / std::max (std::abs (e->value), std::abs (a->value)) << ", more than "
+                        << relativeTolerance;
                 return NumericTextDifference { e->line, message.str() };
             }
         }

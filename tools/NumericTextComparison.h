@@ -16,11 +16,10 @@
 
 struct NumericTextDifference
 {
-    int line = 0;         // 1-based, in the expected text
-    std::string message;  // what differs there
+    int line = 0;        // 1-based, in the expected text
+    std::string message; // what differs there
 };
 
 // Nothing when the texts agree, else where they first part.
-std::optional<NumericTextDifference> findNumericTextDifference (std::string_view expected,
-                                                                std::string_view actual,
+std::optional<NumericTextDifference> findNumericTextDifference (std::string_view expected, std::string_view actual,
                                                                 double relativeTolerance);

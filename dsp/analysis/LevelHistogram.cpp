@@ -10,8 +10,7 @@ namespace
 // One table for every histogram of the process; built on first use, thread-safely.
 const std::array<double, LevelHistogram::binCount>& powerTable() noexcept
 {
-    static const auto table = []
-    {
+    static const auto table = [] {
         std::array<double, LevelHistogram::binCount> t {};
 
         for (int i = 0; i < LevelHistogram::binCount; ++i)

@@ -10,9 +10,18 @@ struct Complex
     float re, im;
 };
 
-inline Complex operator+ (Complex a, Complex b) noexcept { return { a.re + b.re, a.im + b.im }; }
-inline Complex operator- (Complex a, Complex b) noexcept { return { a.re - b.re, a.im - b.im }; }
-inline Complex operator* (Complex a, float s) noexcept { return { a.re * s, a.im * s }; }
+inline Complex operator+ (Complex a, Complex b) noexcept
+{
+    return { a.re + b.re, a.im + b.im };
+}
+inline Complex operator- (Complex a, Complex b) noexcept
+{
+    return { a.re - b.re, a.im - b.im };
+}
+inline Complex operator* (Complex a, float s) noexcept
+{
+    return { a.re * s, a.im * s };
+}
 
 inline Complex operator* (Complex a, Complex b) noexcept
 {
@@ -20,9 +29,15 @@ inline Complex operator* (Complex a, Complex b) noexcept
 }
 
 // Multiplication by -i.
-inline Complex rotateMinusI (Complex a) noexcept { return { a.im, -a.re }; }
+inline Complex rotateMinusI (Complex a) noexcept
+{
+    return { a.im, -a.re };
+}
 
-inline Complex load (const float* p, int index) noexcept { return { p[2 * index], p[2 * index + 1] }; }
+inline Complex load (const float* p, int index) noexcept
+{
+    return { p[2 * index], p[2 * index + 1] };
+}
 
 inline void store (float* p, int index, Complex c) noexcept
 {
@@ -144,8 +159,7 @@ std::unique_ptr<RealFft> RealFft::create (int size)
     return std::unique_ptr<RealFft> (new RealFft (size));
 }
 
-RealFft::RealFft (int n)
-    : size (n), half (n / 2)
+RealFft::RealFft (int n) : size (n), half (n / 2)
 {
     std::vector<int> radices;
     int rest = half;
@@ -241,10 +255,18 @@ void RealFft::runPasses (const float* input, float* output, float* work) const n
 
         switch (pass.radix)
         {
-            case 4:  runPass<4> (source, destination, pass.length, pass.stride, twiddles); break;
-            case 2:  runPass<2> (source, destination, pass.length, pass.stride, twiddles); break;
-            case 3:  runPass<3> (source, destination, pass.length, pass.stride, twiddles); break;
-            default: runPass<5> (source, destination, pass.length, pass.stride, twiddles); break;
+            case 4:
+                runPass<4> (source, destination, pass.length, pass.stride, twiddles);
+                break;
+            case 2:
+                runPass<2> (source, destination, pass.length, pass.stride, twiddles);
+                break;
+            case 3:
+                runPass<3> (source, destination, pass.length, pass.stride, twiddles);
+                break;
+            default:
+                runPass<5> (source, destination, pass.length, pass.stride, twiddles);
+                break;
         }
 
         source = destination;

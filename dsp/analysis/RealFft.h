@@ -39,16 +39,16 @@ private:
     struct Pass
     {
         int radix;
-        int length;             // points per sub-transform entering this pass
-        int stride;             // number of interleaved sub-transforms
-        std::size_t twiddles;   // offset (in floats) of this pass's twiddles
+        int length;           // points per sub-transform entering this pass
+        int stride;           // number of interleaved sub-transforms
+        std::size_t twiddles; // offset (in floats) of this pass's twiddles
     };
 
     void runPasses (const float* input, float* output, float* work) const noexcept;
     void splitRealSpectrum (float* data) const noexcept;
 
     int size = 0;
-    int half = 0;               // complex points of the packed sequence: N/2
+    int half = 0; // complex points of the packed sequence: N/2
     std::vector<Pass> passes;
     std::size_t splitTwiddles = 0;
     AlignedBuffer<float, 64> twiddleTable; // complex pairs: each pass's table, then exp (-2 pi i k / N)

@@ -48,8 +48,8 @@ SpectrumAnalyser::SpectrumAnalyser()
     instantRise = true;
 }
 
-void SpectrumAnalyser::configure (double lowest, double highest, double newResolution,
-                                  double newSmoothingConstant, double newUpdateRate, double levelGain)
+void SpectrumAnalyser::configure (double lowest, double highest, double newResolution, double newSmoothingConstant,
+                                  double newUpdateRate, double levelGain)
 {
     displayAxis.build (lowest, highest, displayPointCount);
     bandAxis.build (lowest, highest, analysisBandCount);
@@ -299,8 +299,7 @@ void SpectrumAnalyser::computeBinPowers() noexcept
     const int half = fftSize / 2;
     const double scale = amplitudeScale;
 
-    const auto power = [half, scale] (const float* x, int k)
-    {
+    const auto power = [half, scale] (const float* x, int k) {
         const double re = (k == 0 ? x[0] : k == half ? x[1] : x[2 * k]) * scale;
         const double im = (k == 0 || k == half ? 0.0 : x[2 * k + 1]) * scale;
         return re * re + im * im;
@@ -336,8 +335,7 @@ double SpectrumAnalyser::integrateBins (const double* powers, const LogFrequency
 
     const auto bin = [powers, count] (std::int64_t k) { return k < count ? powers[k] : 0.0; };
 
-    const auto interpolated = [&bin] (double position)
-    {
+    const auto interpolated = [&bin] (double position) {
         const double whole = std::floor (position);
         const double fraction = position - whole;
         const auto k = std::int64_t (whole);

@@ -42,8 +42,8 @@ public:
     // Axes from lowest to highest (Hz), the target resolution (Hz), the ballistics' smoothing
     // constant c (cutoff 1 / c Hz of the update clock), updates per second and the linear
     // level gain of the band spectrum. Empties the accumulation and switches it on.
-    void configure (double lowest, double highest, double resolution, double smoothingConstant,
-                    double updateRate, double levelGain);
+    void configure (double lowest, double highest, double resolution, double smoothingConstant, double updateRate,
+                    double levelGain);
 
     // Sizes everything for a sample rate and discards the frames being filled. A rate that is
     // not finite and positive is ignored.
@@ -146,9 +146,9 @@ private:
 
     struct Channel
     {
-        FrameBuffer a, b;       // b runs half a frame behind a
-        int countdown = 0;      // samples b still waits for
-        int latest = 0;         // 0: a completed last, 1: b did
+        FrameBuffer a, b;  // b runs half a frame behind a
+        int countdown = 0; // samples b still waits for
+        int latest = 0;    // 0: a completed last, 1: b did
     };
 
     struct FallState

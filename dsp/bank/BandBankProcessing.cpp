@@ -31,8 +31,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
 
     // The dry copy is taken after the cut filters and the delay, and only when it is mixed in.
     Frame dry[Block::capacity];
-    const auto takeDryCopy = [&]
-    {
+    const auto takeDryCopy = [&] {
         if (dryMix != 0.0)
             std::copy (block.frames, block.frames + n, dry);
     };

@@ -146,7 +146,10 @@ public:
     double getNormalisation (int band) const noexcept { return normalisations[(size_t) band]; }
     double getDetectorRate() const noexcept { return detectorRate; }
     const BiquadSection<Frame>& getSidechainFilter (int band) const noexcept { return sidechainFilters[(size_t) band]; }
-    const BiquadSection<Frame>& getComplementFilter (int band) const noexcept { return complementFilters[(size_t) band]; }
+    const BiquadSection<Frame>& getComplementFilter (int band) const noexcept
+    {
+        return complementFilters[(size_t) band];
+    }
 
     // Meter readings in dB.
     double getLevelMeterValue (int band) const noexcept { return levelMeters[(size_t) band].getValue(); }

@@ -14,8 +14,14 @@ inline bool isSaneSample (double sample) noexcept
     return std::abs (sample) < largestSaneSample; // false for NaN as well
 }
 
-inline bool isSaneFrame (MonoFrame frame) noexcept { return isSaneSample (frame); }
-inline bool isSaneFrame (StereoFrame frame) noexcept { return isSaneSample (frame[0]) && isSaneSample (frame[1]); }
+inline bool isSaneFrame (MonoFrame frame) noexcept
+{
+    return isSaneSample (frame);
+}
+inline bool isSaneFrame (StereoFrame frame) noexcept
+{
+    return isSaneSample (frame[0]) && isSaneSample (frame[1]);
+}
 
 // Zeroes all frames of the block when any of its frames in use is not sane; returns whether it did.
 template <typename Frame>

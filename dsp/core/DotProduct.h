@@ -91,21 +91,28 @@ inline double symmetricDotProduct (const double* halfTaps, const double* data, i
 
     switch (count)
     {
-        case 12: return symmetricSum (halfTaps, data, Constant<12> {});
-        case 26: return symmetricSum (halfTaps, data, Constant<26> {});
-        default: return symmetricSum (halfTaps, data, count);
+        case 12:
+            return symmetricSum (halfTaps, data, Constant<12> {});
+        case 26:
+            return symmetricSum (halfTaps, data, Constant<26> {});
+        default:
+            return symmetricSum (halfTaps, data, count);
     }
 }
 
 // The same for stereo frames, with the taps given as frames (the tap in both lanes).
-inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const StereoFrame* halfTaps, int count) noexcept
+inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const StereoFrame* halfTaps,
+                                              int count) noexcept
 {
     using namespace dotProductDetail;
 
     switch (count)
     {
-        case 12: return symmetricSum (frames, halfTaps, Constant<12> {});
-        case 26: return symmetricSum (frames, halfTaps, Constant<26> {});
-        default: return symmetricSum (frames, halfTaps, count);
+        case 12:
+            return symmetricSum (frames, halfTaps, Constant<12> {});
+        case 26:
+            return symmetricSum (frames, halfTaps, Constant<26> {});
+        default:
+            return symmetricSum (frames, halfTaps, count);
     }
 }

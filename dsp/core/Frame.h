@@ -4,7 +4,7 @@
 #include <limits>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 // The two frame types every signal-processing object is built for. A mono frame is one
@@ -24,18 +24,33 @@ template <typename Frame>
 Frame broadcastFrame (double value) noexcept;
 
 template <>
-inline MonoFrame broadcastFrame<MonoFrame> (double value) noexcept { return value; }
+inline MonoFrame broadcastFrame<MonoFrame> (double value) noexcept
+{
+    return value;
+}
 
 template <>
-inline StereoFrame broadcastFrame<StereoFrame> (double value) noexcept { return StereoFrame { value, value }; }
+inline StereoFrame broadcastFrame<StereoFrame> (double value) noexcept
+{
+    return StereoFrame { value, value };
+}
 
 // Lane-wise maximum; for a NaN in a lane the result is that lane of b, as for the mono form.
-inline MonoFrame frameMax (MonoFrame a, MonoFrame b) noexcept { return a > b ? a : b; }
-inline StereoFrame frameMax (StereoFrame a, StereoFrame b) noexcept { return a > b ? a : b; }
+inline MonoFrame frameMax (MonoFrame a, MonoFrame b) noexcept
+{
+    return a > b ? a : b;
+}
+inline StereoFrame frameMax (StereoFrame a, StereoFrame b) noexcept
+{
+    return a > b ? a : b;
+}
 
 // Lane-wise square root (correctly rounded, as std::sqrt): one vector instruction where the
 // platform has one.
-inline MonoFrame frameSqrt (MonoFrame frame) noexcept { return std::sqrt (frame); }
+inline MonoFrame frameSqrt (MonoFrame frame) noexcept
+{
+    return std::sqrt (frame);
+}
 
 inline StereoFrame frameSqrt (StereoFrame frame) noexcept
 {
@@ -47,7 +62,19 @@ inline StereoFrame frameSqrt (StereoFrame frame) noexcept
 }
 
 // Two-lane helpers.
-inline StereoFrame swapLanes (StereoFrame frame) noexcept { return StereoFrame { frame[1], frame[0] }; }
-inline StereoFrame highLaneToBoth (StereoFrame frame) noexcept { return StereoFrame { frame[1], frame[1] }; }
-inline StereoFrame lowLaneToBoth (StereoFrame frame) noexcept { return StereoFrame { frame[0], frame[0] }; }
-inline StereoFrame frameFromLowLane (double value) noexcept { return StereoFrame { value, 0.0 }; }
+inline StereoFrame swapLanes (StereoFrame frame) noexcept
+{
+    return StereoFrame { frame[1], frame[0] };
+}
+inline StereoFrame highLaneToBoth (StereoFrame frame) noexcept
+{
+    return StereoFrame { frame[1], frame[1] };
+}
+inline StereoFrame lowLaneToBoth (StereoFrame frame) noexcept
+{
+    return StereoFrame { frame[0], frame[0] };
+}
+inline StereoFrame frameFromLowLane (double value) noexcept
+{
+    return StereoFrame { value, 0.0 };
+}

@@ -10,21 +10,45 @@ inline constexpr int frameLaneCount = 1;
 template <>
 inline constexpr int frameLaneCount<StereoFrame> = 2;
 
-inline double frameLane (MonoFrame frame, int) noexcept { return frame; }
-inline double frameLane (StereoFrame frame, int lane) noexcept { return frame[lane]; }
+inline double frameLane (MonoFrame frame, int) noexcept
+{
+    return frame;
+}
+inline double frameLane (StereoFrame frame, int lane) noexcept
+{
+    return frame[lane];
+}
 
-inline void setFrameLane (MonoFrame& frame, int, double value) noexcept { frame = value; }
-inline void setFrameLane (StereoFrame& frame, int lane, double value) noexcept { frame[lane] = value; }
+inline void setFrameLane (MonoFrame& frame, int, double value) noexcept
+{
+    frame = value;
+}
+inline void setFrameLane (StereoFrame& frame, int lane, double value) noexcept
+{
+    frame[lane] = value;
+}
 
-inline double frameLaneMean (MonoFrame frame) noexcept { return frame; }
-inline double frameLaneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+inline double frameLaneMean (MonoFrame frame) noexcept
+{
+    return frame;
+}
+inline double frameLaneMean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
 
 // Comparison results: bool for mono frames, a lane mask (all bits set or clear per lane) for
 // stereo frames.
 using StereoMask = decltype (StereoFrame {} < StereoFrame {});
 
-inline bool allLanes (bool mask) noexcept { return mask; }
-inline bool anyLane (bool mask) noexcept { return mask; }
+inline bool allLanes (bool mask) noexcept
+{
+    return mask;
+}
+inline bool anyLane (bool mask) noexcept
+{
+    return mask;
+}
 
 // The lanes of a stereo mask as bits 0 (left) and 1 (right), with one instruction where the
 // platform has one.
@@ -37,9 +61,21 @@ inline int laneBits (StereoMask mask) noexcept
 #endif
 }
 
-inline bool allLanes (StereoMask mask) noexcept { return laneBits (mask) == 3; }
-inline bool anyLane (StereoMask mask) noexcept { return laneBits (mask) != 0; }
+inline bool allLanes (StereoMask mask) noexcept
+{
+    return laneBits (mask) == 3;
+}
+inline bool anyLane (StereoMask mask) noexcept
+{
+    return laneBits (mask) != 0;
+}
 
 // True when every lane of a equals the scalar b.
-inline bool allLanesEqual (MonoFrame a, double b) noexcept { return a == b; }
-inline bool allLanesEqual (StereoFrame a, double b) noexcept { return a[0] == b && a[1] == b; }
+inline bool allLanesEqual (MonoFrame a, double b) noexcept
+{
+    return a == b;
+}
+inline bool allLanesEqual (StereoFrame a, double b) noexcept
+{
+    return a[0] == b && a[1] == b;
+}

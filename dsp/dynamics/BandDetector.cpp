@@ -73,8 +73,14 @@ double step (double d, double width) noexcept
     return 0.0;
 }
 
-MonoFrame stepLanes (MonoFrame d, double width) noexcept { return step (d, width); }
-StereoFrame stepLanes (StereoFrame d, double width) noexcept { return StereoFrame { step (d[0], width), step (d[1], width) }; }
+MonoFrame stepLanes (MonoFrame d, double width) noexcept
+{
+    return step (d, width);
+}
+StereoFrame stepLanes (StereoFrame d, double width) noexcept
+{
+    return StereoFrame { step (d[0], width), step (d[1], width) };
+}
 
 // True when every lane has 0 < denominator and numerator <= denominator.
 bool quotientsAtMostOne (MonoFrame numerator, MonoFrame denominator) noexcept
@@ -100,11 +106,23 @@ inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, 
     return stepLanes (numerator / denominator - offset, width);
 }
 
-double laneMean (MonoFrame frame) noexcept { return frame; }
-double laneMean (StereoFrame frame) noexcept { return 0.5 * (frame[0] + frame[1]); }
+double laneMean (MonoFrame frame) noexcept
+{
+    return frame;
+}
+double laneMean (StereoFrame frame) noexcept
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
 
-MonoFrame frameMin (MonoFrame a, MonoFrame b) noexcept { return a < b ? a : b; }
-StereoFrame frameMin (StereoFrame a, StereoFrame b) noexcept { return a < b ? a : b; }
+MonoFrame frameMin (MonoFrame a, MonoFrame b) noexcept
+{
+    return a < b ? a : b;
+}
+StereoFrame frameMin (StereoFrame a, StereoFrame b) noexcept
+{
+    return a < b ? a : b;
+}
 
 // sqrt (max (power, 0)), with std::max's choice (a NaN passes).
 template <typename Frame>
@@ -114,27 +132,30 @@ Frame amplitude (Frame power) noexcept
 }
 
 template <typename Curve>
-void curveGains (const Curve& curve, const MonoFrame* levels, int count, double inverseThreshold, MonoFrame* gains) noexcept
+void curveGains (const Curve& curve, const MonoFrame* levels, int count, double inverseThreshold,
+                 MonoFrame* gains) noexcept
 {
     curve.gainBlock (levels, count, inverseThreshold, gains);
 }
 
-void curveGains (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
+void curveGains (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold,
+                 StereoFrame* gains) noexcept
 {
     curve.gainBlock (levels, count, inverseThreshold, gains);
 }
 
 template <typename Curve>
-void curveGains (const Curve& curve, const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) noexcept
+void curveGains (const Curve& curve, const StereoFrame* levels, int count, double inverseThreshold,
+                 StereoFrame* gains) noexcept
 {
     for (int i = 0; i < count; ++i)
-        gains[i] = StereoFrame { curve.gain (levels[i][0], inverseThreshold), curve.gain (levels[i][1], inverseThreshold) };
+        gains[i] =
+            StereoFrame { curve.gain (levels[i][0], inverseThreshold), curve.gain (levels[i][1], inverseThreshold) };
 }
 } // namespace
 
 template <typename Frame>
-BandDetector<Frame>::BandDetector() noexcept
-    : holdFactor (holdFactorFor (1.1, false))
+BandDetector<Frame>::BandDetector() noexcept : holdFactor (holdFactorFor (1.1, false))
 {
 }
 
@@ -190,7 +211,8 @@ void BandDetector<Frame>::delaySidechain (Block& block) noexcept
 }
 
 template <typename Frame>
-void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept
+void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide,
+                                       Frame* targets) noexcept
 {
     if (direction == Direction::above)
     {
@@ -218,7 +240,8 @@ void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, doub
 }
 
 template <typename Frame>
-void BandDetector<Frame>::process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept
+void BandDetector<Frame>::process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels,
+                                   Block& gains) noexcept
 {
     const Work work { this, &sidechain, inverseThreshold, wide, &levels, &gains };
     processSideBySide (&work, 1);
@@ -295,13 +318,14 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
     if (scratch.dynamicRelease)
     {
         // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
-        const double v = laneMean (stepOfQuotient (scratch.power[i], scratch.slow[i], gainPlus10DbSquared, gainPlus10DbSquared));
+        const double v =
+            laneMean (stepOfQuotient (scratch.power[i], scratch.slow[i], gainPlus10DbSquared, gainPlus10DbSquared));
         release = v * fastReleaseFrequency + (1.0 - v) * releaseFrequency;
     }
 
     const bool rising = scratch.rising;
     const double a = laneMean (rising ? stepOfQuotient (g, previousGain, 1.0, riseWidth)
-                                       : stepOfQuotient (previousGain, g, 1.0, riseWidth));
+                                      : stepOfQuotient (previousGain, g, 1.0, riseWidth));
 
     if (! rising && a == 1.0)
     {

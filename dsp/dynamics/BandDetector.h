@@ -101,9 +101,9 @@ private:
     void targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept;
 
     ThirdOrderSection<Frame> besselSmoother;
-    FirstOrderSection<Frame> follower;          // y1 is also the follower's previous output
+    FirstOrderSection<Frame> follower; // y1 is also the follower's previous output
     FirstOrderSection<Frame> slowPole;
-    FirstOrderSection<Frame> gainSmoother;      // coefficients in use for the blended cut-off
+    FirstOrderSection<Frame> gainSmoother; // coefficients in use for the blended cut-off
     double gainSmootherFrequency = 0.0;
     double attackFrequency = 0.0;
     double releaseFrequency = 0.0;

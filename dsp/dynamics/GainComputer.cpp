@@ -132,15 +132,23 @@ Value GainComputer::evaluate (Piece piece, Value a, const Value* coefficients) c
 {
     switch (piece)
     {
-        case Piece::limiterUnity: return broadcastFrame<Value> (1.0);
-        case Piece::limiterKnee: return limiterKneePiece (a);
-        case Piece::limiterHold: return 1.0 / a;
-        case Piece::knee: return kneePiece (a);
-        case Piece::polynomial: return polynomialPiece (a, coefficients);
-        case Piece::polynomialExtension: return extensionPiece (a);
-        case Piece::limitBlend: return limitBlendPiece (a);
+        case Piece::limiterUnity:
+            return broadcastFrame<Value> (1.0);
+        case Piece::limiterKnee:
+            return limiterKneePiece (a);
+        case Piece::limiterHold:
+            return 1.0 / a;
+        case Piece::knee:
+            return kneePiece (a);
+        case Piece::polynomial:
+            return polynomialPiece (a, coefficients);
+        case Piece::polynomialExtension:
+            return extensionPiece (a);
+        case Piece::limitBlend:
+            return limitBlendPiece (a);
         case Piece::limit:
-        default: return broadcastFrame<Value> (limitGain);
+        default:
+            return broadcastFrame<Value> (limitGain);
     }
 }
 
@@ -159,7 +167,8 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
 // The pieces are evaluated on both lanes with vector operations, the per-lane arithmetic being
 // that of gain(): once when both lanes lie on the same piece, which is the usual case, else once
 // per lane's piece, each lane taking its own.
-void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept
+void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
+                              StereoFrame* gains) const noexcept
 {
     const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];

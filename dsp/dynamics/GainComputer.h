@@ -34,16 +34,16 @@ struct GainComputer
     double polynomialGainSlope (double x) const noexcept;
     double kneeGain (double x) const noexcept;
 
-    double inverseRatio = 1.0;  // 1 / quantised ratio; 0 for an infinite ratio
-    int row = 5;                // row of ratioCurveTable
-    double kneeEnd = 0.0;       // f
-    double kneeA = 0.0;         // knee gain 1 + A a^2 + B a^3
+    double inverseRatio = 1.0; // 1 / quantised ratio; 0 for an infinite ratio
+    int row = 5;               // row of ratioCurveTable
+    double kneeEnd = 0.0;      // f
+    double kneeA = 0.0;        // knee gain 1 + A a^2 + B a^3
     double kneeB = 0.0;
     double rangeEndValue = 0.0; // P and P' at the polynomial's range end
     double rangeEndSlope = 0.0;
-    double limitStart = 0.0;    // t; the knee start for an infinite ratio
-    double limitEnd = 0.0;      // w; the knee end for an infinite ratio
-    double limitGain = 1.0;     // m
+    double limitStart = 0.0;       // t; the knee start for an infinite ratio
+    double limitEnd = 0.0;         // w; the knee end for an infinite ratio
+    double limitGain = 1.0;        // m
     double limitCoefficient = 0.0; // K
     bool infinite = false;
 
@@ -65,12 +65,18 @@ private:
 
     // The pieces' formulas for one value or for both lanes of a frame at once; the polynomial
     // takes its nine coefficients as values of the same type.
-    template <typename Value> Value limiterKneePiece (Value a) const noexcept;
-    template <typename Value> Value kneePiece (Value a) const noexcept;
-    template <typename Value> Value polynomialPiece (Value a, const Value* coefficients) const noexcept;
-    template <typename Value> Value extensionPiece (Value a) const noexcept;
-    template <typename Value> Value limitBlendPiece (Value a) const noexcept;
-    template <typename Value> Value evaluate (Piece piece, Value a, const Value* coefficients) const noexcept;
+    template <typename Value>
+    Value limiterKneePiece (Value a) const noexcept;
+    template <typename Value>
+    Value kneePiece (Value a) const noexcept;
+    template <typename Value>
+    Value polynomialPiece (Value a, const Value* coefficients) const noexcept;
+    template <typename Value>
+    Value extensionPiece (Value a) const noexcept;
+    template <typename Value>
+    Value limitBlendPiece (Value a) const noexcept;
+    template <typename Value>
+    Value evaluate (Piece piece, Value a, const Value* coefficients) const noexcept;
 
     double invertKnee (double gain) const noexcept;
 };

@@ -36,8 +36,7 @@ double weightedCurveLevel (const std::vector<CurvePoint>& curve) noexcept
     if (curve.size() < 2)
         return 0.0;
 
-    const auto weightedPower = [] (const CurvePoint& point)
-    {
+    const auto weightedPower = [] (const CurvePoint& point) {
         const double weighted = weightingMagnitude (point.frequency) * point.magnitude;
         return weighted * weighted / point.frequency;
     };

@@ -35,15 +35,15 @@ void EngineFront::reset()
 
 int EngineFront::getLatencySamples() const noexcept
 {
-    return withEngineInUse ([] (const auto& engine) {
-        return engine.getFixedLatencySamples() + engine.getLookaheadLatency();
-    });
+    return withEngineInUse (
+        [] (const auto& engine) { return engine.getFixedLatencySamples() + engine.getLookaheadLatency(); });
 }
 
 void EngineFront::updateAlignmentDelays()
 {
     const int latency = getLatencySamples();
-    const int pad = std::max (0, latency - withEngineInUse ([] (const auto& engine) { return engine.getProcessingLatency(); }));
+    const int pad =
+        std::max (0, latency - withEngineInUse ([] (const auto& engine) { return engine.getProcessingLatency(); }));
 
     unprocessedDelay.setLength (0.0, 0.0, latency, 0.0);
     stereoPadDelay.setLength (0.0, 0.0, pad, StereoFrame {});
@@ -161,19 +161,30 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
 
         switch (mode)
         {
-            case ChannelMode::mono:                 block[i] = StereoFrame { p, p }; break;
+            case ChannelMode::mono:
+                block[i] = StereoFrame { p, p };
+                break;
             case ChannelMode::sum:
-            case ChannelMode::sumWithDiffSidechain: block[i] = StereoFrame { p + o, p - o }; break;
+            case ChannelMode::sumWithDiffSidechain:
+                block[i] = StereoFrame { p + o, p - o };
+                break;
             case ChannelMode::diff:
-            case ChannelMode::diffWithSumSidechain: block[i] = StereoFrame { o + p, o - p }; break;
-            case ChannelMode::left:                 block[i] = StereoFrame { p, o }; break;
+            case ChannelMode::diffWithSumSidechain:
+                block[i] = StereoFrame { o + p, o - p };
+                break;
+            case ChannelMode::left:
+                block[i] = StereoFrame { p, o };
+                break;
             case ChannelMode::right:
-            default:                       block[i] = StereoFrame { o, p }; break;
+            default:
+                block[i] = StereoFrame { o, p };
+                break;
         }
     }
 }
 
-void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource)
+void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass,
+                               AnalyserMode analyserSource)
 {
     monoEngineInUse = true;
     monoEngine.processBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
@@ -362,9 +373,8 @@ QualityMode EngineFront::getQualityMode() const noexcept
 
 FilterMode EngineFront::getFilterMode() const noexcept
 {
-    return withEngineInUse ([] (const auto& engine) {
-        return engine.getBank().isSurgical() ? FilterMode::surgical : FilterMode::musical;
-    });
+    return withEngineInUse (
+        [] (const auto& engine) { return engine.getBank().isSurgical() ? FilterMode::surgical : FilterMode::musical; });
 }
 
 bool EngineFront::hasDynamicBands() const noexcept
@@ -374,12 +384,14 @@ bool EngineFront::hasDynamicBands() const noexcept
 
 double EngineFront::getBandDetectorLevel (int band) const noexcept
 {
-    return withEngineInUse ([band] (const auto& engine) { return engine.getBank().getDynamics().getLevelMeterValue (band); });
+    return withEngineInUse (
+        [band] (const auto& engine) { return engine.getBank().getDynamics().getLevelMeterValue (band); });
 }
 
 double EngineFront::getBandGainChange (int band) const noexcept
 {
-    return withEngineInUse ([band] (const auto& engine) { return engine.getBank().getDynamics().getGainMeterValue (band); });
+    return withEngineInUse (
+        [band] (const auto& engine) { return engine.getBank().getDynamics().getGainMeterValue (band); });
 }
 
 double EngineFront::getAutoGainDb() const noexcept
@@ -446,8 +458,8 @@ void EngineFront::getAnalyserBandFrequencies (double* frequencies, double* avera
     withEngineInUse ([=] (const auto& engine) {
         const auto& analyser = engine.getAnalyser();
         const auto& bands = analyser.getBandAxis();
-        const auto& axis = bands.size() > 0 && bands.size() != analyser.getDisplayAxis().size() ? bands
-                                                                                                 : analyser.getDisplayAxis();
+        const auto& axis =
+            bands.size() > 0 && bands.size() != analyser.getDisplayAxis().size() ? bands : analyser.getDisplayAxis();
 
         if (frequencies != nullptr)
             std::copy (axis.frequencies.begin(), axis.frequencies.end(), frequencies);

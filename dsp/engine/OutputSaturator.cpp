@@ -32,7 +32,8 @@ double shape (double y) noexcept
 StereoFrame shape (StereoFrame y) noexcept
 {
     const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-    const StereoFrame inner = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+    const StereoFrame inner =
+        y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
     const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
     const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
     return y > 1.0 ? above : (y < -1.0 ? below : inner);
@@ -89,7 +90,8 @@ double OutputSaturator::process (double x) noexcept
     return solve (x, a, w, shapedPrevious, statePrevious);
 }
 
-void OutputSaturator::processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames, int count) noexcept
+void OutputSaturator::processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames,
+                                    int count) noexcept
 {
     const StereoFrame a { left.a, right.a }, w { left.w, right.w };
     StereoFrame shapedPrevious { left.shapedPrevious, right.shapedPrevious };

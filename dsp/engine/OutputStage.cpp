@@ -61,7 +61,8 @@ void OutputStage<Frame>::process (const SampleBlock<Frame>& dry, SampleBlock<Fra
 }
 
 template <typename Frame>
-void OutputStage<Frame>::crossfade (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed, bool bypassing) noexcept
+void OutputStage<Frame>::crossfade (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed,
+                                    bool bypassing) noexcept
 {
     int c = crossfadeCounter;
 

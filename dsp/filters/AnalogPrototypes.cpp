@@ -45,8 +45,12 @@ AnalogBiquad inverseChebyshevSection (int k, int n, double attenuationDb) noexce
     // Zeros at s = +-j / cos(theta).
     const double cosTheta = std::cos (theta);
 
-    return { cosTheta * cosTheta / (H * H), 0.0, 1.0,
-             1.0 / (magnitudeSquared * H * H), -2.0 * poleReal / (magnitudeSquared * H), 1.0 };
+    return { cosTheta * cosTheta / (H * H),
+             0.0,
+             1.0,
+             1.0 / (magnitudeSquared * H * H),
+             -2.0 * poleReal / (magnitudeSquared * H),
+             1.0 };
 }
 
 std::vector<AnalogBiquad> inverseChebyshevLowPass (int count, double attenuationDb)

@@ -36,8 +36,8 @@ struct BiquadState
 
     // source and destination frames may be the same buffer; a count of 0 or less does nothing.
     template <typename SourceFrame>
-    void processBlock (const BiquadSection<SourceFrame>& source, const Frame* sourceFrames,
-                       Frame* destinationFrames, int count) noexcept
+    void processBlock (const BiquadSection<SourceFrame>& source, const Frame* sourceFrames, Frame* destinationFrames,
+                       int count) noexcept
     {
         run<true> (source, sourceFrames, destinationFrames, count);
     }
@@ -166,8 +166,5 @@ struct BiquadSection : BiquadState<Frame>
         A2 = other.A2;
     }
 
-    bool isIdentity() const noexcept
-    {
-        return b0 == 1.0 && b1 == 0.0 && b2 == 0.0 && A1 == 0.0 && A2 == 0.0;
-    }
+    bool isIdentity() const noexcept { return b0 == 1.0 && b1 == 0.0 && b2 == 0.0 && A1 == 0.0 && A2 == 0.0; }
 };

@@ -18,7 +18,8 @@ Prototypes cascadePrototypes (int count, bool surgical) noexcept
     Prototypes prototypes;
 
     for (int k = 1; k <= count; ++k)
-        prototypes[(size_t) k - 1] = surgical ? butterworthSection (k, 2 * count) : inverseChebyshevSection (k, 2 * count, 60.0);
+        prototypes[(size_t) k - 1] =
+            surgical ? butterworthSection (k, 2 * count) : inverseChebyshevSection (k, 2 * count, 60.0);
 
     return prototypes;
 }

@@ -128,7 +128,8 @@ void responseOver (const BiquadSection<Frame>& s, const FrequencyGrid& grid, std
 }
 
 template <typename Frame>
-void responseOver (const BiquadSection<Frame>* sections, int count, const FrequencyGrid& grid, std::vector<Complex>& out)
+void responseOver (const BiquadSection<Frame>* sections, int count, const FrequencyGrid& grid,
+                   std::vector<Complex>& out)
 {
     out.assign ((size_t) grid.size(), Complex { 1.0, 0.0 });
 
@@ -139,8 +140,8 @@ void responseOver (const BiquadSection<Frame>* sections, int count, const Freque
 }
 
 template <typename Frame>
-void responseOver (const FirstOrderSection<Frame>& first, const BiquadSection<Frame>& second,
-                   const FrequencyGrid& grid, std::vector<Complex>& out)
+void responseOver (const FirstOrderSection<Frame>& first, const BiquadSection<Frame>& second, const FrequencyGrid& grid,
+                   std::vector<Complex>& out)
 {
     detail::evaluateOverGrid (grid, out, [&] (Complex z) { return responseAtPhasor (first, second, z); });
 }

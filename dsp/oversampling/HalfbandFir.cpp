@@ -20,7 +20,10 @@ constexpr int dotProductStep = 8;
 template <>
 constexpr int dotProductStep<StereoFrame> = 4;
 
-constexpr int roundUp (int value, int step) noexcept { return (value + step - 1) / step * step; }
+constexpr int roundUp (int value, int step) noexcept
+{
+    return (value + step - 1) / step * step;
+}
 
 // Packed-table size of an N-tap halfband stage: the taps at odd distance from the centre.
 constexpr int offCentreCount (int tapCount) noexcept

@@ -8,11 +8,14 @@ OversamplingChain chooseOversamplingChain (QualityMode qualityMode, double sampl
     const bool precise = qualityMode == QualityMode::precise || qualityMode == QualityMode::preciseMinus;
 
     if (sampleRate <= 48000.0)
-        return eco ? OversamplingChain::twice345
-                   : precise ? OversamplingChain::fourTimes345And51 : OversamplingChain::eightTimes345And51And23;
+        return eco       ? OversamplingChain::twice345
+               : precise ? OversamplingChain::fourTimes345And51
+                         : OversamplingChain::eightTimes345And51And23;
 
     if (sampleRate <= 96000.0)
-        return eco ? OversamplingChain::none : precise ? OversamplingChain::twice51 : OversamplingChain::fourTimes51And23;
+        return eco       ? OversamplingChain::none
+               : precise ? OversamplingChain::twice51
+                         : OversamplingChain::fourTimes51And23;
 
     return eco || precise ? OversamplingChain::none : OversamplingChain::twice23;
 }
@@ -38,7 +41,7 @@ int oversamplingFactorOf (OversamplingChain chain) noexcept
 
 template <typename Frame>
 HalfbandOversampler<Frame>::HalfbandOversampler()
-    : selection { &mainUp.taps345, &sidechainUp.taps345, &down345,
+    : selection { &mainUp.taps345,      &sidechainUp.taps345,      &down345,
                   &mainUp.taps345And51, &sidechainUp.taps345And51, &down345And51 }
 {
 }

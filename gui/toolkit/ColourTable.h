@@ -28,8 +28,7 @@ void applyColourTable (juce::LookAndFeel& lookAndFeel, const std::array<ColourRo
 // A copy of the table in which each given row replaces the row of the same id (ids that the
 // table lacks are ignored), for styles whose colours differ from their base's in a few rows.
 template <std::size_t N, std::size_t M>
-constexpr std::array<ColourRow, N> withColourRows (std::array<ColourRow, N> table,
-                                                   const ColourRow (&changes)[M])
+constexpr std::array<ColourRow, N> withColourRows (std::array<ColourRow, N> table, const ColourRow (&changes)[M])
 {
     for (const auto& change : changes)
         for (auto& row : table)

@@ -11,15 +11,13 @@
 // through 264 degrees (-132 at the minimum, +132 at the maximum, the skew ignored), a fluted
 // cap, a metallic highlight and brushed grain. `scale` is the interface scale. A range whose
 // position is not a finite number (empty or infinite range) draws the minimum.
-void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, int unused,
-                     juce::Slider& slider, float scale);
-void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider,
+void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, int unused, juce::Slider& slider,
                      float scale);
+void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider, float scale);
 
 // Paints the white value notch, with its shadow moved down by shadowOffset, of a level ring
 // that fills (0, 0, width, height); proportion 0..1 runs through the same 264 degrees.
-void drawRingMarker (juce::Graphics& g, int width, int height, float proportion,
-                     float shadowOffset);
+void drawRingMarker (juce::Graphics& g, int width, int height, float proportion, float shadowOffset);
 
 // Border widths of a stretched picture, in the picture's pixels.
 struct ImageBorders
@@ -37,12 +35,11 @@ juce::Image getEmbeddedImage (const void* pngData, int dataSize);
 // destination's width: the left and right ends keep their border widths, the middle stretches
 // (from the single centre column when stretchCentreColumn is set). The destination's height
 // is not used.
-void drawEmbeddedImage (juce::Graphics& g, const void* pngData, int dataSize,
-                        juce::Rectangle<int> destination, ImageBorders borders,
-                        bool stretchCentreColumn);
+void drawEmbeddedImage (juce::Graphics& g, const void* pngData, int dataSize, juce::Rectangle<int> destination,
+                        ImageBorders borders, bool stretchCentreColumn);
 
 // Draws the picture stretched over the destination in nine pieces: corners at their own size,
 // edges stretched along, the centre both ways. A destination lower than top + bottom gives the
 // middle row no height.
-void drawNinePatchImage (juce::Graphics& g, const void* pngData, int dataSize,
-                         juce::Rectangle<int> destination, ImageBorders borders);
+void drawNinePatchImage (juce::Graphics& g, const void* pngData, int dataSize, juce::Rectangle<int> destination,
+                         ImageBorders borders);

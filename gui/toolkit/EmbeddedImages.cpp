@@ -8,9 +8,8 @@ juce::Image getEmbeddedImage (const void* pngData, int dataSize)
     return juce::ImageCache::getFromMemory (pngData, dataSize);
 }
 
-void drawEmbeddedImage (juce::Graphics& g, const void* pngData, int dataSize,
-                        juce::Rectangle<int> destination, ImageBorders borders,
-                        bool stretchCentreColumn)
+void drawEmbeddedImage (juce::Graphics& g, const void* pngData, int dataSize, juce::Rectangle<int> destination,
+                        ImageBorders borders, bool stretchCentreColumn)
 {
     const auto image = getEmbeddedImage (pngData, dataSize);
     const int iw = image.getWidth();
@@ -31,8 +30,8 @@ void drawEmbeddedImage (juce::Graphics& g, const void* pngData, int dataSize,
     g.drawImage (image, dx + dw - R, dy, R, ih, iw - R, 0, R, ih);
 }
 
-void drawNinePatchImage (juce::Graphics& g, const void* pngData, int dataSize,
-                         juce::Rectangle<int> destination, ImageBorders borders)
+void drawNinePatchImage (juce::Graphics& g, const void* pngData, int dataSize, juce::Rectangle<int> destination,
+                         ImageBorders borders)
 {
     const auto image = getEmbeddedImage (pngData, dataSize);
     const int iw = image.getWidth();
@@ -55,8 +54,7 @@ void drawNinePatchImage (juce::Graphics& g, const void* pngData, int dataSize,
     g.drawImage (image, dx + dw - R, dy, R, T, iw - R, 0, R, T);
 
     g.drawImage (image, dx, dy + T, L, middleHeight, 0, T, L, sourceMiddleHeight);
-    g.drawImage (image, dx + L, dy + T, dw - L - R, middleHeight, L, T, sourceMiddleWidth,
-                 sourceMiddleHeight);
+    g.drawImage (image, dx + L, dy + T, dw - L - R, middleHeight, L, T, sourceMiddleWidth, sourceMiddleHeight);
     g.drawImage (image, dx + dw - R, dy + T, R, middleHeight, iw - R, T, R, sourceMiddleHeight);
 
     g.drawImage (image, dx, dy + dh - B, L, B, 0, ih - B, L, B);

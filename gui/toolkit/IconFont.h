@@ -35,5 +35,4 @@ juce::Typeface::Ptr getIconTypeface();
 
 // Draws one character of the icon font at the given height, centred both ways in the area, in
 // g's current colour. A glyph wider than the area is left out (no ellipsis).
-void drawIconGlyph (juce::Graphics& g, juce::juce_wchar codePoint, float height,
-                    juce::Rectangle<float> area);
+void drawIconGlyph (juce::Graphics& g, juce::juce_wchar codePoint, float height, juce::Rectangle<float> area);

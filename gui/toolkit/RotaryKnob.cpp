@@ -54,23 +54,23 @@ void fillGradient (juce::Graphics& g, Colour from, Point<float> start, Colour to
 }
 
 // The angle of a proportion of the sweep, clockwise from 12 o'clock.
-float sweepAngle (float proportion) { return twoPi * (proportion * 264.0f - 132.0f) / 360.0f; }
+float sweepAngle (float proportion)
+{
+    return twoPi * (proportion * 264.0f - 132.0f) / 360.0f;
+}
 } // namespace
 
-void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, int,
-                     juce::Slider& slider, float scale)
+void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, int, juce::Slider& slider, float scale)
 {
     drawRotaryKnob (g, x, y, width, height, slider, scale);
 }
 
-void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider,
-                     float scale)
+void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juce::Slider& slider, float scale)
 {
     const float s = scale;
 
     // The value's place in the range, linear whatever the slider's skew.
-    float p = (float) (slider.getValue() - slider.getMinimum())
-              / (float) (slider.getMaximum() - slider.getMinimum());
+    float p = (float) (slider.getValue() - slider.getMinimum()) / (float) (slider.getMaximum() - slider.getMinimum());
 
     if (! std::isfinite (p))
         p = 0.0f;
@@ -97,11 +97,9 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     if (! (D > 0.0f))
         return;
 
-    fillGradient (g, Colour (0xff080808), { L, T }, Colour (0xffa0a0a0),
-                  { L + 0.6f * D, T + 0.6f * D });
+    fillGradient (g, Colour (0xff080808), { L, T }, Colour (0xffa0a0a0), { L + 0.6f * D, T + 0.6f * D });
     fillCircle (g, L, T, D);
-    fillGradient (g, Colour (0xff1e1e1e), { L, T }, Colour (0xffcacaca),
-                  { L + 0.5f * D, T + 0.5f * D });
+    fillGradient (g, Colour (0xff1e1e1e), { L, T }, Colour (0xffcacaca), { L + 0.5f * D, T + 0.5f * D });
     fillCircle (g, L + 0.5f * s, T + 0.5f * s, std::max (D - s, 0.0f));
 
     ColourGradient body (Colour (0xff262626), L, T, Colour (0xff7e7e7e), L + D, T + D, false);
@@ -121,11 +119,9 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     juce::Path grooves;
 
     for (int i = 0; i < knob.grooves; ++i)
-        grooves.addPieSegment (rim, u + ((float) i + 0.24f) * pitch, u + ((float) i + 0.6f) * pitch,
-                               0.4f);
+        grooves.addPieSegment (rim, u + ((float) i + 0.24f) * pitch, u + ((float) i + 0.6f) * pitch, 0.4f);
 
-    fillGradient (g, Colour (0x84000000), { rimLeft, rimTop }, Colour (0x84101010),
-                  { rimLeft + J, rimTop + J });
+    fillGradient (g, Colour (0x84000000), { rimLeft, rimTop }, Colour (0x84101010), { rimLeft + J, rimTop + J });
     g.fillPath (grooves);
 
     juce::Path pointer;
@@ -140,8 +136,7 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     const float q = 0.622f * D;
     const Point<float> g1 = g0 + Point<float> (q, q);
 
-    const auto star = [&knob] (float innerRadius, float outerRadius)
-    {
+    const auto star = [&knob] (float innerRadius, float outerRadius) {
         juce::Path path;
         path.addStar ({}, knob.starPoints, innerRadius, outerRadius, 0.0f);
         return path;
@@ -157,16 +152,13 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     fillGradient (g, Colour (0xffffffff), g0, Colour (0x00ffffff), g1 * 0.5f);
     g.fillPath (outerStar, K);
 
-    fillGradient (g, Colour (0xffdddddd), g0, Colour (0xff222222),
-                  (g0 + Point<float> (q * 0.5f, q * 0.5f)) * 0.9f);
+    fillGradient (g, Colour (0xffdddddd), g0, Colour (0xff222222), (g0 + Point<float> (q * 0.5f, q * 0.5f)) * 0.9f);
     g.fillPath (star (0.605f * R * 0.99f, 0.64f * R * 0.94f), K);
 
-    fillGradient (g, Colour (0xff303030), g0 + Point<float> (0.45f * q, 0.45f * q),
-                  Colour (0xff292929), g1);
+    fillGradient (g, Colour (0xff303030), g0 + Point<float> (0.45f * q, 0.45f * q), Colour (0xff292929), g1);
     g.fillPath (star (0.605f * R * 0.92f * 1.02f, 0.64f * R * 0.92f), K);
 
-    fillGradient (g, Colour (0x99141414), g0 + Point<float> (0.6f * q, 0.65f * q),
-                  Colour (0x99ffffff), g1);
+    fillGradient (g, Colour (0x99141414), g0 + Point<float> (0.6f * q, 0.65f * q), Colour (0x99ffffff), g1);
     g.fillPath (star (0.605f * R * 0.92f * 1.01f * 0.935f, 0.64f * R * 0.92f * 0.935f), K);
 
     // The cap ring and the cap.
@@ -182,12 +174,12 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     juce::Path cap;
     cap.addEllipse (L + k2, T + k2, C, C);
     g.reduceClipRegion (cap);
-    const auto highlight = getEmbeddedImage (BinaryData::Knob_Metallic_Highlight_png,
-                                             BinaryData::Knob_Metallic_Highlight_pngSize);
+    const auto highlight =
+        getEmbeddedImage (BinaryData::Knob_Metallic_Highlight_png, BinaryData::Knob_Metallic_Highlight_pngSize);
     const int source = (int) ((200.0f - C) * 0.5f);
     const int destination = (int) (C + 6.0f * s);
-    g.drawImage (highlight, (int) (L + k2 - 3.0f * s), (int) (T + k2 - 3.0f * s), destination,
-                 destination, source, source, (int) C, (int) C);
+    g.drawImage (highlight, (int) (L + k2 - 3.0f * s), (int) (T + k2 - 3.0f * s), destination, destination, source,
+                 source, (int) C, (int) C);
 
     g.restoreState();
     g.saveState();
@@ -197,8 +189,7 @@ void drawRotaryKnob (juce::Graphics& g, int x, int y, int width, int height, juc
     face.addEllipse (L, T, D, D);
     g.reduceClipRegion (face);
     g.setOpacity (0.14f);
-    const auto noise =
-        getEmbeddedImage (BinaryData::Knob_Noise_png, BinaryData::Knob_Noise_pngSize);
+    const auto noise = getEmbeddedImage (BinaryData::Knob_Noise_png, BinaryData::Knob_Noise_pngSize);
     const int n = (int) (10.0f * s + D);
     g.drawImageTransformed (noise.getClippedImage ({ 0, 0, n, n }),
                             juce::AffineTransform::rotation (u, centre.x, centre.y));
@@ -215,8 +206,7 @@ void drawRingMarker (juce::Graphics& g, int width, int height, float proportion,
     if (! std::isfinite (proportion))
         proportion = 0.0f;
 
-    const double angle =
-        juce::MathConstants<double>::twoPi * ((double) proportion * 264.0 - 132.0) / 360.0;
+    const double angle = juce::MathConstants<double>::twoPi * ((double) proportion * 264.0 - 132.0) / 360.0;
 
     // The notch is never narrower than 1.2 pixels: on small rings its angle widens.
     juce::Path notch;

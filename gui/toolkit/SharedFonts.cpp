@@ -34,10 +34,8 @@ std::atomic<SharedFonts*> SharedFonts::instance { nullptr };
 
 SharedFonts::SharedFonts()
 {
-    semibold = makeTypeface (BinaryData::opensanssemiboldwebfont_ttf,
-                             BinaryData::opensanssemiboldwebfont_ttfSize);
-    regular = makeTypeface (BinaryData::opensansregularwebfont_ttf,
-                            BinaryData::opensansregularwebfont_ttfSize);
+    semibold = makeTypeface (BinaryData::opensanssemiboldwebfont_ttf, BinaryData::opensanssemiboldwebfont_ttfSize);
+    regular = makeTypeface (BinaryData::opensansregularwebfont_ttf, BinaryData::opensansregularwebfont_ttfSize);
 }
 
 SharedFonts::~SharedFonts()
@@ -54,8 +52,9 @@ void SharedFonts::releaseUnusedRetiredLocked()
     // A count of 1 is our own reference: nobody else can take a new one, so dropping it here,
     // under the lock, destroys the face.
     retired.erase (std::remove_if (retired.begin(), retired.end(),
-                                   [] (const juce::Typeface::Ptr& typeface)
-                                   { return typeface == nullptr || typeface->getReferenceCount() == 1; }),
+                                   [] (const juce::Typeface::Ptr& typeface) {
+                                       return typeface == nullptr || typeface->getReferenceCount() == 1;
+                                   }),
                    retired.end());
 }
 

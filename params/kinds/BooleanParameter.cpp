@@ -1,8 +1,8 @@
 #include "params/kinds/BooleanParameter.h"
 
 BooleanParameter::BooleanParameter (const juce::String& idText, const juce::String& nameText,
-                                    const juce::String& unitText, bool defaultOn,
-                                    const juce::String& labelText, int styleFlags)
+                                    const juce::String& unitText, bool defaultOn, const juce::String& labelText,
+                                    int styleFlags)
     : Parameter (idText, nameText, unitText, 0.0, 1.0, defaultOn ? 1.0 : 0.0, 0, labelText, styleFlags)
 {
     typeName = "BooleanParameter";

@@ -6,8 +6,8 @@
 class BooleanParameter : public Parameter
 {
 public:
-    BooleanParameter (const juce::String& id, const juce::String& name, const juce::String& unit,
-                      bool defaultValue, const juce::String& labels, int style);
+    BooleanParameter (const juce::String& id, const juce::String& name, const juce::String& unit, bool defaultValue,
+                      const juce::String& labels, int style);
 
     int getNumSteps() const override;
 

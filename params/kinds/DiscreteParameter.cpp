@@ -5,11 +5,9 @@
 #include <cmath>
 
 DiscreteParameter::DiscreteParameter (const juce::String& idText, const juce::String& nameText,
-                                      const juce::String& unitText, int minimumValue,
-                                      int maximumValue, int defaultPlainValue,
-                                      const juce::String& choices, int styleFlags)
-    : Parameter (idText, nameText, unitText, minimumValue, maximumValue, defaultPlainValue, 0,
-                 choices, styleFlags)
+                                      const juce::String& unitText, int minimumValue, int maximumValue,
+                                      int defaultPlainValue, const juce::String& choices, int styleFlags)
+    : Parameter (idText, nameText, unitText, minimumValue, maximumValue, defaultPlainValue, 0, choices, styleFlags)
 {
     typeName = "DiscreteParameter";
     minLabel.clear();

@@ -8,9 +8,8 @@
 class DiscreteParameter : public Parameter
 {
 public:
-    DiscreteParameter (const juce::String& id, const juce::String& name, const juce::String& unit,
-                       int minimum, int maximum, int defaultValue, const juce::String& choices,
-                       int style);
+    DiscreteParameter (const juce::String& id, const juce::String& name, const juce::String& unit, int minimum,
+                       int maximum, int defaultValue, const juce::String& choices, int style);
 
     // floor (maximum - minimum + 1).
     int getNumSteps() const override;

@@ -9,9 +9,8 @@ namespace
 constexpr double highestWholeHertz = 2500.0;
 }
 
-FrequencyParameter::FrequencyParameter (const juce::String& idText, const juce::String& nameText,
-                                        double minimumValue, double maximumValue,
-                                        double defaultPlainValue, const juce::String& labelText)
+FrequencyParameter::FrequencyParameter (const juce::String& idText, const juce::String& nameText, double minimumValue,
+                                        double maximumValue, double defaultPlainValue, const juce::String& labelText)
     : LogScale (idText, nameText, "Hz", minimumValue, maximumValue, defaultPlainValue, 0, labelText,
                 ParameterStyle::sampleRateDependent)
 {
@@ -73,8 +72,8 @@ bool FrequencyParameter::parseFrequency (const juce::String& text, double& x, bo
         const double min = minimum;
         const double max = maximum;
         const double thousandfold = *number * 1000.0;
-        const bool inKilohertz = text.containsIgnoreCase ("k")
-                              || (unitAware && *number < min && thousandfold >= min && thousandfold <= max);
+        const bool inKilohertz =
+            text.containsIgnoreCase ("k") || (unitAware && *number < min && thousandfold >= min && thousandfold <= max);
         const double result = inKilohertz ? thousandfold : *number;
 
         // A huge number in kHz must not become an infinite frequency.

@@ -9,8 +9,8 @@
 class FrequencyParameter : public LogScale<Parameter>
 {
 public:
-    FrequencyParameter (const juce::String& id, const juce::String& name, double minimum,
-                        double maximum, double defaultValue, const juce::String& labels);
+    FrequencyParameter (const juce::String& id, const juce::String& name, double minimum, double maximum,
+                        double defaultValue, const juce::String& labels);
 
     // Whole Hz up to 2500, multiples of 100 Hz above.
     double getProcessValue() const override;

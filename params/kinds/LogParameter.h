@@ -7,6 +7,6 @@
 class LogParameter : public LogScale<Parameter>
 {
 public:
-    LogParameter (const juce::String& id, const juce::String& name, const juce::String& unit,
-                  double minimum, double maximum, double defaultValue, const juce::String& labels);
+    LogParameter (const juce::String& id, const juce::String& name, const juce::String& unit, double minimum,
+                  double maximum, double defaultValue, const juce::String& labels);
 };

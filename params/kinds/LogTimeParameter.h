@@ -7,6 +7,6 @@
 class LogTimeParameter : public LogScale<TimeParameter>
 {
 public:
-    LogTimeParameter (const juce::String& id, const juce::String& name, double minimum,
-                      double maximum, double defaultValue, const juce::String& labels);
+    LogTimeParameter (const juce::String& id, const juce::String& name, double minimum, double maximum,
+                      double defaultValue, const juce::String& labels);
 };

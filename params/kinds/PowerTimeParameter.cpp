@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-PowerTimeParameter::PowerTimeParameter (const juce::String& idText, const juce::String& nameText,
-                                        double exponentValue, double minimumValue,
-                                        double maximumValue, double defaultPlainValue,
+PowerTimeParameter::PowerTimeParameter (const juce::String& idText, const juce::String& nameText, double exponentValue,
+                                        double minimumValue, double maximumValue, double defaultPlainValue,
                                         const juce::String& labelText)
     : TimeParameter (idText, nameText, minimumValue, maximumValue, defaultPlainValue, labelText),
       exponent (exponentValue)

@@ -10,9 +10,8 @@ class PowerTimeParameter : public TimeParameter
 public:
     // An exponent that is not a positive finite number is rejected: the scale is then linear
     // (exponent 1) and the parameter is marked invalid.
-    PowerTimeParameter (const juce::String& id, const juce::String& name, double exponent,
-                        double minimum, double maximum, double defaultValue,
-                        const juce::String& labels);
+    PowerTimeParameter (const juce::String& id, const juce::String& name, double exponent, double minimum,
+                        double maximum, double defaultValue, const juce::String& labels);
 
     double convertFromNormalised (float n) const override;
     float convertToNormalised (double x) const override;

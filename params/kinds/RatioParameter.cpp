@@ -9,11 +9,9 @@ namespace
 constexpr double middleRatio = 2.0;
 }
 
-RatioParameter::RatioParameter (const juce::String& idText, const juce::String& nameText,
-                                double maximumValue, double defaultPlainValue, double minimumValue,
-                                bool withInf)
-    : Parameter (idText, nameText, ":1", minimumValue, maximumValue, defaultPlainValue, 1,
-                 withInf ? "|inf" : "", 0)
+RatioParameter::RatioParameter (const juce::String& idText, const juce::String& nameText, double maximumValue,
+                                double defaultPlainValue, double minimumValue, bool withInf)
+    : Parameter (idText, nameText, ":1", minimumValue, maximumValue, defaultPlainValue, 1, withInf ? "|inf" : "", 0)
 {
     typeName = "RatioParameter";
 
@@ -25,8 +23,7 @@ RatioParameter::RatioParameter (const juce::String& idText, const juce::String& 
 
 bool RatioParameter::canMapRange (double min, double max) const
 {
-    return std::isfinite (min) && std::isfinite (max) && min > 0.0 && min < middleRatio
-        && max > middleRatio;
+    return std::isfinite (min) && std::isfinite (max) && min > 0.0 && min < middleRatio && max > middleRatio;
 }
 
 float RatioParameter::convertToNormalised (double x) const

@@ -7,8 +7,8 @@
 class RatioParameter : public Parameter
 {
 public:
-    RatioParameter (const juce::String& id, const juce::String& name, double maximum,
-                    double defaultValue, double minimum, bool withInf);
+    RatioParameter (const juce::String& id, const juce::String& name, double maximum, double defaultValue,
+                    double minimum, bool withInf);
 
     // Rounded to one decimal.
     double convertFromNormalised (float n) const override;

@@ -14,9 +14,8 @@ int decimalsForTime (double x)
 }
 } // namespace
 
-TimeParameter::TimeParameter (const juce::String& idText, const juce::String& nameText,
-                              double minimumValue, double maximumValue, double defaultPlainValue,
-                              const juce::String& labelText)
+TimeParameter::TimeParameter (const juce::String& idText, const juce::String& nameText, double minimumValue,
+                              double maximumValue, double defaultPlainValue, const juce::String& labelText)
     : Parameter (idText, nameText, "ms", minimumValue, maximumValue, defaultPlainValue, 2, labelText,
                  ParameterStyle::sampleRateDependent)
 {

@@ -31,8 +31,14 @@ public:
         Base::setMinMax (min, max);
     }
 
-    double convertFromNormalised (float n) const override { return mapping.fromNormalised (n, this->minimum, this->maximum); }
-    float convertToNormalised (double x) const override { return mapping.toNormalised (x, this->minimum, this->maximum); }
+    double convertFromNormalised (float n) const override
+    {
+        return mapping.fromNormalised (n, this->minimum, this->maximum);
+    }
+    float convertToNormalised (double x) const override
+    {
+        return mapping.toNormalised (x, this->minimum, this->maximum);
+    }
     bool isLinear() const override { return false; }
 
 protected:

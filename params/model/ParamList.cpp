@@ -2,9 +2,7 @@
 
 Parameter invalidParameter ("invalid", "", "", 0.0, 1.0, 0.0, 0, "", 0);
 
-ParamList::ParamList (int numSlots)
-    : parameters ((size_t) juce::jmax (0, numSlots)),
-      count (juce::jmax (0, numSlots))
+ParamList::ParamList (int numSlots) : parameters ((size_t) juce::jmax (0, numSlots)), count (juce::jmax (0, numSlots))
 {
 }
 

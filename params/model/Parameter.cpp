@@ -45,10 +45,9 @@ double niceStepCount (double span, double low, double high, int maxSteps)
 }
 
 //==============================================================================
-Parameter::Parameter (const juce::String& idText, const juce::String& nameText,
-                      const juce::String& unitText, double minimumValue, double maximumValue,
-                      double defaultPlainValue, int decimalCount, const juce::String& labelText,
-                      int styleFlags)
+Parameter::Parameter (const juce::String& idText, const juce::String& nameText, const juce::String& unitText,
+                      double minimumValue, double maximumValue, double defaultPlainValue, int decimalCount,
+                      const juce::String& labelText, int styleFlags)
     : typeName ("Parameter"),
       id (idText.upToFirstOccurrenceOf ("|", false, false)),
       shortId (idText.fromFirstOccurrenceOf ("|", false, false)),
@@ -71,10 +70,20 @@ Parameter::Parameter (const juce::String& idText, const juce::String& nameText,
 
         switch (labels.size())
         {
-            case 1: minLabel = labels[0]; break;
-            case 2: minLabel = labels[0]; maxLabel = labels[1]; break;
-            case 3: minLabel = labels[0]; centreLabel = labels[1]; maxLabel = labels[2]; break;
-            default: break;
+            case 1:
+                minLabel = labels[0];
+                break;
+            case 2:
+                minLabel = labels[0];
+                maxLabel = labels[1];
+                break;
+            case 3:
+                minLabel = labels[0];
+                centreLabel = labels[1];
+                maxLabel = labels[2];
+                break;
+            default:
+                break;
         }
     }
 
@@ -101,13 +110,34 @@ void Parameter::replaceRange (double safeMinimum, double safeMaximum)
 }
 
 //==============================================================================
-juce::String Parameter::getTypeName() const { return typeName; }
-juce::String Parameter::getId() const { return id; }
-bool Parameter::hasShortId() const { return shortId.isNotEmpty(); }
-juce::String Parameter::getShortId() const { return shortId; }
-juce::String Parameter::getName() const { return name; }
-juce::String Parameter::getUnit() const { return unit; }
-int Parameter::getStyle() const { return style; }
+juce::String Parameter::getTypeName() const
+{
+    return typeName;
+}
+juce::String Parameter::getId() const
+{
+    return id;
+}
+bool Parameter::hasShortId() const
+{
+    return shortId.isNotEmpty();
+}
+juce::String Parameter::getShortId() const
+{
+    return shortId;
+}
+juce::String Parameter::getName() const
+{
+    return name;
+}
+juce::String Parameter::getUnit() const
+{
+    return unit;
+}
+int Parameter::getStyle() const
+{
+    return style;
+}
 
 float Parameter::getNormalisedValue() const
 {
@@ -218,8 +248,8 @@ void Parameter::setLimits (double low, double high, double newLimitDefault, int 
 
     int mask = 0;
 
-    if (limitLow != previousLow || limitHigh != previousHigh
-        || limitDefault != previousLimitDefault || decimals != previousDecimals)
+    if (limitLow != previousLow || limitHigh != previousHigh || limitDefault != previousLimitDefault
+        || decimals != previousDecimals)
         mask |= ParameterChange::limitsChanged;
 
     if (getValue() != previousValue || getNormalisedValue() != previousPosition)
@@ -280,13 +310,34 @@ double Parameter::getValue() const
     return clampTo (value, limitLow, limitHigh);
 }
 
-bool Parameter::isAtMinimum (double x) const { return x <= minimum; }
-bool Parameter::isValueAtMinimum() const { return getValue() <= minimum; }
-bool Parameter::isAtMaximum (double x) const { return x >= maximum; }
-bool Parameter::isValueAtMaximum() const { return getValue() >= maximum; }
-double Parameter::getMinimum() const { return minimum; }
-double Parameter::getMaximum() const { return maximum; }
-double Parameter::getDefaultValue() const { return defaultValue; }
+bool Parameter::isAtMinimum (double x) const
+{
+    return x <= minimum;
+}
+bool Parameter::isValueAtMinimum() const
+{
+    return getValue() <= minimum;
+}
+bool Parameter::isAtMaximum (double x) const
+{
+    return x >= maximum;
+}
+bool Parameter::isValueAtMaximum() const
+{
+    return getValue() >= maximum;
+}
+double Parameter::getMinimum() const
+{
+    return minimum;
+}
+double Parameter::getMaximum() const
+{
+    return maximum;
+}
+double Parameter::getDefaultValue() const
+{
+    return defaultValue;
+}
 
 void Parameter::setDefaultNormalised (float n)
 {
@@ -302,9 +353,18 @@ void Parameter::setDefaultValue (double x)
     setChangeFlags (ParameterChange::defaultChanged);
 }
 
-int Parameter::getIntMinimum() const { return parameterText::roundToInt (minimum); }
-int Parameter::getIntMaximum() const { return parameterText::roundToInt (maximum); }
-int Parameter::getIntDefault() const { return parameterText::roundToInt (defaultValue); }
+int Parameter::getIntMinimum() const
+{
+    return parameterText::roundToInt (minimum);
+}
+int Parameter::getIntMaximum() const
+{
+    return parameterText::roundToInt (maximum);
+}
+int Parameter::getIntDefault() const
+{
+    return parameterText::roundToInt (defaultValue);
+}
 
 juce::String Parameter::getText() const
 {

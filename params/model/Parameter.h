@@ -38,9 +38,8 @@ public:
     // text. The label text is split at "|": one piece is the label shown at the minimum, two
     // the labels at the minimum and the maximum, three those at the minimum, the centre and
     // the maximum; more pieces are only a list (the choices of a DiscreteParameter).
-    Parameter (const juce::String& id, const juce::String& name, const juce::String& unit,
-               double minimum, double maximum, double defaultValue, int decimals,
-               const juce::String& labels, int style);
+    Parameter (const juce::String& id, const juce::String& name, const juce::String& unit, double minimum,
+               double maximum, double defaultValue, int decimals, const juce::String& labels, int style);
 
     virtual ~Parameter() = default;
 
@@ -72,8 +71,7 @@ public:
 
     // New range, decimals and default. keepValue keeps the plain value (reads clamp it to the
     // new range); otherwise the position is kept and the value moves with it.
-    virtual void setRange (double minimum, double maximum, double defaultValue, int decimals,
-                           bool keepValue);
+    virtual void setRange (double minimum, double maximum, double defaultValue, int decimals, bool keepValue);
 
     // Narrows the usable range inside the full range; limitDefault is the value the editor's
     // sliders return to on a double click.

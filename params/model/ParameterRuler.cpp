@@ -47,8 +47,8 @@ bool Parameter::fillRuler (const juce::String& rulerText)
 {
     rulerValues.clearQuick();
 
-    const bool fits = rulerText.startsWithChar (':') ? fillRulerFromRange (rulerText.substring (1))
-                                                : fillRulerFromList (rulerText);
+    const bool fits =
+        rulerText.startsWithChar (':') ? fillRulerFromRange (rulerText.substring (1)) : fillRulerFromList (rulerText);
 
     if (! fits)
         rulerValues.clear();
@@ -61,8 +61,7 @@ bool Parameter::fillRulerFromRange (const juce::String& fieldText)
     juce::StringArray fields;
     fields.addTokens (fieldText, ":", "\"");
 
-    const auto readEnd = [this] (const juce::String& field, double fallback)
-    {
+    const auto readEnd = [this] (const juce::String& field, double fallback) {
         double x = 0.0;
         return field.isNotEmpty() && textToValue (field, x) ? x : fallback;
     };
@@ -145,8 +144,7 @@ void Parameter::buildDefaultRuler()
     // Room for the minimum and maximum that the list form adds when they are missing.
     juce::StringArray texts;
 
-    for (double position = 0.0; position <= 1.0 && texts.size() < maxRulerValues - 2;
-         position += 1.0 / count)
+    for (double position = 0.0; position <= 1.0 && texts.size() < maxRulerValues - 2; position += 1.0 / count)
         texts.add (getTextForNormalised ((float) position));
 
     fillRuler (texts.joinIntoString (","));

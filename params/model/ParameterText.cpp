@@ -50,8 +50,8 @@ std::optional<int> readInteger (const juce::String& text)
     }
 
     const auto value = negative ? -magnitude : magnitude;
-    return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(),
-                               (long long) std::numeric_limits<int>::max(), value);
+    return (int) juce::jlimit ((long long) std::numeric_limits<int>::min(), (long long) std::numeric_limits<int>::max(),
+                               value);
 }
 
 int roundToInt (double x) noexcept
@@ -61,8 +61,7 @@ int roundToInt (double x) noexcept
     if (! (rounded == rounded))
         return 0;
 
-    return (int) clampTo (rounded, (double) std::numeric_limits<int>::min(),
-                          (double) std::numeric_limits<int>::max());
+    return (int) clampTo (rounded, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
 }
 
 double clampTo (double x, double low, double high) noexcept

@@ -14,9 +14,7 @@ size_t hashContent (const void* content, size_t size)
 
 FileVersion::FileVersion (const platform::FileStamp& fileStamp, const void* content, size_t size,
                           juce::int64 seenAtNanoseconds)
-    : stamp (fileStamp),
-      contentHash (hashContent (content, size)),
-      seenAt (seenAtNanoseconds)
+    : stamp (fileStamp), contentHash (hashContent (content, size)), seenAt (seenAtNanoseconds)
 {
 }
 
@@ -39,8 +37,7 @@ bool FileVersion::differsFromDisk (const juce::File& file)
 
     juce::MemoryBlock content;
 
-    if (! file.loadFileAsData (content)
-        || hashContent (content.getData(), content.getSize()) != contentHash)
+    if (! file.loadFileAsData (content) || hashContent (content.getData(), content.getSize()) != contentHash)
         return true;
 
     seenAt = now;

@@ -21,8 +21,7 @@ public:
 
     // The version of a file whose stamp was taken before its content was read (or after it
     // was written); seenAtNanoseconds is the wall-clock time just before the stamp was taken.
-    FileVersion (const platform::FileStamp& stamp, const void* content, size_t size,
-                 juce::int64 seenAtNanoseconds);
+    FileVersion (const platform::FileStamp& stamp, const void* content, size_t size, juce::int64 seenAtNanoseconds);
 
     // Whether the file on disk may differ from this version. Reads the file's content only
     // while the stamp is too recent to tell; when the content matches, the version remembers

@@ -9,11 +9,9 @@ namespace
 constexpr auto rootName = "Kestrune";
 } // namespace
 
-GlobalParamList::GlobalParamList()
-    : ParamList (preferenceCount)
+GlobalParamList::GlobalParamList() : ParamList (preferenceCount)
 {
-    const auto choice = [this] (int index, const char* id, int maximum, int defaultValue, const char* texts)
-    {
+    const auto choice = [this] (int index, const char* id, int maximum, int defaultValue, const char* texts) {
         setParameter (index, new DiscreteParameter (id, "", "", 0, maximum, defaultValue, texts, 0));
     };
 

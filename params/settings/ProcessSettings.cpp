@@ -3,8 +3,8 @@
 #include "params/settings/AppDataPath.h"
 #include "params/settings/XmlFiles.h"
 
-bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section,
-                         const juce::String& key, juce::String& out)
+bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section, const juce::String& key,
+                         juce::String& out)
 {
     const auto* element = findChildElement (root, section);
 
@@ -15,8 +15,8 @@ bool readSettingFromXml (const juce::XmlElement& root, const juce::String& secti
     return true;
 }
 
-bool writeSettingToXml (juce::XmlElement& root, const juce::String& section,
-                        const juce::String& key, const juce::String& value)
+bool writeSettingToXml (juce::XmlElement& root, const juce::String& section, const juce::String& key,
+                        const juce::String& value)
 {
     if (! juce::XmlElement::isValidXmlName (section) || ! juce::XmlElement::isValidXmlName (key))
         return false;
@@ -101,8 +101,8 @@ void ProcessSettings::releaseSettingsDocument()
 }
 
 //==============================================================================
-bool ProcessSettings::getSetting (const juce::String& fileName, juce::String& filePath,
-                                  const juce::String& section, const juce::String& key, juce::String& out)
+bool ProcessSettings::getSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
+                                  const juce::String& key, juce::String& out)
 {
     const platform::ScopedLock documentLock (settingsDocumentLock);
 
@@ -112,14 +112,13 @@ bool ProcessSettings::getSetting (const juce::String& fileName, juce::String& fi
     return settingsDocument != nullptr && readSettingFromXml (*settingsDocument, section, key, out);
 }
 
-bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& filePath,
-                                  const juce::String& section, const juce::String& key, const juce::String& value)
+bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
+                                  const juce::String& key, const juce::String& value)
 {
     const platform::ScopedLock documentLock (settingsDocumentLock);
     juce::String stored;
 
-    if (settingsDocument != nullptr && readSettingFromXml (*settingsDocument, section, key, stored)
-        && stored == value)
+    if (settingsDocument != nullptr && readSettingFromXml (*settingsDocument, section, key, stored) && stored == value)
         return true;
 
     const platform::ScopedLock fileLock (presetFileLock);

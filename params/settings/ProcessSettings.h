@@ -14,14 +14,14 @@
 // exactly that name.
 
 // False, with out unchanged, when the section or the key is missing.
-bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section,
-                         const juce::String& key, juce::String& out);
+bool readSettingFromXml (const juce::XmlElement& root, const juce::String& section, const juce::String& key,
+                         juce::String& out);
 
 // Sets the attribute, appending the section's element at the end of the root when there is
 // none; an existing attribute keeps its place. False, with nothing changed, when the section
 // or the key is no XML name (the document could not be written out and read back).
-bool writeSettingToXml (juce::XmlElement& root, const juce::String& section,
-                        const juce::String& key, const juce::String& value);
+bool writeSettingToXml (juce::XmlElement& root, const juce::String& section, const juce::String& key,
+                        const juce::String& value);
 
 // The product's settings file ("KZV Vesk ZQ.conf": settings by section and key, and the user
 // presets) as one process holds it: one in-memory copy of the document shared by every

@@ -2,8 +2,7 @@
 
 const juce::XmlElement::TextFormat& xmlTextFormat()
 {
-    static const auto format = []
-    {
+    static const auto format = [] {
         juce::XmlElement::TextFormat f;
         f.customEncoding = "UTF-8";
         f.addDefaultHeader = true;
@@ -126,8 +125,7 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
         return false;
 
     if (writtenVersion != nullptr)
-        *writtenVersion = FileVersion (platform::readFileStamp (file), text.getData(),
-                                       text.getDataSize(), seenAt);
+        *writtenVersion = FileVersion (platform::readFileStamp (file), text.getData(), text.getDataSize(), seenAt);
 
     return true;
 }
@@ -171,7 +169,6 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
 
 bool setAsideDamagedFile (const juce::File& file)
 {
-    const auto aside = file.getParentDirectory()
-                           .getNonexistentChildFile (file.getFileName(), ".damaged", true);
+    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName(), ".damaged", true);
     return file.moveFileTo (aside);
 }

@@ -22,9 +22,9 @@ struct XmlFileContent
 {
     enum class Status
     {
-        missing,     // no file at the path (or its attributes cannot be read)
-        unreadable,  // it exists, but its content cannot be read
-        damaged,     // it was read, but is not a well-formed document (truncated, empty, corrupt)
+        missing,    // no file at the path (or its attributes cannot be read)
+        unreadable, // it exists, but its content cannot be read
+        damaged,    // it was read, but is not a well-formed document (truncated, empty, corrupt)
         parsed
     };
 
@@ -39,8 +39,7 @@ XmlFileContent readXmlFile (const juce::File& file);
 // to the disk and then renamed over the file, so the file is either the old or the new
 // document, never a truncated one. False when anything failed (the file is then unchanged).
 // On success, writtenVersion (when given) becomes the version just written.
-bool writeXmlFile (const juce::XmlElement& document, const juce::File& file,
-                   FileVersion* writtenVersion = nullptr);
+bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion = nullptr);
 
 // Reads a document so that it can be changed and written back: an intact document as it
 // stands; in place of a missing one, or of a damaged one (which is set aside first, never

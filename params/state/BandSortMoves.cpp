@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters,
-                                             const std::vector<int>& frequencyIndices)
+std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters, const std::vector<int>& frequencyIndices)
 {
     const bool allValid = std::all_of (frequencyIndices.begin(), frequencyIndices.end(),
                                        [&parameters] (int index) { return parameters.isValidIndex (index); });

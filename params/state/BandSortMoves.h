@@ -25,5 +25,4 @@ constexpr int parametersPerBand = lastOffset - firstOffset + 1;
 // equal frequency keep their listed order. parametersPerBand moves per listed band, in band
 // order, each band's in index order. No moves when a listed index is not a parameter index;
 // offsets that fall outside the list read and address invalidParameter.
-std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters,
-                                             const std::vector<int>& frequencyIndices);
+std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters, const std::vector<int>& frequencyIndices);

@@ -9,15 +9,15 @@
 // What an undo step records.
 enum class HistoryEntryKind : int32_t
 {
-    none = 0,                 // a cleared slot or a dropped entry
-    parameterChange = 1,      // parameterIndex, previousNormalised
-    presetChange = 2,         // presetIndex: the slot that was current before
-    presetValues = 3,         // text (the current slot's name), values, extraValues
-    abSelection = 4,          // bSelected: whether B was selected before
-    copyAtoB = 5,             // abWasInitial; unless it was, B's values and extraValues before the copy
-    copyBtoA = 6,             // abWasInitial; unless it was, A's values and extraValues before the copy
-    presetRename = 7,         // text: the name before
-    multiParameterChange = 8  // previousNormalisedByIndex
+    none = 0,                // a cleared slot or a dropped entry
+    parameterChange = 1,     // parameterIndex, previousNormalised
+    presetChange = 2,        // presetIndex: the slot that was current before
+    presetValues = 3,        // text (the current slot's name), values, extraValues
+    abSelection = 4,         // bSelected: whether B was selected before
+    copyAtoB = 5,            // abWasInitial; unless it was, B's values and extraValues before the copy
+    copyBtoA = 6,            // abWasInitial; unless it was, A's values and extraValues before the copy
+    presetRename = 7,        // text: the name before
+    multiParameterChange = 8 // previousNormalisedByIndex
 };
 
 // One undo (or redo) step of the parameter state. Every entry is a full record; the fields

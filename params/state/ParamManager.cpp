@@ -137,18 +137,14 @@ const ParamSnapshot* ParamManager::findStoredSlot (int slot) const noexcept
 
 int ParamManager::presetIndexToNumber (int slot) const noexcept
 {
-    const auto number = slot < factoryCount ? (juce::int64) slot + 1
-                                            : (juce::int64) slot - factoryCount + 1000;
-    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max()
-             ? (int) number : -1;
+    const auto number = slot < factoryCount ? (juce::int64) slot + 1 : (juce::int64) slot - factoryCount + 1000;
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() ? (int) number : -1;
 }
 
 int ParamManager::presetNumberToIndex (int number) const noexcept
 {
-    const auto slot = number > 999 ? (juce::int64) factoryCount + number - 1000
-                                   : (juce::int64) number - 1;
-    return slot >= std::numeric_limits<int>::min() && slot <= std::numeric_limits<int>::max()
-             ? (int) slot : -1;
+    const auto slot = number > 999 ? (juce::int64) factoryCount + number - 1000 : (juce::int64) number - 1;
+    return slot >= std::numeric_limits<int>::min() && slot <= std::numeric_limits<int>::max() ? (int) slot : -1;
 }
 
 void ParamManager::selectPreset (int slot, bool asPreset)

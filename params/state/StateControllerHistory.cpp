@@ -78,7 +78,7 @@ juce::String StateController::describeHistoryEntry (const HistoryEntry& entry) c
         {
             const auto& p = parameter (entry.parameterIndex);
             return "Change " + quote + p.getName() + quote + " parameter value back to "
-                 + withUnit (p, p.getTextForNormalised (entry.previousNormalised));
+                   + withUnit (p, p.getTextForNormalised (entry.previousNormalised));
         }
 
         case HistoryEntryKind::presetChange:
@@ -110,8 +110,8 @@ juce::String StateController::describeHistoryEntry (const HistoryEntry& entry) c
             for (const auto& [index, normalised] : entry.previousNormalisedByIndex)
             {
                 const auto& p = parameter (index);
-                text << (parts == 0 ? "Change " : " and ")
-                     << quote << p.getName() << quote << " to " << withUnit (p, p.getTextForNormalised (normalised));
+                text << (parts == 0 ? "Change " : " and ") << quote << p.getName() << quote << " to "
+                     << withUnit (p, p.getTextForNormalised (normalised));
 
                 if (++parts == maxParts)
                     return text + " <...>";
@@ -132,8 +132,7 @@ void StateController::captureInverseEntry (HistoryEntry& out, const HistoryEntry
     out.clear (history.now());
     out.kind = entry.kind;
 
-    const auto captureAb = [this, &out] (const ParamSnapshot& state)
-    {
+    const auto captureAb = [this, &out] (const ParamSnapshot& state) {
         out.abWasInitial = manager->isAbInitial();
 
         if (! out.abWasInitial)
@@ -189,15 +188,13 @@ void StateController::captureInverseEntry (HistoryEntry& out, const HistoryEntry
 void StateController::applyHistoryEntry (const HistoryEntry& entry)
 {
     // Slot 0 keeps its name until a preset has been chosen; renamePreset knows the rule.
-    const auto renameCurrent = [this] (const juce::String& name)
-    {
+    const auto renameCurrent = [this] (const juce::String& name) {
         manager->renamePreset (manager->getCurrentPreset(), name);
     };
 
     // The copy's undo while the copied-over state is not selected: its snapshot takes the
     // values back, and every value belongs to it again.
-    const auto restoreAbState = [this, &entry] (ParamSnapshot& state, bool isSelected)
-    {
+    const auto restoreAbState = [this, &entry] (ParamSnapshot& state, bool isSelected) {
         manager->setAbInitial (entry.abWasInitial);
 
         if (entry.abWasInitial)
@@ -220,8 +217,8 @@ void StateController::applyHistoryEntry (const HistoryEntry& entry)
     {
         case HistoryEntryKind::parameterChange:
             if (isValidIndex (entry.parameterIndex))
-                parameter (entry.parameterIndex).setNormalisedValue (entry.previousNormalised, true,
-                                                                     ParameterChange::allPending);
+                parameter (entry.parameterIndex)
+                    .setNormalisedValue (entry.previousNormalised, true, ParameterChange::allPending);
             break;
 
         case HistoryEntryKind::presetChange:

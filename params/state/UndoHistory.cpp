@@ -137,7 +137,7 @@ bool UndoHistory::recordParameterChange (int index, float previous)
         }
 
         const bool holdsParameter = (single && newest.parameterIndex == index)
-                                 || (multi && newest.previousNormalisedByIndex.count (index) != 0);
+                                    || (multi && newest.previousNormalisedByIndex.count (index) != 0);
 
         if (holdsParameter && age < restampMilliseconds)
         {

@@ -8,7 +8,8 @@ namespace AaxIdentity
 {
 constexpr juce::int32 fourCharCode (const char (&code)[5]) noexcept
 {
-    return (juce::int32) (((juce::uint32) (unsigned char) code[0] << 24) | ((juce::uint32) (unsigned char) code[1] << 16)
+    return (juce::int32) (((juce::uint32) (unsigned char) code[0] << 24)
+                          | ((juce::uint32) (unsigned char) code[1] << 16)
                           | ((juce::uint32) (unsigned char) code[2] << 8) | (juce::uint32) (unsigned char) code[3]);
 }
 

@@ -9,7 +9,10 @@
 
 namespace
 {
-int fieldIndex (AaxAlgorithmField field) noexcept { return (int) field; }
+int fieldIndex (AaxAlgorithmField field) noexcept
+{
+    return (int) field;
+}
 
 // The formats a description walks through for one direction: every format when the processor
 // has a bus there, otherwise none.
@@ -28,7 +31,8 @@ int addMeterDescriptions (const juce::AudioProcessor& processor, AaxEffectDescri
 
     for (const auto* parameter : processor.getParameters())
         if (AAXClasses::JuceAAX_Processor::isMeter (*parameter))
-            descriptor.addMeterDescription (getAaxMeterId (numMeters++), parameter->getName (1024), parameter->getCategory());
+            descriptor.addMeterDescription (getAaxMeterId (numMeters++), parameter->getName (1024),
+                                            parameter->getCategory());
 
     return numMeters;
 }
@@ -37,16 +41,14 @@ juce::int32 getDefaultPlugInId (const juce::AudioProcessor& processor, const juc
                                 bool forAudioSuite)
 {
     // The framework's rule, whatever the product makes of it.
-    return processor.juce::AudioProcessor::getAAXPluginIDForMainBusConfig (layout.getMainInputChannelSet(),
-                                                                          layout.getMainOutputChannelSet(),
-                                                                          forAudioSuite);
+    return processor.juce::AudioProcessor::getAAXPluginIDForMainBusConfig (
+        layout.getMainInputChannelSet(), layout.getMainOutputChannelSet(), forAudioSuite);
 }
 
 juce::int32 getProductPlugInId (const juce::AudioProcessor& processor, const juce::AudioProcessor::BusesLayout& layout,
                                 bool forAudioSuite)
 {
-    return processor.getAAXPluginIDForMainBusConfig (layout.getMainInputChannelSet(),
-                                                     layout.getMainOutputChannelSet(),
+    return processor.getAAXPluginIDForMainBusConfig (layout.getMainInputChannelSet(), layout.getMainOutputChannelSet(),
                                                      forAudioSuite);
 }
 } // namespace
@@ -107,7 +109,8 @@ void describeAaxPlugIn (AaxEffectDescriptor& descriptor, const AaxHostDescriptio
 
             // Sessions saved with the legacy IDs find the component under them, ahead of the
             // framework's.
-            if (useLegacyIds && getProductPlugInId (*plugin, layout, false) != getDefaultPlugInId (*plugin, layout, false))
+            if (useLegacyIds
+                && getProductPlugInId (*plugin, layout, false) != getDefaultPlugInId (*plugin, layout, false))
                 createAaxComponentDescriptor (component, layout, *plugin, pluginIds, numMeters, true);
 
             createAaxComponentDescriptor (component, layout, *plugin, pluginIds, numMeters, false);
@@ -118,11 +121,8 @@ void describeAaxPlugIn (AaxEffectDescriptor& descriptor, const AaxHostDescriptio
     jassert (! pluginIds.isEmpty());
 }
 
-void createAaxComponentDescriptor (AaxComponentDescriptor& component,
-                                   const juce::AudioProcessor::BusesLayout& layout,
-                                   juce::AudioProcessor& processor,
-                                   juce::Array<juce::int32>& pluginIds,
-                                   int numMeters,
+void createAaxComponentDescriptor (AaxComponentDescriptor& component, const juce::AudioProcessor::BusesLayout& layout,
+                                   juce::AudioProcessor& processor, juce::Array<juce::int32>& pluginIds, int numMeters,
                                    bool legacy)
 {
     component.addAudioInput (fieldIndex (AaxAlgorithmField::inputChannels));
@@ -154,8 +154,10 @@ void createAaxComponentDescriptor (AaxComponentDescriptor& component,
     else
         component.addPrivateData (fieldIndex (AaxAlgorithmField::sidechainBuffers), sizeof (void*));
 
-    const auto nativeId = legacy ? getProductPlugInId (processor, layout, false) : getDefaultPlugInId (processor, layout, false);
-    const auto audioSuiteId = legacy ? getProductPlugInId (processor, layout, true) : getDefaultPlugInId (processor, layout, true);
+    const auto nativeId =
+        legacy ? getProductPlugInId (processor, layout, false) : getDefaultPlugInId (processor, layout, false);
+    const auto audioSuiteId =
+        legacy ? getProductPlugInId (processor, layout, true) : getDefaultPlugInId (processor, layout, true);
 
     // Two descriptions under one ID would leave the host unable to tell them apart.
     jassert (! pluginIds.contains (nativeId));
@@ -165,8 +167,10 @@ void createAaxComponentDescriptor (AaxComponentDescriptor& component,
     properties.addProperty (AaxProperty::manufacturerId, AaxIdentity::manufacturerId);
     properties.addProperty (AaxProperty::productId, AaxIdentity::productId);
     properties.addProperty (AaxProperty::canBypass, AaxIdentity::canBypass ? 1 : 0);
-    properties.addProperty (AaxProperty::inputStemFormat, (juce::int32) getStemFormatForChannelSet (layout.getMainInputChannelSet()));
-    properties.addProperty (AaxProperty::outputStemFormat, (juce::int32) getStemFormatForChannelSet (layout.getMainOutputChannelSet()));
+    properties.addProperty (AaxProperty::inputStemFormat,
+                            (juce::int32) getStemFormatForChannelSet (layout.getMainInputChannelSet()));
+    properties.addProperty (AaxProperty::outputStemFormat,
+                            (juce::int32) getStemFormatForChannelSet (layout.getMainOutputChannelSet()));
     properties.addProperty (AaxProperty::nativePlugInId, nativeId);
     properties.addProperty (AaxProperty::audioSuitePlugInId, audioSuiteId);
     properties.addProperty (AaxProperty::multiMonoSupport, AaxIdentity::supportsMultiMono ? 1 : 0);
@@ -186,10 +190,8 @@ bool hostHandlesStemFormat (AaxStemFormat format, const AaxHostDescription* host
     return ! needsHostConfirmation (format);
 }
 
-bool getBusesLayoutForMainFormats (const juce::AudioProcessor& processor,
-                                   const juce::AudioChannelSet& mainInput,
-                                   const juce::AudioChannelSet& mainOutput,
-                                   juce::AudioProcessor::BusesLayout& layout)
+bool getBusesLayoutForMainFormats (const juce::AudioProcessor& processor, const juce::AudioChannelSet& mainInput,
+                                   const juce::AudioChannelSet& mainOutput, juce::AudioProcessor::BusesLayout& layout)
 {
     juce::AudioProcessor::BusesLayout mainsOnly;
 

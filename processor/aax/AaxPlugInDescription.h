@@ -37,11 +37,8 @@ void describeAaxPlugIn (AaxEffectDescriptor& descriptor, const AaxHostDescriptio
 // fields and the properties with the plug-in IDs. With legacy set, the IDs are the processor's
 // own (its override of the framework's rule); otherwise the framework's rule. The native ID is
 // appended to pluginIds, the IDs in use.
-void createAaxComponentDescriptor (AaxComponentDescriptor& component,
-                                   const juce::AudioProcessor::BusesLayout& layout,
-                                   juce::AudioProcessor& processor,
-                                   juce::Array<juce::int32>& pluginIds,
-                                   int numMeters,
+void createAaxComponentDescriptor (AaxComponentDescriptor& component, const juce::AudioProcessor::BusesLayout& layout,
+                                   juce::AudioProcessor& processor, juce::Array<juce::int32>& pluginIds, int numMeters,
                                    bool legacy);
 
 // A host handles a format when it says so; when it says nothing, it handles the formats that
@@ -51,10 +48,8 @@ bool hostHandlesStemFormat (AaxStemFormat format, const AaxHostDescription* host
 // The processor's full layout for a pair of main formats: every other bus disabled, except a
 // mono side chain (the only side chain AAX has) where the processor accepts one. False when
 // the processor accepts neither.
-bool getBusesLayoutForMainFormats (const juce::AudioProcessor& processor,
-                                   const juce::AudioChannelSet& mainInput,
-                                   const juce::AudioChannelSet& mainOutput,
-                                   juce::AudioProcessor::BusesLayout& layout);
+bool getBusesLayoutForMainFormats (const juce::AudioProcessor& processor, const juce::AudioChannelSet& mainInput,
+                                   const juce::AudioChannelSet& mainOutput, juce::AudioProcessor::BusesLayout& layout);
 
 // The id of the meter at an index among the processor's meters.
 juce::int32 getAaxMeterId (int meterIndex) noexcept;

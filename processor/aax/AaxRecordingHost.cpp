@@ -22,17 +22,35 @@ void RecordingAaxComponentDescriptor::declare (int field, const Field& shape)
         ++misuses;
 }
 
-void RecordingAaxComponentDescriptor::addAudioInput (int field) { declare (field, { FieldKind::audioInput, 0, {} }); }
+void RecordingAaxComponentDescriptor::addAudioInput (int field)
+{
+    declare (field, { FieldKind::audioInput, 0, {} });
+}
 
-void RecordingAaxComponentDescriptor::addAudioOutput (int field) { declare (field, { FieldKind::audioOutput, 0, {} }); }
+void RecordingAaxComponentDescriptor::addAudioOutput (int field)
+{
+    declare (field, { FieldKind::audioOutput, 0, {} });
+}
 
-void RecordingAaxComponentDescriptor::addBufferLength (int field) { declare (field, { FieldKind::bufferLength, 0, {} }); }
+void RecordingAaxComponentDescriptor::addBufferLength (int field)
+{
+    declare (field, { FieldKind::bufferLength, 0, {} });
+}
 
-void RecordingAaxComponentDescriptor::addSidechainInput (int field) { declare (field, { FieldKind::sidechainInput, 0, {} }); }
+void RecordingAaxComponentDescriptor::addSidechainInput (int field)
+{
+    declare (field, { FieldKind::sidechainInput, 0, {} });
+}
 
-void RecordingAaxComponentDescriptor::addDataInPort (int field, size_t bytes) { declare (field, { FieldKind::dataInPort, bytes, {} }); }
+void RecordingAaxComponentDescriptor::addDataInPort (int field, size_t bytes)
+{
+    declare (field, { FieldKind::dataInPort, bytes, {} });
+}
 
-void RecordingAaxComponentDescriptor::addPrivateData (int field, size_t bytes) { declare (field, { FieldKind::privateData, bytes, {} }); }
+void RecordingAaxComponentDescriptor::addPrivateData (int field, size_t bytes)
+{
+    declare (field, { FieldKind::privateData, bytes, {} });
+}
 
 void RecordingAaxComponentDescriptor::addMeterTaps (int field, const std::vector<juce::int32>& meterIds)
 {
@@ -60,9 +78,15 @@ void RecordingAaxComponentDescriptor::addProcessingDescription (const AaxPropert
 }
 
 //==============================================================================
-void RecordingAaxEffectDescriptor::addName (const juce::String& name) { names.add (name); }
+void RecordingAaxEffectDescriptor::addName (const juce::String& name)
+{
+    names.add (name);
+}
 
-void RecordingAaxEffectDescriptor::addCategory (juce::uint32 category) { categories.push_back (category); }
+void RecordingAaxEffectDescriptor::addCategory (juce::uint32 category)
+{
+    categories.push_back (category);
+}
 
 void RecordingAaxEffectDescriptor::addMeterDescription (juce::int32 meterId, const juce::String& name,
                                                         juce::AudioProcessorParameter::Category meterCategory)
@@ -86,7 +110,8 @@ void RecordingAaxEffectDescriptor::addComponent (AaxComponentDescriptor& compone
     const auto made = std::find_if (createdComponents.begin(), createdComponents.end(),
                                     [&component] (const auto& c) { return c.get() == &component; });
 
-    if (made == createdComponents.end() || std::find (components.begin(), components.end(), made->get()) != components.end())
+    if (made == createdComponents.end()
+        || std::find (components.begin(), components.end(), made->get()) != components.end())
     {
         ++misuses;
         return;
@@ -125,11 +150,20 @@ void RecordingAaxCollection::addEffect (const juce::String& identifier, AaxEffec
     effects.push_back ({ identifier, made->get() });
 }
 
-void RecordingAaxCollection::setManufacturerName (const juce::String& name) { manufacturerName = name; }
+void RecordingAaxCollection::setManufacturerName (const juce::String& name)
+{
+    manufacturerName = name;
+}
 
-void RecordingAaxCollection::addPackageName (const juce::String& name) { packageNames.add (name); }
+void RecordingAaxCollection::addPackageName (const juce::String& name)
+{
+    packageNames.add (name);
+}
 
-void RecordingAaxCollection::setPackageVersion (juce::uint32 version) { packageVersion = version; }
+void RecordingAaxCollection::setPackageVersion (juce::uint32 version)
+{
+    packageVersion = version;
+}
 
 //==============================================================================
 void RecordingAaxParameterRegistry::addParameter (const AaxParameterDescription& parameter)

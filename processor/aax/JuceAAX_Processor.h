@@ -12,8 +12,7 @@ namespace AAXClasses
 // the processor's parameters with the host and carries parameter changes both ways. The host
 // knows each parameter by its identifier: its position in the processor's parameter list (the
 // host order) as decimal text, or "MasterBypassID" for the processor's bypass parameter.
-class JuceAAX_Processor : public AaxEffectParameters,
-                          private juce::AudioProcessorListener
+class JuceAAX_Processor : public AaxEffectParameters, private juce::AudioProcessorListener
 {
 public:
     static constexpr const char* bypassIdentifier = "MasterBypassID";

@@ -11,7 +11,8 @@
 // A prepared and reset bank at rate whose output is the equaliser alone: the EQ auto-gain and
 // the fixed-latency delay are off.
 template <typename Frame>
-void prepareBareBank (BandBank<Frame>& bank, double rate, QualityMode qualityMode = QualityMode::preciseMinus, double cutRateRatio = 1.0)
+void prepareBareBank (BandBank<Frame>& bank, double rate, QualityMode qualityMode = QualityMode::preciseMinus,
+                      double cutRateRatio = 1.0)
 {
     bank.prepare (rate, qualityMode, cutRateRatio);
     bank.setAutoGainOn (false);

@@ -7,9 +7,15 @@
 
 namespace hosted
 {
-std::ostream& operator<< (std::ostream& stream, const FormatCase& format) { return stream << format.name; }
+std::ostream& operator<< (std::ostream& stream, const FormatCase& format)
+{
+    return stream << format.name;
+}
 
-std::string formatName (const testing::TestParamInfo<FormatCase>& format) { return format.param.name; }
+std::string formatName (const testing::TestParamInfo<FormatCase>& format)
+{
+    return format.param.name;
+}
 
 const FormatCase& vst3Format()
 {
@@ -25,7 +31,10 @@ const FormatCase& vst2Format()
     return format;
 }
 
-std::vector<FormatCase> bothFormats() { return { vst3Format(), vst2Format() }; }
+std::vector<FormatCase> bothFormats()
+{
+    return { vst3Format(), vst2Format() };
+}
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginFormat& format, const juce::String& path,
                                                        juce::PluginDescription& description)
@@ -125,7 +134,8 @@ juce::MemoryBlock pluginStateBlock (juce::AudioPluginInstance& plugin, const For
     return block;
 }
 
-void restorePluginStateBlock (juce::AudioPluginInstance& plugin, const FormatCase& format, const juce::MemoryBlock& block)
+void restorePluginStateBlock (juce::AudioPluginInstance& plugin, const FormatCase& format,
+                              const juce::MemoryBlock& block)
 {
     if (! format.isVst3)
     {
@@ -152,8 +162,8 @@ void checkSample (OutputCheck& check, Sample value, int channel, int frame)
         (kind == FP_SUBNORMAL ? check.denormals : check.nonFinite)++;
 
         if (check.firstFault.isEmpty())
-            check.firstFault << (kind == FP_SUBNORMAL ? "denormal " : "non-finite ") << (double) value
-                             << " at channel " << channel << ", frame " << frame;
+            check.firstFault << (kind == FP_SUBNORMAL ? "denormal " : "non-finite ") << (double) value << " at channel "
+                             << channel << ", frame " << frame;
     }
     else
     {
@@ -163,8 +173,8 @@ void checkSample (OutputCheck& check, Sample value, int channel, int frame)
 } // namespace
 
 template <typename Sample>
-OutputCheck play (juce::AudioPluginInstance& plugin, int frames, const std::vector<int>& blockSizes, const Signal& signal,
-                  std::vector<std::vector<double>>* captured)
+OutputCheck play (juce::AudioPluginInstance& plugin, int frames, const std::vector<int>& blockSizes,
+                  const Signal& signal, std::vector<std::vector<double>>* captured)
 {
     const int channels = bufferChannels (plugin);
     const int inputs = plugin.getTotalNumInputChannels();

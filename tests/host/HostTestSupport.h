@@ -85,7 +85,8 @@ juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin);
 juce::MemoryBlock pluginStateBlock (juce::AudioPluginInstance& plugin, const FormatCase& format);
 
 // Hands the plug-in a state block of its own, as a host does when it loads a session.
-void restorePluginStateBlock (juce::AudioPluginInstance& plugin, const FormatCase& format, const juce::MemoryBlock& block);
+void restorePluginStateBlock (juce::AudioPluginInstance& plugin, const FormatCase& format,
+                              const juce::MemoryBlock& block);
 
 // Signals the host plays. Each returns the sample of a channel at a frame.
 using Signal = std::function<double (int channel, int frame)>;
@@ -105,8 +106,8 @@ struct OutputCheck
 // when they run out) in the precision the plug-in was prepared for, and checks every output
 // sample; the outputs of the main bus are kept in captured when it is given.
 template <typename Sample>
-OutputCheck play (juce::AudioPluginInstance& plugin, int frames, const std::vector<int>& blockSizes, const Signal& signal,
-                  std::vector<std::vector<double>>* captured = nullptr);
+OutputCheck play (juce::AudioPluginInstance& plugin, int frames, const std::vector<int>& blockSizes,
+                  const Signal& signal, std::vector<std::vector<double>>* captured = nullptr);
 
 OutputCheck playInPreparedPrecision (juce::AudioPluginInstance& plugin, int frames, const std::vector<int>& blockSizes,
                                      const Signal& signal, std::vector<std::vector<double>>* captured = nullptr);

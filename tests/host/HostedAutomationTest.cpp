@@ -21,7 +21,7 @@ using namespace hosted;
 double music (int channel, int frame)
 {
     return 0.2 * std::sin (0.0123 * frame * (channel + 1)) + 0.1 * std::sin (0.37 * frame + channel)
-         + 0.05 * std::sin (2.1 * frame);
+           + 0.05 * std::sin (2.1 * frame);
 }
 
 class HostedAutomation : public HostedPluginTest
@@ -48,7 +48,8 @@ protected:
 
         const int latency = plugin->getLatencySamples();
         std::vector<std::vector<double>> output;
-        const auto check = play<float> (*plugin, 4096, { 512 }, [] (int, int frame) { return frame == 100 ? 0.25 : 0.0; }, &output);
+        const auto check = play<float> (
+            *plugin, 4096, { 512 }, [] (int, int frame) { return frame == 100 ? 0.25 : 0.0; }, &output);
         EXPECT_TRUE (check.clean()) << check.firstFault;
 
         for (const auto& channel : output)
@@ -82,9 +83,10 @@ TEST_P (HostedAutomation, EveryParameterMovingEvery32FramesKeepsTheOutputClean)
             for (int p = 0; p < modelParameterCount; ++p)
                 setHostValue (*plugin, p, random.nextFloat());
 
-            const auto check = playInPreparedPrecision (*plugin, blockSize, { blockSize }, [block] (int channel, int frame) {
-                return music (channel, block * blockSize + frame);
-            });
+            const auto check =
+                playInPreparedPrecision (*plugin, blockSize, { blockSize }, [block] (int channel, int frame) {
+                    return music (channel, block * blockSize + frame);
+                });
 
             total.nonFinite += check.nonFinite;
             total.denormals += check.denormals;

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <random>
-#include <memory>
 #include <vector>
 
 // Eight instances in one process, as a session with the plug-in on eight tracks: created and
@@ -18,8 +18,7 @@ namespace
 using namespace hosted;
 
 class HostedInstances : public HostedPluginTest
-{
-};
+{};
 
 struct Track
 {

@@ -42,9 +42,9 @@ protected:
         constexpr int impulseFrame = 100;
         constexpr double height = 0.25;
         std::vector<std::vector<double>> output;
-        const auto check = play<float> (*plugin, frames, { blockSize }, [] (int, int frame) {
-            return frame == impulseFrame ? height : 0.0;
-        }, &output);
+        const auto check = play<float> (
+            *plugin, frames, { blockSize }, [] (int, int frame) { return frame == impulseFrame ? height : 0.0; },
+            &output);
 
         EXPECT_TRUE (check.clean()) << check.firstFault;
         int delay = -1;

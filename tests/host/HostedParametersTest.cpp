@@ -46,7 +46,8 @@ std::vector<ExpectedParameter> expectedParameters()
     const char* const bandAttack[] = { "20", "10", "5.0", "4.0", "2.0", "1.0" };
     const char* const bandRelease[] = { "200", "180", "160", "100", "50", "25" };
     const juce::StringArray bandTypes { "Low S", "Bell", "High S" };
-    const juce::StringArray slopes { "6dB/oct", "12dB/oct", "18dB/oct", "24dB/oct", "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct" };
+    const juce::StringArray slopes { "6dB/oct",  "12dB/oct", "18dB/oct", "24dB/oct",
+                                     "48dB/oct", "72dB/oct", "96dB/oct", "120dB/oct" };
 
     std::vector<ExpectedParameter> expected;
 
@@ -98,10 +99,11 @@ std::vector<ExpectedParameter> expectedParameters()
     expected.push_back (onOff ("EQ Auto Gain", true));
 
     expected.push_back (choice ("Quality", { "Eco", "Precise", "Insane", "Precise-", "Insane-" }, 3));
-    expected.push_back (choice ("Channels", { "Mono", "Stereo", "Sum", "Diff", "Left", "Right", "Dual Mono",
-                                              "Sum (SC: Diff)", "Diff (SC: Sum)" }, 1));
-    expected.push_back (choice ("Analyzer Mode", { "Analyzer: In", "Analyzer: Out", "Analyzer: SC", "Analyzer: Off",
-                                                   "Display: Hidden" }, 3));
+    expected.push_back (choice (
+        "Channels",
+        { "Mono", "Stereo", "Sum", "Diff", "Left", "Right", "Dual Mono", "Sum (SC: Diff)", "Diff (SC: Sum)" }, 1));
+    expected.push_back (choice (
+        "Analyzer Mode", { "Analyzer: In", "Analyzer: Out", "Analyzer: SC", "Analyzer: Off", "Display: Hidden" }, 3));
     expected.push_back (choice ("Display EQ Range", { "-/+ 12 dB", "-/+ 24 dB" }, 0));
     expected.push_back (choice ("Display FFT Floor", { "48 dB", "96 dB" }, 0));
     expected.push_back (choice ("Sidechain Mode", { "Int SC", "Ext SC", "Int SC (Flat)" }, 0));
@@ -112,11 +114,31 @@ std::vector<ExpectedParameter> expectedParameters()
 }
 
 const char* const factoryPresetNames[] = {
-    "Default", "Minimum", "Wideband Dyn", "1 Band Dyn", "2 Band Dyn", "3 Band Dyn", "4 Band Dyn", "5 Band Dyn",
-    "6 Band Dyn", "LF Density", "Mid Focus", "HF Density", "De-ess (split)", "De-ess (linked)",
-    "HF Transient Expansion", "LF to HF Expansion", "Old School Wideband Limiter", "Wideband Upward Compressor",
-    "6 Band Upward Compressor", "Upward Enhancement", "Drum Gate", "Vocals I (Orvadel)", "Vocals II (Orvadel)",
-    "Vocals III (Orvadel)", "Dynamic Widener",
+    "Default",
+    "Minimum",
+    "Wideband Dyn",
+    "1 Band Dyn",
+    "2 Band Dyn",
+    "3 Band Dyn",
+    "4 Band Dyn",
+    "5 Band Dyn",
+    "6 Band Dyn",
+    "LF Density",
+    "Mid Focus",
+    "HF Density",
+    "De-ess (split)",
+    "De-ess (linked)",
+    "HF Transient Expansion",
+    "LF to HF Expansion",
+    "Old School Wideband Limiter",
+    "Wideband Upward Compressor",
+    "6 Band Upward Compressor",
+    "Upward Enhancement",
+    "Drum Gate",
+    "Vocals I (Orvadel)",
+    "Vocals II (Orvadel)",
+    "Vocals III (Orvadel)",
+    "Dynamic Widener",
 };
 
 // A VST3 host reads every text through a normalised value, a float: a time on the step
@@ -127,19 +149,20 @@ bool sameText (const juce::String& actual, const juce::String& expected, bool th
     if (actual == expected)
         return true;
 
-    const auto isNumber = [] (const juce::String& text) { return text.containsOnly ("-.0123456789") && text.isNotEmpty(); };
+    const auto isNumber = [] (const juce::String& text) {
+        return text.containsOnly ("-.0123456789") && text.isNotEmpty();
+    };
 
     return throughNormalisedValue && isNumber (actual) && isNumber (expected)
-        && std::abs (actual.getDoubleValue() - expected.getDoubleValue()) <= 1e-6 * std::max (1.0, std::abs (expected.getDoubleValue()));
+           && std::abs (actual.getDoubleValue() - expected.getDoubleValue())
+                  <= 1e-6 * std::max (1.0, std::abs (expected.getDoubleValue()));
 }
 
 class HostedParameters : public HostedPluginTest
-{
-};
+{};
 
 class HostedVst2Parameters : public HostedPluginTest
-{
-};
+{};
 } // namespace
 
 TEST_P (HostedParameters, AreTheProductsParametersWithTheirNamesUnitsRangesAndDefaults)
@@ -174,7 +197,9 @@ TEST_P (HostedParameters, AreTheProductsParametersWithTheirNamesUnitsRangesAndDe
                 << p << ": " << hosted.getText (hosted.getDefaultValue(), 1024) << " for " << e.defaultText;
             EXPECT_EQ (hosted.getText (0.0f, 1024), e.lowest) << p;
             EXPECT_EQ (hosted.getText (1.0f, 1024), e.highest) << p;
-            EXPECT_EQ (hosted.getNumSteps(), e.steps != 0 ? e.steps : juce::AudioProcessor::getDefaultNumParameterSteps()) << p;
+            EXPECT_EQ (hosted.getNumSteps(),
+                       e.steps != 0 ? e.steps : juce::AudioProcessor::getDefaultNumParameterSteps())
+                << p;
             EXPECT_EQ (hosted.isDiscrete(), e.steps != 0) << p;
         }
     }
@@ -238,7 +263,6 @@ TEST_P (HostedParameters, OfferTheMasterBypassAsTheOneBypass)
         bypass->setValue (0.0f);
         EXPECT_EQ (hostText (*plugin, masterBypass), "Off");
     }
-
 }
 
 TEST_P (HostedParameters, ListThe85ProgramsByTheirPresetNames)
@@ -267,13 +291,20 @@ TEST_P (HostedParameters, ListThe85ProgramsByTheirPresetNames)
 
 TEST_P (HostedParameters, ProgramChangesRecallThePresetsValues)
 {
-    struct Case { int program; const char* id; double value; int position; const char* text; };
+    struct Case
+    {
+        int program;
+        const char* id;
+        double value;
+        int position;
+        const char* text;
+    };
     const Case cases[] = {
-        { 1, "bandActive_1", 0.0, 1, "Off" },            // "Minimum": every band inactive
-        { 1, "hpType_master", 0.0, 111, "6dB/oct" },     // and both cut filters at 6 dB/oct
+        { 1, "bandActive_1", 0.0, 1, "Off" },                // "Minimum": every band inactive
+        { 1, "hpType_master", 0.0, 111, "6dB/oct" },         // and both cut filters at 6 dB/oct
         { 24, "channelsParam", 8.0, 131, "Diff (SC: Sum)" }, // "Dynamic Widener"
-        { 16, "gain_master", 4.0, 128, "4.0" },          // "Old School Wideband Limiter"
-        { 0, "bandActive_1", 1.0, 1, "On" },             // back to "Default"
+        { 16, "gain_master", 4.0, 128, "4.0" },              // "Old School Wideband Limiter"
+        { 0, "bandActive_1", 1.0, 1, "On" },                 // back to "Default"
     };
 
     plugin->prepareToPlay (48000.0, 512);
@@ -296,7 +327,8 @@ TEST_P (HostedParameters, ProgramChangesRecallThePresetsValues)
         // the framework's wrapper does not update while it hands over a program change.)
         if (! GetParam().isVst3)
         {
-            EXPECT_EQ (hostText (*plugin, c.position), juce::String (c.text)) << plugin->getProgramName (c.program) << ", " << c.id;
+            EXPECT_EQ (hostText (*plugin, c.position), juce::String (c.text))
+                << plugin->getProgramName (c.program) << ", " << c.id;
         }
     }
 

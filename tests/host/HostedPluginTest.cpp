@@ -14,8 +14,7 @@ namespace
 using namespace hosted;
 
 class HostedPlugin : public HostedPluginTest
-{
-};
+{};
 
 class HostedVst3Plugin : public testing::Test
 {
@@ -51,16 +50,16 @@ TEST_P (HostedPlugin, PresentsTheModelParametersInModelOrder)
     ASSERT_EQ (plugin->getParameters().size(), modelParameterCount + GetParam().wrapperParameters);
 
     // The parameter at host position p is model parameter p, and its host id is p.
-    struct Case { int position; const char* name; const char* text; };
+    struct Case
+    {
+        int position;
+        const char* name;
+        const char* text;
+    };
     const Case cases[] = {
-        { 0, "Band 1 selected", "Off" },
-        { 1, "Band 1 Active", "On" },
-        { 92, "Band 6 Gain", "0.0" },
-        { 95, "Band 6 Type", "High S" },
-        { 125, "Master bypass", "Off" },
-        { 130, "Quality", "Precise-" },
-        { 137, "Fixed Latency", "On" },
-        { 138, "Analyzer Speed", "Normal" },
+        { 0, "Band 1 selected", "Off" }, { 1, "Band 1 Active", "On" },        { 92, "Band 6 Gain", "0.0" },
+        { 95, "Band 6 Type", "High S" }, { 125, "Master bypass", "Off" },     { 130, "Quality", "Precise-" },
+        { 137, "Fixed Latency", "On" },  { 138, "Analyzer Speed", "Normal" },
     };
 
     for (const auto& c : cases)
@@ -117,8 +116,7 @@ TEST_F (HostedVst3Plugin, NegotiatesTheProductsBusLayouts)
 
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
-    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out, juce::AudioChannelSet sidechain)
-    {
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out, juce::AudioChannelSet sidechain) {
         juce::AudioProcessor::BusesLayout result;
         result.inputBuses.add (in);
         result.inputBuses.add (sidechain);
@@ -126,12 +124,14 @@ TEST_F (HostedVst3Plugin, NegotiatesTheProductsBusLayouts)
         return result;
     };
 
-    struct Case { juce::AudioProcessor::BusesLayout layout; bool accepted; };
+    struct Case
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        bool accepted;
+    };
     const Case cases[] = {
-        { layout (stereo, stereo, mono), true },
-        { layout (stereo, stereo, stereo), true },
-        { layout (mono, mono, mono), true },
-        { layout (mono, mono, stereo), false },
+        { layout (stereo, stereo, mono), true }, { layout (stereo, stereo, stereo), true },
+        { layout (mono, mono, mono), true },     { layout (mono, mono, stereo), false },
         { layout (mono, stereo, mono), false },
     };
 

@@ -36,8 +36,8 @@ const Layout vst3Layouts[] = {
 struct BlockPattern
 {
     std::string name;
-    int maximum;              // what the host prepares the plug-in for
-    std::vector<int> sizes;   // repeated until the signal ends
+    int maximum;            // what the host prepares the plug-in for
+    std::vector<int> sizes; // repeated until the signal ends
 };
 
 // Mostly short blocks, some long ones and now and then an empty one, as hosts send around loop
@@ -91,7 +91,8 @@ Signal testSignal (int frames, double rate, int sidechainChannel)
         const double t = frame / rate;
         const double sweep = std::sin (2.0 * juce::MathConstants<double>::pi * (20.0 + 5000.0 * t) * t);
         const double level = frame < quarter ? 0.5 : 0.5e-5;
-        const double material = channel == sidechainChannel ? noise (channel, frame) : 0.6 * noise (channel, frame) + 0.4 * sweep;
+        const double material =
+            channel == sidechainChannel ? noise (channel, frame) : 0.6 * noise (channel, frame) + 0.4 * sweep;
         return level * material;
     };
 }
@@ -134,7 +135,8 @@ protected:
         plugin->prepareToPlay (rate, pattern.maximum);
 
         const int sidechainChannel = sidechainOn ? plugin->getChannelCountOfBus (true, 0) : -1;
-        const auto check = playInPreparedPrecision (*plugin, frames, pattern.sizes, testSignal (frames, rate, sidechainChannel));
+        const auto check =
+            playInPreparedPrecision (*plugin, frames, pattern.sizes, testSignal (frames, rate, sidechainChannel));
         EXPECT_TRUE (check.clean()) << what << ": " << check.nonFinite << " non-finite, " << check.denormals
                                     << " denormal samples; first " << check.firstFault;
         EXPECT_GT (check.peak, 0.01) << what << ": no audio came out";
@@ -178,9 +180,10 @@ TEST_P (HostedProcessing, GivesFiniteOutputWithoutDenormalsForEveryBlockPatternL
             for (const auto& pattern : blockPatterns())
             {
                 const int program = (run++ * 7) % factoryPresetCount;
-                const auto what = juce::String (precision == juce::AudioProcessor::doublePrecision ? "double" : "single")
-                                  + " precision, " + (layout != nullptr ? layout->name : "three input pins") + ", "
-                                  + pattern.name + ", preset \"" + plugin->getProgramName (program) + "\"";
+                const auto what =
+                    juce::String (precision == juce::AudioProcessor::doublePrecision ? "double" : "single")
+                    + " precision, " + (layout != nullptr ? layout->name : "three input pins") + ", " + pattern.name
+                    + ", preset \"" + plugin->getProgramName (program) + "\"";
                 this->run (precision, layout, program, pattern, what);
             }
         }

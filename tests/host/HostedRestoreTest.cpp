@@ -145,16 +145,16 @@ void playWithTheMessageLoop (juce::AudioPluginInstance& plugin)
 struct Round
 {
     bool intoAFreshInstance;
-    bool blocks;          // audio between the changes and the save, and before the restore
-    bool dispatch;        // the host's message loop between them, and after the restore
+    bool blocks;   // audio between the changes and the save, and before the restore
+    bool dispatch; // the host's message loop between them, and after the restore
     bool fromAnotherThread;
-    bool programToo;      // the VST3 wrapper's program parameter among the random values
+    bool programToo; // the VST3 wrapper's program parameter among the random values
 
     juce::String describe() const
     {
         return juce::String (intoAFreshInstance ? "into a fresh instance" : "into the same instance")
-             + (blocks ? ", with audio" : ", without audio") + (dispatch ? ", with the message loop" : ", without it")
-             + (fromAnotherThread ? ", values from another thread" : "") + (programToo ? ", the program too" : "");
+               + (blocks ? ", with audio" : ", without audio") + (dispatch ? ", with the message loop" : ", without it")
+               + (fromAnotherThread ? ", values from another thread" : "") + (programToo ? ", the program too" : "");
     }
 };
 
@@ -193,7 +193,9 @@ protected:
         for (int p = 0; p < modelParameterCount; ++p)
         {
             const bool link = p < 6 * bandSize && p % bandSize == 8;
-            values.emplace_back (p, ! link ? random.nextFloat() : random.nextBool() ? 0.0f : instance.getParameters()[p]->getValue());
+            values.emplace_back (p, ! link              ? random.nextFloat()
+                                    : random.nextBool() ? 0.0f
+                                                        : instance.getParameters()[p]->getValue());
         }
 
         const auto setAll = [&instance, &values] {
@@ -208,7 +210,10 @@ protected:
         }
 
         std::atomic<bool> done { false };
-        std::thread validator ([&] { setAll(); done = true; });
+        std::thread validator ([&] {
+            setAll();
+            done = true;
+        });
 
         while (! done)
             runMessageLoop (1);
@@ -233,7 +238,8 @@ protected:
             EXPECT_EQ (differences (restored, expected), "") << what << ", after audio and the message loop";
         }
 
-        EXPECT_TRUE (pluginStateBlock (restored, GetParam()) == savedBlock) << what << ": the state saved again differs";
+        EXPECT_TRUE (pluginStateBlock (restored, GetParam()) == savedBlock)
+            << what << ": the state saved again differs";
 
         const auto told = automation.take();
         EXPECT_TRUE (told.empty()) << what << ": automation without a user" << automation.describe (told);
@@ -264,7 +270,8 @@ protected:
         // band's type holds back) from the plug-in's message thread.
         EXPECT_TRUE (runMessageLoopUntil ([&] { return hostTexts (*plugin) == restoredTexts; }))
             << what << ": the instance that saved never reads as its session" << differences (*plugin, restoredTexts);
-        EXPECT_TRUE (pluginStateBlock (*plugin, GetParam()) == savedBlock) << what << ": the instance that saved moved on";
+        EXPECT_TRUE (pluginStateBlock (*plugin, GetParam()) == savedBlock)
+            << what << ": the instance that saved moved on";
 
         // JUCE's VST3 host keeps a value the plug-in told it from a thread other than the
         // host's message thread, to hand to the plug-in's edit controller later, and hands it on
@@ -326,9 +333,8 @@ TEST_P (HostedRestore, ReadsAsSavedThroughAValidatorsShuffledRounds)
     // host's message thread or another one, and the program parameter among them in two rounds.
     // (From another thread, a VST3 host hands the program on last, after the other values.)
     const Round rounds[] = {
-        { false, false, false, false, false }, { false, true, false, true, false },
-        { false, false, true, true, false },   { false, true, true, false, true },
-        { true, false, false, true, false },   { true, true, false, false, false },
+        { false, false, false, false, false }, { false, true, false, true, false }, { false, false, true, true, false },
+        { false, true, true, false, true },    { true, false, false, true, false }, { true, true, false, false, false },
         { true, false, true, false, false },   { true, true, true, false, true },
     };
 
@@ -383,7 +389,8 @@ TEST_P (HostedRestore, AValueItsLimitsHoldBackReadsTheSameAtOnceAndLater)
                 instance.prepareToPlay (48000.0, 512);
 
             setHostValue (instance, band2Type, 0.5f);
-            setHostValue (instance, quality, c.position == band1Attack && std::string (c.text) == "0.10" ? 0.5f : 0.75f);
+            setHostValue (instance, quality,
+                          c.position == band1Attack && std::string (c.text) == "0.10" ? 0.5f : 0.75f);
             playBlocks (instance, 1);
 
             // The host's loop runs before the session loads, so the plug-in has told it of what the

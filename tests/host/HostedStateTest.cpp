@@ -20,7 +20,10 @@ void randomiseParameters (juce::AudioPluginInstance& plugin, juce::Random& rando
         setHostValue (plugin, p, random.nextFloat());
 }
 
-bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; }
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a == b;
+}
 
 juce::MemoryBlock blockOf (const juce::XmlElement& element)
 {
@@ -62,13 +65,13 @@ protected:
         for (int p = 0; p < modelParameterCount; ++p)
         {
             const float value = parameter (p).getValue();
-            ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f) << what << ": parameter " << p << " at " << value;
+            ASSERT_TRUE (std::isfinite (value) && value >= 0.0f && value <= 1.0f)
+                << what << ": parameter " << p << " at " << value;
             ASSERT_TRUE (hostText (*plugin, p).isNotEmpty()) << what << ": parameter " << p;
         }
 
-        const auto check = play<float> (*plugin, 256, { 256 }, [] (int channel, int frame) {
-            return 0.25 * std::sin (0.05 * frame + channel);
-        });
+        const auto check = play<float> (
+            *plugin, 256, { 256 }, [] (int channel, int frame) { return 0.25 * std::sin (0.05 * frame + channel); });
         ASSERT_TRUE (check.clean()) << what << ": " << check.firstFault;
         ASSERT_GT (check.peak, 0.01) << what;
     }
@@ -111,7 +114,9 @@ TEST_P (HostedState, ComesBackByteForByteInTheSameAndInAFreshInstance)
         instance.releaseResources();
         instance.prepareToPlay (48000.0, 512);
         std::vector<std::vector<double>> output;
-        play<float> (instance, 4096, { 512 }, [] (int channel, int frame) { return 0.3 * std::sin (0.031 * frame * (channel + 1)); }, &output);
+        play<float> (
+            instance, 4096, { 512 },
+            [] (int channel, int frame) { return 0.3 * std::sin (0.031 * frame * (channel + 1)); }, &output);
         instance.releaseResources();
         return output;
     };
@@ -206,7 +211,8 @@ TEST_P (HostedState, ATruncatedBlockRestoresAllOrNothing)
         // Either the whole state came back (only the wrapper's own trailer was cut), or the
         // block was refused and the instance stands on its defaults.
         const auto now = savedBlock();
-        ASSERT_TRUE (sameBytes (now, full) || sameBytes (now, defaults)) << "cut at " << length << " of " << full.getSize();
+        ASSERT_TRUE (sameBytes (now, full) || sameBytes (now, defaults))
+            << "cut at " << length << " of " << full.getSize();
         expectUsable ("cut at " + juce::String (length));
 
         restorePluginStateBlock (*plugin, GetParam(), full);
@@ -296,8 +302,9 @@ TEST_P (HostedState, ADamagedOrForeignBlockRestoresTheDefaults)
         deep.writeByte (0);
         cases.push_back ({ "100000 nested elements", deep.getMemoryBlock() });
 
-        const juce::String entities = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><KZVVeskZQ bandGain_1=\"&c;\"/>";
+        const juce::String entities =
+            "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><KZVVeskZQ bandGain_1=\"&c;\"/>";
         juce::MemoryOutputStream expanding;
         expanding.write ("VC2!", 4);
         expanding.writeInt ((int) entities.getNumBytesAsUTF8() + 1);

@@ -23,7 +23,10 @@ constexpr int fixedLatency = 137;
 
 constexpr int blockSize = 512;
 
-double silence (int, int) { return 0.0; }
+double silence (int, int)
+{
+    return 0.0;
+}
 
 // On the main input a tone at band 4's frequency and one far below it; nothing on the side chain.
 double twoTones (int channel, int frame)
@@ -168,7 +171,8 @@ TEST_F (Vst2Dispatcher, ReportsActiveStereoPinsAndTheirSpeakerArrangement)
         EXPECT_STREQ (reply.pin.label, c.label);
         EXPECT_EQ (std::string (reply.pin.shortLabel, strnlen (reply.pin.shortLabel, sizeof (reply.pin.shortLabel))),
                    std::string (c.label).substr (0, sizeof (reply.pin.shortLabel)));
-        EXPECT_TRUE (std::all_of (std::begin (reply.after), std::end (reply.after), [] (unsigned char b) { return b == 0x55; }));
+        EXPECT_TRUE (
+            std::all_of (std::begin (reply.after), std::end (reply.after), [] (unsigned char b) { return b == 0x55; }));
     }
 
     // Pins past the last exist on neither side.

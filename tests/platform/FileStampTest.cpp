@@ -8,8 +8,8 @@ using namespace platform;
 
 TEST (FileStamp, MissingFileHasAnEmptyStamp)
 {
-    const auto stamp = readFileStamp (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                          .getChildFile ("kzv-no-such-file"));
+    const auto stamp =
+        readFileStamp (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kzv-no-such-file"));
     EXPECT_FALSE (stamp.exists);
     EXPECT_EQ (stamp, FileStamp {});
 }

@@ -12,8 +12,8 @@ TEST (NumberText, FormatsWithAPointUnderADecimalCommaLocale)
 {
     const char* previous = std::setlocale (LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const bool switched = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr
-                       || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    const bool switched =
+        std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
 
     if (switched)
     {
@@ -34,11 +34,16 @@ TEST (NumberText, FormatsWithAPointUnderADecimalCommaLocale)
 
 TEST (NumberText, FormatsLikePrintf)
 {
-    struct Case { double value; int decimals; const char* text; };
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* text;
+    };
     const Case cases[] = {
-        { 0.0, 2, "0.00" },       { -1.5, 1, "-1.5" },   { 2.675, 2, "2.67" }, // 2.675 is 2.67499... in binary
-        { 1234.5, 0, "1234" },    { 0.125, 2, "0.12" },  { 1e6, 1, "1000000.0" },
-        { -0.004, 2, "-0.00" },   { 19.999, 2, "20.00" },
+        { 0.0, 2, "0.00" },     { -1.5, 1, "-1.5" },    { 2.675, 2, "2.67" }, // 2.675 is 2.67499... in binary
+        { 1234.5, 0, "1234" },  { 0.125, 2, "0.12" },   { 1e6, 1, "1000000.0" },
+        { -0.004, 2, "-0.00" }, { 19.999, 2, "20.00" },
     };
 
     for (const auto& c : cases)
@@ -54,13 +59,16 @@ TEST (NumberText, ParsesTheLeadingNumberLikeStrtod)
 {
     // strtod in the "C" locale is the independent reference; hexadecimal forms are the one
     // place we read less than it does.
-    struct Case { const char* text; double value; int length; };
+    struct Case
+    {
+        const char* text;
+        double value;
+        int length;
+    };
     const Case cases[] = {
-        { "2.5", 2.5, 3 },          { "  -12dB", -12.0, 5 },   { "+3", 3.0, 2 },
-        { "1e3Hz", 1000.0, 3 },     { "1e", 1.0, 1 },          { "1e+", 1.0, 1 },
-        { ".5", 0.5, 2 },           { "5.", 5.0, 2 },          { "1,5", 1.0, 1 },
-        { "2.5 kHz", 2.5, 3 },      { "1e-400", 0.0, 6 },      { "007", 7.0, 3 },
-        { "-0", 0.0, 2 },           { "0x1A", 0.0, 1 },
+        { "2.5", 2.5, 3 },    { "  -12dB", -12.0, 5 }, { "+3", 3.0, 2 }, { "1e3Hz", 1000.0, 3 }, { "1e", 1.0, 1 },
+        { "1e+", 1.0, 1 },    { ".5", 0.5, 2 },        { "5.", 5.0, 2 }, { "1,5", 1.0, 1 },      { "2.5 kHz", 2.5, 3 },
+        { "1e-400", 0.0, 6 }, { "007", 7.0, 3 },       { "-0", 0.0, 2 }, { "0x1A", 0.0, 1 },
     };
 
     for (const auto& c : cases)
@@ -82,7 +90,8 @@ TEST (NumberText, ParsesTheLeadingNumberLikeStrtod)
 
 TEST (NumberText, RefusesNonNumbersAndNonFiniteValues)
 {
-    for (const char* text : { "", "   ", "abc", "-", ".", "+.", "inf", "-inf", "nan", "NaN", "infinity", "1e999", "e5" })
+    for (const char* text :
+         { "", "   ", "abc", "-", ".", "+.", "inf", "-inf", "nan", "NaN", "infinity", "1e999", "e5" })
         EXPECT_FALSE (parseLeadingNumber (text).has_value()) << text;
 
     EXPECT_FALSE (parseLeadingNumber (static_cast<const char*> (nullptr)).has_value());

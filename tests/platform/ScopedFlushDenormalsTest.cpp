@@ -8,8 +8,11 @@ using namespace platform;
 
 namespace
 {
-double halve (volatile double x) { return x * 0.5; }
+double halve (volatile double x)
+{
+    return x * 0.5;
 }
+} // namespace
 
 TEST (ScopedFlushDenormals, FlushesInsideAndRestoresAfterwards)
 {

@@ -18,8 +18,10 @@ constexpr double rate = 48000.0;
 Settings bandOne (const char* type, const char* q)
 {
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { bandIndex (0, bandActive), "On" }, { bandIndex (0, bandFreq), "1000" },
-                                       { bandIndex (0, bandGain), "9" }, { bandIndex (0, bandType), type },
+    settings.insert (settings.end(), { { bandIndex (0, bandActive), "On" },
+                                       { bandIndex (0, bandFreq), "1000" },
+                                       { bandIndex (0, bandGain), "9" },
+                                       { bandIndex (0, bandType), type },
                                        { bandIndex (0, bandQ), q } });
     return settings;
 }
@@ -27,8 +29,12 @@ Settings bandOne (const char* type, const char* q)
 Settings cutFilters (bool highPassOn, const char* highPass, bool lowPassOn, const char* lowPass)
 {
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { hpActive, highPassOn ? "On" : "Off" }, { hpFreq, highPass }, { hpType, "24dB/oct" },
-                                       { lpActive, lowPassOn ? "On" : "Off" }, { lpFreq, lowPass }, { lpType, "24dB/oct" } });
+    settings.insert (settings.end(), { { hpActive, highPassOn ? "On" : "Off" },
+                                       { hpFreq, highPass },
+                                       { hpType, "24dB/oct" },
+                                       { lpActive, lowPassOn ? "On" : "Off" },
+                                       { lpFreq, lowPass },
+                                       { lpType, "24dB/oct" } });
     return settings;
 }
 
@@ -151,12 +157,19 @@ TEST (ApplyParameter, OnTheAudioThreadTheQRulerWaitsForTheMessageThread)
 
 TEST (ApplyParameter, CutFiltersAreClampedAndExchangedWhenBothAreOn)
 {
-    struct Case { const char* what; Settings settings; Settings reference; };
+    struct Case
+    {
+        const char* what;
+        Settings settings;
+        Settings reference;
+    };
     const Case cases[] = {
         { "high-pass at 15000 Hz is designed at 10000 Hz", cutFilters (true, "15000", false, "30000"),
           cutFilters (true, "10000", false, "30000") },
-        { "low-pass at 15 Hz is designed at 20 Hz", cutFilters (false, "20", true, "15"), cutFilters (false, "20", true, "20") },
-        { "both on, 8000 over 2000: exchanged", cutFilters (true, "8000", true, "2000"), cutFilters (true, "2000", true, "8000") },
+        { "low-pass at 15 Hz is designed at 20 Hz", cutFilters (false, "20", true, "15"),
+          cutFilters (false, "20", true, "20") },
+        { "both on, 8000 over 2000: exchanged", cutFilters (true, "8000", true, "2000"),
+          cutFilters (true, "2000", true, "8000") },
     };
 
     for (const auto& c : cases)
@@ -218,8 +231,7 @@ TEST (ApplyParameter, OnTheAudioThreadTheRelinkCopyWaitsForTheMessageThread)
 
     processor->getParameters()[sidechainFrequency]->addListener (&host);
 
-    const auto playWith = [&] (juce::AudioProcessorParameter* parameter, float value)
-    {
+    const auto playWith = [&] (juce::AudioProcessorParameter* parameter, float value) {
         parameter->setValue (value);
         render (*processor, noise (2, 64, 1), 64);
     };
@@ -378,7 +390,8 @@ TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
 
         for (int index = 0; index < numParameters; ++index)
         {
-            const bool expected = changes && std::find (redesigned.begin(), redesigned.end(), index) != redesigned.end();
+            const bool expected =
+                changes && std::find (redesigned.begin(), redesigned.end(), index) != redesigned.end();
             EXPECT_EQ (state.isDspUpdatePending (index), expected) << text << " " << index;
         }
 
@@ -389,11 +402,11 @@ TEST (ApplyParameter, TheFilterModeRedesignsBandsAndCutFiltersOnlyWhenItChanges)
 
 TEST (ApplyParameter, ARatioAtItsMaximumIsInfinite)
 {
-    auto compressor = [] (const char* ratio)
-    {
+    auto compressor = [] (const char* ratio) {
         auto settings = transparentSettings();
-        settings.insert (settings.end(), { { wideDynActive, "On" }, { wideDynThreshold, "-40" }, { wideDynRatio, ratio },
-                                           { wideDynAttack, "1" } });
+        settings.insert (
+            settings.end(),
+            { { wideDynActive, "On" }, { wideDynThreshold, "-40" }, { wideDynRatio, ratio }, { wideDynAttack, "1" } });
         return makePrepared (settings);
     };
 
@@ -423,22 +436,24 @@ TEST (ApplyParameter, AnAnalyserComingOnStartsEmpty)
     play();
     ASSERT_FALSE (analyserIsEmpty (processor));
 
-    struct Step { const char* mode; bool resets; };
+    struct Step
+    {
+        const char* mode;
+        bool resets;
+    };
     const Step steps[] = {
-        { "Analyzer: Out", false },   // from In
-        { "Analyzer: Off", false },
-        { "Analyzer: SC", true },     // from Off
-        { "Display: Hidden", false },
-        { "Analyzer: Off", false },   // from Hidden
-        { "Display: Hidden", false },
-        { "Analyzer: In", true },     // from Hidden
+        { "Analyzer: Out", false },                               // from In
+        { "Analyzer: Off", false },   { "Analyzer: SC", true },   // from Off
+        { "Display: Hidden", false }, { "Analyzer: Off", false }, // from Hidden
+        { "Display: Hidden", false }, { "Analyzer: In", true },   // from Hidden
     };
 
     for (const auto& step : steps)
     {
         setText (processor, analyserMode, step.mode);
         EXPECT_EQ (analyserIsEmpty (processor), step.resets) << step.mode;
-        EXPECT_EQ ((int) processor.getData (DataId::analyserMode), static_cast<int> (processor.getAppliedAnalyserMode()));
+        EXPECT_EQ ((int) processor.getData (DataId::analyserMode),
+                   static_cast<int> (processor.getAppliedAnalyserMode()));
         play();
     }
 }

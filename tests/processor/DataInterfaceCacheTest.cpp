@@ -234,7 +234,8 @@ TEST_F (DataInterfaceCache, CopyDataArrayCopiesAtMostTheCapacity)
     for (const auto& c : cases)
     {
         std::vector<double> buffer (8, -1.0);
-        EXPECT_EQ (exchange.copyDataArray (c.id, buffer.data(), c.capacity), c.expectedResult) << c.id << " " << c.capacity;
+        EXPECT_EQ (exchange.copyDataArray (c.id, buffer.data(), c.capacity), c.expectedResult)
+            << c.id << " " << c.capacity;
         EXPECT_EQ (buffer, c.expectedBuffer) << c.id << " " << c.capacity;
 
         std::vector<double> vectorBuffer (8, -1.0);

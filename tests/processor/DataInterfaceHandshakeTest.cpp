@@ -169,7 +169,8 @@ TEST (DataInterfaceHandshake, ReaderWhoseIdsAnotherReaderIsCollectingWaitsForThe
     ASSERT_TRUE (waitUntil ([&] { return collecting.load(); }));
 
     auto pumped = std::async (std::launch::async, [&] { return exchange.pumpMessages(); });
-    const bool returnedBeforeTheValueWasStored = pumped.wait_for (std::chrono::milliseconds (100)) == std::future_status::ready;
+    const bool returnedBeforeTheValueWasStored =
+        pumped.wait_for (std::chrono::milliseconds (100)) == std::future_status::ready;
     openGate.set_value();
     otherReader.join();
 

@@ -52,8 +52,13 @@ TEST_F (DataInterfaceRemote, CommandMessageRunsTheCommandAndIsConsumed)
 
 TEST_F (DataInterfaceRemote, MalformedCommandMessagesAreRefusedUnchanged)
 {
-    const juce::var payloads[] = { makeArray ({ 3 }), makeArray ({ 3, 1, 2 }), makeArray ({ "3", 1 }),
-                                   makeArray ({ 3.0, 1 }), makeArray ({}), juce::var (3), juce::var() };
+    const juce::var payloads[] = { makeArray ({ 3 }),
+                                   makeArray ({ 3, 1, 2 }),
+                                   makeArray ({ "3", 1 }),
+                                   makeArray ({ 3.0, 1 }),
+                                   makeArray ({}),
+                                   juce::var (3),
+                                   juce::var() };
 
     for (const auto& original : payloads)
     {
@@ -119,13 +124,13 @@ TEST_F (DataInterfaceRemote, ReplyFillsOnlyRequestedIds)
         reader.requestData (id);
 
     toReader.push (DataInterface::replyMessageCode,
-                   makeArray ({ 4, 1.5,      // requested: stored
-                                7, "x",      // not requested: ignored
+                   makeArray ({ 4, 1.5,         // requested: stored
+                                7, "x",         // not requested: ignored
                                 9, juce::var(), // void: the request is used up, nothing stored
-                                30, 2.0,     // outside the cache: ignored
-                                -3, 2.0,     // outside the cache: ignored
-                                "20", 3.0,   // not an int id: ignored
-                                11 }));      // no value follows: ignored
+                                30, 2.0,        // outside the cache: ignored
+                                -3, 2.0,        // outside the cache: ignored
+                                "20", 3.0,      // not an int id: ignored
+                                11 }));         // no value follows: ignored
 
     EXPECT_TRUE (reader.pumpMessages());
 

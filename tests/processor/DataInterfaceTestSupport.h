@@ -109,7 +109,9 @@ public:
     // blocks < 0 runs until stop(). subBlockWork gets the running number of each sub-block.
     FakeAudioThread (DataInterface& exchangeToServe, const platform::CriticalSection& lock, int blocks,
                      int idleMillisecondsBetweenBlocks, std::function<void (int subBlock)> subBlockWork = {})
-        : exchange (exchangeToServe), callbackLock (lock), work (std::move (subBlockWork)),
+        : exchange (exchangeToServe),
+          callbackLock (lock),
+          work (std::move (subBlockWork)),
           thread ([this, blocks, idleMillisecondsBetweenBlocks] { run (blocks, idleMillisecondsBetweenBlocks); })
     {
     }

@@ -19,7 +19,7 @@ struct ProbeLibrary
 
         if (handle != nullptr)
         {
-            create = reinterpret_cast<void* (*)()> (dlsym (handle, "kzvProbeCreateProcessor"));
+            create = reinterpret_cast<void* (*) ()> (dlsym (handle, "kzvProbeCreateProcessor"));
             destroy = reinterpret_cast<void (*) (void*)> (dlsym (handle, "kzvProbeDestroyProcessor"));
             count = reinterpret_cast<int (*)()> (dlsym (handle, "kzvProbeInstanceCount"));
             name = reinterpret_cast<void (*) (void*, char*, int)> (dlsym (handle, "kzvProbeInstanceName"));
@@ -97,10 +97,8 @@ TEST (DeliverableIsolation, TheProcessWideStateIsNotExported)
     ProbeLibrary probe (file);
     ASSERT_TRUE (probe.isLoaded()) << dlerror();
 
-    for (const char* symbol : { "_ZN16InstanceRegistry7getLockEv",
-                                "_ZN16InstanceRegistry16getInstanceNamesEv",
-                                "_ZN15ProcessSettings6sharedEv",
-                                "_Z23releaseSettingsDocumentv",
+    for (const char* symbol : { "_ZN16InstanceRegistry7getLockEv", "_ZN16InstanceRegistry16getInstanceNamesEv",
+                                "_ZN15ProcessSettings6sharedEv", "_Z23releaseSettingsDocumentv",
                                 "_ZN22KestruneAudioProcessor28isAaxSteppedForceOldBehaviorEv" })
         EXPECT_EQ (dlsym (probe.handle, symbol), nullptr) << symbol;
 

@@ -8,19 +8,37 @@
 namespace
 {
 const char* const presetNames[] = {
-    "Default", "Minimum", "Wideband Dyn", "1 Band Dyn", "2 Band Dyn", "3 Band Dyn", "4 Band Dyn",
-    "5 Band Dyn", "6 Band Dyn", "LF Density", "Mid Focus", "HF Density", "De-ess (split)",
-    "De-ess (linked)", "HF Transient Expansion", "LF to HF Expansion", "Old School Wideband Limiter",
-    "Wideband Upward Compressor", "6 Band Upward Compressor", "Upward Enhancement", "Drum Gate",
-    "Vocals I (Orvadel)", "Vocals II (Orvadel)", "Vocals III (Orvadel)", "Dynamic Widener",
+    "Default",
+    "Minimum",
+    "Wideband Dyn",
+    "1 Band Dyn",
+    "2 Band Dyn",
+    "3 Band Dyn",
+    "4 Band Dyn",
+    "5 Band Dyn",
+    "6 Band Dyn",
+    "LF Density",
+    "Mid Focus",
+    "HF Density",
+    "De-ess (split)",
+    "De-ess (linked)",
+    "HF Transient Expansion",
+    "LF to HF Expansion",
+    "Old School Wideband Limiter",
+    "Wideband Upward Compressor",
+    "6 Band Upward Compressor",
+    "Upward Enhancement",
+    "Drum Gate",
+    "Vocals I (Orvadel)",
+    "Vocals II (Orvadel)",
+    "Vocals III (Orvadel)",
+    "Dynamic Widener",
 };
 
 // The embedded document, parsed, with the product's parameters to read its texts.
 struct FactoryPresetDocument : testing::Test
 {
-    FactoryPresetDocument()
-        : text (ProductParameters::getFactoryPresetText()),
-          root (juce::XmlDocument::parse (text))
+    FactoryPresetDocument() : text (ProductParameters::getFactoryPresetText()), root (juce::XmlDocument::parse (text))
     {
         ProductParameters::addParameters (list);
     }
@@ -31,10 +49,7 @@ struct FactoryPresetDocument : testing::Test
         return preset == nullptr ? nullptr : preset->getChildByName ("Kestrune");
     }
 
-    juce::String textOf (int slot, const juce::String& id) const
-    {
-        return values (slot)->getStringAttribute (id);
-    }
+    juce::String textOf (int slot, const juce::String& id) const { return values (slot)->getStringAttribute (id); }
 
     // The value the preset's text gives, read by the parameter with that id.
     double valueOf (int slot, const juce::String& id) const
@@ -70,7 +85,10 @@ struct FactoryPresetDocument : testing::Test
     ParamList list { ProductParam::numParameters };
 };
 
-juce::String band (const char* stem, int number) { return juce::String (stem) + "_" + juce::String (number); }
+juce::String band (const char* stem, int number)
+{
+    return juce::String (stem) + "_" + juce::String (number);
+}
 } // namespace
 
 TEST_F (FactoryPresetDocument, UsesCarriageReturnLineFeedLineEnds)
@@ -110,8 +128,7 @@ TEST_F (FactoryPresetDocument, HoldsTheTwentyFivePresetsWithEveryParameterInOrde
             ASSERT_EQ (kestrune->getAttributeName (i), p.getId()) << presetNames[slot];
 
             double x = 0.0;
-            EXPECT_TRUE (p.textToValue (kestrune->getAttributeValue (i), x))
-                << presetNames[slot] << " " << p.getId();
+            EXPECT_TRUE (p.textToValue (kestrune->getAttributeValue (i), x)) << presetNames[slot] << " " << p.getId();
             EXPECT_TRUE (x >= p.getMinimum() && x <= p.getMaximum()) << presetNames[slot] << " " << p.getId();
         }
     }
@@ -134,20 +151,41 @@ TEST_F (FactoryPresetDocument, IsTheGeneratorsTable)
 
 TEST_F (FactoryPresetDocument, DefaultHoldsTheEffectiveDefaults)
 {
-    struct Case { const char* id; const char* text; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+    };
     const Case cases[] = {
-        { "bandActive_1", "On" },         { "bandActive_6", "On" },
-        { "bandQ_1", "0.50" },            { "bandQ_5", "0.41" },           { "bandSCQ_6", "1.07" },
-        { "bandFreq_4", "1200" },         { "bandSCFreq_4", "1200" },      { "bandType_6", "High S" },
-        { "bandType_5", "Bell" },         { "bandDynAttack_1", "20" },     { "bandDynAttack_6", "1.00" },
-        { "bandDynAttack_2", "10.0" },    { "bandDynRelease_3", "160" },   { "bandDynRelease_6", "25" },
+        { "bandActive_1", "On" },
+        { "bandActive_6", "On" },
+        { "bandQ_1", "0.50" },
+        { "bandQ_5", "0.41" },
+        { "bandSCQ_6", "1.07" },
+        { "bandFreq_4", "1200" },
+        { "bandSCFreq_4", "1200" },
+        { "bandType_6", "High S" },
+        { "bandType_5", "Bell" },
+        { "bandDynAttack_1", "20" },
+        { "bandDynAttack_6", "1.00" },
+        { "bandDynAttack_2", "10.0" },
+        { "bandDynRelease_3", "160" },
+        { "bandDynRelease_6", "25" },
         { "bandDynReleaseType_2", "Dynamic" },
-        { "hpFreq_master", "15" },        { "hpType_master", "24dB/oct" }, { "hpActive_master", "Off" },
-        { "lpFreq_master", "30000" },     { "lpType_master", "24dB/oct" },
-        { "bandDynRatio_wide", "1.5" },   { "bandDynAttack_wide", "8.0" }, { "bandDynRelease_wide", "200" },
-        { "eqAutoGainParam", "On" },      { "qualityParam", "Precise-" },  { "channelsParam", "Stereo" },
+        { "hpFreq_master", "15" },
+        { "hpType_master", "24dB/oct" },
+        { "hpActive_master", "Off" },
+        { "lpFreq_master", "30000" },
+        { "lpType_master", "24dB/oct" },
+        { "bandDynRatio_wide", "1.5" },
+        { "bandDynAttack_wide", "8.0" },
+        { "bandDynRelease_wide", "200" },
+        { "eqAutoGainParam", "On" },
+        { "qualityParam", "Precise-" },
+        { "channelsParam", "Stereo" },
         { "analyzerModeParam", "Analyzer: Off" },
-        { "fixedLatencyParam", "On" },    { "analyzerSpeedParam", "Normal" },
+        { "fixedLatencyParam", "On" },
+        { "analyzerSpeedParam", "Normal" },
         { "displayEqRangeParam", "-/+ 12 dB" },
     };
 
@@ -203,8 +241,8 @@ TEST_F (FactoryPresetDocument, MinimumDiffersFromDefaultOnlyWhereListed)
 TEST_F (FactoryPresetDocument, OtherPresetsKeepTheDefaultsTheyDoNotName)
 {
     // Only quality of the settings that presets do not recall is ever set by a preset.
-    const char* const sessionSettings[] = { "analyzerModeParam", "displayEqRangeParam",
-                                            "displayFFTRangeParam", "analyzerSpeedParam" };
+    const char* const sessionSettings[] = { "analyzerModeParam", "displayEqRangeParam", "displayFFTRangeParam",
+                                            "analyzerSpeedParam" };
 
     for (int slot = 2; slot < 25; ++slot)
     {
@@ -240,45 +278,76 @@ TEST_F (FactoryPresetDocument, OtherPresetsKeepTheDefaultsTheyDoNotName)
 
 TEST_F (FactoryPresetDocument, PresetsHoldTheValuesTheyAreKnownBy)
 {
-    struct Case { const char* preset; const char* id; double value; };
+    struct Case
+    {
+        const char* preset;
+        const char* id;
+        double value;
+    };
     const Case cases[] = {
-        { "Wideband Dyn", "bandDynActive_wide", 1 },     { "Wideband Dyn", "bandDynThreshold_wide", -5.0 },
-        { "Wideband Dyn", "gain_master", 2.5 },          { "Wideband Dyn", "bandActive_1", 0 },
-        { "1 Band Dyn", "bandDynActive_1", 2 },          { "1 Band Dyn", "bandDynSplit_1", 0 },
-        { "1 Band Dyn", "bandType_1", 0 },               { "1 Band Dyn", "bandGain_wide", 1.0 },
-        { "2 Band Dyn", "bandGain_3", 1.1 },             { "2 Band Dyn", "bandDynRatio_wide", 2.1 },
-        { "3 Band Dyn", "bandQ_3", 0.15 },               { "3 Band Dyn", "bandFreq_6", 7100 },
-        { "4 Band Dyn", "bandGain_3", -0.1 },            { "4 Band Dyn", "bandDynThreshold_6", -13.0 },
-        { "5 Band Dyn", "bandFreq_6", 15200 },           { "5 Band Dyn", "bandDynRelease_4", 55 },
-        { "6 Band Dyn", "bandFreq_4", 1669 },            { "6 Band Dyn", "gain_master", 1.1 },
-        { "LF Density", "bandDynThreshold_2", -22.1 },   { "LF Density", "bandDynRatio_2", 3.0 },
-        { "Mid Focus", "bandDynActive_2", 2 },           { "Mid Focus", "bandDynAttack_wide", 0.18 },
-        { "HF Density", "bandType_4", 2 },               { "HF Density", "bandQ_4", 0.79 },
-        { "De-ess (split)", "dryMix_master", 17.3 },     { "De-ess (split)", "filterModeParam", 1 },
-        { "De-ess (split)", "bandDynSplit_3", 1 },       { "De-ess (linked)", "bandDynSplit_3", 0 },
+        { "Wideband Dyn", "bandDynActive_wide", 1 },
+        { "Wideband Dyn", "bandDynThreshold_wide", -5.0 },
+        { "Wideband Dyn", "gain_master", 2.5 },
+        { "Wideband Dyn", "bandActive_1", 0 },
+        { "1 Band Dyn", "bandDynActive_1", 2 },
+        { "1 Band Dyn", "bandDynSplit_1", 0 },
+        { "1 Band Dyn", "bandType_1", 0 },
+        { "1 Band Dyn", "bandGain_wide", 1.0 },
+        { "2 Band Dyn", "bandGain_3", 1.1 },
+        { "2 Band Dyn", "bandDynRatio_wide", 2.1 },
+        { "3 Band Dyn", "bandQ_3", 0.15 },
+        { "3 Band Dyn", "bandFreq_6", 7100 },
+        { "4 Band Dyn", "bandGain_3", -0.1 },
+        { "4 Band Dyn", "bandDynThreshold_6", -13.0 },
+        { "5 Band Dyn", "bandFreq_6", 15200 },
+        { "5 Band Dyn", "bandDynRelease_4", 55 },
+        { "6 Band Dyn", "bandFreq_4", 1669 },
+        { "6 Band Dyn", "gain_master", 1.1 },
+        { "LF Density", "bandDynThreshold_2", -22.1 },
+        { "LF Density", "bandDynRatio_2", 3.0 },
+        { "Mid Focus", "bandDynActive_2", 2 },
+        { "Mid Focus", "bandDynAttack_wide", 0.18 },
+        { "HF Density", "bandType_4", 2 },
+        { "HF Density", "bandQ_4", 0.79 },
+        { "De-ess (split)", "dryMix_master", 17.3 },
+        { "De-ess (split)", "filterModeParam", 1 },
+        { "De-ess (split)", "bandDynSplit_3", 1 },
+        { "De-ess (linked)", "bandDynSplit_3", 0 },
         { "HF Transient Expansion", "bandDynRatio_4", 0.6 },
         { "HF Transient Expansion", "bandDynLookahead_4", 1 },
         { "HF Transient Expansion", "bandDynReleaseType_5", 0 },
         { "HF Transient Expansion", "bandDynRelease_5", 239 },
         { "HF Transient Expansion", "qualityParam", 4 },
-        { "LF to HF Expansion", "bandSCType_1", 0 },     { "LF to HF Expansion", "bandSCFreq_1", 141 },
-        { "LF to HF Expansion", "bandSCQ_1", 0.10 },     { "LF to HF Expansion", "bandFreq_1", 5800 },
+        { "LF to HF Expansion", "bandSCType_1", 0 },
+        { "LF to HF Expansion", "bandSCFreq_1", 141 },
+        { "LF to HF Expansion", "bandSCQ_1", 0.10 },
+        { "LF to HF Expansion", "bandFreq_1", 5800 },
         { "Old School Wideband Limiter", "bandDynRatio_wide", 11 },
         { "Old School Wideband Limiter", "dryMix_master", 50.7 },
         { "Wideband Upward Compressor", "bandDynDirection_wide", 1 },
         { "Wideband Upward Compressor", "bandDynLookahead_wide", 1 },
         { "6 Band Upward Compressor", "bandDynAttack_4", 0.41 },
         { "6 Band Upward Compressor", "bandDynDirection_6", 1 },
-        { "Upward Enhancement", "qualityParam", 2 },     { "Upward Enhancement", "bandDynRelease_1", 400 },
-        { "Drum Gate", "bandDynAttack_wide", 0.10 },     { "Drum Gate", "bandDynRatio_wide", 11 },
-        { "Vocals I (Orvadel)", "hpActive_master", 1 },  { "Vocals I (Orvadel)", "hpFreq_master", 75 },
-        { "Vocals I (Orvadel)", "hpType_master", 1 },    { "Vocals I (Orvadel)", "qualityParam", 1 },
-        { "Vocals II (Orvadel)", "bandSCFreq_5", 3200 }, { "Vocals II (Orvadel)", "bandFreq_6", 21000 },
-        { "Vocals II (Orvadel)", "dryMix_master", 36.0 },{ "Vocals II (Orvadel)", "hpType_master", 0 },
-        { "Vocals III (Orvadel)", "bandGain_3", -2.6 },  { "Vocals III (Orvadel)", "bandDynAttack_6", 0.12 },
-        { "Vocals III (Orvadel)", "hpType_master", 2 },  { "Vocals III (Orvadel)", "lpActive_master", 0 },
-        { "Dynamic Widener", "bandType_3", 2 },          { "Dynamic Widener", "bandQ_4", 0.10 },
-        { "Dynamic Widener", "channelsParam", 8 },       { "Dynamic Widener", "gain_master", 2.0 },
+        { "Upward Enhancement", "qualityParam", 2 },
+        { "Upward Enhancement", "bandDynRelease_1", 400 },
+        { "Drum Gate", "bandDynAttack_wide", 0.10 },
+        { "Drum Gate", "bandDynRatio_wide", 11 },
+        { "Vocals I (Orvadel)", "hpActive_master", 1 },
+        { "Vocals I (Orvadel)", "hpFreq_master", 75 },
+        { "Vocals I (Orvadel)", "hpType_master", 1 },
+        { "Vocals I (Orvadel)", "qualityParam", 1 },
+        { "Vocals II (Orvadel)", "bandSCFreq_5", 3200 },
+        { "Vocals II (Orvadel)", "bandFreq_6", 21000 },
+        { "Vocals II (Orvadel)", "dryMix_master", 36.0 },
+        { "Vocals II (Orvadel)", "hpType_master", 0 },
+        { "Vocals III (Orvadel)", "bandGain_3", -2.6 },
+        { "Vocals III (Orvadel)", "bandDynAttack_6", 0.12 },
+        { "Vocals III (Orvadel)", "hpType_master", 2 },
+        { "Vocals III (Orvadel)", "lpActive_master", 0 },
+        { "Dynamic Widener", "bandType_3", 2 },
+        { "Dynamic Widener", "bandQ_4", 0.10 },
+        { "Dynamic Widener", "channelsParam", 8 },
+        { "Dynamic Widener", "gain_master", 2.0 },
     };
 
     for (const auto& c : cases)

@@ -48,11 +48,26 @@ bool GetSetMediaTrackInfo_String (void* track, const char* parameterName, char* 
     return true;
 }
 
-void OnPlayButton() { record ("OnPlayButton"); }
-void OnStopButton() { record ("OnStopButton"); }
-void CSurf_OnRecord() { record ("CSurf_OnRecord"); }
-void CSurf_OnStop() { record ("CSurf_OnStop"); }
-void CSurf_GoStart() { record ("CSurf_GoStart"); }
+void OnPlayButton()
+{
+    record ("OnPlayButton");
+}
+void OnStopButton()
+{
+    record ("OnStopButton");
+}
+void CSurf_OnRecord()
+{
+    record ("CSurf_OnRecord");
+}
+void CSurf_OnStop()
+{
+    record ("CSurf_OnStop");
+}
+void CSurf_GoStart()
+{
+    record ("CSurf_GoStart");
+}
 
 void SetEditCurPos (double seconds, bool moveView, bool seekPlayback)
 {
@@ -60,7 +75,10 @@ void SetEditCurPos (double seconds, bool moveView, bool seekPlayback)
             + std::to_string (seekPlayback));
 }
 
-double GetCursorPosition() { return 0.0; }
+double GetCursorPosition()
+{
+    return 0.0;
+}
 
 const std::map<std::string, void*>& functions()
 {
@@ -140,9 +158,9 @@ bool isTableUnfilled()
     const auto& table = HostExtensionApi::functions();
 
     return table.Audio_IsRunning == nullptr && table.GetTakeName == nullptr
-        && table.GetSetMediaTrackInfo_String == nullptr && table.OnPlayButton == nullptr
-        && table.OnStopButton == nullptr && table.CSurf_OnRecord == nullptr && table.CSurf_OnStop == nullptr
-        && table.CSurf_GoStart == nullptr && table.SetEditCurPos == nullptr && table.GetCursorPosition == nullptr;
+           && table.GetSetMediaTrackInfo_String == nullptr && table.OnPlayButton == nullptr
+           && table.OnStopButton == nullptr && table.CSurf_OnRecord == nullptr && table.CSurf_OnStop == nullptr
+           && table.CSurf_GoStart == nullptr && table.SetEditCurPos == nullptr && table.GetCursorPosition == nullptr;
 }
 
 //==============================================================================
@@ -178,9 +196,8 @@ Steinberg::tresult PLUGIN_API HostContext::queryInterface (const Steinberg::TUID
 //==============================================================================
 HostExtensionApi::VstHostCallback HostCallback::function()
 {
-    return [this] (juce::int32 opcode, juce::int32 index, juce::pointer_sized_int value, void* ptr, float option)
-        -> juce::pointer_sized_int
-    {
+    return [this] (juce::int32 opcode, juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                   float option) -> juce::pointer_sized_int {
         HostCallbackCall call { opcode, index, value, {}, ptr == nullptr, option };
 
         if (ptr != nullptr && index == HostExtensionApi::functionLookupIndex)

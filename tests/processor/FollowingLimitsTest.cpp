@@ -33,7 +33,8 @@ float positionOf (KestruneVeskZQAudioProcessor& processor, int index, double val
     return parameterOf (processor, index).convertToNormalised (value);
 }
 
-std::vector<std::pair<int, float>> noticesAfterTheMessageThread (KestruneVeskZQAudioProcessor& processor, HostNotices& host)
+std::vector<std::pair<int, float>> noticesAfterTheMessageThread (KestruneVeskZQAudioProcessor& processor,
+                                                                 HostNotices& host)
 {
     processor.performDeferredWork();
     return host.take();
@@ -46,7 +47,12 @@ TEST (FollowingLimits, TheHostsBandTypeMovesTheQLimitsAtOnceAndTheHostHearsOfThe
     setText (*processor, qIndex, "4.0");
     HostNotices host (*processor);
 
-    struct Step { const char* type; const char* q; double heard; };
+    struct Step
+    {
+        const char* type;
+        const char* q;
+        double heard;
+    };
     const Step steps[] = {
         { "Low S", "1.60", 1.6 },  // a shelf holds 4.0 at its upper limit
         { "High S", "1.60", 0.0 }, // the same limits: nothing new to hear

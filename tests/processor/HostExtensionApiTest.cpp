@@ -14,8 +14,10 @@ protected:
 };
 
 const std::vector<std::string> functionsTheTableHolds {
-    "Audio_IsRunning", "GetTakeName", "GetSetMediaTrackInfo_String", "OnPlayButton", "OnStopButton",
-    "CSurf_OnRecord", "CSurf_OnStop", "CSurf_GoStart", "SetEditCurPos", "GetCursorPosition",
+    "Audio_IsRunning",   "GetTakeName",   "GetSetMediaTrackInfo_String",
+    "OnPlayButton",      "OnStopButton",  "CSurf_OnRecord",
+    "CSurf_OnStop",      "CSurf_GoStart", "SetEditCurPos",
+    "GetCursorPosition",
 };
 } // namespace
 
@@ -33,13 +35,17 @@ TEST (HostExtensionApi, InterfaceIdHasTheSdkByteOrderOfThisPlatform)
 
 TEST (HostExtensionApi, RecognisesReaperByTheExecutableFileName)
 {
-    struct Case { const char* path; bool reaper; };
+    struct Case
+    {
+        const char* path;
+        bool reaper;
+    };
     const Case cases[] = {
         { "/opt/REAPER/reaper", true },
         { "/usr/local/bin/REAPER", true },
         { "/home/user/bin/reaper64", true },
         { "C:/Program Files/REAPER (x64)/reaper.exe", true },
-        { "/opt/reaper/ardour8", false },   // only the file name counts
+        { "/opt/reaper/ardour8", false }, // only the file name counts
         { "/usr/bin/bitwig-studio", false },
         { "/usr/bin/reape", false },
         { "", false },
@@ -77,7 +83,8 @@ TEST_F (HostExtensionApiTest, Vst3HandleFillsTheTableThroughTheHostInterfaceAndR
         for (const auto& name : functionsTheTableHolds)
             EXPECT_GE (fakeReaper::state().lookups[name], 1) << name;
 
-        EXPECT_EQ (handle->getParent (HostExtensionApi::trackObject), fakeReaper::parent (HostExtensionApi::trackObject));
+        EXPECT_EQ (handle->getParent (HostExtensionApi::trackObject),
+                   fakeReaper::parent (HostExtensionApi::trackObject));
     }
 
     EXPECT_EQ (context.api.references.load(), 0);
@@ -154,7 +161,7 @@ TEST_F (HostExtensionApiTest, Vst2CallbackUsesTheVendorOpcodeForLookupsAndParent
 
     EXPECT_EQ (names, std::set<std::string> (functionsTheTableHolds.begin(), functionsTheTableHolds.end()));
 
-    EXPECT_EQ (handle->getParent (HostExtensionApi::takeObject), nullptr);   // the fake has no take yet
+    EXPECT_EQ (handle->getParent (HostExtensionApi::takeObject), nullptr); // the fake has no take yet
     fakeReaper::state().hasTake = true;
     EXPECT_EQ (handle->getParent (HostExtensionApi::takeObject), fakeReaper::parent (HostExtensionApi::takeObject));
 
@@ -189,12 +196,12 @@ TEST_F (HostExtensionApiTest, TakeNameWinsOverTrackNameAndMissingObjectsAreNever
     const Case cases[] = {
         { true, false, false, "", "Vocals", "Vocals" },
         { true, true, false, "Vocals take 3", "Vocals", "Vocals take 3" },
-        { true, true, false, "", "Vocals", "Vocals" },          // an empty take name falls back
-        { true, true, true, "", "Vocals", "Vocals" },           // so does a null one
-        { false, false, false, "", "Vocals", "" },              // no track, no take
+        { true, true, false, "", "Vocals", "Vocals" }, // an empty take name falls back
+        { true, true, true, "", "Vocals", "Vocals" },  // so does a null one
+        { false, false, false, "", "Vocals", "" },     // no track, no take
         { false, true, false, "Solo", "Vocals", "Solo" },
         { true, false, false, "", "", "" },
-        { true, false, false, "", "B\xc3\xa4sse", "B\xc3\xa4sse" },   // UTF-8 kept
+        { true, false, false, "", "B\xc3\xa4sse", "B\xc3\xa4sse" }, // UTF-8 kept
     };
 
     for (const auto& c : cases)
@@ -205,7 +212,8 @@ TEST_F (HostExtensionApiTest, TakeNameWinsOverTrackNameAndMissingObjectsAreNever
         host.takeName = c.takeName;
         host.trackName = c.trackName;
 
-        EXPECT_EQ (handle->getTakeOrTrackName(), juce::String::fromUTF8 (c.expected.c_str())) << c.takeName << "/" << c.trackName;
+        EXPECT_EQ (handle->getTakeOrTrackName(), juce::String::fromUTF8 (c.expected.c_str()))
+            << c.takeName << "/" << c.trackName;
         EXPECT_FALSE (host.nullObjectPassed);
     }
 }
@@ -218,7 +226,8 @@ TEST_F (HostExtensionApiTest, TrackNameFillingTheWholeBufferIsCutBeforeItsLastBy
 
     fakeReaper::state().trackName = std::string (5000, 'x');
 
-    EXPECT_EQ (handle->getTakeOrTrackName(), juce::String::repeatedString ("x", HostExtensionApi::trackNameBufferSize - 1));
+    EXPECT_EQ (handle->getTakeOrTrackName(),
+               juce::String::repeatedString ("x", HostExtensionApi::trackNameBufferSize - 1));
 }
 
 TEST_F (HostExtensionApiTest, HostWithoutTheNameFunctionsGivesNoName)

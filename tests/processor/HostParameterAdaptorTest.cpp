@@ -41,13 +41,19 @@ TEST_F (HostParameterAdaptor, StepCountsFollowTheModel)
 {
     using namespace ProductParam;
 
-    struct Case { int index; int steps; bool discrete; bool boolean; };
+    struct Case
+    {
+        int index;
+        int steps;
+        bool discrete;
+        bool boolean;
+    };
     const Case cases[] = {
         { quality, 5, true, false },
         { bandGain, continuousSteps, false, false },
         { bandFreq, continuousSteps, false, false },
         { bandActive, 2, true, true },
-        { filterMode, 2, true, true },        // a two-choice list is boolean for the host too
+        { filterMode, 2, true, true }, // a two-choice list is boolean for the host too
         { bandDynActive, 3, true, false },
         { wideDynActive, 2, true, true },
         { hpType, 8, true, false },
@@ -66,7 +72,12 @@ TEST_F (HostParameterAdaptor, NamesAndUnitsAreTheModels)
 {
     using namespace ProductParam;
 
-    struct Case { int index; const char* name; const char* unit; };
+    struct Case
+    {
+        int index;
+        const char* name;
+        const char* unit;
+    };
     const Case cases[] = {
         { bandGain, "Band 1 Gain", "dB" },
         { bandIndex (5, bandFreq), "Band 6 Frequency", "Hz" },
@@ -93,10 +104,10 @@ TEST_F (HostParameterAdaptor, DefaultsAreThePositionsOfThePresetDefaults)
     using namespace ProductParam;
 
     // The factory preset "Default" sets every default.
-    EXPECT_FLOAT_EQ (at (masterGain).getDefaultValue(), 0.5f);              // 0 dB of -20..20
-    EXPECT_FLOAT_EQ (at (bandGain).getDefaultValue(), 0.5f);                // 0 dB of -18..18
-    EXPECT_FLOAT_EQ (at (quality).getDefaultValue(), 0.75f);                // "Precise-", 3 of 0..4
-    EXPECT_FLOAT_EQ (at (channels).getDefaultValue(), 0.125f);              // "Stereo", 1 of 0..8
+    EXPECT_FLOAT_EQ (at (masterGain).getDefaultValue(), 0.5f); // 0 dB of -20..20
+    EXPECT_FLOAT_EQ (at (bandGain).getDefaultValue(), 0.5f);   // 0 dB of -18..18
+    EXPECT_FLOAT_EQ (at (quality).getDefaultValue(), 0.75f);   // "Precise-", 3 of 0..4
+    EXPECT_FLOAT_EQ (at (channels).getDefaultValue(), 0.125f); // "Stereo", 1 of 0..8
     EXPECT_FLOAT_EQ (at (eqAutoGain).getDefaultValue(), 1.0f);
     EXPECT_NEAR (at (bandFreq).getDefaultValue(), logPosition (50.0, 10.0, 40000.0), 1e-5);
     EXPECT_NEAR (at (bandIndex (2, bandFreq)).getDefaultValue(), logPosition (340.0, 10.0, 40000.0), 1e-5);
@@ -142,7 +153,8 @@ TEST_F (HostParameterAdaptor, ValueStringsListEveryStepOfASteppedParameter)
 {
     using namespace ProductParam;
 
-    EXPECT_EQ (at (quality).getAllValueStrings(), juce::StringArray ({ "Eco", "Precise", "Insane", "Precise-", "Insane-" }));
+    EXPECT_EQ (at (quality).getAllValueStrings(),
+               juce::StringArray ({ "Eco", "Precise", "Insane", "Precise-", "Insane-" }));
     EXPECT_EQ (at (bandDynActive).getAllValueStrings(), juce::StringArray ({ "Off", "On", "Sticky" }));
     EXPECT_EQ (at (wideDynActive).getAllValueStrings(), juce::StringArray ({ "Off", "On" }));
     EXPECT_EQ (at (hpType).getAllValueStrings().size(), 8);

@@ -20,14 +20,15 @@ TEST (HostParameterOrder, MovesDirectionsLookaheadsAndDisplaySettingsToTheEnd)
 {
     const auto order = getLegacyParameterOrder();
     const std::vector<int> tail (order.begin() + 120, order.end());
-    const std::vector<int> moved = { 9, 10, 27, 28, 45, 46, 63, 64, 81, 82, 99, 100,
-                                     121, 122, 133, 134, 136, 137, 138 };
+    const std::vector<int> moved = {
+        9, 10, 27, 28, 45, 46, 63, 64, 81, 82, 99, 100, 121, 122, 133, 134, 136, 137, 138
+    };
     EXPECT_EQ (tail, moved);
 
     // The first 120 positions keep model order.
     EXPECT_TRUE (std::is_sorted (order.begin(), order.begin() + 120));
 
-    EXPECT_EQ (order[9], 11);    // "bandDynActive_1"
+    EXPECT_EQ (order[9], 11); // "bandDynActive_1"
     EXPECT_EQ (order[120], 9);
     EXPECT_EQ (order[0], 0);
     EXPECT_EQ (order[111], 125); // the bypass

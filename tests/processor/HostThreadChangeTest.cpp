@@ -71,8 +71,7 @@ std::ostream& operator<< (std::ostream& stream, const TypeChange& change)
 }
 
 class BandTypeChange : public testing::TestWithParam<TypeChange>
-{
-};
+{};
 
 // What a host's setValue stores first: the new position, with every consumer's flag but the host's.
 void storeFromHostThread (KestruneVeskZQAudioProcessor& processor, int index, const char* text)
@@ -88,9 +87,12 @@ TEST_P (BandTypeChange, WhileTheAudioThreadAppliesTheBandGivesTheEngineTheQOfThe
     const auto change = GetParam();
 
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { bandIndex (band, bandActive), "On" }, { bandIndex (band, bandFreq), "6600" },
-                                       { bandIndex (band, bandGain), change.gain }, { bandIndex (band, bandType), "Bell" },
-                                       { bandIndex (band, bandQ), change.q }, { bandIndex (band, bandType), change.oldType },
+    settings.insert (settings.end(), { { bandIndex (band, bandActive), "On" },
+                                       { bandIndex (band, bandFreq), "6600" },
+                                       { bandIndex (band, bandGain), change.gain },
+                                       { bandIndex (band, bandType), "Bell" },
+                                       { bandIndex (band, bandQ), change.q },
+                                       { bandIndex (band, bandType), change.oldType },
                                        { bandIndex (band, bandDynActive), change.dynamics },
                                        { quality, change.quality } });
 
@@ -156,7 +158,8 @@ struct LowPassSwitchTurnedOnAfterARead : BooleanParameter
         const bool answer = BooleanParameter::getBoolValue();
 
         if (std::exchange (armed, false))
-            const_cast<LowPassSwitchTurnedOnAfterARead*> (this)->setNormalisedValue (1.0f, false, ParameterChange::allPendingExceptHost);
+            const_cast<LowPassSwitchTurnedOnAfterARead*> (this)->setNormalisedValue (
+                1.0f, false, ParameterChange::allPendingExceptHost);
 
         return answer;
     }
@@ -172,8 +175,12 @@ std::unique_ptr<KestruneVeskZQAudioProcessor> withFarApartCutFilters (LowPassSwi
     processor->getStateController().getManager().setParameter (lpActive, lowPassSwitch);
 
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { hpActive, "On" }, { hpFreq, "10000" }, { hpType, "120dB/oct" }, { lpFreq, "20" },
-                                       { lpType, "120dB/oct" }, { eqAutoGain, "On" } });
+    settings.insert (settings.end(), { { hpActive, "On" },
+                                       { hpFreq, "10000" },
+                                       { hpType, "120dB/oct" },
+                                       { lpFreq, "20" },
+                                       { lpType, "120dB/oct" },
+                                       { eqAutoGain, "On" } });
     applySettings (*processor, settings);
     prepare (*processor, rate, hostBlock);
     return processor;

@@ -62,16 +62,22 @@ TEST (InstanceRegistry, RenamingFollowsTheUniquenessRules)
     ASSERT_EQ (drumsNoSpace.getInstanceName(), "Drums2");
     EXPECT_FALSE (drums.isInstanceNameAutomatic());
 
-    struct Case { TestProcessor* processor; const char* requested; const char* expected; bool automatic; };
+    struct Case
+    {
+        TestProcessor* processor;
+        const char* requested;
+        const char* expected;
+        bool automatic;
+    };
     const Case cases[] = {
-        { &renamed, "Drums", "KZV Vesk ZQ (1)", true },      // taken, no trailing number: refused
-        { &renamed, "Drums2", "KZV Vesk ZQ (1)", true },     // taken, no space before the number: refused
-        { &renamed, "Drums 2", "Drums (1)", false },         // taken: the part before the space, made unique
-        { &other, "Drums (1)", "KZV Vesk ZQ (2)", true },    // taken, ends in ")": refused
-        { &other, "Drums 2", "Drums (2)", false },           // the lowest free number
-        { &renamed, "Bass", "Bass", false },                 // free: taken as it is
-        { &renamed, "Bass", "Bass", false },                 // its own name: kept
-        { &other, "Drums (1)", "Drums (1)", false },         // freed by the rename to "Bass"
+        { &renamed, "Drums", "KZV Vesk ZQ (1)", true },   // taken, no trailing number: refused
+        { &renamed, "Drums2", "KZV Vesk ZQ (1)", true },  // taken, no space before the number: refused
+        { &renamed, "Drums 2", "Drums (1)", false },      // taken: the part before the space, made unique
+        { &other, "Drums (1)", "KZV Vesk ZQ (2)", true }, // taken, ends in ")": refused
+        { &other, "Drums 2", "Drums (2)", false },        // the lowest free number
+        { &renamed, "Bass", "Bass", false },              // free: taken as it is
+        { &renamed, "Bass", "Bass", false },              // its own name: kept
+        { &other, "Drums (1)", "Drums (1)", false },      // freed by the rename to "Bass"
     };
 
     for (const auto& c : cases)
@@ -116,7 +122,10 @@ TEST (InstanceRegistry, LooksUpNamesExactly)
     EXPECT_FALSE (called);
 
     KestruneAudioProcessor* found = nullptr;
-    EXPECT_TRUE (InstanceRegistry::withInstance (name, [&] (KestruneAudioProcessor& p) { found = &p; return true; }));
+    EXPECT_TRUE (InstanceRegistry::withInstance (name, [&] (KestruneAudioProcessor& p) {
+        found = &p;
+        return true;
+    }));
     EXPECT_EQ (found, &processor);
     EXPECT_FALSE (InstanceRegistry::withInstance (name, [] (KestruneAudioProcessor&) { return false; }));
 }
@@ -142,8 +151,7 @@ TEST (InstanceRegistry, CallbackRunsWhileTheRegistryIsHeld)
     TestProcessor processor;
     bool otherThreadGotIn = true;
 
-    InstanceRegistry::withInstance (processor.getInstanceName(), [&] (KestruneAudioProcessor&)
-    {
+    InstanceRegistry::withInstance (processor.getInstanceName(), [&] (KestruneAudioProcessor&) {
         std::thread other ([&] { otherThreadGotIn = InstanceRegistry::getLock().tryEnter(); });
         other.join();
         return true;
@@ -197,8 +205,7 @@ TEST (InstanceRegistry, InstancesBuiltAtTheSameTimeGetDistinctNames)
         std::vector<std::thread> threads;
 
         for (int i = 0; i < count; ++i)
-            threads.emplace_back ([&, i]
-            {
+            threads.emplace_back ([&, i] {
                 {
                     std::unique_lock<std::mutex> guard (mutex);
                     ++ready;

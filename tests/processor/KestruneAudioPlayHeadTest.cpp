@@ -60,7 +60,7 @@ protected:
 TEST_F (KestruneAudioPlayHeadTest, WithoutAHostPlayHeadThereIsNoPosition)
 {
     TestProcessor processor;
-    EXPECT_EQ (processor.getPlayHead(), nullptr);   // until the host sets one
+    EXPECT_EQ (processor.getPlayHead(), nullptr); // until the host sets one
 
     processor.setPlayHead (nullptr);
     auto* playHead = processor.getPlayHead();

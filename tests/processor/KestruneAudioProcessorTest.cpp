@@ -36,21 +36,22 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
 
 TEST (KestruneAudioProcessor, ParsesVersionNumbersPartByPart)
 {
-    struct Case { const char* text; double number; };
+    struct Case
+    {
+        const char* text;
+        double number;
+    };
     const Case cases[] = {
-        { "2.1.6", 2.001006 },
-        { "1.3.0", 1.003 },
-        { "2", 2.0 },
-        { "", 0.0 },
-        { "1.x.5", 1.000005 },   // a part that is no number counts 0
-        { "10.20", 10.02 },
-        { "1.2.3.4", 1.002003004 },
+        { "2.1.6", 2.001006 }, { "1.3.0", 1.003 },         { "2", 2.0 },
+        { "", 0.0 },           { "1.x.5", 1.000005 }, // a part that is no number counts 0
+        { "10.20", 10.02 },    { "1.2.3.4", 1.002003004 },
     };
 
     for (const auto& c : cases)
         EXPECT_NEAR (KestruneAudioProcessor::parseVersionNumber (c.text), c.number, 1e-12) << c.text;
 
-    EXPECT_LT (KestruneAudioProcessor::parseVersionNumber ("1.2.9"), KestruneAudioProcessor::parseVersionNumber ("1.3.0"));
+    EXPECT_LT (KestruneAudioProcessor::parseVersionNumber ("1.2.9"),
+               KestruneAudioProcessor::parseVersionNumber ("1.3.0"));
 }
 
 TEST (KestruneAudioProcessor, DescribesItselfToTheHost)
@@ -90,14 +91,15 @@ TEST (KestruneAudioProcessor, FreshSettingsFileGainsTheRenderingAndCompatibility
 
 TEST (KestruneAudioProcessor, RendersInTheHighestQualityOnlyForExactlyYes)
 {
-    struct Case { const char* text; bool expected; const char* inFileAfterwards; };
+    struct Case
+    {
+        const char* text;
+        bool expected;
+        const char* inFileAfterwards;
+    };
     const Case cases[] = {
-        { "yes", true, "yes" },
-        { "YES", false, "YES" },
-        { "Yes", false, "Yes" },
-        { "no", false, "no" },
-        { "1", false, "1" },
-        { "", false, "no" },     // empty counts as missing and is written
+        { "yes", true, "yes" }, { "YES", false, "YES" }, { "Yes", false, "Yes" },
+        { "no", false, "no" },  { "1", false, "1" },     { "", false, "no" }, // empty counts as missing and is written
     };
 
     for (const auto& c : cases)
@@ -115,27 +117,22 @@ TEST (KestruneAudioProcessor, CompatibilitySettingsAreReadAsLeadingIntegersAndKe
 {
     struct Case
     {
-        const char* text;        // nullptr: the key is missing
+        const char* text; // nullptr: the key is missing
         bool expected;
         const char* inFileAfterwards;
     };
 
     // The flags are process-wide: a missing key leaves whatever the previous processor read.
     const Case cases[] = {
-        { "1", true, "1" },
-        { nullptr, true, "0" },
-        { "abc", false, "abc" },
-        { nullptr, false, "0" },
-        { "2", true, "2" },
-        { "0", false, "0" },
-        { "7 apples", true, "7 apples" },
-        { "-1", true, "-1" },
+        { "1", true, "1" }, { nullptr, true, "0" }, { "abc", false, "abc" },          { nullptr, false, "0" },
+        { "2", true, "2" }, { "0", false, "0" },    { "7 apples", true, "7 apples" }, { "-1", true, "-1" },
     };
 
     for (const char* key : { "AAX_stepped_force_old_behavior", "AAX_useLegacyPluginID" })
     {
-        const auto flag = juce::String (key) == "AAX_useLegacyPluginID" ? &KestruneAudioProcessor::isAaxUseLegacyPluginId
-                                                                      : &KestruneAudioProcessor::isAaxSteppedForceOldBehavior;
+        const auto flag = juce::String (key) == "AAX_useLegacyPluginID"
+                              ? &KestruneAudioProcessor::isAaxUseLegacyPluginId
+                              : &KestruneAudioProcessor::isAaxSteppedForceOldBehavior;
 
         for (const auto& c : cases)
         {
@@ -217,7 +214,8 @@ TEST (KestruneAudioProcessor, WithoutAHostOrderAdaptorsFollowModelOrder)
     EXPECT_EQ (processor.getParameterAdaptor (-1), nullptr);
     EXPECT_EQ (processor.getParameterAdaptor (139), nullptr);
 
-    auto* bypass = dynamic_cast<KestruneAudioProcessor::KestruneAudioProcessorParameter*> (processor.getBypassParameter());
+    auto* bypass =
+        dynamic_cast<KestruneAudioProcessor::KestruneAudioProcessorParameter*> (processor.getBypassParameter());
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getModelIndex(), ProductParam::masterBypass);
     EXPECT_EQ (bypass->getName (100), "Master bypass");
@@ -238,7 +236,8 @@ TEST (KestruneAudioProcessor, WithTheLegacyHostOrderEachPositionServesItsModelIn
     }
 
     // The bypass moves to host position 111 and is still the host's bypass.
-    auto* bypass = dynamic_cast<KestruneAudioProcessor::KestruneAudioProcessorParameter*> (processor.getBypassParameter());
+    auto* bypass =
+        dynamic_cast<KestruneAudioProcessor::KestruneAudioProcessorParameter*> (processor.getBypassParameter());
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getModelIndex(), ProductParam::masterBypass);
     EXPECT_EQ (bypass->getParameterIndex(), 111);
@@ -259,7 +258,7 @@ TEST (KestruneAudioProcessor, ProgramsAreThePresetSlots)
     EXPECT_EQ (processor.getNumPrograms(), 85);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
     EXPECT_EQ (processor.getProgramName (0), "Default");
-    EXPECT_EQ (processor.getProgramName (30), "N/A");   // an empty user slot
+    EXPECT_EQ (processor.getProgramName (30), "N/A"); // an empty user slot
     EXPECT_EQ (processor.getProgramName (85), "N/A");
 
     processor.changeProgramName (3, "Renamed");
@@ -353,13 +352,19 @@ TEST (KestruneAudioProcessor, PriorityParametersAreAppliedFirst)
     state.markDspUpdatePending (120);
 
     processor.runBlock();
-    const std::vector<int> expected = { ProductParam::bandIndex (2, ProductParam::bandType), ProductParam::quality, 0, 120 };
+    const std::vector<int> expected = { ProductParam::bandIndex (2, ProductParam::bandType), ProductParam::quality, 0,
+                                        120 };
     EXPECT_EQ (processor.takeApplied(), expected);
 }
 
 TEST (KestruneAudioProcessor, GestureBracketsReachTheAdaptorAtTheHostPosition)
 {
-    struct Case { std::vector<int> order; int modelIndex; int hostPosition; };
+    struct Case
+    {
+        std::vector<int> order;
+        int modelIndex;
+        int hostPosition;
+    };
     const Case cases[] = {
         { {}, 3, 3 },
         { {}, 125, 125 },
@@ -397,7 +402,10 @@ TEST (KestruneAudioProcessor, HostContextHooksAreReachedThroughTheFrameworkInter
     struct HookedProcessor : TestProcessor
     {
         void setVST3HostContext (Steinberg::FUnknown* context) override { vst3Context = context; }
-        void setVST2HostCallback (std::function<VstHostCallbackType> callback) override { vst2Callback = std::move (callback); }
+        void setVST2HostCallback (std::function<VstHostCallbackType> callback) override
+        {
+            vst2Callback = std::move (callback);
+        }
 
         Steinberg::FUnknown* vst3Context = nullptr;
         std::function<VstHostCallbackType> vst2Callback;
@@ -416,8 +424,8 @@ TEST (KestruneAudioProcessor, HostContextHooksAreReachedThroughTheFrameworkInter
     auto* handler = dynamic_cast<juce::VSTCallbackHandler*> (&asFramework);
     ASSERT_NE (handler, nullptr);
     int calls = 0;
-    handler->handleVstHostCallbackAvailable ([&calls] (juce::int32, juce::int32, juce::pointer_sized_int, void*, float)
-                                             { return (juce::pointer_sized_int) ++calls; });
+    handler->handleVstHostCallbackAvailable ([&calls] (juce::int32, juce::int32, juce::pointer_sized_int, void*,
+                                                       float) { return (juce::pointer_sized_int) ++calls; });
     ASSERT_TRUE (processor.vst2Callback != nullptr);
     EXPECT_EQ (processor.vst2Callback (0, 0, 0, nullptr, 0.0f), 1);
     EXPECT_EQ (handler->handleVstManufacturerSpecific (8, ProductParam::quality, nullptr, 0.0f), 0xbeef);

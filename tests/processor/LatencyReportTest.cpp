@@ -72,7 +72,12 @@ TEST (LatencyReport, WhileAudioRunsAChangeWaitsForTheMessageThread)
 
 TEST (LatencyReport, WhenAudioIsStoppedOrUnderAaxTheChangeIsReportedAtOnce)
 {
-    struct Case { const char* what; juce::AudioProcessor::WrapperType type; bool prepared; };
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::WrapperType type;
+        bool prepared;
+    };
     const Case cases[] = {
         { "VST3, not prepared", juce::AudioProcessor::wrapperType_VST3, false },
         { "VST2, not prepared", juce::AudioProcessor::wrapperType_VST, false },

@@ -47,17 +47,24 @@ TEST_F (ParameterFactory, EveryValueAndDefaultIsThatOfDefault)
         EXPECT_DOUBLE_EQ (manager->getStateB().getValue (i), expected) << at (i).getId();
     }
 
-    struct Case { int index; const char* text; };
+    struct Case
+    {
+        int index;
+        const char* text;
+    };
     const Case shown[] = {
-        { 1, "On" },                // "bandActive_1", off as constructed
+        { 1, "On" }, // "bandActive_1", off as constructed
         { 130, "Precise-" },
-        { 137, "On" },              // "fixedLatencyParam", off as constructed
-        { 132, "Analyzer: Off" },   // "Analyzer: Out" as constructed
-        { 110, "15" },              { 111, "24dB/oct" },
-        { 114, "30000" },           { 115, "24dB/oct" },
-        { 95, "High S" },           // "bandType_6"
-        { 119, "1.5" },             { 120, "8.0" },
-        { 3, "0.50" },              // "bandQ_1"
+        { 137, "On" },            // "fixedLatencyParam", off as constructed
+        { 132, "Analyzer: Off" }, // "Analyzer: Out" as constructed
+        { 110, "15" },
+        { 111, "24dB/oct" },
+        { 114, "30000" },
+        { 115, "24dB/oct" },
+        { 95, "High S" }, // "bandType_6"
+        { 119, "1.5" },
+        { 120, "8.0" },
+        { 3, "0.50" }, // "bandQ_1"
     };
 
     for (const auto& c : shown)
@@ -117,8 +124,8 @@ TEST_F (ParameterFactory, PresetsLeaveQualityAndDisplaySettingsAlone)
 
     EXPECT_EQ (at (130).getText(), "Precise-"); // the preset says "Insane"
     EXPECT_EQ (at (132).getText(), "Analyzer: In");
-    EXPECT_EQ (at (1).getText(), "On");         // its band 1 is in use
-    EXPECT_EQ (at (19).getText(), "Off");       // band 2 is not
+    EXPECT_EQ (at (1).getText(), "On");   // its band 1 is in use
+    EXPECT_EQ (at (19).getText(), "Off"); // band 2 is not
     EXPECT_EQ (at (9).getText(), "Below T");
     EXPECT_EQ (at (4).getText(), "90");
 }

@@ -149,7 +149,12 @@ TEST (ParameterPropagation, WhileAudioRunsTheScanAppliesThePriorityListAndOnePar
 
 TEST (ParameterPropagation, WithoutACapTheScanAppliesEverythingFlagged)
 {
-    struct Case { const char* what; int blockSize; bool prepared; };
+    struct Case
+    {
+        const char* what;
+        int blockSize;
+        bool prepared;
+    };
     const Case cases[] = {
         { "block of 16 frames: a cap of 0 means none", 16, true },
         { "not prepared, no host API: audio is not running", 512, false },
@@ -179,8 +184,7 @@ TEST (ParameterPropagation, ParametersFlaggedBehindTheScanGetUpToThreePasses)
 
     // Each application flags a lower index, which the running pass has already passed.
     const std::map<int, int> flagsLower = { { 100, 60 }, { 60, 40 }, { 40, 20 } };
-    processor.onApply = [&] (int index)
-    {
+    processor.onApply = [&] (int index) {
         if (const auto found = flagsLower.find (index); found != flagsLower.end())
             processor.getStateController().markDspUpdatePending (found->second);
     };
@@ -209,7 +213,8 @@ TEST (ParameterPropagation, TheRotationReachesEveryParameterWithin4448Frames)
     ASSERT_EQ (framesForAll, 4448);
 
     processor.runBlock (framesForAll - KestruneAudioProcessor::subBlockSize);
-    EXPECT_EQ (pendingParameters (processor), std::vector<int> { 0 }) << "the last one comes round with the next sub-block";
+    EXPECT_EQ (pendingParameters (processor), std::vector<int> { 0 })
+        << "the last one comes round with the next sub-block";
 
     const auto applied = processor.takeApplied();
     const auto& priority = processor.getPriorityParameters();
@@ -270,7 +275,8 @@ TEST (ParameterPropagation, EditorChangesReachTheEngineAtOnceOrWithTheNextBlockA
     processor.setParameterFromEditor (bandIndex (1, bandGain), 0.75f);
     EXPECT_EQ (processor.takeApplied(), std::vector<int> { bandIndex (1, bandGain) });
     EXPECT_EQ (host.values, (std::vector<std::pair<int, float>> { { bandIndex (1, bandGain), 0.75f } }));
-    EXPECT_FALSE (state.getManager().getParameter (bandIndex (1, bandGain)).hasChangeFlags (ParameterChange::hostPending));
+    EXPECT_FALSE (
+        state.getManager().getParameter (bandIndex (1, bandGain)).hasChangeFlags (ParameterChange::hostPending));
     EXPECT_TRUE (state.canUndo());
 
     host.values.clear();
@@ -314,7 +320,8 @@ TEST (ParameterPropagation, TheHostIsToldAtTheHostPositionOfTheLegacyOrder)
     processor.notifyHostOfChangedParameters();
 
     const std::set<std::pair<int, float>> told (host.values.begin(), host.values.end());
-    EXPECT_EQ (told, (std::set<std::pair<int, float>> { { state.getHostPosition (9), 1.0f }, { state.getHostPosition (11), 0.5f } }));
+    EXPECT_EQ (told, (std::set<std::pair<int, float>> { { state.getHostPosition (9), 1.0f },
+                                                        { state.getHostPosition (11), 0.5f } }));
 
     host.values.clear();
     processor.notifyHostOfChangedParameters();

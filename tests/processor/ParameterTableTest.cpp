@@ -17,7 +17,12 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int frames = 8192;
 
-enum class Effect { sound, analyser, displayOnly };
+enum class Effect
+{
+    sound,
+    analyser,
+    displayOnly
+};
 
 struct Row
 {
@@ -26,7 +31,7 @@ struct Row
     const char* from;
     const char* to;
     Effect effect = Effect::sound;
-    bool soloBands = false;  // with the band solo of the value exchange on
+    bool soloBands = false; // with the band solo of the value exchange on
 };
 
 // Bursts of noise that move between -36 and -6 dBFS, different on the two channels, so that
@@ -51,29 +56,47 @@ Settings join (Settings a, const Settings& b)
 // An active boosting bell in band b.
 Settings activeBand (int b)
 {
-    return join (transparentSettings(), { { bandIndex (b, bandActive), "On" }, { bandIndex (b, bandFreq), "1000" },
-                                          { bandIndex (b, bandGain), "6" }, { bandIndex (b, bandQ), "1.0" },
+    return join (transparentSettings(), { { bandIndex (b, bandActive), "On" },
+                                          { bandIndex (b, bandFreq), "1000" },
+                                          { bandIndex (b, bandGain), "6" },
+                                          { bandIndex (b, bandQ), "1.0" },
                                           { bandIndex (b, bandType), "Bell" } });
 }
 
 // Band b as a compressor with its own side-chain filter.
 Settings dynamicBand (int b)
 {
-    return join (activeBand (b), { { bandIndex (b, bandDynActive), "On" }, { bandIndex (b, bandDynThreshold), "-30" },
-                                   { bandIndex (b, bandDynRatio), "4" }, { bandIndex (b, bandDynAttack), "1" },
-                                   { bandIndex (b, bandDynRelease), "50" }, { bandIndex (b, bandSCType), "Unlinked" },
-                                   { bandIndex (b, bandSCFreq), "1000" }, { bandIndex (b, bandSCQ), "1.0" } });
+    return join (activeBand (b), { { bandIndex (b, bandDynActive), "On" },
+                                   { bandIndex (b, bandDynThreshold), "-30" },
+                                   { bandIndex (b, bandDynRatio), "4" },
+                                   { bandIndex (b, bandDynAttack), "1" },
+                                   { bandIndex (b, bandDynRelease), "50" },
+                                   { bandIndex (b, bandSCType), "Unlinked" },
+                                   { bandIndex (b, bandSCFreq), "1000" },
+                                   { bandIndex (b, bandSCQ), "1.0" } });
 }
 
 Settings wideCompressor()
 {
-    return join (transparentSettings(), { { wideDynActive, "On" }, { wideDynThreshold, "-30" }, { wideDynRatio, "4" },
-                                          { wideDynAttack, "1" }, { wideDynRelease, "50" } });
+    return join (transparentSettings(), { { wideDynActive, "On" },
+                                          { wideDynThreshold, "-30" },
+                                          { wideDynRatio, "4" },
+                                          { wideDynAttack, "1" },
+                                          { wideDynRelease, "50" } });
 }
 
-Settings highPass() { return join (transparentSettings(), { { hpActive, "On" }, { hpFreq, "1000" }, { hpType, "24dB/oct" } }); }
-Settings lowPass() { return join (transparentSettings(), { { lpActive, "On" }, { lpFreq, "2000" }, { lpType, "24dB/oct" } }); }
-Settings analyserOn() { return join (activeBand (0), { { analyserMode, "Analyzer: In" } }); }
+Settings highPass()
+{
+    return join (transparentSettings(), { { hpActive, "On" }, { hpFreq, "1000" }, { hpType, "24dB/oct" } });
+}
+Settings lowPass()
+{
+    return join (transparentSettings(), { { lpActive, "On" }, { lpFreq, "2000" }, { lpType, "24dB/oct" } });
+}
+Settings analyserOn()
+{
+    return join (activeBand (0), { { analyserMode, "Analyzer: In" } });
+}
 
 std::vector<Row> bandRows (int b)
 {
@@ -220,7 +243,8 @@ TEST (ParameterTable, EveryParameterSetFromItsTextReachesTheEngine)
 
     for (const auto& row : rows)
     {
-        const auto id = KestruneVeskZQAudioProcessor().getStateController().getManager().getParameter (row.index).getId();
+        const auto id =
+            KestruneVeskZQAudioProcessor().getStateController().getManager().getParameter (row.index).getId();
         const auto from = play (row, row.from);
         const auto to = play (row, row.to);
         ASSERT_NE (from.value, to.value) << id << ": the two texts name two values";

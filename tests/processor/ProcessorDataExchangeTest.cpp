@@ -56,8 +56,7 @@ TEST (ProcessorDataExchange, AReaderThatFindsTheBlockRunningIsServedAfterTheSubB
         processor.setAnswer (DataId::bandGatedLevels, juce::var (juce::Array<juce::var> { 1.0, 2.0 }));
 
         // The audio thread stays inside one sub-block of its second block until the reader waits.
-        processor.subBlockWork = [&processor] (int subBlock)
-        {
+        processor.subBlockWork = [&processor] (int subBlock) {
             if (subBlock == heldSubBlock)
                 waitUntil ([&processor] { return processor.isReaderWaiting(); }, 2000);
         };

@@ -120,11 +120,11 @@ TEST_F (ProcessorHostExtension, HostsEngineStateWinsOverThePreparedState)
     processor.setVST3HostContext (&context);
 
     fakeReaper::state().audioRunning = 1;
-    EXPECT_TRUE (processor.isAudioEngineRunning());   // not prepared, yet the host plays
+    EXPECT_TRUE (processor.isAudioEngineRunning()); // not prepared, yet the host plays
 
     prepare (processor);
     fakeReaper::state().audioRunning = 0;
-    EXPECT_FALSE (processor.isAudioEngineRunning());  // prepared, yet the host is stopped
+    EXPECT_FALSE (processor.isAudioEngineRunning()); // prepared, yet the host is stopped
 }
 
 TEST_F (ProcessorHostExtension, WithoutAudioIsRunningTheEngineStateIsThePreparedState)
@@ -203,7 +203,11 @@ TEST_F (ProcessorHostExtension, VendorCall8AnswersForSteppedParameters)
 {
     TestProcessor processor;
 
-    struct Case { juce::pointer_sized_int index; juce::pointer_sized_int answer; };
+    struct Case
+    {
+        juce::pointer_sized_int index;
+        juce::pointer_sized_int answer;
+    };
     const Case cases[] = {
         { ProductParam::bandIndex (0, ProductParam::bandType), 0xbeef },
         { ProductParam::bandIndex (5, ProductParam::bandActive), 0xbeef },
@@ -212,7 +216,7 @@ TEST_F (ProcessorHostExtension, VendorCall8AnswersForSteppedParameters)
         { ProductParam::masterDryMix, 0 },
         { -1, 0 },
         { ProductParam::numParameters, 0 },
-        { (juce::pointer_sized_int) 1 << 40, 0 },   // beyond int: out of range, not wrapped
+        { (juce::pointer_sized_int) 1 << 40, 0 }, // beyond int: out of range, not wrapped
         { ((juce::pointer_sized_int) 1 << 32) + ProductParam::quality, 0 },
     };
 
@@ -227,17 +231,22 @@ TEST_F (ProcessorHostExtension, VendorCall27ReplacesAValueTextByItsNormalisedVal
     TestProcessor processor;
     const int bandType = ProductParam::bandIndex (0, ProductParam::bandType);
 
-    struct Case { int index; const char* text; const char* result; };
+    struct Case
+    {
+        int index;
+        const char* text;
+        const char* result;
+    };
     const Case cases[] = {
-        { ProductParam::masterDryMix, "25", "0.250000" },        // 0 to 100 %, linear
+        { ProductParam::masterDryMix, "25", "0.250000" }, // 0 to 100 %, linear
         { ProductParam::masterDryMix, "12.5 %", "0.125000" },
         { ProductParam::masterDryMix, "100", "1.000000" },
-        { bandType, "Bell", "0.500000" },                        // one of three labels
+        { bandType, "Bell", "0.500000" }, // one of three labels
         { bandType, "High S", "1.000000" },
-        { ProductParam::masterDryMix, "loud", "" },              // neither number nor label
+        { ProductParam::masterDryMix, "loud", "" }, // neither number nor label
         { bandType, "Notch", "" },
         { ProductParam::masterDryMix, "", "" },
-        { ProductParam::masterDryMix, "\xff\xfe junk", "" },     // no UTF-8 at all
+        { ProductParam::masterDryMix, "\xff\xfe junk", "" }, // no UTF-8 at all
     };
 
     for (const auto& c : cases)
@@ -278,8 +287,8 @@ TEST_F (ProcessorHostExtension, VendorCall27WritesAPointWhateverTheLocale)
 
     const char* previous = std::setlocale (LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const bool switched = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr
-                       || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    const bool switched =
+        std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
 
     char buffer[256] = "25";
     processor.handleVstManufacturerSpecific (27, ProductParam::masterDryMix, buffer, 0.0f);

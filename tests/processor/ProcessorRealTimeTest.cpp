@@ -94,7 +94,8 @@ TEST (ProcessorRealTime, BlocksAllocateNothingWhileEveryParameterChangesAtRandom
     for (const auto& run : runs)
     {
         ProcessorWithEditor processor;
-        std::unique_ptr<juce::AudioProcessorEditor> editor (run.withEditor ? processor.createEditorIfNeeded() : nullptr);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (run.withEditor ? processor.createEditorIfNeeded()
+                                                                           : nullptr);
         prepare (processor, 48000.0, 512, run.layout);
         ASSERT_EQ (processor.isEditorOpen(), run.withEditor);
 

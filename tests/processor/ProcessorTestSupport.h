@@ -12,9 +12,9 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
-#include <utility>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A product stand-in over the product's 139 parameters and factory presets: it records which

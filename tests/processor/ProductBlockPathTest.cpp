@@ -52,7 +52,12 @@ void expectSilencedRange (const Signal& input, const Signal& output, int first, 
 TEST (ProductBlockPath, ABlockOf100FramesRunsAsSubBlocksOf32_32_32And4)
 {
     // A NaN silences exactly the sub-block it arrives in, so it shows where sub-blocks begin.
-    struct Case { int nanFrame; int first; int last; };
+    struct Case
+    {
+        int nanFrame;
+        int first;
+        int last;
+    };
     const Case cases[] = { { 0, 0, 31 }, { 37, 32, 63 }, { 95, 64, 95 }, { 96, 96, 99 }, { 99, 96, 99 } };
 
     for (const auto& c : cases)
@@ -70,7 +75,13 @@ TEST (ProductBlockPath, ABlockOf100FramesRunsAsSubBlocksOf32_32_32And4)
 
 TEST (ProductBlockPath, OutOfRangeSamplesSilenceOnlyTheirSubBlockOnTheStereoAndTheMonoPath)
 {
-    struct Case { const char* what; Layout layout; int channels; double bad; };
+    struct Case
+    {
+        const char* what;
+        Layout layout;
+        int channels;
+        double bad;
+    };
     const Case cases[] = {
         { "stereo, NaN", Layout::stereo, 2, notANumber },
         { "stereo, infinity", Layout::stereo, 2, std::numeric_limits<double>::infinity() },
@@ -102,8 +113,11 @@ TEST (ProductBlockPath, ABadSideChainNeverPoisonsTheDetectors)
 {
     // A compressor listening to the side chain: a NaN there would stay in its level detector.
     Settings settings = transparentSettings();
-    settings.insert (settings.end(), { { sidechainMode, "Ext SC" }, { wideDynActive, "On" }, { wideDynThreshold, "-40" },
-                                       { wideDynRatio, "4" }, { wideDynAttack, "1" } });
+    settings.insert (settings.end(), { { sidechainMode, "Ext SC" },
+                                       { wideDynActive, "On" },
+                                       { wideDynThreshold, "-40" },
+                                       { wideDynRatio, "4" },
+                                       { wideDynAttack, "1" } });
 
     for (const auto layout : { Layout::stereoWithMonoSidechain, Layout::monoWithSidechain })
     {
@@ -141,8 +155,12 @@ TEST (ProductBlockPath, AMonoSideChainFeedsBothDetectorChannelsOfAStereoInput)
 {
     // "Dual Mono" detects each channel on its own side-chain channel: both must hear the side chain.
     Settings settings = transparentSettings();
-    settings.insert (settings.end(), { { channels, "Dual Mono" }, { sidechainMode, "Ext SC" }, { wideDynActive, "On" },
-                                       { wideDynThreshold, "-30" }, { wideDynRatio, "inf" }, { wideDynAttack, "0.1" } });
+    settings.insert (settings.end(), { { channels, "Dual Mono" },
+                                       { sidechainMode, "Ext SC" },
+                                       { wideDynActive, "On" },
+                                       { wideDynThreshold, "-30" },
+                                       { wideDynRatio, "inf" },
+                                       { wideDynAttack, "0.1" } });
 
     const auto quiet = noise (2, 9600, 21, 0.01);
 
@@ -161,7 +179,8 @@ TEST (ProductBlockPath, AMonoSideChainFeedsBothDetectorChannelsOfAStereoInput)
 
             for (size_t i = 4800; i < 9600; ++i)
             {
-                inEnergy += quiet[c][i - (size_t) processor->getLatencySamples()] * quiet[c][i - (size_t) processor->getLatencySamples()];
+                inEnergy += quiet[c][i - (size_t) processor->getLatencySamples()]
+                            * quiet[c][i - (size_t) processor->getLatencySamples()];
                 outEnergy += output[c][i] * output[c][i];
             }
 
@@ -222,7 +241,11 @@ TEST (ProductBlockPath, TheHostsBypassedEntryIsNotedAndPassesTheBypassOn)
 
 TEST (ProductBlockPath, TheSideChainIsEnabledOnlyWithAnActiveSecondInput)
 {
-    struct Case { Layout layout; bool enabled; };
+    struct Case
+    {
+        Layout layout;
+        bool enabled;
+    };
 
     for (const auto& c : { Case { Layout::stereo, false }, Case { Layout::stereoWithMonoSidechain, true },
                            Case { Layout::stereoWithStereoSidechain, true }, Case { Layout::monoWithSidechain, true },
@@ -242,7 +265,12 @@ TEST (ProductBlockPath, OfflineRenderingInTheHighestQualityRaisesTheMode)
 {
     processorTest::writeSettingsFile ("rendering", { { "always_highest_quality", "yes" } });
 
-    struct Case { const char* text; QualityMode offline; QualityMode realtime; };
+    struct Case
+    {
+        const char* text;
+        QualityMode offline;
+        QualityMode realtime;
+    };
     const Case cases[] = {
         { "Eco", QualityMode::insaneMinus, QualityMode::eco },
         { "Precise", QualityMode::insane, QualityMode::precise },
@@ -310,7 +338,8 @@ TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
     qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Insane"));
     render (*processor, noise (2, 512, 2), 512);
 
-    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus) << "preparing the engine allocates";
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus)
+        << "preparing the engine allocates";
     EXPECT_FALSE (processor->getStateController().isDspUpdatePending (quality));
 
     processor->performDeferredWork();
@@ -318,7 +347,8 @@ TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
     EXPECT_DOUBLE_EQ (parameterOf (*processor, 120).getLimitLow(), 0.01);
 
     for (int index = 0; index < numParameters; ++index)
-        EXPECT_FALSE (processor->getStateController().isDspUpdatePending (index)) << "every setting went to the new engine: " << index;
+        EXPECT_FALSE (processor->getStateController().isDspUpdatePending (index))
+            << "every setting went to the new engine: " << index;
 
     // Still transparent: every setting reached the engine prepared afresh.
     const auto input = noise (2, 1024, 9);
@@ -341,7 +371,8 @@ TEST (ProductBlockPath, TheTailIsTheLatency)
             EXPECT_GT (processor->getLatencySamples(), 0);
 
             // Counted in samples by truncation, as a VST2 host is told it, it is the whole latency.
-            EXPECT_EQ ((int) (tail * sampleRate), processor->getLatencySamples()) << sampleRate << " Hz, fixed latency " << fixed;
+            EXPECT_EQ ((int) (tail * sampleRate), processor->getLatencySamples())
+                << sampleRate << " Hz, fixed latency " << fixed;
         }
     }
 }

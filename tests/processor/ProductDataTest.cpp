@@ -45,8 +45,10 @@ juce::var frequencies (std::initializer_list<double> values)
 Settings dynamicSettings()
 {
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { bandIndex (0, bandActive), "On" }, { bandIndex (0, bandGain), "6" },
-                                       { bandIndex (0, bandDynActive), "On" }, { bandIndex (0, bandDynThreshold), "-30" } });
+    settings.insert (settings.end(), { { bandIndex (0, bandActive), "On" },
+                                       { bandIndex (0, bandGain), "6" },
+                                       { bandIndex (0, bandDynActive), "On" },
+                                       { bandIndex (0, bandDynThreshold), "-30" } });
     return settings;
 }
 
@@ -55,7 +57,8 @@ struct ExchangeFixture : testing::Test
     void SetUp() override
     {
         processor = makePrepared (dynamicSettings(), rate, 512);
-        processor->performCommand (CommandId::setDisplayFrequencies, frequencies ({ 20.0, 100.0, 1000.0, 10000.0, 20000.0 }));
+        processor->performCommand (CommandId::setDisplayFrequencies,
+                                   frequencies ({ 20.0, 100.0, 1000.0, 10000.0, 20000.0 }));
         processor->performCommand (CommandId::setBandFrequencies, frequencies ({ 50.0, 5000.0, 15000.0 }));
         processor->performCommand (CommandId::setLearnCapture, true);
         render (*processor, noise (2, 48000, 5), 512);
@@ -67,13 +70,19 @@ struct ExchangeFixture : testing::Test
 
 TEST_F (ExchangeFixture, EveryIdHasItsShape)
 {
-    struct Case { int id; int size; };
+    struct Case
+    {
+        int id;
+        int size;
+    };
     const Case arrays[] = {
-        { DataId::analyserFrequencies, 400 },  { DataId::analyserLevels, 400 },    { DataId::sidechainAnalyserCurve, 400 },
-        { DataId::analysisBandFrequencies, 49 }, { DataId::bandAverageLevels, 49 }, { DataId::bandGatedLevels, 49 },
-        { DataId::bandLevelPercentiles, 49 }, { DataId::analysisBandTable, 147 },  { DataId::eqCurveDisplay, 5 },
-        { DataId::eqCurveBands, 3 },          { DataId::dynamicEqCurveDisplay, 5 }, { DataId::dynamicEqCurveBands, 3 },
-        { DataId::bandDetectorLevels, 7 },    { DataId::bandDynamicGains, 7 },
+        { DataId::analyserFrequencies, 400 },    { DataId::analyserLevels, 400 },
+        { DataId::sidechainAnalyserCurve, 400 }, { DataId::analysisBandFrequencies, 49 },
+        { DataId::bandAverageLevels, 49 },       { DataId::bandGatedLevels, 49 },
+        { DataId::bandLevelPercentiles, 49 },    { DataId::analysisBandTable, 147 },
+        { DataId::eqCurveDisplay, 5 },           { DataId::eqCurveBands, 3 },
+        { DataId::dynamicEqCurveDisplay, 5 },    { DataId::dynamicEqCurveBands, 3 },
+        { DataId::bandDetectorLevels, 7 },       { DataId::bandDynamicGains, 7 },
     };
 
     for (const auto& c : arrays)
@@ -139,7 +148,8 @@ TEST_F (ExchangeFixture, StaticCurvesComeOncePerChange)
 {
     for (const int id : { (int) DataId::eqCurveDisplay, (int) DataId::eqCurveBands })
     {
-        const int command = id == DataId::eqCurveDisplay ? CommandId::invalidateDisplayCurve : CommandId::invalidateBandCurve;
+        const int command =
+            id == DataId::eqCurveDisplay ? CommandId::invalidateDisplayCurve : CommandId::invalidateBandCurve;
 
         EXPECT_FALSE (processor->getData (id).isVoid()) << id;
         EXPECT_TRUE (processor->getData (id).isVoid()) << id << ": one-shot";
@@ -200,8 +210,9 @@ TEST_F (ExchangeFixture, WithoutDynamicsTheDynamicsValuesAreVoid)
 
 TEST_F (ExchangeFixture, ResettingTheLearnAnalysisClearsTheCaptureAndTheHistograms)
 {
-    const auto nonZero = [] (const std::vector<double>& values)
-    { return std::any_of (values.begin(), values.end(), [] (double v) { return v != 0.0; }); };
+    const auto nonZero = [] (const std::vector<double>& values) {
+        return std::any_of (values.begin(), values.end(), [] (double v) { return v != 0.0; });
+    };
 
     ASSERT_TRUE (nonZero (elementsOf (processor->getData (DataId::learnCapture))));
     ASSERT_TRUE (nonZero (elementsOf (processor->getData (DataId::bandAverageLevels))));
@@ -248,7 +259,9 @@ TEST_F (ExchangeFixture, GainsAreInDecibels)
     setText (*processor, eqAutoGain, "On");
     const double autoGain = processor->getData (DataId::eqAutoGainDb);
     EXPECT_LT (autoGain, 0.0) << "a boost is compensated";
-    EXPECT_NEAR (autoGain, 20.0 * std::log10 (processor->getEngineFront().getStereoEngine().getBank().getAutoGainFactor()), 1e-12);
+    EXPECT_NEAR (autoGain,
+                 20.0 * std::log10 (processor->getEngineFront().getStereoEngine().getBank().getAutoGainFactor()),
+                 1e-12);
 
     setText (*processor, eqAutoGain, "Off");
     EXPECT_EQ ((double) processor->getData (DataId::eqAutoGainDb), 0.0);

@@ -15,8 +15,10 @@ constexpr double impulseLevel = 0.1;
 Settings latencySettings (const char* qualityText, bool lookahead, bool fixed)
 {
     auto settings = transparentSettings();
-    settings.insert (settings.end(), { { quality, qualityText }, { wideDynActive, lookahead ? "On" : "Off" },
-                                       { wideDynLookahead, lookahead ? "On" : "Off" }, { wideDynThreshold, "0" },
+    settings.insert (settings.end(), { { quality, qualityText },
+                                       { wideDynActive, lookahead ? "On" : "Off" },
+                                       { wideDynLookahead, lookahead ? "On" : "Off" },
+                                       { wideDynThreshold, "0" },
                                        { fixedLatency, fixed ? "On" : "Off" } });
     return settings;
 }
@@ -67,16 +69,26 @@ struct LatencyWatch : juce::AudioProcessorListener
 
 // Where in a host's stop and restart the message thread's deferred work runs: on Linux the
 // framework runs it on a thread of its own, at any time.
-enum class DeferredWork { never, afterTheBlock, afterRelease, afterActivation };
+enum class DeferredWork
+{
+    never,
+    afterTheBlock,
+    afterRelease,
+    afterActivation
+};
 
 const char* describe (DeferredWork when)
 {
     switch (when)
     {
-        case DeferredWork::never: return "no deferred work";
-        case DeferredWork::afterTheBlock: return "deferred work after the block";
-        case DeferredWork::afterRelease: return "deferred work after the release";
-        case DeferredWork::afterActivation: return "deferred work after the activation";
+        case DeferredWork::never:
+            return "no deferred work";
+        case DeferredWork::afterTheBlock:
+            return "deferred work after the block";
+        case DeferredWork::afterRelease:
+            return "deferred work after the release";
+        case DeferredWork::afterActivation:
+            return "deferred work after the activation";
     }
 
     return "";
@@ -214,8 +226,10 @@ TEST (ProductLatency, AHostReadsTheDelayOfAStateRestoredWhileTheAudioWasStopped)
         {
             // A session whose lookahead and fixed latency differ from the running ones is loaded
             // between two runs of the audio.
-            const auto session = saveState (*makePrepared (latencySettings ("Insane", lookaheadRestored, lookaheadRestored)));
-            auto processor = makePrepared (latencySettings ("Eco", ! lookaheadRestored, ! lookaheadRestored), 48000.0, 512);
+            const auto session =
+                saveState (*makePrepared (latencySettings ("Insane", lookaheadRestored, lookaheadRestored)));
+            auto processor =
+                makePrepared (latencySettings ("Eco", ! lookaheadRestored, ! lookaheadRestored), 48000.0, 512);
             render (*processor, silentBlock, 512);
             stopAsAHostDoes (*processor, when);
             restoreState (*processor, session);

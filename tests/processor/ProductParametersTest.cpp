@@ -1,5 +1,5 @@
-#include "params/kinds/PowerTimeParameter.h"
 #include "processor/ProductParameters.h"
+#include "params/kinds/PowerTimeParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -66,21 +66,25 @@ const Row otherRows[] = {
     { 120, "bandDynAttack_wide", "Wide Band Attack", "PowerTimeParameter", "ms", 0.01, 500, 10, 2, 0x8, "" },
     { 121, "bandDynDirection_wide", "Wide Band Dyn Mode", "DiscreteParameter", "", 0, 1, 0, 0, 0, "Above T|Below T" },
     { 122, "bandDynLookahead_wide", "Wide Band Lookahead", "BooleanParameter", "", 0, 1, 0, 0, 0x8, "Off|On" },
-    { 123, "bandDynReleaseType_wide", "Wide Band Release Type", "DiscreteParameter", "", 0, 1, 1, 0, 0, "Static|Dynamic" },
+    { 123, "bandDynReleaseType_wide", "Wide Band Release Type", "DiscreteParameter", "", 0, 1, 1, 0, 0,
+      "Static|Dynamic" },
     { 124, "bandDynRelease_wide", "Wide Band Release", "LogTimeParameter", "ms", 10, 3000, 80, 2, 0x8, "" },
     { 125, "bypass_master", "Master bypass", "BooleanParameter", "", 0, 1, 0, 0, 0x1010, "Off|On" },
     { 126, "delta_master", "Dynamic delta", "BooleanParameter", "", 0, 1, 0, 0, 0, "Off|On" },
     { 127, "dryMix_master", "Dry Mix", "Parameter", "%", 0, 100, 0, 1, 0x800, "" },
     { 128, "gain_master", "Output Gain", "DecibelParameter", "dB", -20, 20, 0, 1, 0x800, "" },
     { 129, "eqAutoGainParam", "EQ Auto Gain", "BooleanParameter", "", 0, 1, 1, 0, 0x10, "Off|On" },
-    { 130, "qualityParam", "Quality", "DiscreteParameter", "", 0, 4, 3, 0, 0x300, "Eco|Precise|Insane|Precise-|Insane-" },
+    { 130, "qualityParam", "Quality", "DiscreteParameter", "", 0, 4, 3, 0, 0x300,
+      "Eco|Precise|Insane|Precise-|Insane-" },
     { 131, "channelsParam", "Channels", "DiscreteParameter", "", 0, 8, 1, 0, 0,
       "Mono|Stereo|Sum|Diff|Left|Right|Dual Mono|Sum (SC: Diff)|Diff (SC: Sum)" },
     { 132, "analyzerModeParam", "Analyzer Mode", "DiscreteParameter", "", 0, 4, 1, 0, 0x110,
       "Analyzer: In|Analyzer: Out|Analyzer: SC|Analyzer: Off|Display: Hidden" },
-    { 133, "displayEqRangeParam", "Display EQ Range", "DiscreteParameter", "", 0, 1, 0, 0, 0x110, "-/+ 12 dB|-/+ 24 dB" },
+    { 133, "displayEqRangeParam", "Display EQ Range", "DiscreteParameter", "", 0, 1, 0, 0, 0x110,
+      "-/+ 12 dB|-/+ 24 dB" },
     { 134, "displayFFTRangeParam", "Display FFT Floor", "DiscreteParameter", "", 0, 1, 0, 0, 0x110, "48 dB|96 dB" },
-    { 135, "sidechainModeParam", "Sidechain Mode", "DiscreteParameter", "", 0, 2, 0, 0, 0, "Int SC|Ext SC|Int SC (Flat)" },
+    { 135, "sidechainModeParam", "Sidechain Mode", "DiscreteParameter", "", 0, 2, 0, 0, 0,
+      "Int SC|Ext SC|Int SC (Flat)" },
     { 136, "filterModeParam", "Curves", "DiscreteParameter", "", 0, 1, 0, 0, 0, "Musical|Surgical" },
     { 137, "fixedLatencyParam", "Fixed Latency", "BooleanParameter", "", 0, 1, 0, 0, 0, "Off|On" },
     { 138, "analyzerSpeedParam", "Analyzer Speed", "DiscreteParameter", "", 0, 2, 0, 0, 0x110, "Fast|Normal|Original" },
@@ -181,11 +185,16 @@ TEST_F (ProductParameterList, AttackTimesUseAFourthPowerScale)
 
 TEST_F (ProductParameterList, ShowsTheChoiceTexts)
 {
-    struct Case { int index; double value; const char* text; };
+    struct Case
+    {
+        int index;
+        double value;
+        const char* text;
+    };
     const Case cases[] = {
-        { 13, 11.0, "inf" },                  // band 1 ratio at its maximum
-        { 85, 11.0, "inf" },                  // band 5 ratio
-        { 119, 11.0, "inf" },                 // wide band ratio
+        { 13, 11.0, "inf" },  // band 1 ratio at its maximum
+        { 85, 11.0, "inf" },  // band 5 ratio
+        { 119, 11.0, "inf" }, // wide band ratio
         { 13, 10.9, "10.9" },
         { 130, 3.0, "Precise-" },
         { 130, 2.0, "Insane" },
@@ -196,7 +205,7 @@ TEST_F (ProductParameterList, ShowsTheChoiceTexts)
         { 117, 1.0, "On" },
         { 111, 7.0, "120dB/oct" },
         { 115, 3.0, "24dB/oct" },
-        { 95, 2.0, "High S" },                // band 6 type
+        { 95, 2.0, "High S" }, // band 6 type
         { 132, 3.0, "Analyzer: Off" },
     };
 
@@ -247,17 +256,25 @@ TEST_F (ProductParameterList, IndexNamesMatchTheIds)
 {
     using namespace ProductParam;
 
-    struct Case { int index; const char* id; };
+    struct Case
+    {
+        int index;
+        const char* id;
+    };
     const Case cases[] = {
         { bandIndex (0, bandSelected), "bandSelected_1" },
         { bandIndex (2, bandSCFreq), "bandSCFreq_3" },
         { bandIndex (5, bandDynRelease), "bandDynRelease_6" },
-        { hpSelected, "hpSelected_master" },   { lpType, "lpType_master" },
-        { wideGain, "bandGain_wide" },         { wideDynAttack, "bandDynAttack_wide" },
+        { hpSelected, "hpSelected_master" },
+        { lpType, "lpType_master" },
+        { wideGain, "bandGain_wide" },
+        { wideDynAttack, "bandDynAttack_wide" },
         { wideDynDirection, "bandDynDirection_wide" },
         { wideDynRelease, "bandDynRelease_wide" },
-        { masterBypass, "bypass_master" },     { eqAutoGain, "eqAutoGainParam" },
-        { quality, "qualityParam" },           { displayFftRange, "displayFFTRangeParam" },
+        { masterBypass, "bypass_master" },
+        { eqAutoGain, "eqAutoGainParam" },
+        { quality, "qualityParam" },
+        { displayFftRange, "displayFFTRangeParam" },
         { analyserSpeed, "analyzerSpeedParam" },
     };
 

@@ -85,18 +85,25 @@ inline Settings transparentSettings()
         settings.push_back ({ bandIndex (band, bandSelected), "Off" });
     }
 
-    for (const Setting s : { Setting { hpActive, "Off" }, Setting { lpActive, "Off" }, Setting { wideGain, "0" },
-                             Setting { wideDynActive, "Off" }, Setting { wideDynLookahead, "Off" },
-                             Setting { masterBypass, "Off" }, Setting { masterDelta, "Off" }, Setting { masterDryMix, "0" },
-                             Setting { masterGain, "0" }, Setting { eqAutoGain, "Off" }, Setting { channels, "Stereo" },
-                             Setting { filterMode, "Surgical" }, Setting { fixedLatency, "Off" },
-                             Setting { sidechainMode, "Int SC" } })
+    for (const Setting s :
+         { Setting { hpActive, "Off" }, Setting { lpActive, "Off" }, Setting { wideGain, "0" },
+           Setting { wideDynActive, "Off" }, Setting { wideDynLookahead, "Off" }, Setting { masterBypass, "Off" },
+           Setting { masterDelta, "Off" }, Setting { masterDryMix, "0" }, Setting { masterGain, "0" },
+           Setting { eqAutoGain, "Off" }, Setting { channels, "Stereo" }, Setting { filterMode, "Surgical" },
+           Setting { fixedLatency, "Off" }, Setting { sidechainMode, "Int SC" } })
         settings.push_back (s);
 
     return settings;
 }
 
-enum class Layout { stereo, stereoWithMonoSidechain, stereoWithStereoSidechain, mono, monoWithSidechain };
+enum class Layout
+{
+    stereo,
+    stereoWithMonoSidechain,
+    stereoWithStereoSidechain,
+    mono,
+    monoWithSidechain
+};
 
 inline juce::AudioProcessor::BusesLayout makeLayout (Layout layout)
 {
@@ -111,17 +118,24 @@ inline juce::AudioProcessor::BusesLayout makeLayout (Layout layout)
     switch (layout)
     {
         case Layout::stereoWithMonoSidechain:
-        case Layout::monoWithSidechain:   result.inputBuses.add (mono); break;
-        case Layout::stereoWithStereoSidechain: result.inputBuses.add (stereo); break;
+        case Layout::monoWithSidechain:
+            result.inputBuses.add (mono);
+            break;
+        case Layout::stereoWithStereoSidechain:
+            result.inputBuses.add (stereo);
+            break;
         case Layout::stereo:
-        case Layout::mono:                result.inputBuses.add (juce::AudioChannelSet::disabled()); break;
+        case Layout::mono:
+            result.inputBuses.add (juce::AudioChannelSet::disabled());
+            break;
     }
 
     return result;
 }
 
 // As a host starts processing: layout, rate and block size, then prepareToPlay.
-inline void prepare (KestruneVeskZQAudioProcessor& processor, double rate, int blockSize, Layout layout = Layout::stereo)
+inline void prepare (KestruneVeskZQAudioProcessor& processor, double rate, int blockSize,
+                     Layout layout = Layout::stereo)
 {
     ASSERT_TRUE (processor.setBusesLayout (makeLayout (layout)));
     processor.setRateAndBufferSizeDetails (rate, blockSize);

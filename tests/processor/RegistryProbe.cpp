@@ -13,8 +13,9 @@ class ProbeProcessor : public KestruneAudioProcessor
 public:
     ProbeProcessor()
         : KestruneAudioProcessor (ProductParameters::createParameters(), {},
-                                  BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                                   .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
+                                  BusesProperties()
+                                      .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                      .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
                                   {})
     {
     }

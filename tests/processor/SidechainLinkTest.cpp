@@ -103,11 +103,14 @@ TEST (SidechainLink, AStateThatReplacedTheValuesIsNoRelink)
         { "B", [] (KestruneVeskZQAudioProcessor& p) { p.getStateController().copyAtoB(); },
           [] (KestruneVeskZQAudioProcessor& p) { p.getStateController().selectB(); } },
         { "undo", [] (KestruneVeskZQAudioProcessor&) {},
-          [] (KestruneVeskZQAudioProcessor& p) { while (p.getStateController().undo()) {} } },
+          [] (KestruneVeskZQAudioProcessor& p) {
+              while (p.getStateController().undo())
+              {
+              }
+          } },
     };
 
-    const auto started = [] (KestruneVeskZQAudioProcessor& processor)
-    {
+    const auto started = [] (KestruneVeskZQAudioProcessor& processor) {
         // Every band as the "Default" preset has it: band 4 linked, its side chain at the band.
         prepare (processor, 48000.0, 512);
         play (processor);
@@ -149,7 +152,8 @@ TEST (SidechainLink, AStateThatReplacedTheValuesIsNoRelink)
         EXPECT_EQ (processor.getStateController().getHistory().getUndoCount(), steps) << c.what << ": no copy recorded";
 
         for (const auto& [position, value] : host.take())
-            EXPECT_TRUE (position != sidechainQIndex && position != sidechainFrequencyIndex) << c.what << ": told " << position;
+            EXPECT_TRUE (position != sidechainQIndex && position != sidechainFrequencyIndex)
+                << c.what << ": told " << position;
 
         // The user's own relink after it still hands over what moved while linked.
         setText (processor, bandQIndex, "2.0");

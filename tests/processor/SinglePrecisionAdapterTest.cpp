@@ -51,7 +51,10 @@ public:
 };
 
 // Channel c, frame i holds (c + 1) / 8 + i / 4096: exact in single precision.
-float rampValue (int channel, int frame) { return (float) (channel + 1) / 8.0f + (float) frame / 4096.0f; }
+float rampValue (int channel, int frame)
+{
+    return (float) (channel + 1) / 8.0f + (float) frame / 4096.0f;
+}
 
 juce::AudioBuffer<float> rampBuffer (int channels, int frames)
 {
@@ -116,7 +119,13 @@ TEST (SinglePrecisionAdapter, ChannelsTheHostBufferLacksReadAsSilence)
 
 TEST (SinglePrecisionAdapter, BlocksLongerThanPreparedRunInChunksOfThePreparedSize)
 {
-    struct Case { const char* what; int prepared; int frames; std::vector<int> chunks; };
+    struct Case
+    {
+        const char* what;
+        int prepared;
+        int frames;
+        std::vector<int> chunks;
+    };
     const Case cases[] = {
         { "longer than prepared", 64, 200, { 64, 64, 64, 8 } },
         { "exactly prepared", 64, 128, { 64, 64 } },

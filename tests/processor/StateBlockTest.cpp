@@ -98,7 +98,8 @@ void randomWalk (KestruneAudioProcessor& processor, juce::Random& random, int st
 
 // The instance is as a fresh one after a restore: the default preset current, A selected, A and
 // B not yet apart, and every value the default preset's.
-void expectAtDefaultPreset (KestruneAudioProcessor& processor, const std::vector<double>& defaults, const juce::String& what)
+void expectAtDefaultPreset (KestruneAudioProcessor& processor, const std::vector<double>& defaults,
+                            const juce::String& what)
 {
     auto& manager = processor.getStateController().getManager();
     EXPECT_EQ (processor.getCurrentProgram(), 0) << what;
@@ -136,7 +137,8 @@ TEST (StateBlock, FreshInstanceSavesEveryValueInTheFrameworksXmlBlock)
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
     const auto text = textOf (block);
-    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ _Version_=\"2.1.6\" ", 0), 0u) << text;
+    EXPECT_EQ (text.rfind ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ _Version_=\"2.1.6\" ", 0), 0u)
+        << text;
     EXPECT_EQ (text.substr (text.size() - 21), "><param/></KZVVeskZQ>");
     EXPECT_EQ (text.find_first_of ("\r\n"), std::string::npos);
     EXPECT_EQ (text.find ('\0'), std::string::npos);
@@ -155,9 +157,10 @@ TEST (StateBlock, FreshInstanceSavesEveryValueInTheFrameworksXmlBlock)
 
     // The "Default" preset's values, in the shortest text that reads back exactly.
     const std::map<juce::String, juce::String> expected = {
-        { "bandQ_1", "0.5" }, { "bandQ_5", "0.41" }, { "bandFreq_4", "1200" }, { "bandType_6", "2" },
-        { "hpFreq_master", "15" }, { "lpFreq_master", "30000" }, { "hpType_master", "3" },
-        { "bandDynRatio_wide", "1.5" }, { "bandDynAttack_6", "1" }, { "eqAutoGainParam", "1" },
+        { "bandQ_1", "0.5" },       { "bandQ_5", "0.41" },          { "bandFreq_4", "1200" },
+        { "bandType_6", "2" },      { "hpFreq_master", "15" },      { "lpFreq_master", "30000" },
+        { "hpType_master", "3" },   { "bandDynRatio_wide", "1.5" }, { "bandDynAttack_6", "1" },
+        { "eqAutoGainParam", "1" },
     };
 
     for (const auto& [id, value] : expected)
@@ -231,8 +234,7 @@ TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
 TEST (StateBlock, RestoreStartsFromTheStoredDefaultPresetWithAAndBTogether)
 {
     TestProcessor processor;
-    const auto defaultNames = [&processor]
-    {
+    const auto defaultNames = [&processor] {
         juce::StringArray names;
 
         for (int slot = 0; slot < processor.getNumPrograms(); ++slot)
@@ -305,8 +307,9 @@ TEST (StateBlock, ValuesAreReadAsTheirParametersReadTextsAndClamped)
     EXPECT_EQ (valueOf (hpType), 7.0);
 
     // Everything the block does not name keeps the default preset's value.
-    const std::set<int> named = { bandIndex (0, bandGain), bandIndex (1, bandGain), bandIndex (5, bandGain),
-                                  bandIndex (0, bandFreq), bandIndex (0, bandType), bandIndex (0, bandDynRatio),
+    const std::set<int> named = { bandIndex (0, bandGain),       bandIndex (1, bandGain),
+                                  bandIndex (5, bandGain),       bandIndex (0, bandFreq),
+                                  bandIndex (0, bandType),       bandIndex (0, bandDynRatio),
                                   bandIndex (0, bandDynRelease), hpType };
 
     for (int index = 0; index < numParameters; ++index)
@@ -350,14 +353,16 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
     juce::XmlElement foreign ("SomeOtherPlugin");
     foreign.setAttribute ("bandGain_1", "6");
 
-    const std::string values = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\"><param/></KZVVeskZQ>";
+    const std::string values =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\"><param/></KZVVeskZQ>";
     const std::string entities = "<?xml version=\"1.0\"?><!DOCTYPE KZVVeskZQ [<!ENTITY a \"&a;&a;\">]>"
                                  "<KZVVeskZQ bandGain_1=\"6\" x=\"&a;\"><param/></KZVVeskZQ>";
     std::string nested = "<KZVVeskZQ bandGain_1=\"6\">";
 
     // The parser stops quietly at the unquoted value and returns the element read so far.
-    const std::string unquoted = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\" bandGain_2=7\">"
-                                 "<param/></KZVVeskZQ>";
+    const std::string unquoted =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ bandGain_1=\"6\" bandGain_2=7\">"
+        "<param/></KZVVeskZQ>";
 
     for (int depth = 0; depth < 200000; ++depth)
         nested += "<a>";
@@ -525,8 +530,7 @@ TEST (StateBlock, SessionElementTravelsWithTheBlockAndTheProductSeesTheSavedVers
 
 TEST (StateBlock, SessionsOlderThanOneThreeNarrowTheBandGains)
 {
-    const auto stateOfVersion = [] (const char* version)
-    {
+    const auto stateOfVersion = [] (const char* version) {
         juce::XmlElement state ("KZVVeskZQ");
         state.setAttribute ("_Version_", version);
         state.setAttribute ("bandGain_1", "15");
@@ -602,14 +606,12 @@ TEST (StateBlock, SavesAndRestoresFromSeveralThreadsWhileProcessing)
     TestProcessor processor;
     std::atomic<bool> stop { false };
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! stop)
             processor.runBlock (64);
     });
 
-    std::thread saver ([&]
-    {
+    std::thread saver ([&] {
         for (int i = 0; i < 200; ++i)
             EXPECT_GT (saveState (processor).getSize(), 9u);
     });

@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define KZV_SANITIZER_ALLOCATOR 1
+#define KZV_SANITIZER_ALLOCATOR 1
 
 // From the sanitizer runtimes' allocator interface, which GCC installs no header for.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, size_t),
                                                           void (*onFree) (const volatile void*));
 #else
-    #define KZV_SANITIZER_ALLOCATOR 0
+#define KZV_SANITIZER_ALLOCATOR 0
 
 // The program's own malloc family interposes glibc's and forwards to its internal entry
 // points, so every allocation of every library the test program uses is seen.
@@ -50,7 +50,10 @@ void countDeallocation (const volatile void* pointer) noexcept
 // realloc that moves counts as both).
 namespace
 {
-void onAllocation (const volatile void*, size_t) { countAllocation(); }
+void onAllocation (const volatile void*, size_t)
+{
+    countAllocation();
+}
 
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, countDeallocation);
 } // namespace
@@ -122,6 +125,12 @@ ScopedAllocationCount::~ScopedAllocationCount()
     counting = false;
 }
 
-long ScopedAllocationCount::allocations() const { return allocationCount; }
+long ScopedAllocationCount::allocations() const
+{
+    return allocationCount;
+}
 
-long ScopedAllocationCount::deallocations() const { return deallocationCount; }
+long ScopedAllocationCount::deallocations() const
+{
+    return deallocationCount;
+}

@@ -28,10 +28,14 @@ int coordinateCount (juce::Path::Iterator::PathElementType type)
     switch (type)
     {
         case juce::Path::Iterator::startNewSubPath:
-        case juce::Path::Iterator::lineTo: return 2;
-        case juce::Path::Iterator::quadraticTo: return 4;
-        case juce::Path::Iterator::cubicTo: return 6;
-        case juce::Path::Iterator::closePath: break;
+        case juce::Path::Iterator::lineTo:
+            return 2;
+        case juce::Path::Iterator::quadraticTo:
+            return 4;
+        case juce::Path::Iterator::cubicTo:
+            return 6;
+        case juce::Path::Iterator::closePath:
+            break;
     }
 
     return 0;
@@ -41,19 +45,23 @@ const char* typeName (juce::Path::Iterator::PathElementType type)
 {
     switch (type)
     {
-        case juce::Path::Iterator::startNewSubPath: return "m";
-        case juce::Path::Iterator::lineTo: return "l";
-        case juce::Path::Iterator::quadraticTo: return "q";
-        case juce::Path::Iterator::cubicTo: return "c";
-        case juce::Path::Iterator::closePath: break;
+        case juce::Path::Iterator::startNewSubPath:
+            return "m";
+        case juce::Path::Iterator::lineTo:
+            return "l";
+        case juce::Path::Iterator::quadraticTo:
+            return "q";
+        case juce::Path::Iterator::cubicTo:
+            return "c";
+        case juce::Path::Iterator::closePath:
+            break;
     }
 
     return "z";
 }
 } // namespace
 
-testing::AssertionResult samePath (const juce::Path& expected, const juce::Path& actual,
-                                   float tolerance)
+testing::AssertionResult samePath (const juce::Path& expected, const juce::Path& actual, float tolerance)
 {
     if (expected.isUsingNonZeroWinding() != actual.isUsingNonZeroWinding())
         return testing::AssertionFailure() << "the winding rules differ";
@@ -69,14 +77,13 @@ testing::AssertionResult samePath (const juce::Path& expected, const juce::Path&
     for (size_t i = 0; i < a.size(); ++i)
     {
         if (a[i].type != b[i].type)
-            return testing::AssertionFailure() << "element " << i << " is " << typeName (b[i].type)
-                                               << ", expected " << typeName (a[i].type);
+            return testing::AssertionFailure()
+                   << "element " << i << " is " << typeName (b[i].type) << ", expected " << typeName (a[i].type);
 
         for (int k = 0; k < coordinateCount (a[i].type); ++k)
             if (! (std::abs (a[i].coordinates[k] - b[i].coordinates[k]) <= tolerance))
-                return testing::AssertionFailure()
-                       << "element " << i << " coordinate " << k << " is " << b[i].coordinates[k]
-                       << ", expected " << a[i].coordinates[k];
+                return testing::AssertionFailure() << "element " << i << " coordinate " << k << " is "
+                                                   << b[i].coordinates[k] << ", expected " << a[i].coordinates[k];
     }
 
     return testing::AssertionSuccess();
@@ -119,35 +126,31 @@ std::vector<PlacedGlyph> glyphsOf (const juce::GlyphArrangement& arrangement)
     return glyphsDrawn (context.getDrawings());
 }
 
-juce::GlyphArrangement layOutText (const juce::Font& font, const juce::String& text,
-                                   juce::Rectangle<float> area, juce::Justification justification,
-                                   bool useEllipsis)
+juce::GlyphArrangement layOutText (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                                   juce::Justification justification, bool useEllipsis)
 {
     juce::GlyphArrangement arrangement;
     arrangement.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), useEllipsis);
-    arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(),
-                               area.getWidth(), area.getHeight(), justification);
+    arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(),
+                               area.getHeight(), justification);
     return arrangement;
 }
 
-juce::GlyphArrangement layOutFittedText (const juce::Font& font, const juce::String& text,
-                                         juce::Rectangle<int> area,
+juce::GlyphArrangement layOutFittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
                                          juce::Justification justification, int maximumLines,
                                          float minimumHorizontalScale)
 {
     juce::GlyphArrangement arrangement;
-    arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(),
-                               (float) area.getWidth(), (float) area.getHeight(), justification,
-                               maximumLines, minimumHorizontalScale);
+    arrangement.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                               (float) area.getHeight(), justification, maximumLines, minimumHorizontalScale);
     return arrangement;
 }
 
-testing::AssertionResult sameGlyphs (const std::vector<PlacedGlyph>& expected,
-                                     const std::vector<PlacedGlyph>& actual, float tolerance)
+testing::AssertionResult sameGlyphs (const std::vector<PlacedGlyph>& expected, const std::vector<PlacedGlyph>& actual,
+                                     float tolerance)
 {
     if (expected.size() != actual.size())
-        return testing::AssertionFailure()
-               << "expected " << expected.size() << " glyphs, got " << actual.size();
+        return testing::AssertionFailure() << "expected " << expected.size() << " glyphs, got " << actual.size();
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
@@ -155,29 +158,24 @@ testing::AssertionResult sameGlyphs (const std::vector<PlacedGlyph>& expected,
         const auto& b = actual[i];
 
         if (a.glyph != b.glyph)
-            return testing::AssertionFailure()
-                   << "glyph " << i << " is " << b.glyph << ", expected " << a.glyph;
+            return testing::AssertionFailure() << "glyph " << i << " is " << b.glyph << ", expected " << a.glyph;
 
         if (a.position.getDistanceFrom (b.position) > tolerance)
             return testing::AssertionFailure()
-                   << "glyph " << i << " is at " << b.position.toString() << ", expected "
-                   << a.position.toString();
+                   << "glyph " << i << " is at " << b.position.toString() << ", expected " << a.position.toString();
 
-        if (a.font.getTypefacePtr() != b.font.getTypefacePtr()
-            || a.font.getHeight() != b.font.getHeight()
+        if (a.font.getTypefacePtr() != b.font.getTypefacePtr() || a.font.getHeight() != b.font.getHeight()
             || a.font.getHorizontalScale() != b.font.getHorizontalScale())
             return testing::AssertionFailure()
-                   << "glyph " << i << " is set in " << b.font.getTypefaceName() << " "
-                   << b.font.getTypefaceStyle() << " " << b.font.getHeight() << ", expected "
-                   << a.font.getTypefaceName() << " " << a.font.getTypefaceStyle() << " "
-                   << a.font.getHeight();
+                   << "glyph " << i << " is set in " << b.font.getTypefaceName() << " " << b.font.getTypefaceStyle()
+                   << " " << b.font.getHeight() << ", expected " << a.font.getTypefaceName() << " "
+                   << a.font.getTypefaceStyle() << " " << a.font.getHeight();
     }
 
     return testing::AssertionSuccess();
 }
 
-std::optional<juce::Rectangle<int>> sourceRectangleIn (const juce::Image& drawn,
-                                                       const juce::Image& full)
+std::optional<juce::Rectangle<int>> sourceRectangleIn (const juce::Image& drawn, const juce::Image& full)
 {
     if (! drawn.isValid() || ! full.isValid())
         return std::nullopt;
@@ -237,7 +235,9 @@ juce::String describe (const RecordedDrawing& drawing)
 
     switch (drawing.kind)
     {
-        case RecordedDrawing::Kind::fillRect: text << " " << drawing.rectangle.toString(); break;
+        case RecordedDrawing::Kind::fillRect:
+            text << " " << drawing.rectangle.toString();
+            break;
         case RecordedDrawing::Kind::fillPath:
             text << " bounds " << drawing.path.getBoundsTransformed (drawing.transform).toString();
             break;
@@ -245,10 +245,11 @@ juce::String describe (const RecordedDrawing& drawing)
             text << " to " << destinationOf (drawing).toString();
             break;
         case RecordedDrawing::Kind::drawLine:
-            text << " " << drawing.line.getStart().toString() << " - "
-                 << drawing.line.getEnd().toString();
+            text << " " << drawing.line.getStart().toString() << " - " << drawing.line.getEnd().toString();
             break;
-        case RecordedDrawing::Kind::drawGlyph: text << " " << drawing.glyph; break;
+        case RecordedDrawing::Kind::drawGlyph:
+            text << " " << drawing.glyph;
+            break;
     }
 
     return text;

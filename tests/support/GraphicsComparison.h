@@ -13,8 +13,7 @@
 namespace kzvtest
 {
 // Same elements in the same order, every coordinate within the tolerance, same winding rule.
-testing::AssertionResult samePath (const juce::Path& expected, const juce::Path& actual,
-                                   float tolerance = 1.0e-3f);
+testing::AssertionResult samePath (const juce::Path& expected, const juce::Path& actual, float tolerance = 1.0e-3f);
 
 // The number of sub-paths (startNewSubPath elements) of a path.
 int countSubPaths (const juce::Path& path);
@@ -36,26 +35,22 @@ std::vector<PlacedGlyph> glyphsOf (const juce::GlyphArrangement& arrangement);
 
 // Lays text out the way juce::Graphics::drawText does: one line curtailed to the width
 // (with an ellipsis if asked), justified in the area.
-juce::GlyphArrangement layOutText (const juce::Font& font, const juce::String& text,
-                                   juce::Rectangle<float> area, juce::Justification justification,
-                                   bool useEllipsis);
+juce::GlyphArrangement layOutText (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                                   juce::Justification justification, bool useEllipsis);
 
 // Lays text out the way juce::Graphics::drawFittedText does.
-juce::GlyphArrangement layOutFittedText (const juce::Font& font, const juce::String& text,
-                                         juce::Rectangle<int> area,
+juce::GlyphArrangement layOutFittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
                                          juce::Justification justification, int maximumLines,
                                          float minimumHorizontalScale);
 
 // Same glyph numbers in the same order, positions within the tolerance, fonts of the same
 // typeface, height and horizontal scale.
-testing::AssertionResult sameGlyphs (const std::vector<PlacedGlyph>& expected,
-                                     const std::vector<PlacedGlyph>& actual,
+testing::AssertionResult sameGlyphs (const std::vector<PlacedGlyph>& expected, const std::vector<PlacedGlyph>& actual,
                                      float tolerance = 0.01f);
 
 // The part of the full picture (x, y, width, height in its pixels) that a drawn image shows,
 // from the address of its first pixel; nothing when it shares no pixels with the picture.
-std::optional<juce::Rectangle<int>> sourceRectangleIn (const juce::Image& drawn,
-                                                       const juce::Image& full);
+std::optional<juce::Rectangle<int>> sourceRectangleIn (const juce::Image& drawn, const juce::Image& full);
 
 // Where a drawn image lands, in device coordinates (the bounds of its transformed rectangle).
 juce::Rectangle<float> destinationOf (const RecordedDrawing& imageDrawing);

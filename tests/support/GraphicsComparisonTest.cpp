@@ -35,12 +35,9 @@ TEST (GraphicsComparison, FindsThePartOfAPictureAnImageDrawShows)
 
     const auto images = context.getDrawings (RecordedDrawing::Kind::drawImage);
     ASSERT_EQ (images.size(), 2u);
-    EXPECT_EQ (kzvtest::sourceRectangleIn (images[0].image, picture),
-               juce::Rectangle<int> (5, 7, 11, 13));
-    EXPECT_EQ (kzvtest::destinationOf (images[0]),
-               juce::Rectangle<float> (100.0f, 50.0f, 20.0f, 10.0f));
-    EXPECT_EQ (kzvtest::sourceRectangleIn (images[1].image, picture),
-               juce::Rectangle<int> (0, 0, 40, 30));
+    EXPECT_EQ (kzvtest::sourceRectangleIn (images[0].image, picture), juce::Rectangle<int> (5, 7, 11, 13));
+    EXPECT_EQ (kzvtest::destinationOf (images[0]), juce::Rectangle<float> (100.0f, 50.0f, 20.0f, 10.0f));
+    EXPECT_EQ (kzvtest::sourceRectangleIn (images[1].image, picture), juce::Rectangle<int> (0, 0, 40, 30));
 
     const juce::Image other (juce::Image::ARGB, 40, 30, true, juce::SoftwareImageType());
     EXPECT_FALSE (kzvtest::sourceRectangleIn (images[0].image, other).has_value());
@@ -56,12 +53,12 @@ TEST (GraphicsComparison, FittedTextIsComparedGlyphByGlyph)
     g.setFont (font);
     g.drawFittedText ("ORDER BY FREQ", area, juce::Justification::centred, 3, 0.0f);
 
-    const auto expected = kzvtest::glyphsOf (kzvtest::layOutFittedText (
-        font, "ORDER BY FREQ", area, juce::Justification::centred, 3, 0.0f));
+    const auto expected = kzvtest::glyphsOf (
+        kzvtest::layOutFittedText (font, "ORDER BY FREQ", area, juce::Justification::centred, 3, 0.0f));
     EXPECT_TRUE (kzvtest::sameGlyphs (expected, kzvtest::glyphsDrawn (context.getDrawings())));
 
-    const auto elsewhere = kzvtest::glyphsOf (kzvtest::layOutFittedText (
-        font, "ORDER BY FREQ", area.translated (1, 0), juce::Justification::centred, 3, 0.0f));
+    const auto elsewhere = kzvtest::glyphsOf (kzvtest::layOutFittedText (font, "ORDER BY FREQ", area.translated (1, 0),
+                                                                         juce::Justification::centred, 3, 0.0f));
     EXPECT_FALSE (kzvtest::sameGlyphs (elsewhere, kzvtest::glyphsDrawn (context.getDrawings())));
 }
 
@@ -70,12 +67,11 @@ TEST (Snapshots, AreWrittenForEachScaleAndReadBackAtTheirSize)
     for (const float scale : kzvtest::interfaceScales)
     {
         const int side = (int) (40.0f * scale);
-        const auto picture = kzvtest::paintSnapshot (
-            side, side / 2, [] (juce::Graphics& g) { g.fillAll (juce::Colours::orange); });
+        const auto picture =
+            kzvtest::paintSnapshot (side, side / 2, [] (juce::Graphics& g) { g.fillAll (juce::Colours::orange); });
         const auto file = kzvtest::writeSnapshot (picture, "harness_check", scale);
 
-        EXPECT_TRUE (file.getFileName().endsWith (
-            "_" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png"));
+        EXPECT_TRUE (file.getFileName().endsWith ("_" + juce::String (juce::roundToInt (scale * 100.0f)) + ".png"));
         const auto stored = kzvtest::readSnapshot (file);
         ASSERT_TRUE (stored.isValid());
         EXPECT_EQ (stored.getBounds(), juce::Rectangle<int> (side, side / 2));

@@ -15,7 +15,10 @@ namespace kzvtest
 {
 namespace
 {
-juce::uint32 now() { return juce::Time::getMillisecondCounter(); }
+juce::uint32 now()
+{
+    return juce::Time::getMillisecondCounter();
+}
 
 bool hasPassed (juce::uint32 start, int milliseconds)
 {
@@ -31,7 +34,10 @@ constexpr int quietScale = 1;
 #endif
 } // namespace
 
-bool dispatchNextMessage() { return juce::dispatchNextMessageOnSystemQueue (true); }
+bool dispatchNextMessage()
+{
+    return juce::dispatchNextMessageOnSystemQueue (true);
+}
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
 {

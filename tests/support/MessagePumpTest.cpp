@@ -20,12 +20,10 @@ TEST (MessagePump, RunsUntilAPostedMessageHasBeenHandled)
 TEST (MessagePump, HandlesMessagesPostedFromAnotherThread)
 {
     std::atomic<int> handled { 0 };
-    std::thread poster (
-        [&]
-        {
-            for (int i = 0; i < 20; ++i)
-                juce::MessageManager::callAsync ([&] { ++handled; });
-        });
+    std::thread poster ([&] {
+        for (int i = 0; i < 20; ++i)
+            juce::MessageManager::callAsync ([&] { ++handled; });
+    });
     poster.join();
 
     EXPECT_TRUE (kzvtest::pumpUntil ([&] { return handled.load() == 20; }, 10000));
@@ -56,8 +54,7 @@ TEST (MessagePump, QuietMeansEveryMessageSoFarHasBeenHandled)
     int handled = 0;
 
     // Each message posts the next, so they arrive one step of the loop apart.
-    std::function<void()> post = [&]
-    {
+    std::function<void()> post = [&] {
         if (++handled < 5)
             juce::MessageManager::callAsync (post);
     };

@@ -14,8 +14,7 @@ RecordingGraphicsContext::RecordingGraphicsContext (juce::Rectangle<int> deviceB
     state.clip = deviceBounds.toFloat();
 }
 
-std::vector<RecordedDrawing> RecordingGraphicsContext::getDrawings (
-    RecordedDrawing::Kind kind) const
+std::vector<RecordedDrawing> RecordingGraphicsContext::getDrawings (RecordedDrawing::Kind kind) const
 {
     std::vector<RecordedDrawing> found;
 
@@ -28,8 +27,7 @@ std::vector<RecordedDrawing> RecordingGraphicsContext::getDrawings (
 
 void RecordingGraphicsContext::setOrigin (juce::Point<int> origin)
 {
-    state.transform =
-        juce::AffineTransform::translation (origin.toFloat()).followedBy (state.transform);
+    state.transform = juce::AffineTransform::translation (origin.toFloat()).followedBy (state.transform);
 }
 
 void RecordingGraphicsContext::addTransform (const juce::AffineTransform& transform)
@@ -64,8 +62,7 @@ void RecordingGraphicsContext::excludeClipRectangle (const juce::Rectangle<int>&
     // The bounds of what is left may stay as large as before.
 }
 
-void RecordingGraphicsContext::clipToPath (const juce::Path& path,
-                                           const juce::AffineTransform& transform)
+void RecordingGraphicsContext::clipToPath (const juce::Path& path, const juce::AffineTransform& transform)
 {
     juce::Path device (path);
     device.applyTransform (transform.followedBy (state.transform));
@@ -73,11 +70,9 @@ void RecordingGraphicsContext::clipToPath (const juce::Path& path,
     intersectClip (device.getBounds());
 }
 
-void RecordingGraphicsContext::clipToImageAlpha (const juce::Image& image,
-                                                 const juce::AffineTransform& transform)
+void RecordingGraphicsContext::clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& transform)
 {
-    intersectClip (
-        image.getBounds().toFloat().transformedBy (transform.followedBy (state.transform)));
+    intersectClip (image.getBounds().toFloat().transformedBy (transform.followedBy (state.transform)));
 }
 
 bool RecordingGraphicsContext::clipRegionIntersects (const juce::Rectangle<int>& area)
@@ -90,9 +85,15 @@ juce::Rectangle<int> RecordingGraphicsContext::getClipBounds() const
     return state.clip.transformedBy (state.transform.inverted()).getSmallestIntegerContainer();
 }
 
-bool RecordingGraphicsContext::isClipEmpty() const { return state.clip.isEmpty(); }
+bool RecordingGraphicsContext::isClipEmpty() const
+{
+    return state.clip.isEmpty();
+}
 
-void RecordingGraphicsContext::saveState() { stack.push_back (state); }
+void RecordingGraphicsContext::saveState()
+{
+    stack.push_back (state);
+}
 
 void RecordingGraphicsContext::restoreState()
 {
@@ -109,9 +110,15 @@ void RecordingGraphicsContext::beginTransparencyLayer (float opacity)
     state.layerOpacity *= opacity;
 }
 
-void RecordingGraphicsContext::endTransparencyLayer() { restoreState(); }
+void RecordingGraphicsContext::endTransparencyLayer()
+{
+    restoreState();
+}
 
-void RecordingGraphicsContext::setFill (const juce::FillType& fill) { state.fill = fill; }
+void RecordingGraphicsContext::setFill (const juce::FillType& fill)
+{
+    state.fill = fill;
+}
 
 void RecordingGraphicsContext::setOpacity (float opacity)
 {
@@ -136,8 +143,7 @@ RecordedDrawing* RecordingGraphicsContext::record (RecordedDrawing::Kind kind)
     return &drawing;
 }
 
-void RecordingGraphicsContext::fillRect (const juce::Rectangle<int>& area,
-                                         bool replaceExistingContents)
+void RecordingGraphicsContext::fillRect (const juce::Rectangle<int>& area, bool replaceExistingContents)
 {
     if (auto* drawing = record (RecordedDrawing::Kind::fillRect))
     {
@@ -158,8 +164,7 @@ void RecordingGraphicsContext::fillRectList (const juce::RectangleList<float>& a
         fillRect (area);
 }
 
-void RecordingGraphicsContext::fillPath (const juce::Path& path,
-                                         const juce::AffineTransform& transform)
+void RecordingGraphicsContext::fillPath (const juce::Path& path, const juce::AffineTransform& transform)
 {
     if (auto* drawing = record (RecordedDrawing::Kind::fillPath))
     {
@@ -168,8 +173,7 @@ void RecordingGraphicsContext::fillPath (const juce::Path& path,
     }
 }
 
-void RecordingGraphicsContext::drawImage (const juce::Image& image,
-                                          const juce::AffineTransform& transform)
+void RecordingGraphicsContext::drawImage (const juce::Image& image, const juce::AffineTransform& transform)
 {
     if (auto* drawing = record (RecordedDrawing::Kind::drawImage))
     {
@@ -184,9 +188,15 @@ void RecordingGraphicsContext::drawLine (const juce::Line<float>& line)
         drawing->line = line;
 }
 
-void RecordingGraphicsContext::setFont (const juce::Font& font) { state.font = font; }
+void RecordingGraphicsContext::setFont (const juce::Font& font)
+{
+    state.font = font;
+}
 
-const juce::Font& RecordingGraphicsContext::getFont() { return state.font; }
+const juce::Font& RecordingGraphicsContext::getFont()
+{
+    return state.font;
+}
 
 void RecordingGraphicsContext::drawGlyph (int glyphNumber, const juce::AffineTransform& transform)
 {

@@ -57,10 +57,7 @@ struct RecordedDrawing
     float opacity() const { return fill.getOpacity() * layerOpacity; }
 
     // The whole transform from the operation's coordinates to the device.
-    juce::AffineTransform deviceTransform() const
-    {
-        return transform.followedBy (contextTransform);
-    }
+    juce::AffineTransform deviceTransform() const { return transform.followedBy (contextTransform); }
 };
 
 class RecordingGraphicsContext : public juce::LowLevelGraphicsContext

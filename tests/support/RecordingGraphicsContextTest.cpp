@@ -1,5 +1,5 @@
-#include "tests/support/GraphicsComparison.h"
 #include "tests/support/RecordingGraphicsContext.h"
+#include "tests/support/GraphicsComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,7 @@ TEST (RecordingGraphicsContext, RecordsFillsWithTheirColourOpacityAndTransform)
     juce::Path ellipse;
     ellipse.addEllipse (0.0f, 0.0f, 8.0f, 8.0f);
     EXPECT_TRUE (kzvtest::samePath (ellipse, drawings[1].path));
-    EXPECT_EQ (drawings[1].colour(), juce::Colour (0x80112233))
-        << "the opacity replaces the colour's alpha";
+    EXPECT_EQ (drawings[1].colour(), juce::Colour (0x80112233)) << "the opacity replaces the colour's alpha";
 
     float x = 1.0f, y = 1.0f;
     drawings[1].deviceTransform().transformPoint (x, y);
@@ -71,8 +70,7 @@ TEST (RecordingGraphicsContext, RestoringAStateBringsBackTheClipAndTransform)
     const auto& drawings = context.getDrawings();
     ASSERT_EQ (drawings.size(), 2u);
     ASSERT_EQ (drawings[0].clipPaths.size(), 1u);
-    EXPECT_EQ (drawings[0].clipPaths[0].getBounds(),
-               juce::Rectangle<float> (5.0f, 5.0f, 10.0f, 10.0f));
+    EXPECT_EQ (drawings[0].clipPaths[0].getBounds(), juce::Rectangle<float> (5.0f, 5.0f, 10.0f, 10.0f));
     EXPECT_EQ (drawings[0].rectangle, juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f));
     EXPECT_TRUE (drawings[1].clipPaths.empty());
     EXPECT_EQ (drawings[1].rectangle, juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 100.0f));
@@ -84,17 +82,14 @@ TEST (RecordingGraphicsContext, NothingOutsideTheClipIsDrawn)
     RecordingGraphicsContext context ({ 0, 0, 50, 50 });
     juce::Graphics g (context);
 
-    g.drawText ("outside", juce::Rectangle<float> (60.0f, 60.0f, 40.0f, 20.0f),
-                juce::Justification::centred);
+    g.drawText ("outside", juce::Rectangle<float> (60.0f, 60.0f, 40.0f, 20.0f), juce::Justification::centred);
     g.reduceClipRegion (0, 0, 0, 0);
     g.fillRect (0, 0, 10, 10);
-    g.fillPath (
-        []
-        {
-            juce::Path p;
-            p.addRectangle (0.0f, 0.0f, 5.0f, 5.0f);
-            return p;
-        }());
+    g.fillPath ([] {
+        juce::Path p;
+        p.addRectangle (0.0f, 0.0f, 5.0f, 5.0f);
+        return p;
+    }());
 
     EXPECT_TRUE (context.getDrawings().empty());
 }
@@ -113,10 +108,9 @@ TEST (RecordingGraphicsContext, RecordsTextAsGlyphsInTheCurrentFont)
     const auto glyphs = context.getDrawings (Kind::drawGlyph);
     ASSERT_EQ (glyphs.size(), 5u); // the space draws nothing
     EXPECT_EQ (glyphs[0].colour(), juce::Colours::yellow);
-    EXPECT_TRUE (
-        kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutText (
-                                 font, "Band I", area, juce::Justification::centred, false)),
-                             kzvtest::glyphsDrawn (context.getDrawings())));
+    EXPECT_TRUE (kzvtest::sameGlyphs (
+        kzvtest::glyphsOf (kzvtest::layOutText (font, "Band I", area, juce::Justification::centred, false)),
+        kzvtest::glyphsDrawn (context.getDrawings())));
 }
 
 TEST (RecordingGraphicsContext, RecordsLinesAndImages)
@@ -133,8 +127,7 @@ TEST (RecordingGraphicsContext, RecordsLinesAndImages)
     EXPECT_EQ (drawings[0].kind, Kind::drawLine);
     EXPECT_EQ (drawings[0].line.getEnd(), juce::Point<float> (3.0f, 4.0f));
     EXPECT_EQ (drawings[1].kind, Kind::drawImage);
-    EXPECT_EQ (kzvtest::destinationOf (drawings[1]),
-               juce::Rectangle<float> (7.0f, 8.0f, 4.0f, 3.0f));
+    EXPECT_EQ (kzvtest::destinationOf (drawings[1]), juce::Rectangle<float> (7.0f, 8.0f, 4.0f, 3.0f));
 }
 
 TEST (RecordingGraphicsContext, TransparencyLayersMultiplyTheOpacity)

@@ -9,12 +9,10 @@ juce::File testArtefactsFolder()
     return folder;
 }
 
-juce::Image paintSnapshot (int width, int height,
-                           const std::function<void (juce::Graphics&)>& paint,
+juce::Image paintSnapshot (int width, int height, const std::function<void (juce::Graphics&)>& paint,
                            juce::Colour background)
 {
-    juce::Image image (juce::Image::ARGB, std::max (1, width), std::max (1, height), true,
-                       juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, std::max (1, width), std::max (1, height), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.fillAll (background);
     paint (g);
@@ -29,8 +27,7 @@ juce::Image snapshotOf (juce::Component& component)
 juce::File writeSnapshot (const juce::Image& image, const juce::String& name, float scale)
 {
     const auto percent = juce::roundToInt (scale * 100.0f);
-    const auto file =
-        testArtefactsFolder().getChildFile (name + "_" + juce::String (percent) + ".png");
+    const auto file = testArtefactsFolder().getChildFile (name + "_" + juce::String (percent) + ".png");
     file.deleteFile();
 
     if (juce::FileOutputStream stream (file); stream.openedOk())
@@ -39,5 +36,8 @@ juce::File writeSnapshot (const juce::Image& image, const juce::String& name, fl
     return file;
 }
 
-juce::Image readSnapshot (const juce::File& file) { return juce::ImageFileFormat::loadFrom (file); }
+juce::Image readSnapshot (const juce::File& file)
+{
+    return juce::ImageFileFormat::loadFrom (file);
+}
 } // namespace kzvtest

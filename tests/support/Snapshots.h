@@ -14,8 +14,7 @@ namespace kzvtest
 juce::File testArtefactsFolder();
 
 // A fresh ARGB picture of the size, filled with the background, painted by the function.
-juce::Image paintSnapshot (int width, int height,
-                           const std::function<void (juce::Graphics&)>& paint,
+juce::Image paintSnapshot (int width, int height, const std::function<void (juce::Graphics&)>& paint,
                            juce::Colour background = juce::Colour (0xff202020));
 
 // The component as it paints itself (with its children), at its own size.

@@ -13,7 +13,8 @@ std::filesystem::path makeTemporaryFolder()
     auto pattern = (std::filesystem::temp_directory_path() / "kzv-test-home-XXXXXX").string();
 
     if (::mkdtemp (pattern.data()) == nullptr)
-        throw std::runtime_error ("cannot make a temporary home folder below " + std::filesystem::temp_directory_path().string());
+        throw std::runtime_error ("cannot make a temporary home folder below "
+                                  + std::filesystem::temp_directory_path().string());
 
     return pattern;
 }

@@ -36,8 +36,7 @@ TEST (WindowUnderXvfb, ADocumentWindowOpensPaintsAndCloses)
     window->setVisible (true);
 
     ASSERT_NE (window->getPeer(), nullptr);
-    EXPECT_TRUE (
-        kzvtest::pumpUntil ([&] { return window->isShowing() && content->paints > 0; }, 10000));
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return window->isShowing() && content->paints > 0; }, 10000));
     EXPECT_FALSE (window->isMinimised());
 
     window->setSize (400, 260);
@@ -76,8 +75,8 @@ TEST (WindowUnderXvfb, AnXErrorIsRecordedInsteadOfEndingTheProgram)
     int format = 0;
     unsigned long items = 0, remaining = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty (display, DefaultRootWindow (display), None, 0, 1, False, AnyPropertyType,
-                        &type, &format, &items, &remaining, &data);
+    XGetWindowProperty (display, DefaultRootWindow (display), None, 0, 1, False, AnyPropertyType, &type, &format,
+                        &items, &remaining, &data);
     XSync (display, False);
 
     if (data != nullptr)

@@ -21,19 +21,9 @@ int recordError (::Display*, XErrorEvent* event)
 
 // Every atom JUCE's X11 code looks up without creating it.
 const char* const windowManagerAtoms[] = {
-    "WM_PROTOCOLS",
-    "WM_TAKE_FOCUS",
-    "WM_DELETE_WINDOW",
-    "WM_CHANGE_STATE",
-    "WM_STATE",
-    "_NET_WM_PING",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_STATE_FULLSCREEN",
-    "_NET_FRAME_EXTENTS",
-    "_NET_WORKAREA",
-    "_MOTIF_WM_HINTS",
+    "WM_PROTOCOLS",       "WM_TAKE_FOCUS",       "WM_DELETE_WINDOW", "WM_CHANGE_STATE",      "WM_STATE",
+    "_NET_WM_PING",       "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",    "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN",
+    "_NET_FRAME_EXTENTS", "_NET_WORKAREA",       "_MOTIF_WM_HINTS",
 };
 } // namespace
 
@@ -62,9 +52,15 @@ XDisplayGuard::~XDisplayGuard()
     XSetErrorHandler (reinterpret_cast<XErrorHandler> (previousHandler));
 }
 
-int XDisplayGuard::errorCount() { return errors.load(); }
+int XDisplayGuard::errorCount()
+{
+    return errors.load();
+}
 
-int XDisplayGuard::lastErrorCode() { return lastCode.load(); }
+int XDisplayGuard::lastErrorCode()
+{
+    return lastCode.load();
+}
 
 const char* const* XDisplayGuard::atomNames (int& count)
 {

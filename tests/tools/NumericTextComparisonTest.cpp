@@ -104,8 +104,7 @@ TEST (NumericTextComparison, ARowChangedInItsFifthDigitFailsAtItsLine)
         const auto difference = findNumericTextDifference (stale, table, tolerance);
         ASSERT_TRUE (difference.has_value()) << "row " << row;
         EXPECT_EQ (difference->line, ratioCurveTableText::lineOfRow (table, row)) << "row " << row;
-        EXPECT_NE (difference->message.find ("expected " + changed + ","), std::string::npos)
-            << difference->message;
+        EXPECT_NE (difference->message.find ("expected " + changed + ","), std::string::npos) << difference->message;
 
         EXPECT_TRUE (findNumericTextDifference (table, stale, tolerance).has_value()) << "row " << row;
     }
@@ -147,9 +146,9 @@ TEST (NumericTextComparison, TextBetweenTheNumbersMustBeIdentical)
         const char* expected;
         const char* actual;
     } cases[] = {
-        { "// ratio, c0, c1", "// ratio, c0, c2" },  // digits inside names are text
+        { "// ratio, c0, c1", "// ratio, c0, c2" }, // digits inside names are text
         { "x_end 5", "x_end2 5" },
-        { "{ 1, 2 },", "{ 1,  2 }," },                 // whitespace counts
+        { "{ 1, 2 },", "{ 1,  2 }," }, // whitespace counts
         { "{ 1, 2 },", "{ 1 2 }," },
         { "{ 1, 2 },\n", "{ 1, 2 },\r\n" },
         { "a - 1", "a -1" },
@@ -167,7 +166,8 @@ TEST (NumericTextComparison, ReportsTheLineOfTheFirstDifference)
 {
     const std::string expected = "// header 1\n{ 1.5, 2.5 },\n{ 3.5,\n  4.5 },\n";
 
-    const auto number = findNumericTextDifference (expected, "// header 1\n{ 1.5, 2.5 },\n{ 3.5,\n  4.6 },\n", tolerance);
+    const auto number =
+        findNumericTextDifference (expected, "// header 1\n{ 1.5, 2.5 },\n{ 3.5,\n  4.6 },\n", tolerance);
     ASSERT_TRUE (number.has_value());
     EXPECT_EQ (number->line, 4);
     EXPECT_NE (number->message.find ("expected 4.5, found 4.6"), std::string::npos) << number->message;

@@ -41,15 +41,9 @@ bool write (const juce::File& file, const juce::String& text)
 
 struct RatioCurveTableCheck : testing::Test
 {
-    RatioCurveTableCheck()
-    {
-        folder.createDirectory();
-    }
+    RatioCurveTableCheck() { folder.createDirectory(); }
 
-    ~RatioCurveTableCheck() override
-    {
-        folder.deleteRecursively();
-    }
+    ~RatioCurveTableCheck() override { folder.deleteRecursively(); }
 
     ToolRun compare (const juce::File& committed, const juce::File& fresh)
     {

@@ -16,16 +16,14 @@ std::vector<Artwork> allArtwork()
     addKnobArtwork (list);
 
     std::sort (list.begin(), list.end(),
-               [] (const Artwork& a, const Artwork& b)
-               { return a.fileName.compare (b.fileName) < 0; });
+               [] (const Artwork& a, const Artwork& b) { return a.fileName.compare (b.fileName) < 0; });
     return list;
 }
 
 juce::Image render (const Artwork& artwork)
 {
     // A software image: the same renderer on every machine, whatever the display.
-    juce::Image image (juce::Image::ARGB, artwork.width, artwork.height, true,
-                       juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, artwork.width, artwork.height, true, juce::SoftwareImageType());
     artwork.paint (image);
     return image;
 }
@@ -56,10 +54,9 @@ PictureDifference compare (const juce::Image& a, const juce::Image& b, int toler
         {
             const auto ca = pixelsA.getPixelColour (x, y);
             const auto cb = pixelsB.getPixelColour (x, y);
-            const int largest = std::max ({ std::abs (ca.getAlpha() - cb.getAlpha()),
-                                            std::abs (ca.getRed() - cb.getRed()),
-                                            std::abs (ca.getGreen() - cb.getGreen()),
-                                            std::abs (ca.getBlue() - cb.getBlue()) });
+            const int largest =
+                std::max ({ std::abs (ca.getAlpha() - cb.getAlpha()), std::abs (ca.getRed() - cb.getRed()),
+                            std::abs (ca.getGreen() - cb.getGreen()), std::abs (ca.getBlue() - cb.getBlue()) });
 
             difference.largestDifference = std::max (difference.largestDifference, largest);
 
@@ -90,13 +87,11 @@ juce::MemoryBlock alphaGlyphPathData (const juce::File& openSansRegular)
 
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x03b1), glyphs,
-                                 offsets);
+    typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x03b1), glyphs, offsets);
 
     juce::Path outline;
 
-    if (glyphs.isEmpty() || ! typeface->getOutlineForGlyph (glyphs.getFirst(), outline)
-        || outline.isEmpty())
+    if (glyphs.isEmpty() || ! typeface->getOutlineForGlyph (glyphs.getFirst(), outline) || outline.isEmpty())
         return {};
 
     juce::MemoryBlock data;

@@ -15,7 +15,10 @@ enum class ButtonState
 };
 
 // Rows of soft shadow below the body of a raised button.
-int shadowDepth (float scale) { return (int) (2.0f * scale + 0.5f); }
+int shadowDepth (float scale)
+{
+    return (int) (2.0f * scale + 0.5f);
+}
 
 void paintButton (juce::Image& image, float scale, ButtonState state, float cornerSize)
 {
@@ -28,9 +31,8 @@ void paintButton (juce::Image& image, float scale, ButtonState state, float corn
         drawShadowBelow (g, body, cornerSize, depth);
 
     drawGlassBody (g, body, cornerSize,
-                   state == ButtonState::up
-                       ? colours::grey
-                       : (state == ButtonState::downBlue ? colours::blue : colours::amber),
+                   state == ButtonState::up ? colours::grey
+                                            : (state == ButtonState::downBlue ? colours::blue : colours::amber),
                    scale);
 }
 
@@ -60,17 +62,19 @@ enum class Shape
 // The level of the shape's response over the width, 0 (flat) to 1 (full boost).
 float shapeLevel (Shape shape, float x)
 {
-    const auto smooth = [] (float edge0, float edge1, float v)
-    {
+    const auto smooth = [] (float edge0, float edge1, float v) {
         const float t = juce::jlimit (0.0f, 1.0f, (v - edge0) / (edge1 - edge0));
         return t * t * (3.0f - 2.0f * t);
     };
 
     switch (shape)
     {
-        case Shape::lowShelf: return 1.0f - smooth (0.3f, 0.7f, x);
-        case Shape::highShelf: return smooth (0.3f, 0.7f, x);
-        case Shape::bell: break;
+        case Shape::lowShelf:
+            return 1.0f - smooth (0.3f, 0.7f, x);
+        case Shape::highShelf:
+            return smooth (0.3f, 0.7f, x);
+        case Shape::bell:
+            break;
     }
 
     const float d = (x - 0.5f) / 0.17f;
@@ -102,8 +106,7 @@ void paintShapeButton (juce::Image& image, float scale, Shape shape, bool down)
             curve.lineTo (point);
     }
 
-    const juce::PathStrokeType stroke (1.6f * scale, juce::PathStrokeType::curved,
-                                       juce::PathStrokeType::rounded);
+    const juce::PathStrokeType stroke (1.6f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.strokePath (curve, stroke, juce::AffineTransform::translation (0.0f, std::max (1.0f, scale)));
     g.setColour (down ? juce::Colours::white : juce::Colour (0xffb4b4b4));
@@ -132,9 +135,8 @@ void paintField (juce::Image& image, float scale)
     g.fillRect (body);
     g.setColour (juce::Colour (0xff222222));
     g.fillRect (body.withHeight (std::max (1.0f, std::round (scale))));
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0.0f,
-                                             body.getY() + 1.0f, juce::Colours::transparentBlack,
-                                             0.0f, body.getY() + 4.0f * scale, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.35f), 0.0f, body.getY() + 1.0f,
+                                             juce::Colours::transparentBlack, 0.0f, body.getY() + 4.0f * scale, false));
     g.fillRect (body.withTrimmedTop (std::max (1.0f, std::round (scale))));
 }
 } // namespace
@@ -161,12 +163,11 @@ void addButtonArtwork (std::vector<Artwork>& list)
             const float corner = family.cornerSize * variant.scale;
             const juce::String suffix = juce::String (variant.suffix) + ".png";
 
-            const auto add = [&] (const char* stateName, ButtonState state)
-            {
-                list.push_back ({ juce::String (family.name) + stateName + suffix, size.width,
-                                  size.height,
-                                  [scale = variant.scale, state, corner] (juce::Image& image)
-                                  { paintButton (image, scale, state, corner); } });
+            const auto add = [&] (const char* stateName, ButtonState state) {
+                list.push_back ({ juce::String (family.name) + stateName + suffix, size.width, size.height,
+                                  [scale = variant.scale, state, corner] (juce::Image& image) {
+                                      paintButton (image, scale, state, corner);
+                                  } });
             };
 
             add ("_up", ButtonState::up);
@@ -190,10 +191,11 @@ void addButtonArtwork (std::vector<Artwork>& list)
             const juce::String suffix = juce::String (variant.suffix) + ".png";
 
             for (const bool down : { false, true })
-                list.push_back ({ juce::String (name) + (down ? "_down" : "_up") + suffix,
-                                  shapeSizes[i].width, shapeSizes[i].height,
-                                  [scale = variant.scale, shape = shape, down] (juce::Image& image)
-                                  { paintShapeButton (image, scale, shape, down); } });
+                list.push_back ({ juce::String (name) + (down ? "_down" : "_up") + suffix, shapeSizes[i].width,
+                                  shapeSizes[i].height,
+                                  [scale = variant.scale, shape = shape, down] (juce::Image& image) {
+                                      paintShapeButton (image, scale, shape, down);
+                                  } });
         }
     }
 }

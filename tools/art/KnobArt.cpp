@@ -10,8 +10,7 @@ namespace
 void setPremultipliedWhite (juce::Image::BitmapData& pixels, int x, int y, float alpha)
 {
     const auto level = (juce::uint8) juce::jlimit (0, 255, (int) std::lround (alpha * 255.0f));
-    reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))
-        ->setARGB (level, level, level, level);
+    reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (level, level, level, level);
 }
 
 // The reflection on the knob's spun-metal cap. It depends on the angle around the centre only
@@ -31,14 +30,12 @@ void paintMetallicHighlight (juce::Image& image)
             const float radius = std::sqrt (dx * dx + dy * dy);
             const float angle = std::atan2 (dy, dx);
 
-            const float wedges =
-                std::pow (std::max (0.0f, std::cos (2.0f * (angle + 2.36f))), 5.0f);
+            const float wedges = std::pow (std::max (0.0f, std::cos (2.0f * (angle + 2.36f))), 5.0f);
             const float side = std::pow (std::max (0.0f, std::cos (angle - 0.35f)), 8.0f);
             const float rings = 0.82f + 0.18f * std::sin (radius * 2.9f);
             const float nearCentre = juce::jlimit (0.0f, 1.0f, radius / 3.0f);
 
-            setPremultipliedWhite (pixels, x, y,
-                                   (0.62f * wedges + 0.22f * side) * rings * nearCentre);
+            setPremultipliedWhite (pixels, x, y, (0.62f * wedges + 0.22f * side) * rings * nearCentre);
         }
     }
 }
@@ -52,15 +49,12 @@ void paintKnobNoise (juce::Image& image)
     {
         for (int x = 0; x < image.getWidth(); ++x)
         {
-            const float grain = 0.55f * noise (x, y, 0x6b43a9b5u)
-                                + 0.45f
-                                      * (noise (x - 1, y, 0x2f0e1eb9u) + noise (x, y, 0x2f0e1eb9u)
-                                         + noise (x + 1, y, 0x2f0e1eb9u))
-                                      / 3.0f;
-            const auto grey =
-                (juce::uint8) juce::jlimit (0, 255, 128 + (int) std::lround (grain * 80.0f));
-            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))
-                ->setARGB (255, grey, grey, grey);
+            const float grain =
+                0.55f * noise (x, y, 0x6b43a9b5u)
+                + 0.45f * (noise (x - 1, y, 0x2f0e1eb9u) + noise (x, y, 0x2f0e1eb9u) + noise (x + 1, y, 0x2f0e1eb9u))
+                      / 3.0f;
+            const auto grey = (juce::uint8) juce::jlimit (0, 255, 128 + (int) std::lround (grain * 80.0f));
+            reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (255, grey, grey, grey);
         }
     }
 }
@@ -77,8 +71,7 @@ void paintSoftMask (juce::Image& image)
         {
             const float dx = (float) x + 0.5f - centre;
             const float dy = (float) y + 0.5f - centre;
-            const float t =
-                juce::jlimit (0.0f, 1.0f, (std::sqrt (dx * dx + dy * dy) / centre - 0.25f) / 0.75f);
+            const float t = juce::jlimit (0.0f, 1.0f, (std::sqrt (dx * dx + dy * dy) / centre - 0.25f) / 0.75f);
             setPremultipliedWhite (pixels, x, y, 1.0f - t * t * (3.0f - 2.0f * t));
         }
     }

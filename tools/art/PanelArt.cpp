@@ -16,8 +16,7 @@ void paintBackground (juce::Image& image, float scale)
 
     {
         juce::Graphics g (image);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2a2a), 0.0f, 0.0f,
-                                                 juce::Colour (0xff1a1a1a), 0.0f,
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2a2a), 0.0f, 0.0f, juce::Colour (0xff1a1a1a), 0.0f,
                                                  bounds.getBottom(), false));
         g.fillAll();
     }
@@ -25,8 +24,7 @@ void paintBackground (juce::Image& image, float scale)
     addGrain (image, image.getBounds(), 7.0f, (int) (24.0f * scale), 0x1badb002u);
 
     juce::Graphics g (image);
-    juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentreX(),
-                                   bounds.getCentreY() * 0.8f,
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, bounds.getCentreX(), bounds.getCentreY() * 0.8f,
                                    juce::Colours::black.withAlpha (0.45f), 0.0f, 0.0f, true);
     vignette.addColour (0.55, juce::Colours::transparentBlack);
     g.setGradientFill (vignette);
@@ -44,8 +42,7 @@ void paintBackground (juce::Image& image, float scale)
     const juce::Point<float> screws[] = { { margin, margin },
                                           { bounds.getRight() - margin, margin },
                                           { margin, bounds.getBottom() - margin },
-                                          { bounds.getRight() - margin,
-                                            bounds.getBottom() - margin } };
+                                          { bounds.getRight() - margin, bounds.getBottom() - margin } };
     const float slots[] = { 0.4f, 2.1f, 1.2f, 2.8f };
 
     for (int i = 0; i < 4; ++i)
@@ -58,8 +55,7 @@ void paintControlArea (juce::Image& image, float scale)
 {
     const auto bounds = image.getBounds().toFloat();
     const float corner = 10.0f * scale;
-    const auto plate =
-        bounds.withTrimmedTop (2.0f * scale).withHeight (bounds.getHeight() + corner);
+    const auto plate = bounds.withTrimmedTop (2.0f * scale).withHeight (bounds.getHeight() + corner);
 
     {
         juce::Graphics g (image);
@@ -72,8 +68,7 @@ void paintControlArea (juce::Image& image, float scale)
         }
 
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff343434), 0.0f, plate.getY(),
-                                                 juce::Colour (0xff202020), 0.0f,
-                                                 bounds.getBottom(), false));
+                                                 juce::Colour (0xff202020), 0.0f, bounds.getBottom(), false));
         g.fillRoundedRectangle (plate, corner);
     }
 
@@ -89,9 +84,9 @@ void paintControlArea (juce::Image& image, float scale)
     shine.addRoundedRectangle (plate.reduced (1.5f), corner - 1.0f);
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (plate.withHeight (corner * 1.5f).toNearestInt());
-    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), 0.0f,
-                                             plate.getY(), juce::Colours::white.withAlpha (0.0f),
-                                             0.0f, plate.getY() + corner * 1.5f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.16f), 0.0f, plate.getY(),
+                                             juce::Colours::white.withAlpha (0.0f), 0.0f, plate.getY() + corner * 1.5f,
+                                             false));
     g.strokePath (shine, juce::PathStrokeType (1.0f));
 }
 
@@ -107,9 +102,8 @@ void paintScreenFrame (juce::Image& image, float scale)
     g.fillRoundedRectangle (bounds, corner);
 
     const auto rim = bounds.reduced (1.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff484848), 0.0f, rim.getY(),
-                                             juce::Colour (0xff171717), 0.0f, rim.getBottom(),
-                                             false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff484848), 0.0f, rim.getY(), juce::Colour (0xff171717),
+                                             0.0f, rim.getBottom(), false));
     g.fillRoundedRectangle (rim, corner - 1.0f);
 
     const auto screen = bounds.reduced (bezel);
@@ -121,19 +115,18 @@ void paintScreenFrame (juce::Image& image, float scale)
     glass.addRoundedRectangle (screen, screenCorner);
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (glass);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff101214), 0.0f, screen.getY(),
-                                             juce::Colour (0xff060606), 0.0f, screen.getBottom(),
-                                             false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff101214), 0.0f, screen.getY(), juce::Colour (0xff060606),
+                                             0.0f, screen.getBottom(), false));
     g.fillRect (screen);
 
     // The bezel's inner shadow falls onto the top and left of the screen.
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.7f), 0.0f,
-                                             screen.getY(), juce::Colours::transparentBlack, 0.0f,
-                                             screen.getY() + 7.0f * scale, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.7f), 0.0f, screen.getY(),
+                                             juce::Colours::transparentBlack, 0.0f, screen.getY() + 7.0f * scale,
+                                             false));
     g.fillRect (screen);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.4f), screen.getX(),
-                                             0.0f, juce::Colours::transparentBlack,
-                                             screen.getX() + 5.0f * scale, 0.0f, false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.4f), screen.getX(), 0.0f,
+                                             juce::Colours::transparentBlack, screen.getX() + 5.0f * scale, 0.0f,
+                                             false));
     g.fillRect (screen);
 }
 
@@ -158,10 +151,9 @@ void addPanelArtwork (std::vector<Artwork>& list)
         for (int i = 0; i < 3; ++i)
         {
             const auto variant = scaleVariants[i];
-            list.push_back ({ juce::String (family.name) + variant.suffix + ".png",
-                              family.sizes[i].width, family.sizes[i].height,
-                              [paint = family.paint, scale = variant.scale] (juce::Image& image)
-                              { paint (image, scale); } });
+            list.push_back (
+                { juce::String (family.name) + variant.suffix + ".png", family.sizes[i].width, family.sizes[i].height,
+                  [paint = family.paint, scale = variant.scale] (juce::Image& image) { paint (image, scale); } });
         }
     }
 }

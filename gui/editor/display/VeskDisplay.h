@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dsp/core/Modes.h"
 #include "gui/editor/display/BandHandle.h"
 #include "gui/editor/display/Plot.h"
 #include "gui/editor/display/PlotLayer.h"
 #include "gui/editor/display/Scale.h"
 #include "gui/editor/display/SelectionRect.h"
 #include "gui/editor/display/TrackedValues.h"
-#include "dsp/core/Modes.h"
 #include "gui/editor/widgets/ScalableComp.h"
 
 #include <algorithm>

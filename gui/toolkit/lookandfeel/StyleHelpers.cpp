@@ -4,8 +4,7 @@
 
 juce::Colour buttonTextColour (juce::Button& button)
 {
-    const auto id = button.getToggleState() ? juce::TextButton::textColourOnId
-                                            : juce::TextButton::textColourOffId;
+    const auto id = button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
     return button.findColour (id).withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f);
 }
 

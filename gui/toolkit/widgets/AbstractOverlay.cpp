@@ -9,21 +9,13 @@ AbstractOverlay::AbstractOverlay() : juce::Component (juce::String())
 
 AbstractOverlay::~AbstractOverlay() = default;
 
-void AbstractOverlay::mouseDown (const juce::MouseEvent&)
-{
-}
+void AbstractOverlay::mouseDown (const juce::MouseEvent&) {}
 
-void AbstractOverlay::paint (juce::Graphics&)
-{
-}
+void AbstractOverlay::paint (juce::Graphics&) {}
 
-void AbstractOverlay::resized()
-{
-}
+void AbstractOverlay::resized() {}
 
-void AbstractOverlay::buttonClicked (juce::Button*)
-{
-}
+void AbstractOverlay::buttonClicked (juce::Button*) {}
 
 void AbstractOverlay::setScale (float newScale)
 {
@@ -35,9 +27,8 @@ void AbstractOverlay::setScale (float newScale)
     repaint();
 }
 
-void AbstractOverlay::drawShadowedText (juce::Graphics& g, const juce::String& text, int x, int y,
-                                        int width, int height, bool semibold,
-                                        juce::Justification justification, bool useColour,
+void AbstractOverlay::drawShadowedText (juce::Graphics& g, const juce::String& text, int x, int y, int width,
+                                        int height, bool semibold, juce::Justification justification, bool useColour,
                                         juce::Colour colour, float fontHeight)
 {
     g.setFont (semibold ? SharedFonts::getSemiboldFont (fontHeight) : SharedFonts::getRegularFont (fontHeight));
@@ -49,8 +40,8 @@ void AbstractOverlay::drawShadowedText (juce::Graphics& g, const juce::String& t
     g.drawText (text, x, y, width, height, justification, true);
 }
 
-void AbstractOverlay::drawShadowedMultiLineText (juce::Graphics& g, const juce::String& text, int x,
-                                                 int baselineY, int maximumLineWidth, juce::Colour colour)
+void AbstractOverlay::drawShadowedMultiLineText (juce::Graphics& g, const juce::String& text, int x, int baselineY,
+                                                 int maximumLineWidth, juce::Colour colour)
 {
     g.setFont (SharedFonts::getRegularFont (14.0f * scale));
 

@@ -33,15 +33,14 @@ public:
     // The text in the rectangle, one line with an ellipsis: a white copy at alpha 0x7f one
     // pixel lower, then the text in the colour (0x55000000 without useColour). fontHeight is
     // already scaled.
-    virtual void drawShadowedText (juce::Graphics& g, const juce::String& text, int x, int y,
-                                   int width, int height, bool semibold,
-                                   juce::Justification justification, bool useColour,
+    virtual void drawShadowedText (juce::Graphics& g, const juce::String& text, int x, int y, int width, int height,
+                                   bool semibold, juce::Justification justification, bool useColour,
                                    juce::Colour colour, float fontHeight);
 
     // Left-justified text wrapped at maximumLineWidth in the regular font at 14 x scale: a
     // white copy at alpha 0x99 one pixel lower, then the text in the colour.
-    virtual void drawShadowedMultiLineText (juce::Graphics& g, const juce::String& text, int x,
-                                            int baselineY, int maximumLineWidth, juce::Colour colour);
+    virtual void drawShadowedMultiLineText (juce::Graphics& g, const juce::String& text, int x, int baselineY,
+                                            int maximumLineWidth, juce::Colour colour);
 
 protected:
     LookAndFeelOverlay overlayLookAndFeel;

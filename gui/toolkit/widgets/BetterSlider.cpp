@@ -306,6 +306,4 @@ void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
     setValue (snapValue (next, notDragging), juce::sendNotificationSync);
 }
 
-void BetterSlider::modifierKeysChanged (const juce::ModifierKeys&)
-{
-}
+void BetterSlider::modifierKeysChanged (const juce::ModifierKeys&) {}

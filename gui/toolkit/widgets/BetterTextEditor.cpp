@@ -1,7 +1,6 @@
 #include "gui/toolkit/widgets/BetterTextEditor.h"
 
-BetterTextEditor::BetterTextEditor (const juce::String& name)
-    : juce::TextEditor (name, 0)
+BetterTextEditor::BetterTextEditor (const juce::String& name) : juce::TextEditor (name, 0)
 {
     setRepaintsOnMouseActivity (false);
 }

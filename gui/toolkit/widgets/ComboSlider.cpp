@@ -86,9 +86,7 @@ void ComboSlider::mouseUp (const juce::MouseEvent& e)
     defaultSelected = false;
 }
 
-void ComboSlider::mouseDoubleClick (const juce::MouseEvent&)
-{
-}
+void ComboSlider::mouseDoubleClick (const juce::MouseEvent&) {}
 
 void ComboSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {

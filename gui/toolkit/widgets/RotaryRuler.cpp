@@ -12,8 +12,7 @@ float radians (float degrees)
 }
 
 // A pie segment of the area centred on the angle (degrees), halfWidth radians either side.
-void addMark (juce::Path& path, juce::Rectangle<float> area, float degrees, float halfWidth,
-              float innerProportion)
+void addMark (juce::Path& path, juce::Rectangle<float> area, float degrees, float halfWidth, float innerProportion)
 {
     const float centre = radians (degrees);
     path.addPieSegment (area, centre - halfWidth, centre + halfWidth, innerProportion);

@@ -75,5 +75,8 @@ struct Silence
     float next() const noexcept { return 0.0f; }
 };
 
-inline double powerOfDecibels (double db) { return std::pow (10.0, db / 10.0); }
+inline double powerOfDecibels (double db)
+{
+    return std::pow (10.0, db / 10.0);
+}
 } // namespace analyser_test

@@ -54,12 +54,12 @@ TEST (LevelHistogram, LevelsOutsideTheGridAreClampedOrIgnored)
 TEST (LevelHistogram, PowersCountAsTheirLevelAboveMinus120Decibels)
 {
     LevelHistogram h;
-    h.addPower (1e-6);                // exactly -60 dB
-    h.addPower (gainMinus120Db);      // passes the power floor, but a hair below -60 dB
+    h.addPower (1e-6);           // exactly -60 dB
+    h.addPower (gainMinus120Db); // passes the power floor, but a hair below -60 dB
     h.addPower (gainMinus120Db * 0.99);
     h.addPower (0.0);
     h.addPower (std::numeric_limits<double>::quiet_NaN());
-    h.addPower (0.5);                 // -3.0103 dB
+    h.addPower (0.5); // -3.0103 dB
 
     EXPECT_EQ (h.getTotal(), 2);
     EXPECT_EQ (h.getCount (0), 1);
@@ -90,8 +90,8 @@ TEST (LevelHistogram, GatesIgnoreTheQuietPassages)
     const double meanA = 10.0 * std::log10 ((90 * 1e-5 + 10 * 0.1) / 100.0);
     const double meanB = 10.0 * std::log10 (2.0 / 101.0);
 
-    for (const auto& c : { Case { 90, -50.0, 10, -10.0, meanA, -10.0, -10.0 },
-                           Case { 100, -20.0, 1, 0.0, meanB, meanB, -20.0 } })
+    for (const auto& c :
+         { Case { 90, -50.0, 10, -10.0, meanA, -10.0, -10.0 }, Case { 100, -20.0, 1, 0.0, meanB, meanB, -20.0 } })
     {
         LevelHistogram h;
         addFrames (h, c.quietFrames, c.quietDb);

@@ -115,10 +115,8 @@ TEST (RealFft, KnownSpectraAtSize64)
         float value;
     };
 
-    for (const auto& c : { Case { "constant", constant, 0, 64.0f },
-                           Case { "cosine at bin 3", cosine, 6, 32.0f },
-                           Case { "sine at bin 3", sine, 7, -32.0f },
-                           Case { "alternating", alternating, 1, 64.0f } })
+    for (const auto& c : { Case { "constant", constant, 0, 64.0f }, Case { "cosine at bin 3", cosine, 6, 32.0f },
+                           Case { "sine at bin 3", sine, 7, -32.0f }, Case { "alternating", alternating, 1, 64.0f } })
     {
         const auto out = transformed (c.input);
 
@@ -176,7 +174,8 @@ TEST (RealFft, WorkBufferIsOptionalAndInputStaysUnchanged)
         auto input = x;
         auto fft = RealFft::create (n);
 
-        std::vector<float> withWork (static_cast<size_t> (n), -1.0f), withoutWork (static_cast<size_t> (n), -2.0f), work (static_cast<size_t> (n));
+        std::vector<float> withWork (static_cast<size_t> (n), -1.0f), withoutWork (static_cast<size_t> (n), -2.0f),
+            work (static_cast<size_t> (n));
         fft->transform (input.data(), withWork.data(), work.data());
         fft->transform (input.data(), withoutWork.data(), nullptr);
 

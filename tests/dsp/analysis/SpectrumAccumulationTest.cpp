@@ -29,7 +29,10 @@ Bands statistics (const SpectrumAnalyser& analyser, bool percentile)
     return out;
 }
 
-double decibels (double power) { return 10.0 * std::log10 (power); }
+double decibels (double power)
+{
+    return 10.0 * std::log10 (power);
+}
 
 // A stationary sine in band 30 (about 1.9 kHz) at 44.1 kHz.
 struct SineInBand
@@ -38,7 +41,9 @@ struct SineInBand
     BinSine left, right;
 
     explicit SineInBand (const SpectrumAnalyser& a)
-        : left (0.5, binOf (a), a.getFftSize()), right (0.5, binOf (a), a.getFftSize()) {}
+        : left (0.5, binOf (a), a.getFftSize()), right (0.5, binOf (a), a.getFftSize())
+    {
+    }
 
     static int binOf (const SpectrumAnalyser& a)
     {
@@ -214,6 +219,6 @@ TEST (SpectrumAccumulation, LevelGainScalesTheBandSpectrum)
     }
 
     const double difference = decibels (unity.computeBandSpectrum()[SineInBand::band])
-                            - decibels (standard.computeBandSpectrum()[SineInBand::band]);
+                              - decibels (standard.computeBandSpectrum()[SineInBand::band]);
     EXPECT_NEAR (difference, 9.708000000000006, 1e-9);
 }

@@ -71,9 +71,8 @@ TEST (SpectrumAnalyser, FrameSizesAndHopsFollowTheRate)
         int fftSize, hop;
     };
 
-    for (const auto& c : { Case { 44100.0, 5120, 512 }, Case { 48000.0, 5760, 480 },
-                           Case { 88200.0, 10240, 1024 }, Case { 96000.0, 11520, 960 },
-                           Case { 192000.0, 21600, 2160 } })
+    for (const auto& c : { Case { 44100.0, 5120, 512 }, Case { 48000.0, 5760, 480 }, Case { 88200.0, 10240, 1024 },
+                           Case { 96000.0, 11520, 960 }, Case { 192000.0, 21600, 2160 } })
     {
         SpectrumAnalyser analyser;
         analyser.prepare (c.rate);
@@ -294,7 +293,8 @@ TEST (SpectrumAnalyser, PinkNoiseReadsFlatOnTheBandSpectrum)
         mean += average[size_t (j)] / 33.0;
 
     for (int j = 10; j <= 42; ++j)
-        EXPECT_NEAR (average[size_t (j)], mean, 0.5) << "band " << j << " at " << analyser.getBandAxis().frequencies[size_t (j)] << " Hz";
+        EXPECT_NEAR (average[size_t (j)], mean, 0.5)
+            << "band " << j << " at " << analyser.getBandAxis().frequencies[size_t (j)] << " Hz";
 }
 
 // Between two frames the updates keep smoothing towards the same powers; with instant rise a
@@ -495,7 +495,8 @@ TEST (SpectrumAnalyser, OddRatesAndUnpreparedUseAreSafe)
 
     SpectrumAnalyser analyser;
 
-    for (double rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (double rate :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         analyser.prepare (rate);
         EXPECT_EQ (analyser.getFftSize(), 0);

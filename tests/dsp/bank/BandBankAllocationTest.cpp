@@ -38,13 +38,15 @@ void exerciseEverything (BandBank<Frame>& bank)
     auto& dynamics = bank.getDynamics();
     const bool selected[6] = { true, false, true, false, false, true };
 
-    for (const auto filterMode : { FilterMode::musical, FilterMode::surgical, FilterMode::musical, FilterMode::surgical })
+    for (const auto filterMode :
+         { FilterMode::musical, FilterMode::surgical, FilterMode::musical, FilterMode::surgical })
     {
         bank.setFilterMode (filterMode);
 
         for (int b = 0; b < 6; ++b)
         {
-            bank.setBandParameters (b, { 0.002 * (b + 1), 0.5 + b, BandType (b % 3), b % 2 ? 0.25 : 4.0, 0.3, 0.1, (b % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
+            bank.setBandParameters (b, { 0.002 * (b + 1), 0.5 + b, BandType (b % 3), b % 2 ? 0.25 : 4.0, 0.3, 0.1,
+                                         (b % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
             dynamics.setAttack (b, 2.0 * b);
             dynamics.setRelease (b, 30.0, ReleaseType (b % 2));
             dynamics.setRatio (b, 0.5 + b, b == 5);
@@ -98,7 +100,8 @@ void exerciseEverything (BandBank<Frame>& bank)
 
 TEST (BandBankAllocation, SettersAndProcessingNeverAllocate)
 {
-    for (const auto qualityMode : { QualityMode::eco, QualityMode::precise, QualityMode::insane, QualityMode::preciseMinus })
+    for (const auto qualityMode :
+         { QualityMode::eco, QualityMode::precise, QualityMode::insane, QualityMode::preciseMinus })
     {
         StereoBandBank stereo;
         MonoBandBank mono;

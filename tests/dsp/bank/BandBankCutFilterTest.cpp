@@ -105,15 +105,15 @@ TEST (BandBankCutFilters, EighteenDbHighPassIsFirstOrderTimesSecondOrderWithQOne
     EXPECT_TRUE (sameCoefficients (hp.thirdOrderSecond, second));
 
     for (double x : { 0.002, 0.02, 0.2 })
-        EXPECT_NEAR (std::abs (hp.responseAtPhasor (phasorAt (x)) - responseAt (first, x) * responseAt (second, x)), 0.0, 1e-12);
+        EXPECT_NEAR (std::abs (hp.responseAtPhasor (phasorAt (x)) - responseAt (first, x) * responseAt (second, x)),
+                     0.0, 1e-12);
 }
 
 TEST (BandBankCutFilters, TwelveDbLowPassIsTheBesselDesignBelowTheCutOff)
 {
     // 3 / (s^2 + 3 s + 3) is 3 dB down at 1.361654; the bilinear transform places the prototype's
     // unit frequency at f / 1.361654 and warps the rest.
-    const auto analogBesselDb = [] (double w)
-    {
+    const auto analogBesselDb = [] (double w) {
         return 10.0 * std::log10 (9.0 / ((3.0 - w * w) * (3.0 - w * w) + 9.0 * w * w));
     };
 
@@ -276,7 +276,8 @@ TEST (BandBankCutFilters, EcoRunsTheHighPassBeforeUpsamplingAtTheBaseRate)
 
     // The response evaluates it at the base rate: twice each phasor's angle.
     const double x = 100.0 / 88200.0;
-    EXPECT_NEAR (std::abs (bank.responseAt (x)), std::abs (responseAt (designHighPass1 (100.0 / 44100.0), 2.0 * x)), 1e-12);
+    EXPECT_NEAR (std::abs (bank.responseAt (x)), std::abs (responseAt (designHighPass1 (100.0 / 44100.0), 2.0 * x)),
+                 1e-12);
 
     // Outside "Eco" the pre-filter does nothing.
     StereoBandBank precise;

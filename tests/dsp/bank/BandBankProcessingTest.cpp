@@ -19,7 +19,8 @@ std::vector<StereoFrame> noise (int frames, unsigned seed)
 
 void setUpBell (Bank& bank, int band, double gain, double threshold = 1.0)
 {
-    bank.setBandParameters (band, { 0.01 * (band + 1), 1.0, BandType::bell, gain, 0.01 * (band + 1), 1.0, SidechainLink::linked, threshold });
+    bank.setBandParameters (band, { 0.01 * (band + 1), 1.0, BandType::bell, gain, 0.01 * (band + 1), 1.0,
+                                    SidechainLink::linked, threshold });
     bank.setBandMode (band, { true, DynamicsMode::off, false });
 }
 

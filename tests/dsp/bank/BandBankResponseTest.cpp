@@ -23,8 +23,8 @@ struct BandSetting
 // Boosts and cuts on both sides of a wide gain of -2 dB, so that the bank runs parallel shares
 // and the feedback solve at once.
 const BandSetting mixedBands[] = {
-    { BandType::lowShelf, 80.0, 0.7, 6.0 },   { BandType::bell, 250.0, 1.0, -9.0 },
-    { BandType::bell, 1000.0, 4.0, 12.0 },    { BandType::bell, 3000.0, 0.5, -4.0 },
+    { BandType::lowShelf, 80.0, 0.7, 6.0 },    { BandType::bell, 250.0, 1.0, -9.0 },
+    { BandType::bell, 1000.0, 4.0, 12.0 },     { BandType::bell, 3000.0, 0.5, -4.0 },
     { BandType::highShelf, 8000.0, 0.7, 3.0 }, { BandType::bell, 15000.0, 2.0, -12.0 },
 };
 
@@ -37,7 +37,8 @@ void configureMixedBank (BandBank<Frame>& bank, double rate, bool surgical)
     for (int b = 0; b < 6; ++b)
     {
         const auto& s = mixedBands[b];
-        bank.setBandParameters (b, { s.hertz / rate, s.q, s.type, decibelsToGain (s.decibels), s.hertz / rate, s.q, SidechainLink::linked, 1.0 });
+        bank.setBandParameters (b, { s.hertz / rate, s.q, s.type, decibelsToGain (s.decibels), s.hertz / rate, s.q,
+                                     SidechainLink::linked, 1.0 });
         bank.setBandMode (b, { true, DynamicsMode::off, false });
     }
 
@@ -194,7 +195,8 @@ TEST (BandBankResponse, PointAndGridEvaluationsAgreeAndGainFactorsScaleTheTarget
     MonoBandBank surgical;
     configureMixedBank (surgical, 48000.0, true);
     surgical.computeResponseWithGains (grid, factors, scaled);
-    surgical.setBandParameters (2, { 1000.0 / 48000.0, 4.0, BandType::bell, surgical.getGainTarget (2) * 0.5, 1000.0 / 48000.0, 4.0, SidechainLink::linked, 1.0 });
+    surgical.setBandParameters (2, { 1000.0 / 48000.0, 4.0, BandType::bell, surgical.getGainTarget (2) * 0.5,
+                                     1000.0 / 48000.0, 4.0, SidechainLink::linked, 1.0 });
     surgical.setWideBand (surgical.getGainTarget (wideBand) * 2.0, 1.0);
     surgical.computeResponse (grid, out);
 
@@ -300,7 +302,8 @@ TEST (BandBankResponse, BandWeightedLevels)
         EXPECT_EQ (level, 0.0);
 
     // Band 1 listens at 1 kHz; the wide band without dynamic bands hears everything.
-    bank.setBandParameters (1, { 1000.0 / 192000.0, 2.0, BandType::bell, 1.0, 1000.0 / 192000.0, 2.0, SidechainLink::linked, 1.0 });
+    bank.setBandParameters (
+        1, { 1000.0 / 192000.0, 2.0, BandType::bell, 1.0, 1000.0 / 192000.0, 2.0, SidechainLink::linked, 1.0 });
     bank.setBandMode (1, { true, DynamicsMode::off, false });
     bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
     EXPECT_DOUBLE_EQ (bank.bandWeightedLevels (points, out), unfiltered);

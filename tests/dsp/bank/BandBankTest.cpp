@@ -26,7 +26,8 @@ bool sameCoefficients (const Section& a, const Coefficients& b)
 template <typename Section>
 bool finiteCoefficients (const Section& s)
 {
-    return std::isfinite (s.b0) && std::isfinite (s.b1) && std::isfinite (s.b2) && std::isfinite (s.A1) && std::isfinite (s.A2);
+    return std::isfinite (s.b0) && std::isfinite (s.b1) && std::isfinite (s.b2) && std::isfinite (s.A1)
+           && std::isfinite (s.A2);
 }
 
 bool zeroState (const BiquadSection<StereoFrame>& s)
@@ -55,9 +56,9 @@ TEST (BandBank, GainOneIsDesignedAtOnePointZeroOneAndReciprocalGainsShareADesign
     {
         setBand (bank, 0, type, 0.02, 0.8, 1.0);
         EXPECT_EQ (bank.getGainTarget (0), 1.0);
-        const Coefficients expected = type == BandType::bell ? designBellBand (0.02, 0.8, 1.01)
+        const Coefficients expected = type == BandType::bell       ? designBellBand (0.02, 0.8, 1.01)
                                       : type == BandType::lowShelf ? designLowShelfBand (0.02, 0.8, 1.01)
-                                                               : designHighShelfBand (0.02, 0.8, 1.01);
+                                                                   : designHighShelfBand (0.02, 0.8, 1.01);
         EXPECT_TRUE (sameCoefficients (bank.getBandFilterSet().designsA[0], expected)) << type;
 
         setBand (bank, 0, type, 0.02, 0.8, 2.0);
@@ -137,7 +138,8 @@ TEST (BandBank, BandAndSideChainFrequenciesAreDesignedAtMostAtAQuarterOfTheRate)
 
         for (double sidechain : { 0.3, 0.45, 0.5, 0.9, std::numeric_limits<double>::quiet_NaN() })
         {
-            bank.setBandParameters (0, { 0.01, 1.0, BandType::bell, 2.0, sidechain, 0.1, SidechainLink::unlinked, 0.5 });
+            bank.setBandParameters (0,
+                                    { 0.01, 1.0, BandType::bell, 2.0, sidechain, 0.1, SidechainLink::unlinked, 0.5 });
             const auto& filter = bank.getDynamics().getSidechainFilter (0);
             EXPECT_TRUE (finiteCoefficients (filter)) << sidechain;
             EXPECT_TRUE (std::isfinite (bank.getDynamics().getNormalisation (0))) << sidechain;
@@ -175,7 +177,8 @@ TEST (BandBank, SideChainFiltersFollowTheBandOrTheirOwnSettings)
 
     for (double x : { 0.01, 0.2, 0.4 })
     {
-        const Complex sum = responseAt (dynamics.getSidechainFilter (0), x) + responseAt (dynamics.getComplementFilter (0), x);
+        const Complex sum =
+            responseAt (dynamics.getSidechainFilter (0), x) + responseAt (dynamics.getComplementFilter (0), x);
         EXPECT_NEAR (std::abs (sum - 1.0), 0.0, 1e-12);
     }
 
@@ -253,7 +256,9 @@ TEST (BandBank, PreparesAndRunsAtAnyRate)
 
         for (int b = 0; b < 6; ++b)
         {
-            bank.setBandParameters (b, { (100.0 + 3000.0 * b) / rate, 1.0, BandType (b % 3), b % 2 ? 0.3 : 3.0, 500.0 / rate, 1.0, (b % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.3 });
+            bank.setBandParameters (b, { (100.0 + 3000.0 * b) / rate, 1.0, BandType (b % 3), b % 2 ? 0.3 : 3.0,
+                                         500.0 / rate, 1.0,
+                                         (b % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.3 });
             bank.setBandMode (b, { true, DynamicsMode (b % 3), b % 2 == 1 });
         }
 
@@ -305,10 +310,16 @@ TEST (BandBank, SetBandModeRoutesTheBandsAndResetsADetectorOnlyWhenItStartsBeing
 
     using Mode = Bank::Dynamics::Mode;
 
-    const struct { bool active; DynamicsMode dynamics; bool split; Mode mode; } cases[] = {
-        { false, DynamicsMode::on, true, Mode::inactive },   { true, DynamicsMode::off, true, Mode::off },
-        { true, DynamicsMode::sticky, true, Mode::sticky },  { true, DynamicsMode::on, true, Mode::split },
-        { true, DynamicsMode::on, false, Mode::shared },     { true, DynamicsMode (9), false, Mode::off },
+    const struct
+    {
+        bool active;
+        DynamicsMode dynamics;
+        bool split;
+        Mode mode;
+    } cases[] = {
+        { false, DynamicsMode::on, true, Mode::inactive },  { true, DynamicsMode::off, true, Mode::off },
+        { true, DynamicsMode::sticky, true, Mode::sticky }, { true, DynamicsMode::on, true, Mode::split },
+        { true, DynamicsMode::on, false, Mode::shared },    { true, DynamicsMode (9), false, Mode::off },
     };
 
     for (const auto& c : cases)
@@ -337,8 +348,7 @@ TEST (BandBank, SetBandModeRoutesTheBandsAndResetsADetectorOnlyWhenItStartsBeing
     for (size_t i = 0; i < loud.size(); ++i)
         loud[i] = broadcastFrame<StereoFrame> (std::sin (0.02 * 2.0 * M_PI * (double) i));
 
-    const auto firstGainOfNextBlock = [&]
-    {
+    const auto firstGainOfNextBlock = [&] {
         BandGainTable<StereoFrame> table;
         StereoBlock side;
         side.count = 1;

@@ -1,5 +1,5 @@
-#include "dsp/bank/BandBank.h"
 #include "dsp/bank/BandDynamics.h"
+#include "dsp/bank/BandBank.h"
 #include "dsp/core/FrameLanes.h"
 
 #include "tests/dsp/BandBankTestSupport.h"
@@ -218,8 +218,7 @@ TEST (BandDynamics, StickyAndDynamicBandsTakeTheirRegionOutOfTheWideSideChain)
     StereoBlock tone;
     tone.count = 32;
 
-    const auto wideGainAfterTone = [&] (DynamicsMode band0Dynamics)
-    {
+    const auto wideGainAfterTone = [&] (DynamicsMode band0Dynamics) {
         Bank bank;
         setUpDynamicBank (bank);
         bank.setBandMode (0, { true, band0Dynamics, true });

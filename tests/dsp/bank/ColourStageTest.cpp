@@ -1,5 +1,5 @@
-#include "dsp/bank/BandBank.h"
 #include "dsp/bank/ColourStage.h"
+#include "dsp/bank/BandBank.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/filters/DifferenceHighPass.h"
 
@@ -20,7 +20,8 @@ double linearGainDb (double hz, double rate)
 {
     const bool high = rate > 48000.0;
     const double preEmphasis = high ? 2000.0 : 1000.0, corner = high ? 11000.0 : 5500.0;
-    const double trimDb = rate == 48000.0 || rate == 96000.0 ? 0.325 : (rate == 44100.0 || rate == 88200.0 ? 0.43 : 0.1);
+    const double trimDb =
+        rate == 48000.0 || rate == 96000.0 ? 0.325 : (rate == 44100.0 || rate == 88200.0 ? 0.43 : 0.1);
     const Complex jt { 0.0, std::tan (M_PI * hz / rate) };
     const double tl = std::tan (M_PI * 5.5 / rate), th = std::tan (M_PI * corner / rate);
     const Complex h = (1.0 + preEmphasis * tl / (tl + jt)) * (jt / (jt + th));
@@ -56,9 +57,12 @@ double sineGainDb (double amplitude, double hz, double rate)
 
 TEST (ColourStage, OutputTrimFollowsTheBankRate)
 {
-    const struct { double rate, trimDb; } cases[] = {
+    const struct
+    {
+        double rate, trimDb;
+    } cases[] = {
         { 44100.0, 0.43 }, { 88200.0, 0.43 }, { 48000.0, 0.325 }, { 96000.0, 0.325 },
-        { 176400.0, 0.1 }, { 192000.0, 0.1 }, { 32000.0, 0.1 }, { 88199.0, 0.1 },
+        { 176400.0, 0.1 }, { 192000.0, 0.1 }, { 32000.0, 0.1 },   { 88199.0, 0.1 },
     };
 
     for (const auto& c : cases)

@@ -161,14 +161,8 @@ TEST (DelayLine, LengthFromTimeRoundsTheFramesUpThenAddsTheExtra)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        { 0.001, 48000.0, 2, 50 },
-        { 0.00101, 48000.0, 0, 49 },
-        { 0.0005, 44100.0, 0, 23 },
-        { 0.0, 0.0, 7, 7 },
-        { -1.0, 48000.0, 3, 3 },
-        { nan, 48000.0, 3, 3 },
-        { 1.0, inf, 3, 3 },
-        { 0.0, 0.0, -5, 0 },
+        { 0.001, 48000.0, 2, 50 }, { 0.00101, 48000.0, 0, 49 }, { 0.0005, 44100.0, 0, 23 }, { 0.0, 0.0, 7, 7 },
+        { -1.0, 48000.0, 3, 3 },   { nan, 48000.0, 3, 3 },      { 1.0, inf, 3, 3 },         { 0.0, 0.0, -5, 0 },
     };
 
     for (const auto& c : cases)

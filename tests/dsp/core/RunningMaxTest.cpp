@@ -174,11 +174,20 @@ std::vector<double> awkwardSignal (int length, unsigned seed)
     {
         switch (generator() % 40)
         {
-            case 0: x = std::numeric_limits<double>::quiet_NaN(); break;
-            case 1: x = -0.0; break;
-            case 2: x = 0.0; break;
-            case 3: x = 0.5; break;
-            default: break;
+            case 0:
+                x = std::numeric_limits<double>::quiet_NaN();
+                break;
+            case 1:
+                x = -0.0;
+                break;
+            case 2:
+                x = 0.0;
+                break;
+            case 3:
+                x = 0.5;
+                break;
+            default:
+                break;
         }
     }
 

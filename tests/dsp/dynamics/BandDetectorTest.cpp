@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/BandDetector.h"
+#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/GainComputer.h"
 
 #include "tests/support/ModePrinting.h"
@@ -77,7 +77,10 @@ Trace<Frame> run (BandDetector<Frame>& detector, const std::vector<Frame>& input
     return trace;
 }
 
-int frames (double milliseconds) { return (int) std::lround (milliseconds * rate / 1000.0); }
+int frames (double milliseconds)
+{
+    return (int) std::lround (milliseconds * rate / 1000.0);
+}
 
 // DC segments: each a duration in ms and a level in dB.
 std::vector<double> segments (std::initializer_list<std::pair<double, double>> parts)
@@ -148,8 +151,10 @@ TEST (BandDetector, AttackAndReleaseTimesMatchTheirDefinitions)
     {
         BandDetector<MonoFrame> detector;
         configure (detector, c.settings);
-        const auto trace = run (detector, segments ({ { 1000.0, c.quietDecibels }, { 1000.0, c.loudDecibels }, { 3000.0, c.quietDecibels } }),
-                                1.0, c.wide);
+        const auto trace =
+            run (detector,
+                 segments ({ { 1000.0, c.quietDecibels }, { 1000.0, c.loudDecibels }, { 3000.0, c.quietDecibels } }),
+                 1.0, c.wide);
         const int rise = frames (1000.0), fall = frames (2000.0), end = frames (5000.0);
 
         const double attack = responseTime (trace.gains, rise, fall);
@@ -158,7 +163,8 @@ TEST (BandDetector, AttackAndReleaseTimesMatchTheirDefinitions)
         EXPECT_NEAR (release, c.settings.releaseMs, 0.03 * c.settings.releaseMs + 2.0) << c.name;
 
         // The gain really moved: at least 6 dB between the two settled states.
-        EXPECT_GT (std::abs (gainToDecibels (trace.gains[(size_t) fall - 1] / trace.gains[(size_t) rise - 1])), 6.0) << c.name;
+        EXPECT_GT (std::abs (gainToDecibels (trace.gains[(size_t) fall - 1] / trace.gains[(size_t) rise - 1])), 6.0)
+            << c.name;
     }
 }
 
@@ -282,8 +288,7 @@ TEST (BandDetector, LookaheadHoldsASingleLoudFrameForTheWindow)
 
 TEST (BandDetector, DynamicReleaseSpeedsUpOnlyAfterTransients)
 {
-    const auto runWith = [] (ReleaseType releaseType, double attackMs, const std::vector<double>& input)
-    {
+    const auto runWith = [] (ReleaseType releaseType, double attackMs, const std::vector<double>& input) {
         BandDetector<MonoFrame> detector;
         configure (detector, { attackMs, 200.0, releaseType, 4.0, false, above, false });
         return run (detector, input).gains;
@@ -341,9 +346,9 @@ TEST (BandDetector, OrientationFollowsTheQuantisedRatioAboveAndTheRatioBelow)
         bool infinite;
         bool rising;
     } cases[] = {
-        { above, 0.5, false, true }, { above, 0.94, false, true }, { above, 0.95, false, false },
-        { above, 4.0, false, false }, { above, 1.0, true, false }, { below, 0.99, false, false },
-        { below, 0.5, false, false }, { below, 1.0, false, true }, { below, 3.0, false, true },
+        { above, 0.5, false, true },  { above, 0.94, false, true }, { above, 0.95, false, false },
+        { above, 4.0, false, false }, { above, 1.0, true, false },  { below, 0.99, false, false },
+        { below, 0.5, false, false }, { below, 1.0, false, true },  { below, 3.0, false, true },
         { below, 1.0, true, true },
     };
 
@@ -475,12 +480,9 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
 {
     // Detectors of every kind, two with a shorter block, run side by side and one by one.
     const Settings kinds[] = {
-        { 5.0, 80.0, dynamicRelease, 4.0, false, above, false },
-        { 1.0, 30.0, staticRelease, 0.5, false, above, true },
-        { 5.0, 80.0, dynamicRelease, 2.0, false, below, false },
-        { 2.0, 50.0, staticRelease, 0.6, false, below, true },
-        { 0.0, 0.0, staticRelease, 2.0, true, above, false },
-        { 5.0, 80.0, dynamicRelease, 2.0, true, below, true },
+        { 5.0, 80.0, dynamicRelease, 4.0, false, above, false }, { 1.0, 30.0, staticRelease, 0.5, false, above, true },
+        { 5.0, 80.0, dynamicRelease, 2.0, false, below, false }, { 2.0, 50.0, staticRelease, 0.6, false, below, true },
+        { 0.0, 0.0, staticRelease, 2.0, true, above, false },    { 5.0, 80.0, dynamicRelease, 2.0, true, below, true },
     };
     constexpr int count = (int) std::size (kinds);
 

@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/GainComputer.h"
+#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
@@ -28,18 +28,10 @@ TEST (GainComputer, PublishedCurvePoints)
         double expectedDecibels;
         double tolerance;
     } cases[] = {
-        { 2.0, -24.0, 0.0, 0.005 },
-        { 2.0, 0.0, -0.54, 0.07 },
-        { 2.0, 6.0, -2.99, 0.07 },
-        { 2.0, 12.0, -5.99, 0.07 },
-        { 0.5, 0.0, 1.20, 0.07 },
-        { 0.5, 6.0, 6.00, 0.07 },
-        { 0.5, 23.5, 12.0, 0.07 },
-        { infinite, -10.0, 0.0, 0.0 },
-        { infinite, -3.01, 0.0, 0.0 },
-        { infinite, 0.0, -0.49, 0.005 },
-        { 10.0, 40.0, -12.0, 1e-9 },
-        { 10.9, -30.0, 0.0, 0.005 },
+        { 2.0, -24.0, 0.0, 0.005 },      { 2.0, 0.0, -0.54, 0.07 },     { 2.0, 6.0, -2.99, 0.07 },
+        { 2.0, 12.0, -5.99, 0.07 },      { 0.5, 0.0, 1.20, 0.07 },      { 0.5, 6.0, 6.00, 0.07 },
+        { 0.5, 23.5, 12.0, 0.07 },       { infinite, -10.0, 0.0, 0.0 }, { infinite, -3.01, 0.0, 0.0 },
+        { infinite, 0.0, -0.49, 0.005 }, { 10.0, 40.0, -12.0, 1e-9 },   { 10.9, -30.0, 0.0, 0.005 },
     };
 
     for (auto& c : cases)
@@ -105,9 +97,9 @@ TEST (GainComputer, RatiosAreQuantisedToTableRows)
     {
         double ratio;
         int row;
-    } cases[] = { { 0.1, 0 }, { 0.5, 0 }, { 0.54, 0 }, { 0.55, 1 }, { 0.94, 4 }, { 0.95, 5 }, { 1.0, 5 },
-                  { 2.0, 15 }, { 2.04, 15 }, { 10.0, 95 }, { 10.84, 103 }, { 10.85, 104 }, { 50.0, 104 },
-                  { std::nan (""), 0 } };
+    } cases[] = { { 0.1, 0 },     { 0.5, 0 },     { 0.54, 0 },   { 0.55, 1 },         { 0.94, 4 },
+                  { 0.95, 5 },    { 1.0, 5 },     { 2.0, 15 },   { 2.04, 15 },        { 10.0, 95 },
+                  { 10.84, 103 }, { 10.85, 104 }, { 50.0, 104 }, { std::nan (""), 0 } };
 
     for (auto& c : cases)
     {
@@ -123,7 +115,8 @@ TEST (GainComputer, EveryRowIsSmoothAtItsJoins)
     {
         const GainComputer curve (row / 10.0 + 0.5, false);
         const auto gain = [&] (double a) { return curve.gain (a, 1.0); };
-        double joins[] = { curve.kneeEnd, curve.limitStart, curve.limitEnd, ratioCurveTable[row][ratioCurveRangeEndColumn] };
+        double joins[] = { curve.kneeEnd, curve.limitStart, curve.limitEnd,
+                           ratioCurveTable[row][ratioCurveRangeEndColumn] };
 
         for (double join : joins)
         {

@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/LevelMeter.h"
+#include "dsp/core/LevelMaths.h"
 
 #include <gtest/gtest.h>
 

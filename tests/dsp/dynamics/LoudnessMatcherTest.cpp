@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/LoudnessMatcher.h"
+#include "dsp/core/LevelMaths.h"
 #include "dsp/filters/FilterDesigns.h"
 #include "dsp/filters/FrequencyResponse.h"
 
@@ -13,8 +13,14 @@ namespace
 constexpr double rate = 48000.0;
 constexpr double pi = 3.141592653589793;
 
-bool sameFrame (MonoFrame a, MonoFrame b) { return a == b; }
-bool sameFrame (StereoFrame a, StereoFrame b) { return a[0] == b[0] && a[1] == b[1]; }
+bool sameFrame (MonoFrame a, MonoFrame b)
+{
+    return a == b;
+}
+bool sameFrame (StereoFrame a, StereoFrame b)
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
 
 // Feeds both matchers' inputs block by block; `dry` and `processed` give frame i.
 template <typename Frame, typename Dry, typename Processed>
@@ -102,7 +108,9 @@ TEST (LoudnessMatcher, LouderProcessedSignalPullsTheGainUpWithTheSmoother)
     // A 1/3 Hz, Q 0.5 low-pass is critically damped: its step response is
     // 1 - (1 + t / tau) exp (-t / tau) with tau = 1 / (2 pi / 3).
     const double tau = 3.0 / (2.0 * pi);
-    const auto expected = [&] (double seconds) { return 1.0 + (louder - 1.0) * (1.0 - (1.0 + seconds / tau) * std::exp (-seconds / tau)); };
+    const auto expected = [&] (double seconds) {
+        return 1.0 + (louder - 1.0) * (1.0 - (1.0 + seconds / tau) * std::exp (-seconds / tau));
+    };
 
     for (double seconds : { 0.5, 1.0, 2.0, 4.0 })
     {
@@ -152,14 +160,17 @@ TEST (LoudnessMatcher, StereoWithEqualLanesMatchesMono)
     stereo.prepare (rate);
     mono.reset();
     stereo.reset();
-    const auto monoGains = runMatcher (mono, (int) rate, noise, [] (int i) { return 0.7 * noise (i) + 0.1 * std::sin (i * 0.5); });
-    const auto stereoGains = runMatcher (stereo, (int) rate,
-                                         [] (int i) { return StereoFrame { noise (i), noise (i) }; },
-                                         [] (int i)
-                                         {
-                                             const double x = 0.7 * noise (i) + 0.1 * std::sin (i * 0.5);
-                                             return StereoFrame { x, x };
-                                         });
+    const auto monoGains =
+        runMatcher (mono, (int) rate, noise, [] (int i) { return 0.7 * noise (i) + 0.1 * std::sin (i * 0.5); });
+    const auto stereoGains = runMatcher (
+        stereo, (int) rate,
+        [] (int i) {
+            return StereoFrame { noise (i), noise (i) };
+        },
+        [] (int i) {
+            const double x = 0.7 * noise (i) + 0.1 * std::sin (i * 0.5);
+            return StereoFrame { x, x };
+        });
 
     for (size_t i = 0; i < monoGains.size(); ++i)
         ASSERT_DOUBLE_EQ (stereoGains[i], monoGains[i]) << i;

@@ -1,5 +1,5 @@
-#include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/LoudnessWeighting.h"
+#include "dsp/core/LevelMaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "dsp/engine/EngineFront.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/LevelMeter.h"
-#include "dsp/engine/EngineFront.h"
 
 #include "tests/dsp/engine/EngineTestSupport.h"
 #include "tests/support/AllocationCounter.h"
@@ -60,12 +60,14 @@ TEST (EngineFront, TransparentBankDelaysByExactlyTheReportedLatency)
                 const auto front = transparentFront (rate, quality, fixedLatency);
                 const int latency = front->getLatencySamples();
                 EXPECT_LT (largestDelayError (input, runFront (*front, input), latency), rounding)
-                    << rate << " Hz, quality " << quality << ", fixed latency " << fixedLatency << ", latency " << latency;
+                    << rate << " Hz, quality " << quality << ", fixed latency " << fixedLatency << ", latency "
+                    << latency;
 
                 // The mono path through the mono engine and its pad takes as long.
                 front->setChannelMode (ChannelMode::left);
                 front->reset();
-                EXPECT_LT (largestDelayError (input, runFront (*front, input, { 32 }, ChannelMode::left), latency), rounding)
+                EXPECT_LT (largestDelayError (input, runFront (*front, input, { 32 }, ChannelMode::left), latency),
+                           rounding)
                     << rate << " Hz, quality " << quality << ", mono engine";
             }
         }
@@ -74,7 +76,11 @@ TEST (EngineFront, TransparentBankDelaysByExactlyTheReportedLatency)
 
 TEST (EngineFront, LatencyIsThatOfTheHighestQualityPlusTheLookahead)
 {
-    struct Case { double rate; int fixed, lookahead; };
+    struct Case
+    {
+        double rate;
+        int fixed, lookahead;
+    };
 
     // The bank's detector window is ceil (0.5 ms x bank rate); the highest quality runs the
     // bank at 8x, 4x and 2x, and the window is rounded up to whole base-rate frames.
@@ -117,7 +123,11 @@ TEST (EngineFront, ChannelModesRouteAsSpecified)
     const auto input = stereoNoise (2000, 2);
     std::vector<StereoFrame> expected (input.size());
 
-    struct Case { ChannelMode mode; double leftOfL, leftOfR, rightOfL, rightOfR; };
+    struct Case
+    {
+        ChannelMode mode;
+        double leftOfL, leftOfR, rightOfL, rightOfR;
+    };
 
     // Output lanes as linear combinations of the delayed input lanes when the processed signal
     // is halved: e.g. "Sum" gives left = M / 2 + S = 0.75 L - 0.25 R.
@@ -175,16 +185,24 @@ TEST (EngineFront, CrossedModesDetectOnTheOtherHalfOfTheMidSidePair)
         sideOnly[i] = StereoFrame { sideOnly[i][0], -sideOnly[i][0] };
     }
 
-    struct Case { ChannelMode mode; const std::vector<StereoFrame>* input; const std::vector<StereoFrame>* sidechain; bool external, hears; };
+    struct Case
+    {
+        ChannelMode mode;
+        const std::vector<StereoFrame>* input;
+        const std::vector<StereoFrame>* sidechain;
+        bool external, hears;
+    };
     const Case cases[] = {
-        { ChannelMode::sum, &midOnly, nullptr, false, true },                     // hears the mid it processes
-        { ChannelMode::sumWithDiffSidechain, &midOnly, nullptr, false, false },   // hears the silent side
-        { ChannelMode::diff, &sideOnly, nullptr, false, true },                   // hears the side
-        { ChannelMode::diffWithSumSidechain, &sideOnly, nullptr, false, false },  // hears the silent mid
-        { ChannelMode::sumWithDiffSidechain, &sideOnly, &midOnly, true, false },  // external: the side of the side chain, silent
-        { ChannelMode::sumWithDiffSidechain, &midOnly, &sideOnly, true, true },   // external: the side of the side chain, loud
-        { ChannelMode::sum, &sideOnly, &midOnly, true, true },                    // external: the mid of the side chain
-        { ChannelMode::left, &midOnly, &sideOnly, true, true },                   // external: the side chain's left
+        { ChannelMode::sum, &midOnly, nullptr, false, true },                    // hears the mid it processes
+        { ChannelMode::sumWithDiffSidechain, &midOnly, nullptr, false, false },  // hears the silent side
+        { ChannelMode::diff, &sideOnly, nullptr, false, true },                  // hears the side
+        { ChannelMode::diffWithSumSidechain, &sideOnly, nullptr, false, false }, // hears the silent mid
+        { ChannelMode::sumWithDiffSidechain, &sideOnly, &midOnly, true,
+          false }, // external: the side of the side chain, silent
+        { ChannelMode::sumWithDiffSidechain, &midOnly, &sideOnly, true,
+          true },                                               // external: the side of the side chain, loud
+        { ChannelMode::sum, &sideOnly, &midOnly, true, true },  // external: the mid of the side chain
+        { ChannelMode::left, &midOnly, &sideOnly, true, true }, // external: the side chain's left
         { ChannelMode::mono, &midOnly, nullptr, false, true },
     };
 
@@ -280,12 +298,14 @@ TEST (EngineFront, BadInputIsProcessedAsSilenceAndLeavesNoTrace)
 
         for (const auto mode : { ChannelMode::stereo, ChannelMode::sum, ChannelMode::left })
         {
-            auto a = transparentFront (48000.0, QualityMode::insane, true), b = transparentFront (48000.0, QualityMode::insane, true);
+            auto a = transparentFront (48000.0, QualityMode::insane, true),
+                 b = transparentFront (48000.0, QualityMode::insane, true);
 
             for (auto* front : { a.get(), b.get() })
             {
                 compressWideBand (*front);
-                front->setBandParameters (0, { 1000.0 / 48000.0, 1.0, BandType::bell, 2.0, 1000.0 / 48000.0, 1.0, SidechainLink::linked, 0.1 });
+                front->setBandParameters (0, { 1000.0 / 48000.0, 1.0, BandType::bell, 2.0, 1000.0 / 48000.0, 1.0,
+                                               SidechainLink::linked, 0.1 });
                 front->setBandMode (0, { true, DynamicsMode::on, true, true });
                 front->setFilterMode (FilterMode::musical);
                 front->setChannelMode (mode);
@@ -319,7 +339,8 @@ TEST (EngineFront, MonoBusPathRecoversFromBadInput)
         block.count = side.count = 32;
 
         for (int i = 0; i < 32; ++i)
-            block[i] = side[i] = start == 320 ? std::numeric_limits<double>::quiet_NaN() : signal[(size_t) (start + i)][0];
+            block[i] = side[i] =
+                start == 320 ? std::numeric_limits<double>::quiet_NaN() : signal[(size_t) (start + i)][0];
 
         front->processMono (block, side, false, AnalyserMode::input);
 
@@ -354,7 +375,8 @@ TEST (EngineFront, SettersAndProcessingAllocateNothingAfterPrepare)
     for (int mode = 0; mode <= 8; ++mode)
     {
         front->setChannelMode (ChannelMode (mode));
-        front->setBandParameters (mode % 6, { 0.02, 1.0, BandType (mode % 3), 2.0, 0.03, 2.0, (mode % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
+        front->setBandParameters (mode % 6, { 0.02, 1.0, BandType (mode % 3), 2.0, 0.03, 2.0,
+                                              (mode % 2 == 0) ? SidechainLink::unlinked : SidechainLink::linked, 0.1 });
         front->setBandMode (mode % 6, { true, DynamicsMode::on, mode % 2 == 0, mode % 3 == 0 });
         front->setBandDynamics (mode % 6, { 3.0, false, 5.0, 80.0, ReleaseType (mode % 2), Direction::above });
         front->setBandMode (wideBand, { true, DynamicsMode (mode % 2), true, mode % 2 == 1 });
@@ -439,7 +461,8 @@ TEST (EngineFront, FlatCurvesReadUnityAndTheThresholdCurveTheThreshold)
     EXPECT_NEAR (curve[0], -6.02, 0.1);
 
     // A dynamic bell at 1 kHz with threshold 0.5: 1 / (1 + K) reaches -6 dB where K = 1.
-    front->setBandParameters (0, { 1000.0 / rate, 1.0, BandType::bell, 2.0, 1000.0 / rate, 1.0, SidechainLink::linked, 0.5 });
+    front->setBandParameters (
+        0, { 1000.0 / rate, 1.0, BandType::bell, 2.0, 1000.0 / rate, 1.0, SidechainLink::linked, 0.5 });
     front->setBandMode (0, { true, DynamicsMode::on, true, false });
     EXPECT_TRUE (front->takeLiveCurveRequest());
     EXPECT_FALSE (front->takeLiveCurveRequest());
@@ -507,14 +530,16 @@ TEST (EngineFront, AnalyserCurveWithoutSelectionIsTheSpectrum)
 
     // A selected band adds its response in dB.
     const bool selected[6] = { true, false, false, false, false, false };
-    front->setBandParameters (0, { 1000.0 / 48000.0, 1.0, BandType::bell, 4.0, 1000.0 / 48000.0, 1.0, SidechainLink::linked, 1.0 });
+    front->setBandParameters (
+        0, { 1000.0 / 48000.0, 1.0, BandType::bell, 4.0, 1000.0 / 48000.0, 1.0, SidechainLink::linked, 1.0 });
     front->setBandMode (0, { true, DynamicsMode::off, false, false });
     front->setSelectedBands (selected);
     front->computeAnalyserCurve (curve.data());
 
-    const auto nearest = std::min_element (frequencies.begin(), frequencies.end(),
-                                           [] (double a, double b) { return std::abs (a - 1000.0) < std::abs (b - 1000.0); })
-                       - frequencies.begin();
+    const auto nearest =
+        std::min_element (frequencies.begin(), frequencies.end(),
+                          [] (double a, double b) { return std::abs (a - 1000.0) < std::abs (b - 1000.0); })
+        - frequencies.begin();
     EXPECT_NEAR (curve[(size_t) nearest] - levels[(size_t) nearest], gainToDecibels (4.0), 0.5);
 }
 
@@ -557,7 +582,13 @@ TEST (EngineFront, SplittingIntoOtherSubBlocksChangesNothing)
     // block in its feedback form for that whole block; the dynamic bands here stay above it.
     const auto input = stereoNoise (6000, 12, 0.3);
     const std::vector<std::vector<int>> splits { { 1 }, { 7 }, { 31, 1 }, { 5, 27, 13, 19 } };
-    enum Configuration { staticBoosts, staticCuts, dynamicMusical, dynamicSurgical };
+    enum Configuration
+    {
+        staticBoosts,
+        staticCuts,
+        dynamicMusical,
+        dynamicSurgical
+    };
 
     const auto configure = [] (EngineFront& front, Configuration configuration) {
         const bool dynamic = configuration == dynamicMusical || configuration == dynamicSurgical;
@@ -570,9 +601,11 @@ TEST (EngineFront, SplittingIntoOtherSubBlocksChangesNothing)
         {
             const double frequency = (100.0 * std::pow (3.0, band)) / 48000.0;
             const double gain = configuration == staticCuts ? 0.6 : configuration == staticBoosts ? 2.0 : 4.0;
-            front.setBandParameters (band, { frequency, 1.5, BandType (band % 3), gain, frequency, 1.5, SidechainLink::linked, 0.3 });
+            front.setBandParameters (
+                band, { frequency, 1.5, BandType (band % 3), gain, frequency, 1.5, SidechainLink::linked, 0.3 });
             front.setBandDynamics (band, { 1.5, false, 2.0, 60.0, ReleaseType (band % 2), Direction::above });
-            front.setBandMode (band, { true, dynamic ? DynamicsMode::on : DynamicsMode::off, band % 2 == 0, dynamic && band == 3 });
+            front.setBandMode (
+                band, { true, dynamic ? DynamicsMode::on : DynamicsMode::off, band % 2 == 0, dynamic && band == 3 });
         }
 
         if (dynamic)
@@ -628,7 +661,8 @@ TEST (EngineFront, AutoGainReadsZeroWhileItDoesNotApply)
 {
     auto front = transparentFront (48000.0, QualityMode::insane);
     front->setAutoGain (true);
-    front->setBandParameters (2, { 1000.0 / 48000.0, 0.7, BandType::bell, 4.0, 1000.0 / 48000.0, 0.7, SidechainLink::linked, 1.0 });
+    front->setBandParameters (
+        2, { 1000.0 / 48000.0, 0.7, BandType::bell, 4.0, 1000.0 / 48000.0, 0.7, SidechainLink::linked, 1.0 });
     front->setBandMode (2, { true, DynamicsMode::off, false, false });
     EXPECT_LT (front->getAutoGainDb(), -1.0);
     EXPECT_EQ (front->getFilterMode(), FilterMode::surgical);

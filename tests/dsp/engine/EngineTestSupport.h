@@ -37,7 +37,8 @@ inline void prepareFront (EngineFront& front, double rate, QualityMode qualityMo
 // Runs a stereo signal through the front in consecutive sub-blocks whose sizes repeat `sizes`.
 // The side chain is `sidechain` when given, else the main signal.
 inline std::vector<StereoFrame> runFront (EngineFront& front, const std::vector<StereoFrame>& input,
-                                          const std::vector<int>& sizes = { 32 }, ChannelMode channelMode = ChannelMode::stereo,
+                                          const std::vector<int>& sizes = { 32 },
+                                          ChannelMode channelMode = ChannelMode::stereo,
                                           const std::vector<StereoFrame>* sidechain = nullptr,
                                           AnalyserMode analyserSource = AnalyserMode::off, bool hostBypass = false)
 {
@@ -86,7 +87,8 @@ inline std::vector<StereoFrame> stereoNoise (int length, unsigned seed, double a
 }
 
 // The largest lane difference between output[i] and input[i - delay] (input before 0 is zero).
-inline double largestDelayError (const std::vector<StereoFrame>& input, const std::vector<StereoFrame>& output, int delay)
+inline double largestDelayError (const std::vector<StereoFrame>& input, const std::vector<StereoFrame>& output,
+                                 int delay)
 {
     double largest = 0.0;
 

@@ -35,7 +35,8 @@ void makePlainGain (EqEngine<Frame>& engine, double gain)
 }
 
 template <typename Frame>
-std::vector<Frame> runEngine (EqEngine<Frame>& engine, const std::vector<Frame>& input, AnalyserMode analyserSource = AnalyserMode::off,
+std::vector<Frame> runEngine (EqEngine<Frame>& engine, const std::vector<Frame>& input,
+                              AnalyserMode analyserSource = AnalyserMode::off,
                               const std::vector<Frame>* sidechain = nullptr, bool hostBypass = false)
 {
     std::vector<Frame> output (input.size());
@@ -88,12 +89,21 @@ double analyserLevelAt (const SpectrumAnalyser& analyser, double frequency)
 
 TEST (EqEngine, ChainFollowsQualityAndRate)
 {
-    struct Case { double rate; QualityMode quality; int factor, latency; };
+    struct Case
+    {
+        double rate;
+        QualityMode quality;
+        int factor, latency;
+    };
     const Case cases[] = {
-        { 44100.0, QualityMode::eco, 2, 171 }, { 44100.0, QualityMode::precise, 4, 184 }, { 44100.0, QualityMode::insane, 8, 187 }, { 44100.0, QualityMode::preciseMinus, 4, 184 },
-        { 48000.0, QualityMode::eco, 2, 171 }, { 48000.0, QualityMode::precise, 4, 184 }, { 48000.0, QualityMode::insaneMinus, 8, 187 },
-        { 88200.0, QualityMode::eco, 1, 0 },   { 96000.0, QualityMode::precise, 2, 25 },  { 96000.0, QualityMode::insane, 4, 31 },  { 96000.0, QualityMode::preciseMinus, 2, 25 },
-        { 176400.0, QualityMode::precise, 1, 0 },  { 192000.0, QualityMode::eco, 1, 0 },  { 192000.0, QualityMode::insane, 2, 11 }, { 192000.0, QualityMode::insaneMinus, 2, 11 },
+        { 44100.0, QualityMode::eco, 2, 171 },         { 44100.0, QualityMode::precise, 4, 184 },
+        { 44100.0, QualityMode::insane, 8, 187 },      { 44100.0, QualityMode::preciseMinus, 4, 184 },
+        { 48000.0, QualityMode::eco, 2, 171 },         { 48000.0, QualityMode::precise, 4, 184 },
+        { 48000.0, QualityMode::insaneMinus, 8, 187 }, { 88200.0, QualityMode::eco, 1, 0 },
+        { 96000.0, QualityMode::precise, 2, 25 },      { 96000.0, QualityMode::insane, 4, 31 },
+        { 96000.0, QualityMode::preciseMinus, 2, 25 }, { 176400.0, QualityMode::precise, 1, 0 },
+        { 192000.0, QualityMode::eco, 1, 0 },          { 192000.0, QualityMode::insane, 2, 11 },
+        { 192000.0, QualityMode::insaneMinus, 2, 11 },
     };
 
     for (const auto& c : cases)
@@ -133,10 +143,16 @@ TEST (EqEngine, StoredQualityTakesEffectAtTheNextPrepare)
 TEST (EqEngine, LookaheadIsRoundedUpToWholeBaseRateFrames)
 {
     using Rounding = StereoEqEngine::LookaheadRounding;
-    struct Case { int lookahead, factor; Rounding expected; int baseFrames; };
+    struct Case
+    {
+        int lookahead, factor;
+        Rounding expected;
+        int baseFrames;
+    };
 
-    for (const auto& c : { Case { 100, 8, { 4, 104 }, 13 }, Case { 100, 4, { 0, 100 }, 25 }, Case { 100, 1, { 0, 100 }, 100 },
-                           Case { 177, 8, { 7, 184 }, 23 }, Case { 45, 2, { 1, 46 }, 23 }, Case { 0, 8, { 0, 0 }, 0 } })
+    for (const auto& c :
+         { Case { 100, 8, { 4, 104 }, 13 }, Case { 100, 4, { 0, 100 }, 25 }, Case { 100, 1, { 0, 100 }, 100 },
+           Case { 177, 8, { 7, 184 }, 23 }, Case { 45, 2, { 1, 46 }, 23 }, Case { 0, 8, { 0, 0 }, 0 } })
     {
         const auto rounding = StereoEqEngine::roundLookahead (c.lookahead, c.factor);
         EXPECT_EQ (rounding.roundingDelay, c.expected.roundingDelay) << c.lookahead << " at " << c.factor << "x";
@@ -192,7 +208,8 @@ TEST (EqEngine, MonoEngineMatchesEachLaneOfTheStereoEngine)
         const auto configure = [] (auto& engine) {
             auto& bank = engine.getBank();
             const double factor = engine.getOversamplingFactor();
-            bank.setBandParameters (1, { 300.0 / 48000.0 / factor, 1.0, BandType::bell, 3.0, 300.0 / 48000.0 / factor, 1.0, SidechainLink::linked, 0.05 });
+            bank.setBandParameters (1, { 300.0 / 48000.0 / factor, 1.0, BandType::bell, 3.0, 300.0 / 48000.0 / factor,
+                                         1.0, SidechainLink::linked, 0.05 });
             bank.setHighPass (50.0 / 48000.0 / factor, true, 24);
             bank.getDynamics().setRatio (1, 3.0, false);
             engine.setBandMode (1, { true, DynamicsMode::on, true, false });
@@ -272,7 +289,8 @@ TEST (EqEngine, HostBypassAloneUsesUnityUntilTheFirstFreeze)
     for (size_t i = 0; i < mono.size(); ++i)
         mono[i] = input[i][0];
 
-    const auto output = runEngine (*engine, mono, AnalyserMode::off, static_cast<const std::vector<double>*> (nullptr), true);
+    const auto output =
+        runEngine (*engine, mono, AnalyserMode::off, static_cast<const std::vector<double>*> (nullptr), true);
 
     for (size_t i = 1600; i < output.size(); ++i)
         ASSERT_EQ (output[i], mono[i]) << i;
@@ -291,7 +309,8 @@ TEST (EqEngine, AnalyserHearsTheChosenSource)
             engine->setBandMode (wideBand, { true, DynamicsMode::on, true, false });
 
         runEngine (*engine, main, source, external ? &side : nullptr);
-        return std::make_pair (analyserLevelAt (engine->getAnalyser(), 100.0), analyserLevelAt (engine->getAnalyser(), 5000.0));
+        return std::make_pair (analyserLevelAt (engine->getAnalyser(), 100.0),
+                               analyserLevelAt (engine->getAnalyser(), 5000.0));
     };
 
     const auto off = levelsFor (AnalyserMode::off, false, false);

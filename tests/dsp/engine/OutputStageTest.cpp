@@ -55,8 +55,9 @@ struct Fixture
 
     // One block of n frames whose dry and processed frames come from the two functions; returns
     // the output.
-    MonoBlock run (int start, int n, const std::function<double (int)>& dry, const std::function<double (int)>& processed,
-                   bool bypassing, bool listening = false, bool saturate = false)
+    MonoBlock run (int start, int n, const std::function<double (int)>& dry,
+                   const std::function<double (int)>& processed, bool bypassing, bool listening = false,
+                   bool saturate = false)
     {
         MonoBlock dryBlock, block;
         dryBlock.count = block.count = n;
@@ -77,11 +78,14 @@ struct Fixture
 
 TEST (OutputSaturator, LosesTheDocumentedLevelAtLowFrequencies)
 {
-    struct Case { double frequency, levelDb, expectedDb, tolerance; };
+    struct Case
+    {
+        double frequency, levelDb, expectedDb, tolerance;
+    };
 
-    for (const auto& c : { Case { 5.0, -60.0, -3.01, 0.005 }, Case { 20.0, -60.0, -0.26, 0.005 },
-                           Case { 20.0, 0.0, -0.82, 0.005 }, Case { 1000.0, -60.0, 0.0, 0.001 },
-                           Case { 1000.0, 0.0, 0.0, 0.001 } })
+    for (const auto& c :
+         { Case { 5.0, -60.0, -3.01, 0.005 }, Case { 20.0, -60.0, -0.26, 0.005 }, Case { 20.0, 0.0, -0.82, 0.005 },
+           Case { 1000.0, -60.0, 0.0, 0.001 }, Case { 1000.0, 0.0, 0.0, 0.001 } })
         EXPECT_NEAR (saturatorGainDb (c.frequency, c.levelDb), c.expectedDb, c.tolerance)
             << c.frequency << " Hz at " << c.levelDb << " dBFS";
 }

@@ -18,7 +18,8 @@ double bandDb (const BiquadSection<MonoFrame>& d, double gain, double x)
 
 bool allFinite (const BiquadSection<MonoFrame>& s)
 {
-    return std::isfinite (s.b0) && std::isfinite (s.b1) && std::isfinite (s.b2) && std::isfinite (s.A1) && std::isfinite (s.A2);
+    return std::isfinite (s.b0) && std::isfinite (s.b1) && std::isfinite (s.b2) && std::isfinite (s.A1)
+           && std::isfinite (s.A2);
 }
 
 // |H (j pi)| of the analog peaking prototype at w0 with quality q sqrt (G):
@@ -69,7 +70,8 @@ TEST (BandSectionDesigns, BandShapesHoldTheirDefiningGains)
                 const auto bell = designBellBand (v, q, g);
                 EXPECT_NEAR (bandDb (bell, g, v), fullDb, 1e-7);
                 EXPECT_NEAR (bandDb (bell, g, 0.0), 0.0, 1e-7);
-                EXPECT_NEAR (std::abs (1.0 + (g - 1.0) * responseAt (bell, 0.5)), analogPeakingGainAtNyquist (v, q, g), 1e-7);
+                EXPECT_NEAR (std::abs (1.0 + (g - 1.0) * responseAt (bell, 0.5)), analogPeakingGainAtNyquist (v, q, g),
+                             1e-7);
 
                 const auto high = designHighShelfBand (v, q, g);
                 EXPECT_NEAR (std::abs (responseAt (high, 0.0)), 0.0, 1e-9);

@@ -102,7 +102,8 @@ TEST (BiquadCascade, ResetClearsEverySectionAndKeepsCoefficients)
 {
     BiquadCascade<StereoFrame> cascade;
     cascade.resize (3);
-    const AnalogBiquad prototypes[] = { butterworthSection (1, 6), butterworthSection (2, 6), butterworthSection (3, 6) };
+    const AnalogBiquad prototypes[] = { butterworthSection (1, 6), butterworthSection (2, 6),
+                                        butterworthSection (3, 6) };
     cascade.setFromPrototypes (prototypes, 3, 0.05);
     runNoise (cascade, 11);
 

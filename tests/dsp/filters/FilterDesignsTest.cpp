@@ -1,5 +1,5 @@
-#include "dsp/filters/AnalogPrototypes.h"
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/filters/AnalogPrototypes.h"
 
 #include "tests/dsp/ResponseTestSupport.h"
 #include "tests/dsp/SignalTestSupport.h"
@@ -94,17 +94,21 @@ TEST (FilterDesigns, ClosedFormsEqualTheBilinearTransformOfTheirPrototypes)
         {
             const AnalogBiquad lowPass { 0.0, 0.0, 1.0, 1.0, 1.0 / q, 1.0 };
             expectSameCoefficients (designLowPass2 (f, q), bilinearTransform (lowPass, f), 1e-12);
-            expectSameCoefficients (designHighPass (f, q), bilinearTransform (lowPassToHighPass ({ lowPass })[0], f), 1e-12);
+            expectSameCoefficients (designHighPass (f, q), bilinearTransform (lowPassToHighPass ({ lowPass })[0], f),
+                                    1e-12);
         }
 
-        expectSameCoefficients (designBesselLowPass2 (f), bilinearTransform (AnalogBiquad { 0.0, 0.0, 3.0, 1.0, 3.0, 3.0 }, f), 1e-12);
+        expectSameCoefficients (designBesselLowPass2 (f),
+                                bilinearTransform (AnalogBiquad { 0.0, 0.0, 3.0, 1.0, 3.0, 3.0 }, f), 1e-12);
 
-        const auto lowPass1 = designLowPass1 (f), fromPrototype = bilinearTransform (AnalogFirstOrder { 0.0, 1.0, 1.0, 1.0 }, f);
+        const auto lowPass1 = designLowPass1 (f),
+                   fromPrototype = bilinearTransform (AnalogFirstOrder { 0.0, 1.0, 1.0, 1.0 }, f);
         EXPECT_NEAR (lowPass1.b0, fromPrototype.b0, 1e-14);
         EXPECT_NEAR (lowPass1.b1, fromPrototype.b1, 1e-14);
         EXPECT_NEAR (lowPass1.A1, fromPrototype.A1, 1e-14);
 
-        const auto highPass1 = designHighPass1 (f), highPrototype = bilinearTransform (AnalogFirstOrder { 1.0, 0.0, 1.0, 1.0 }, f);
+        const auto highPass1 = designHighPass1 (f),
+                   highPrototype = bilinearTransform (AnalogFirstOrder { 1.0, 0.0, 1.0, 1.0 }, f);
         EXPECT_NEAR (highPass1.b0, highPrototype.b0, 1e-14);
         EXPECT_NEAR (highPass1.b1, highPrototype.b1, 1e-14);
         EXPECT_NEAR (highPass1.A1, highPrototype.A1, 1e-14);

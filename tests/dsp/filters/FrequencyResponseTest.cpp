@@ -1,7 +1,7 @@
+#include "dsp/filters/FrequencyResponse.h"
 #include "dsp/filters/AnalogPrototypes.h"
 #include "dsp/filters/BandSectionDesigns.h"
 #include "dsp/filters/FilterDesigns.h"
-#include "dsp/filters/FrequencyResponse.h"
 
 #include "tests/dsp/SignalTestSupport.h"
 
@@ -96,7 +96,9 @@ DesignKind cascade (std::string name, const std::vector<AnalogBiquad>& prototype
                  return signal;
              },
              [mono] (double x) { return responseAt (mono.data(), (int) mono.size(), x); },
-             [mono] (const FrequencyGrid& grid, std::vector<Complex>& out) { responseOver (mono.data(), (int) mono.size(), grid, out); } };
+             [mono] (const FrequencyGrid& grid, std::vector<Complex>& out) {
+                 responseOver (mono.data(), (int) mono.size(), grid, out);
+             } };
 }
 
 DesignKind firstThenSecond (std::string name, FirstOrderSection<MonoFrame> first, BiquadSection<MonoFrame> second)
@@ -119,7 +121,9 @@ DesignKind firstThenSecond (std::string name, FirstOrderSection<MonoFrame> first
                  return signal;
              },
              [first, second] (double x) { return responseAt (first, second, x); },
-             [first, second] (const FrequencyGrid& grid, std::vector<Complex>& out) { responseOver (first, second, grid, out); } };
+             [first, second] (const FrequencyGrid& grid, std::vector<Complex>& out) {
+                 responseOver (first, second, grid, out);
+             } };
 }
 
 std::vector<DesignKind> everyDesignKind()
@@ -134,7 +138,8 @@ std::vector<DesignKind> everyDesignKind()
         singleSection ("designBesselLowPass3", designBesselLowPass3 (0.05)),
         singleSection ("designLowPass1", designLowPass1 (0.03)),
         singleSection ("designHighPass1", designHighPass1 (0.03)),
-        singleSection ("bilinearTransform first order", bilinearTransform (AnalogFirstOrder { 1.0, 0.0, 1.0, 1.0 }, 0.01)),
+        singleSection ("bilinearTransform first order",
+                       bilinearTransform (AnalogFirstOrder { 1.0, 0.0, 1.0, 1.0 }, 0.01)),
         singleSection ("bilinearTransform second order", bilinearTransform (butterworthSection (1, 2), 0.1)),
         cascade ("butterworthLowPass", butterworthLowPass (4), 0.1),
         cascade ("inverseChebyshevLowPass", inverseChebyshevLowPass (3, 60.0), 0.05),

@@ -43,7 +43,9 @@ TEST (SlopeFilter, TiltsFromZeroAtDcToUnityAboveTheCorner)
     for (double hz : { 1.0, 2.0, 20.0, 200.0, 1000.0, 10000.0 })
     {
         const double x = hz / 48000.0;
-        const Complex expected = (10.0 * analogHighPass (x, fc) + 2.0 * analogHighPass (x, fc / 10.0) + analogHighPass (x, fc / 100.0)) / 13.0;
+        const Complex expected =
+            (10.0 * analogHighPass (x, fc) + 2.0 * analogHighPass (x, fc / 10.0) + analogHighPass (x, fc / 100.0))
+            / 13.0;
         EXPECT_NEAR (std::abs (dtft (response, x) - expected), 0.0, 1e-6) << hz;
     }
 

@@ -50,8 +50,8 @@ void inBlocks (int count, const std::vector<int>& sizes, const std::function<voi
 // A hand-built up-then-down chain as the engine's stages run it. Returns the base-rate output.
 struct Chain
 {
-    std::vector<int> upTaps;        // base rate first
-    bool pairDown;                  // decimate the top two stages with a pair
+    std::vector<int> upTaps; // base rate first
+    bool pairDown;           // decimate the top two stages with a pair
     bool zeroStuffed;
 };
 
@@ -157,7 +157,11 @@ TEST (HalfbandDesign, TapsAreSymmetricNormalisedAndZeroAtEvenDistances)
 TEST (HalfbandDesign, IsAHalfbandLowPass)
 {
     // Flat passband, -6 dB at a quarter of the rate, deep stopband; the longer the sharper.
-    struct Case { int taps; double passEdge, stopEdge, passRippleDb, stopDb; };
+    struct Case
+    {
+        int taps;
+        double passEdge, stopEdge, passRippleDb, stopDb;
+    };
 
     for (const auto& c : { Case { 345, 0.235, 0.267, 0.01, -100.0 }, Case { 51, 0.16, 0.362, 0.01, -100.0 },
                            Case { 23, 0.055, 0.44, 0.01, -55.0 } })
@@ -175,7 +179,10 @@ TEST (HalfbandDesign, IsAHalfbandLowPass)
 
 TEST (HalfbandFir, PacksTheOffCentreTapsAndScalesByTheGain)
 {
-    struct Case { int taps, packed, historyCentre; };
+    struct Case
+    {
+        int taps, packed, historyCentre;
+    };
 
     for (const auto& c : { Case { 345, 172, 86 }, Case { 51, 26, 13 }, Case { 23, 12, 6 } })
     {
@@ -212,9 +219,8 @@ TEST (HalfbandFir, UpsamplingIsTheZeroStuffedConvolutionWithTwiceTheTaps)
 
         MonoHalfbandFir stage (tapCount, 2.0);
         std::vector<double> output (stuffed.size());
-        inBlocks ((int) input.size(), { 32, 7, 19 }, [&] (int start, int n) {
-            stage.upsample (input.data() + start, output.data() + 2 * start, n);
-        });
+        inBlocks ((int) input.size(), { 32, 7, 19 },
+                  [&] (int start, int n) { stage.upsample (input.data() + start, output.data() + 2 * start, n); });
 
         // An odd centre index puts the filter's output one high-rate frame later.
         const int lag = ((tapCount - 1) / 2) % 2;
@@ -233,9 +239,8 @@ TEST (HalfbandFir, DecimationIsTheConvolutionTakenAtEveryOtherFrame)
         const auto taps = designHalfbandLowpass (tapCount, 4);
         HalfbandDecimator<MonoFrame> stage (tapCount);
         std::vector<double> output (input.size() / 2);
-        inBlocks ((int) output.size(), { 32, 5, 13 }, [&] (int start, int n) {
-            stage.decimate (input.data() + 2 * start, output.data() + start, n);
-        });
+        inBlocks ((int) output.size(), { 32, 5, 13 },
+                  [&] (int start, int n) { stage.decimate (input.data() + 2 * start, output.data() + start, n); });
 
         const int phase = ((tapCount - 1) / 2) % 2 == 0 ? 2 : 1;
 
@@ -285,14 +290,15 @@ TEST (HalfbandFir, StereoLanesMatchTheMonoStage)
 
 TEST (HalfbandFir, ImpulsePeaksAtTheChainLatencyWithUnitSum)
 {
-    struct Case { Chain chain; int latency; };
+    struct Case
+    {
+        Chain chain;
+        int latency;
+    };
     const Case cases[] = {
-        { { { 345 }, false, false }, 171 },
-        { { { 51 }, false, false }, 25 },
-        { { { 23 }, false, false }, 11 },
-        { { { 345, 51 }, true, false }, 184 },
-        { { { 51, 23 }, true, false }, 31 },
-        { { { 345, 51, 23 }, true, false }, 187 },
+        { { { 345 }, false, false }, 171 },  { { { 51 }, false, false }, 25 },
+        { { { 23 }, false, false }, 11 },    { { { 345, 51 }, true, false }, 184 },
+        { { { 51, 23 }, true, false }, 31 }, { { { 345, 51, 23 }, true, false }, 187 },
     };
 
     for (bool zeroStuffed : { false, true })
@@ -308,7 +314,8 @@ TEST (HalfbandFir, ImpulsePeaksAtTheChainLatencyWithUnitSum)
             for (double y : output)
                 sum += y;
 
-            EXPECT_EQ (peak - output.begin(), c.latency) << c.chain.upTaps.size() << " stages, zero stuffed " << zeroStuffed;
+            EXPECT_EQ (peak - output.begin(), c.latency)
+                << c.chain.upTaps.size() << " stages, zero stuffed " << zeroStuffed;
 
             // Unit gain at DC, up to the images that the centre taps (0.5 within 2e-5) let
             // through when the up stages only stuff zeros.
@@ -329,7 +336,9 @@ TEST (HalfbandFir, ChainLatenciesFollowTheTapCounts)
 TEST (HalfbandFir, AnyBlockSplitGivesIdenticalOutput)
 {
     const auto input = noiseSignal (1000, 15);
-    const Chain chains[] = { { { 345 }, false, false }, { { 51, 23 }, true, false }, { { 345, 51, 23 }, true, false },
+    const Chain chains[] = { { { 345 }, false, false },
+                             { { 51, 23 }, true, false },
+                             { { 345, 51, 23 }, true, false },
                              { { 51, 23 }, true, true } };
 
     for (const auto& chain : chains)

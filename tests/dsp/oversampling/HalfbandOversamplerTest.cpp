@@ -12,8 +12,13 @@ namespace
 {
 using Chain = OversamplingChain;
 
-const Chain everyChain[] = { Chain::none, Chain::twice345, Chain::twice51, Chain::twice23,
-                             Chain::fourTimes345And51, Chain::fourTimes51And23, Chain::eightTimes345And51And23 };
+const Chain everyChain[] = { Chain::none,
+                             Chain::twice345,
+                             Chain::twice51,
+                             Chain::twice23,
+                             Chain::fourTimes345And51,
+                             Chain::fourTimes51And23,
+                             Chain::eightTimes345And51And23 };
 
 // Up, then straight back down, in blocks of blockSize frames.
 template <typename Frame>
@@ -36,7 +41,11 @@ std::vector<Frame> roundTrip (HalfbandOversampler<Frame>& oversampler, const std
 
 TEST (HalfbandOversampler, ChainFollowsQualityAndRate)
 {
-    struct Case { double rate; Chain eco, precise, insane; };
+    struct Case
+    {
+        double rate;
+        Chain eco, precise, insane;
+    };
     const Case cases[] = {
         { 44100.0, Chain::twice345, Chain::fourTimes345And51, Chain::eightTimes345And51And23 },
         { 48000.0, Chain::twice345, Chain::fourTimes345And51, Chain::eightTimes345And51And23 },
@@ -61,10 +70,18 @@ TEST (HalfbandOversampler, ChainFollowsQualityAndRate)
 
 TEST (HalfbandOversampler, ImpulseComesBackAtTheReportedLatency)
 {
-    struct Case { Chain chain; int factor, latency; };
-    const Case cases[] = { { Chain::none, 1, 0 }, { Chain::twice345, 2, 171 }, { Chain::twice51, 2, 25 },
-                           { Chain::twice23, 2, 11 }, { Chain::fourTimes345And51, 4, 184 },
-                           { Chain::fourTimes51And23, 4, 31 }, { Chain::eightTimes345And51And23, 8, 187 } };
+    struct Case
+    {
+        Chain chain;
+        int factor, latency;
+    };
+    const Case cases[] = { { Chain::none, 1, 0 },
+                           { Chain::twice345, 2, 171 },
+                           { Chain::twice51, 2, 25 },
+                           { Chain::twice23, 2, 11 },
+                           { Chain::fourTimes345And51, 4, 184 },
+                           { Chain::fourTimes51And23, 4, 31 },
+                           { Chain::eightTimes345And51And23, 8, 187 } };
 
     for (bool zeroStuffed : { false, true })
     {

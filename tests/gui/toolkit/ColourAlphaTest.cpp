@@ -15,9 +15,8 @@ TEST (ColourAlpha, TruncatesTheFractionTimes255_996)
     };
 
     const Case cases[] = {
-        { 0.7f, 0xb3 }, { 0.5f, 0x7f },   { 0.3f, 0x4c },   { 0.95f, 0xf3 },
-        { 0.6f, 0x99 }, { 0.14f, 0x23 },  { 0.25f, 0x3f },  { 0.0f, 0x00 },
-        { 1.0f, 0xff }, { 0.999f, 0xff }, { 0.001f, 0x00 }, { 0.004f, 0x01 },
+        { 0.7f, 0xb3 },  { 0.5f, 0x7f }, { 0.3f, 0x4c }, { 0.95f, 0xf3 },  { 0.6f, 0x99 },   { 0.14f, 0x23 },
+        { 0.25f, 0x3f }, { 0.0f, 0x00 }, { 1.0f, 0xff }, { 0.999f, 0xff }, { 0.001f, 0x00 }, { 0.004f, 0x01 },
     };
 
     for (const auto& c : cases)

@@ -15,12 +15,11 @@ struct Piece
     juce::Rectangle<int> destination;
 };
 
-testing::AssertionResult drewPieces (const std::vector<RecordedDrawing>& drawings,
-                                     const juce::Image& picture, const std::vector<Piece>& pieces)
+testing::AssertionResult drewPieces (const std::vector<RecordedDrawing>& drawings, const juce::Image& picture,
+                                     const std::vector<Piece>& pieces)
 {
     if (drawings.size() != pieces.size())
-        return testing::AssertionFailure()
-               << drawings.size() << " images drawn, expected " << pieces.size();
+        return testing::AssertionFailure() << drawings.size() << " images drawn, expected " << pieces.size();
 
     for (size_t i = 0; i < pieces.size(); ++i)
     {
@@ -28,37 +27,32 @@ testing::AssertionResult drewPieces (const std::vector<RecordedDrawing>& drawing
 
         if (source != pieces[i].source)
             return testing::AssertionFailure()
-                   << "piece " << i << " comes from "
-                   << (source ? source->toString() : juce::String ("elsewhere")) << ", expected "
-                   << pieces[i].source.toString();
+                   << "piece " << i << " comes from " << (source ? source->toString() : juce::String ("elsewhere"))
+                   << ", expected " << pieces[i].source.toString();
 
         const auto destination = kzvtest::destinationOf (drawings[i]);
 
         if (destination != pieces[i].destination.toFloat())
-            return testing::AssertionFailure()
-                   << "piece " << i << " lands at " << destination.toString() << ", expected "
-                   << pieces[i].destination.toString();
+            return testing::AssertionFailure() << "piece " << i << " lands at " << destination.toString()
+                                               << ", expected " << pieces[i].destination.toString();
     }
 
     return testing::AssertionSuccess();
 }
 
-std::vector<RecordedDrawing> drawStrip (juce::Rectangle<int> destination, ImageBorders borders,
-                                        bool centreColumn)
+std::vector<RecordedDrawing> drawStrip (juce::Rectangle<int> destination, ImageBorders borders, bool centreColumn)
 {
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
-    drawEmbeddedImage (g, BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize,
-                       destination, borders, centreColumn);
+    drawEmbeddedImage (g, BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize, destination, borders,
+                       centreColumn);
     return context.getDrawings (Kind::drawImage);
 }
 
 TEST (EmbeddedImages, AreDecodedOnceAndServedFromTheCache)
 {
-    const auto first =
-        getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
-    const auto second =
-        getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
+    const auto first = getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
+    const auto second = getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
 
     ASSERT_TRUE (first.isValid());
     EXPECT_EQ (first.getBounds(), juce::Rectangle<int> (76, 26));
@@ -71,8 +65,7 @@ TEST (EmbeddedImages, AreDecodedOnceAndServedFromTheCache)
 
 TEST (EmbeddedImages, AStripKeepsItsEndsAndStretchesItsMiddleAtItsOwnHeight)
 {
-    const auto picture =
-        getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
+    const auto picture = getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
 
     EXPECT_TRUE (drewPieces (drawStrip ({ 5, 7, 200, 40 }, { 10, 0, 10, 0 }, false), picture,
                              { { { 0, 0, 10, 26 }, { 5, 7, 10, 26 } },
@@ -82,8 +75,7 @@ TEST (EmbeddedImages, AStripKeepsItsEndsAndStretchesItsMiddleAtItsOwnHeight)
 
 TEST (EmbeddedImages, WithTheCentreColumnTheMiddleRepeatsColumnHalfTheWidth)
 {
-    const auto picture =
-        getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
+    const auto picture = getEmbeddedImage (BinaryData::button2_up_100_png, BinaryData::button2_up_100_pngSize);
 
     EXPECT_TRUE (drewPieces (drawStrip ({ 0, 0, 120, 26 }, { 13, 0, 13, 0 }, true), picture,
                              { { { 0, 0, 13, 26 }, { 0, 0, 13, 26 } },
@@ -93,28 +85,25 @@ TEST (EmbeddedImages, WithTheCentreColumnTheMiddleRepeatsColumnHalfTheWidth)
     // An odd width: the column is the truncated half.
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
-    drawEmbeddedImage (g, BinaryData::touch_display_background_png,
-                       BinaryData::touch_display_background_pngSize, { 0, 0, 90, 21 },
-                       { 10, 0, 10, 0 }, true);
-    const auto field = getEmbeddedImage (BinaryData::touch_display_background_png,
-                                         BinaryData::touch_display_background_pngSize);
+    drawEmbeddedImage (g, BinaryData::touch_display_background_png, BinaryData::touch_display_background_pngSize,
+                       { 0, 0, 90, 21 }, { 10, 0, 10, 0 }, true);
+    const auto field =
+        getEmbeddedImage (BinaryData::touch_display_background_png, BinaryData::touch_display_background_pngSize);
     ASSERT_EQ (field.getWidth(), 55);
     const auto drawn = context.getDrawings (Kind::drawImage);
     ASSERT_EQ (drawn.size(), 3u);
-    EXPECT_EQ (kzvtest::sourceRectangleIn (drawn[1].image, field),
-               juce::Rectangle<int> (27, 0, 1, 21));
+    EXPECT_EQ (kzvtest::sourceRectangleIn (drawn[1].image, field), juce::Rectangle<int> (27, 0, 1, 21));
 }
 
 TEST (EmbeddedImages, NinePiecesRowByRowFromTheDesignsTable)
 {
-    const auto picture =
-        getEmbeddedImage (BinaryData::background_100_png, BinaryData::background_100_pngSize);
+    const auto picture = getEmbeddedImage (BinaryData::background_100_png, BinaryData::background_100_pngSize);
     ASSERT_EQ (picture.getBounds(), juce::Rectangle<int> (830, 570));
 
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
-    drawNinePatchImage (g, BinaryData::background_100_png, BinaryData::background_100_pngSize,
-                        { 4, 28, 1000, 700 }, { 300, 80, 300, 320 });
+    drawNinePatchImage (g, BinaryData::background_100_png, BinaryData::background_100_pngSize, { 4, 28, 1000, 700 },
+                        { 300, 80, 300, 320 });
 
     // iw - L - R = 230, ih - T - B = 170, dw - L - R = 400, dh - T - B = 300.
     EXPECT_TRUE (drewPieces (context.getDrawings (Kind::drawImage), picture,
@@ -131,13 +120,12 @@ TEST (EmbeddedImages, NinePiecesRowByRowFromTheDesignsTable)
 
 TEST (EmbeddedImages, ADestinationLowerThanTheBordersGivesTheMiddleRowNoHeight)
 {
-    const auto picture =
-        getEmbeddedImage (BinaryData::background_100_png, BinaryData::background_100_pngSize);
+    const auto picture = getEmbeddedImage (BinaryData::background_100_png, BinaryData::background_100_pngSize);
 
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
-    drawNinePatchImage (g, BinaryData::background_100_png, BinaryData::background_100_pngSize,
-                        { 0, 0, 900, 300 }, { 300, 80, 300, 320 });
+    drawNinePatchImage (g, BinaryData::background_100_png, BinaryData::background_100_pngSize, { 0, 0, 900, 300 },
+                        { 300, 80, 300, 320 });
 
     // The middle row has height 0 and draws nothing; the bottom row starts at dh - B.
     EXPECT_TRUE (drewPieces (context.getDrawings (Kind::drawImage), picture,
@@ -155,8 +143,7 @@ TEST (EmbeddedImages, APictureThatDoesNotDecodeDrawsNothing)
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
 
-    drawEmbeddedImage (g, broken, (int) sizeof (broken), { 0, 0, 100, 20 }, { 10, 0, 10, 0 },
-                       false);
+    drawEmbeddedImage (g, broken, (int) sizeof (broken), { 0, 0, 100, 20 }, { 10, 0, 10, 0 }, false);
     drawNinePatchImage (g, broken, (int) sizeof (broken), { 0, 0, 100, 100 }, { 10, 10, 10, 10 });
 
     EXPECT_TRUE (context.getDrawings().empty());

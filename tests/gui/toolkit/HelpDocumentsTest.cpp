@@ -121,20 +121,18 @@ TEST (HelpDocuments, TheHelpHoldsEveryControlsEntryInOrder)
     }
 
     // Titles name the control as its caption does, with the group or wide band added.
-    for (const char* title : { "Band Selection", "Q (Group)", "Gain (Wideband)",
-                               "Spectrum Analyzer - Input", "Smart Operations" })
+    for (const char* title :
+         { "Band Selection", "Q (Group)", "Gain (Wideband)", "Spectrum Analyzer - Input", "Smart Operations" })
         EXPECT_TRUE (titles.contains (title)) << title;
 
     EXPECT_EQ (help->getChildByName ("qSliderG")->getStringAttribute ("title"), "Q (Group)");
-    EXPECT_EQ (help->getChildByName ("gainSliderW")->getStringAttribute ("title"),
-               "Gain (Wideband)");
+    EXPECT_EQ (help->getChildByName ("gainSliderW")->getStringAttribute ("title"), "Gain (Wideband)");
     EXPECT_EQ (help->getChildByName ("learn")->getStringAttribute ("title"), "Smart Operations");
 }
 
 TEST (HelpDocuments, EveryTextIsACdataSection)
 {
-    for (const auto& [name, entries] :
-         { std::pair<const char*, int> { "help_xml", 84 }, { "defaultHelp_xml", 7 } })
+    for (const auto& [name, entries] : { std::pair<const char*, int> { "help_xml", 84 }, { "defaultHelp_xml", 7 } })
     {
         int size = 0;
         const char* data = getNamedResource (name, size);
@@ -151,12 +149,8 @@ TEST (HelpDocuments, EveryTextIsACdataSection)
 TEST (HelpDocuments, TheToolbarHelpHoldsItsSevenEntries)
 {
     const std::pair<const char*, const char*> entries[] = {
-        { "zqEdition", "Zorvath's Edition" },
-        { "fullEdition", "Full Edition" },
-        { "abStates", "A/B States" },
-        { "help", "Dynamic help mode" },
-        { "presetManagement", "Preset management" },
-        { "settings", "Settings" },
+        { "zqEdition", "Zorvath's Edition" }, { "fullEdition", "Full Edition" },           { "abStates", "A/B States" },
+        { "help", "Dynamic help mode" },      { "presetManagement", "Preset management" }, { "settings", "Settings" },
         { "undoRedo", "Undo/Redo" },
     };
 

@@ -9,11 +9,10 @@ using kzvtest::RecordedDrawing;
 
 // Every icon the editors, overlays and panels draw.
 constexpr juce::juce_wchar iconsInUse[] = {
-    IconGlyph::heart,      IconGlyph::ok,          IconGlyph::remove,    IconGlyph::cog,
-    IconGlyph::arrowLeft,  IconGlyph::arrowRight,  IconGlyph::arrowUp,   IconGlyph::arrowDown,
-    IconGlyph::folderOpen, IconGlyph::cogs,        IconGlyph::twitter,   IconGlyph::facebook,
-    IconGlyph::globe,      IconGlyph::save,        IconGlyph::caretDown, IconGlyph::caretUp,
-    IconGlyph::question,   IconGlyph::exclamation, IconGlyph::unlockAlt, IconGlyph::trash,
+    IconGlyph::heart,      IconGlyph::ok,       IconGlyph::remove,      IconGlyph::cog,        IconGlyph::arrowLeft,
+    IconGlyph::arrowRight, IconGlyph::arrowUp,  IconGlyph::arrowDown,   IconGlyph::folderOpen, IconGlyph::cogs,
+    IconGlyph::twitter,    IconGlyph::facebook, IconGlyph::globe,       IconGlyph::save,       IconGlyph::caretDown,
+    IconGlyph::caretUp,    IconGlyph::question, IconGlyph::exclamation, IconGlyph::unlockAlt,  IconGlyph::trash,
     IconGlyph::blackTie,
 };
 
@@ -23,10 +22,9 @@ TEST (IconFont, EveryIconInUseHasAnOutline)
     ASSERT_NE (typeface, nullptr);
     EXPECT_EQ (typeface->getName(), "FontAwesome");
 
-    const juce::juce_wchar codePoints[] = {
-        0xf004, 0xf00c, 0xf00d, 0xf013, 0xf060, 0xf061, 0xf062, 0xf063, 0xf07c, 0xf085, 0xf099,
-        0xf09a, 0xf0ac, 0xf0c7, 0xf0d7, 0xf0d8, 0xf128, 0xf12a, 0xf13e, 0xf1f8, 0xf27e
-    };
+    const juce::juce_wchar codePoints[] = { 0xf004, 0xf00c, 0xf00d, 0xf013, 0xf060, 0xf061, 0xf062,
+                                            0xf063, 0xf07c, 0xf085, 0xf099, 0xf09a, 0xf0ac, 0xf0c7,
+                                            0xf0d7, 0xf0d8, 0xf128, 0xf12a, 0xf13e, 0xf1f8, 0xf27e };
     ASSERT_EQ (std::size (codePoints), std::size (iconsInUse));
 
     for (size_t i = 0; i < std::size (codePoints); ++i)
@@ -45,7 +43,10 @@ TEST (IconFont, EveryIconInUseHasAnOutline)
     }
 }
 
-TEST (IconFont, TheSameTypefaceEveryTime) { EXPECT_EQ (getIconTypeface(), getIconTypeface()); }
+TEST (IconFont, TheSameTypefaceEveryTime)
+{
+    EXPECT_EQ (getIconTypeface(), getIconTypeface());
+}
 
 TEST (IconFont, DrawIconGlyphCentresOneGlyphInTheCurrentColour)
 {
@@ -63,10 +64,9 @@ TEST (IconFont, DrawIconGlyphCentresOneGlyphInTheCurrentColour)
     EXPECT_EQ (glyphs[0].font.getHeight(), 13.5f);
 
     const auto font = juce::Font (getIconTypeface()).withHeight (13.5f);
-    const auto expected = kzvtest::layOutText (font, juce::String::charToString (IconGlyph::ok),
-                                               area, juce::Justification::centred, false);
-    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (expected),
-                                      kzvtest::glyphsDrawn (context.getDrawings())));
+    const auto expected = kzvtest::layOutText (font, juce::String::charToString (IconGlyph::ok), area,
+                                               juce::Justification::centred, false);
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (expected), kzvtest::glyphsDrawn (context.getDrawings())));
 
     // Centred both ways: the glyph's advance sits in the middle of the area, its line of text
     // too.

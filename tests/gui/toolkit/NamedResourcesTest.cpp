@@ -1,6 +1,6 @@
+#include "resources/NamedResources.h"
 #include "BinaryData.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "resources/NamedResources.h"
 #include "tests/support/GraphicsComparison.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +121,7 @@ std::map<std::string, std::pair<int, int>> pictureSizes()
     const char* suffixes[] = { "_100_png", "_125_png", "_150_png" };
 
     const auto family = [&] (const std::string& name, std::pair<int, int> a, std::pair<int, int> b,
-                             std::pair<int, int> c)
-    {
+                             std::pair<int, int> c) {
         const std::pair<int, int> each[] = { a, b, c };
 
         for (int i = 0; i < 3; ++i)
@@ -194,9 +193,8 @@ TEST (NamedResources, TheWorkedNamesReturnTheirData)
 TEST (NamedResources, OtherNamesMissWithSizeZero)
 {
     // "help_xnM" has the hash of "help_xml": only the full name may decide.
-    for (const char* name :
-         { "help_json", "defaultHelp_json", "Help_xml", "", "help_xnM", "help_xml ",
-           "FactoryPresets_xml", "FontAwesome_otf", "alphaGlyph_path", "help" })
+    for (const char* name : { "help_json", "defaultHelp_json", "Help_xml", "", "help_xnM", "help_xml ",
+                              "FactoryPresets_xml", "FontAwesome_otf", "alphaGlyph_path", "help" })
     {
         int size = 123;
         EXPECT_EQ (getNamedResource (name, size), nullptr) << name;
@@ -293,8 +291,7 @@ TEST (NamedResources, TheAlphaGlyphIsTheTextFacesAlpha)
     const auto typeface = SharedFonts::getRegularTypeface();
     juce::Array<int> glyphs;
     juce::Array<float> offsets;
-    typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x03b1), glyphs,
-                                 offsets);
+    typeface->getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x03b1), glyphs, offsets);
     ASSERT_EQ (glyphs.size(), 1);
 
     juce::Path alpha;

@@ -10,8 +10,7 @@ namespace
 {
 using kzvtest::RecordedDrawing;
 
-std::vector<RecordedDrawing> drawMarker (int width, int height, float proportion,
-                                         float shadowOffset)
+std::vector<RecordedDrawing> drawMarker (int width, int height, float proportion, float shadowOffset)
 {
     kzvtest::RecordingGraphicsContext context;
     juce::Graphics g (context);
@@ -66,8 +65,7 @@ TEST (RingMarker, OnASmallRingTheNotchWidensByOnePointTwoOverTheTestWidth)
         const auto drawings = drawMarker (side, side, 0.0f, 1.0f);
         ASSERT_EQ (drawings.size(), 2u);
         EXPECT_TRUE (kzvtest::samePath (
-            notch ({ 0.0f, 0.0f, (float) side, (float) side }, angleOf (0.0), 0.048f * 1.2f / bw),
-            drawings[1].path))
+            notch ({ 0.0f, 0.0f, (float) side, (float) side }, angleOf (0.0), 0.048f * 1.2f / bw), drawings[1].path))
             << side;
     }
 }
@@ -76,21 +74,18 @@ TEST (RingMarker, AWideComponentCentresTheRingATallOneKeepsItAtTheTop)
 {
     const auto wide = drawMarker (121, 100, 0.5f, 1.0f);
     ASSERT_EQ (wide.size(), 2u);
-    EXPECT_TRUE (
-        kzvtest::samePath (notch ({ 10.0f, 0.0f, 100.0f, 100.0f }, 0.0, 0.048f), wide[1].path));
+    EXPECT_TRUE (kzvtest::samePath (notch ({ 10.0f, 0.0f, 100.0f, 100.0f }, 0.0, 0.048f), wide[1].path));
 
     const auto tall = drawMarker (100, 130, 0.5f, 1.0f);
     ASSERT_EQ (tall.size(), 2u);
-    EXPECT_TRUE (
-        kzvtest::samePath (notch ({ 0.0f, 0.0f, 100.0f, 100.0f }, 0.0, 0.048f), tall[1].path));
+    EXPECT_TRUE (kzvtest::samePath (notch ({ 0.0f, 0.0f, 100.0f, 100.0f }, 0.0, 0.048f), tall[1].path));
 }
 
 TEST (RingMarker, ANonFiniteProportionDrawsAtTheStartAndAnEmptyRingNothing)
 {
     const auto drawings = drawMarker (100, 100, std::numeric_limits<float>::quiet_NaN(), 1.0f);
     ASSERT_EQ (drawings.size(), 2u);
-    EXPECT_TRUE (kzvtest::samePath (notch ({ 0.0f, 0.0f, 100.0f, 100.0f }, angleOf (0.0), 0.048f),
-                                    drawings[1].path));
+    EXPECT_TRUE (kzvtest::samePath (notch ({ 0.0f, 0.0f, 100.0f, 100.0f }, angleOf (0.0), 0.048f), drawings[1].path));
 
     EXPECT_TRUE (drawMarker (0, 50, 0.5f, 1.0f).empty());
 }

@@ -14,7 +14,10 @@ using Kind = RecordedDrawing::Kind;
 
 constexpr float pi = juce::MathConstants<float>::pi;
 
-float degrees (float d) { return d * pi / 180.0f; }
+float degrees (float d)
+{
+    return d * pi / 180.0f;
+}
 
 // The knob's geometry by the design's closed forms, for a rectangle at (x, y).
 struct KnobGeometry
@@ -29,10 +32,7 @@ struct KnobGeometry
         T = (float) y + s + e;
     }
 
-    juce::Rectangle<float> rim() const
-    {
-        return { L + 1.5f * s, T + 1.5f * s, D - 3.0f * s, D - 3.0f * s };
-    }
+    juce::Rectangle<float> rim() const { return { L + 1.5f * s, T + 1.5f * s, D - 3.0f * s, D - 3.0f * s }; }
     juce::Point<float> centre() const { return { L + D * 0.5f, T + D * 0.5f }; }
 
     float s, D, L, T;
@@ -60,11 +60,9 @@ KnobDrawing drawKnob (juce::Slider& slider, int x, int y, int width, int height,
 
     for (const auto& fill : knob.fills)
     {
-        if (fill.fill.isGradient()
-            && fill.fill.gradient->getColour (0) == juce::Colour (0x84000000))
+        if (fill.fill.isGradient() && fill.fill.gradient->getColour (0) == juce::Colour (0x84000000))
             knob.grooves = &fill;
-        else if (fill.fill.isColour() && fill.colour() == juce::Colours::white
-                 && fill.transform.isIdentity())
+        else if (fill.fill.isColour() && fill.colour() == juce::Colours::white && fill.transform.isIdentity())
             knob.pointer = &fill;
         else if (! fill.transform.isIdentity())
             knob.stars.push_back (&fill);
@@ -87,16 +85,14 @@ juce::Path star (int points, float inner, float outer)
     return path;
 }
 
-testing::AssertionResult nearTransform (const juce::AffineTransform& a,
-                                        const juce::AffineTransform& b)
+testing::AssertionResult nearTransform (const juce::AffineTransform& a, const juce::AffineTransform& b)
 {
     const float as[] = { a.mat00, a.mat01, a.mat02, a.mat10, a.mat11, a.mat12 };
     const float bs[] = { b.mat00, b.mat01, b.mat02, b.mat10, b.mat11, b.mat12 };
 
     for (int i = 0; i < 6; ++i)
         if (std::abs (as[i] - bs[i]) > 1.0e-3f)
-            return testing::AssertionFailure()
-                   << "element " << i << ": " << as[i] << " against " << bs[i];
+            return testing::AssertionFailure() << "element " << i << ": " << as[i] << " against " << bs[i];
 
     return testing::AssertionSuccess();
 }
@@ -131,21 +127,18 @@ TEST_P (RotaryKnobClasses, GroovesStarAndPointerFollowTheSizeClass)
     const float pitch = 2.0f * pi / (float) c.grooves;
 
     for (int i = 0; i < c.grooves; ++i)
-        grooves.addPieSegment (geometry.rim(), u + ((float) i + 0.24f) * pitch,
-                               u + ((float) i + 0.6f) * pitch, 0.4f);
+        grooves.addPieSegment (geometry.rim(), u + ((float) i + 0.24f) * pitch, u + ((float) i + 0.6f) * pitch, 0.4f);
 
     EXPECT_TRUE (kzvtest::samePath (grooves, knob.grooves->path, 1.0e-3f));
 
     ASSERT_NE (knob.pointer, nullptr);
-    EXPECT_TRUE (kzvtest::samePath (
-        pie (geometry.rim(), u - c.pointerHalfWidth, u + c.pointerHalfWidth, 0.4f),
-        knob.pointer->path, 1.0e-3f));
+    EXPECT_TRUE (kzvtest::samePath (pie (geometry.rim(), u - c.pointerHalfWidth, u + c.pointerHalfWidth, 0.4f),
+                                    knob.pointer->path, 1.0e-3f));
 
     // Two shadows and five layers of the same star count; each turns with the value.
     ASSERT_EQ (knob.stars.size(), 7u);
     const float R = geometry.D * 0.5f;
-    EXPECT_TRUE (
-        kzvtest::samePath (star (c.starPoints, 0.605f * R, 0.64f * R), knob.stars[2]->path));
+    EXPECT_TRUE (kzvtest::samePath (star (c.starPoints, 0.605f * R, 0.64f * R), knob.stars[2]->path));
 
     for (const auto* layer : knob.stars)
         EXPECT_EQ (kzvtest::countSubPaths (layer->path), 1);
@@ -166,13 +159,11 @@ INSTANTIATE_TEST_SUITE_P (AtScaleOne, RotaryKnobClasses,
                                            ClassCase { 88, 1.0f, 83, 17, 0.028f },
                                            ClassCase { 120, 1.0f, 83, 17, 0.028f }));
 
-INSTANTIATE_TEST_SUITE_P (AtScaleOneAndAHalf, RotaryKnobClasses,
-                          testing::Values (ClassCase { 100, 1.5f, 43, 13, 0.042f },
-                                           ClassCase { 101, 1.5f, 63, 17, 0.028f },
-                                           ClassCase { 115, 1.5f, 63, 17, 0.028f },
-                                           ClassCase { 116, 1.5f, 71, 21, 0.028f },
-                                           ClassCase { 131, 1.5f, 71, 21, 0.028f },
-                                           ClassCase { 132, 1.5f, 83, 17, 0.028f }));
+INSTANTIATE_TEST_SUITE_P (
+    AtScaleOneAndAHalf, RotaryKnobClasses,
+    testing::Values (ClassCase { 100, 1.5f, 43, 13, 0.042f }, ClassCase { 101, 1.5f, 63, 17, 0.028f },
+                     ClassCase { 115, 1.5f, 63, 17, 0.028f }, ClassCase { 116, 1.5f, 71, 21, 0.028f },
+                     ClassCase { 131, 1.5f, 71, 21, 0.028f }, ClassCase { 132, 1.5f, 83, 17, 0.028f }));
 
 struct AngleCase
 {
@@ -202,19 +193,15 @@ TEST_P (RotaryKnobAngles, ThePointerSweepsTwoHundredSixtyFourDegreesLinearly)
     const float u = degrees (c.expectedDegrees);
 
     ASSERT_NE (knob.pointer, nullptr);
-    EXPECT_TRUE (kzvtest::samePath (pie (geometry.rim(), u - 0.028f, u + 0.028f, 0.4f),
-                                    knob.pointer->path, 2.0e-3f));
+    EXPECT_TRUE (kzvtest::samePath (pie (geometry.rim(), u - 0.028f, u + 0.028f, 0.4f), knob.pointer->path, 2.0e-3f));
 }
 
-INSTANTIATE_TEST_SUITE_P (Values, RotaryKnobAngles,
-                          testing::Values (AngleCase { 0.0, 10.0, 0.0, 0.0, -132.0f },
-                                           AngleCase { 0.0, 10.0, 10.0, 0.0, 132.0f },
-                                           AngleCase { 0.0, 10.0, 5.0, 0.0, 0.0f },
-                                           AngleCase { -24.0, 24.0, -24.0, 0.0, -132.0f },
-                                           AngleCase { 20.0, 20000.0, 10010.0, 1000.0,
-                                                       0.0f }, // skew ignored
-                                           AngleCase { 20.0, 20000.0, 20000.0, 1000.0, 132.0f },
-                                           AngleCase { 0.0, 1.0, 0.75, 0.0, 66.0f }));
+INSTANTIATE_TEST_SUITE_P (
+    Values, RotaryKnobAngles,
+    testing::Values (AngleCase { 0.0, 10.0, 0.0, 0.0, -132.0f }, AngleCase { 0.0, 10.0, 10.0, 0.0, 132.0f },
+                     AngleCase { 0.0, 10.0, 5.0, 0.0, 0.0f }, AngleCase { -24.0, 24.0, -24.0, 0.0, -132.0f },
+                     AngleCase { 20.0, 20000.0, 10010.0, 1000.0, 0.0f }, // skew ignored
+                     AngleCase { 20.0, 20000.0, 20000.0, 1000.0, 132.0f }, AngleCase { 0.0, 1.0, 0.75, 0.0, 66.0f }));
 
 TEST (RotaryKnob, AnEmptyOrNonFiniteRangeDrawsTheMinimum)
 {
@@ -256,8 +243,7 @@ TEST (RotaryKnob, AWideRectangleCentresTheKnobAndATallOneKeepsItAtTheTop)
     EXPECT_FLOAT_EQ (tallGeometry.L, 1.0f + 60.0f / 13.2f);
     EXPECT_FLOAT_EQ (tallGeometry.T, 1.0f + 60.0f / 13.2f);
 
-    for (const auto& [knob, geometry] :
-         { std::pair { &wide, wideGeometry }, std::pair { &tall, tallGeometry } })
+    for (const auto& [knob, geometry] : { std::pair { &wide, wideGeometry }, std::pair { &tall, tallGeometry } })
     {
         ASSERT_GE (knob->fills.size(), 5u);
         juce::Path body;
@@ -276,8 +262,7 @@ TEST (RotaryKnob, DrawsShadowsThenTheBodyInTheDesignsColours)
 
     ASSERT_GE (knob.fills.size(), 7u);
     const juce::Rectangle<float> shadows[] = { { g.L - s, g.T - s, g.D + 2 * s, g.D + 2 * s },
-                                               { g.L + 3 * s, g.T + 3 * s, g.D - 2 * s,
-                                                 g.D - 2 * s },
+                                               { g.L + 3 * s, g.T + 3 * s, g.D - 2 * s, g.D - 2 * s },
                                                { g.L + s, g.T + s, g.D + 2 * s, g.D + 2 * s },
                                                { g.L + s, g.T + s, g.D, g.D } };
     const juce::uint32 shadowColours[] = { 0x10000000, 0x25000000, 0x25000000, 0x25000000 };
@@ -315,34 +300,27 @@ TEST (RotaryKnob, TheHighlightAndGrainComeFromTheirTextures)
 
     ASSERT_EQ (knob.images.size(), 2u);
 
-    const auto highlight = getEmbeddedImage (BinaryData::Knob_Metallic_Highlight_png,
-                                             BinaryData::Knob_Metallic_Highlight_pngSize);
+    const auto highlight =
+        getEmbeddedImage (BinaryData::Knob_Metallic_Highlight_png, BinaryData::Knob_Metallic_Highlight_pngSize);
     const int source = (int) ((200.0f - C) * 0.5f);
     EXPECT_EQ (kzvtest::sourceRectangleIn (knob.images[0].image, highlight),
                juce::Rectangle<int> (source, source, (int) C, (int) C));
     const int side = (int) (C + 6.0f * s);
-    EXPECT_EQ (
-        kzvtest::destinationOf (knob.images[0]),
-        juce::Rectangle<int> ((int) (g.L + k2 - 3.0f * s), (int) (g.T + k2 - 3.0f * s), side, side)
-            .toFloat());
+    EXPECT_EQ (kzvtest::destinationOf (knob.images[0]),
+               juce::Rectangle<int> ((int) (g.L + k2 - 3.0f * s), (int) (g.T + k2 - 3.0f * s), side, side).toFloat());
     ASSERT_EQ (knob.images[0].clipPaths.size(), 1u);
-    EXPECT_EQ (knob.images[0].clipPaths[0].getBounds(),
-               juce::Rectangle<float> (g.L + k2, g.T + k2, C, C));
+    EXPECT_EQ (knob.images[0].clipPaths[0].getBounds(), juce::Rectangle<float> (g.L + k2, g.T + k2, C, C));
 
-    const auto noise =
-        getEmbeddedImage (BinaryData::Knob_Noise_png, BinaryData::Knob_Noise_pngSize);
+    const auto noise = getEmbeddedImage (BinaryData::Knob_Noise_png, BinaryData::Knob_Noise_pngSize);
     const int n = (int) (10.0f * s + g.D);
-    EXPECT_EQ (kzvtest::sourceRectangleIn (knob.images[1].image, noise),
-               juce::Rectangle<int> (0, 0, n, n));
+    EXPECT_EQ (kzvtest::sourceRectangleIn (knob.images[1].image, noise), juce::Rectangle<int> (0, 0, n, n));
     EXPECT_NEAR (knob.images[1].opacity(), 0.14f, 1.0f / 255.0f);
-    const auto turn =
-        juce::AffineTransform::rotation (degrees (132.0f), g.centre().x, g.centre().y);
+    const auto turn = juce::AffineTransform::rotation (degrees (132.0f), g.centre().x, g.centre().y);
     EXPECT_NEAR (knob.images[1].transform.mat00, turn.mat00, 1.0e-5f);
     EXPECT_NEAR (knob.images[1].transform.mat02, turn.mat02, 1.0e-3f);
     EXPECT_NEAR (knob.images[1].transform.mat12, turn.mat12, 1.0e-3f);
     ASSERT_EQ (knob.images[1].clipPaths.size(), 1u);
-    EXPECT_EQ (knob.images[1].clipPaths[0].getBounds(),
-               juce::Rectangle<float> (g.L, g.T, g.D, g.D));
+    EXPECT_EQ (knob.images[1].clipPaths[0].getBounds(), juce::Rectangle<float> (g.L, g.T, g.D, g.D));
 }
 
 TEST (RotaryKnob, AKnobWithNoBodyDrawsOnlyItsShadows)
@@ -360,8 +338,7 @@ TEST (RotaryKnob, AKnobWithNoBodyDrawsOnlyItsShadows)
     for (const auto& drawing : drawings)
     {
         EXPECT_EQ (drawing.kind, Kind::fillPath);
-        EXPECT_TRUE (drawing.colour() == juce::Colour (0x10000000)
-                     || drawing.colour() == juce::Colour (0x25000000));
+        EXPECT_TRUE (drawing.colour() == juce::Colour (0x10000000) || drawing.colour() == juce::Colour (0x25000000));
     }
 }
 } // namespace

@@ -1,6 +1,6 @@
+#include "gui/toolkit/ScalableLookAndFeel.h"
 #include "gui/toolkit/ColourTable.h"
 #include "gui/toolkit/ReferenceColourTable.h"
-#include "gui/toolkit/ScalableLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -130,8 +130,7 @@ TEST (ScalableLookAndFeel, StartsAtScaleOneOnTheV4Colours)
     const juce::LookAndFeel_V4 plain;
 
     EXPECT_EQ (lookAndFeel.scale, 1.0f);
-    EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId),
-               plain.findColour (juce::Label::textColourId));
+    EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId), plain.findColour (juce::Label::textColourId));
     EXPECT_EQ (ReferenceStyle().scale, 1.0f);
 }
 
@@ -165,11 +164,9 @@ TEST (ScalableLookAndFeel, ColoursOutsideTheTableKeepTheV4Values)
     const ReferenceStyle lookAndFeel;
     const juce::LookAndFeel_V4 plain;
 
-    for (const int id :
-         { (int) juce::ToggleButton::tickColourId, (int) juce::ToggleButton::tickDisabledColourId,
-           (int) juce::DocumentWindow::textColourId, (int) juce::ScrollBar::trackColourId })
-        EXPECT_EQ (lookAndFeel.findColour (id), plain.findColour (id))
-            << juce::String::toHexString (id);
+    for (const int id : { (int) juce::ToggleButton::tickColourId, (int) juce::ToggleButton::tickDisabledColourId,
+                          (int) juce::DocumentWindow::textColourId, (int) juce::ScrollBar::trackColourId })
+        EXPECT_EQ (lookAndFeel.findColour (id), plain.findColour (id)) << juce::String::toHexString (id);
 
     EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId).getARGB(), 0xffffffffu);
     EXPECT_EQ (lookAndFeel.findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff151515u);
@@ -177,9 +174,7 @@ TEST (ScalableLookAndFeel, ColoursOutsideTheTableKeepTheV4Values)
 
 TEST (ScalableLookAndFeel, AStyleDifferingInAFewRowsChangesOnlyThose)
 {
-    constexpr ColourRow changes[] = { { 0x1000100, 0xff424242 },
-                                      { 0x1000700, 0xff323232 },
-                                      { 0x7777777, 0xff00ff00 } };
+    constexpr ColourRow changes[] = { { 0x1000100, 0xff424242 }, { 0x1000700, 0xff323232 }, { 0x7777777, 0xff00ff00 } };
     constexpr auto table = withColourRows (referenceColourTable, changes);
 
     struct Variant : juce::ScalableLookAndFeel

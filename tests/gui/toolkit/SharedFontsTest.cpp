@@ -29,8 +29,7 @@ TEST (SharedFonts, GivesOpenSansRegularAndSemiboldAtTheAskedHeight)
 
 TEST (SharedFonts, TheTypefacesHaveTheTextGlyphs)
 {
-    for (const auto& typeface :
-         { SharedFonts::getRegularTypeface(), SharedFonts::getSemiboldTypeface() })
+    for (const auto& typeface : { SharedFonts::getRegularTypeface(), SharedFonts::getSemiboldTypeface() })
     {
         juce::Array<int> glyphs;
         juce::Array<float> offsets;
@@ -87,35 +86,31 @@ TEST (SharedFonts, FontsRequestedWhileAnotherThreadDeletes)
     std::atomic<int> nullTypefaces { 0 };
     std::atomic<int> wrongNames { 0 };
 
-    std::thread deleter (
-        [&]
+    std::thread deleter ([&] {
+        while (! stop.load())
         {
-            while (! stop.load())
-            {
-                SharedFonts::deleteInstance();
-                std::this_thread::yield();
-            }
-        });
+            SharedFonts::deleteInstance();
+            std::this_thread::yield();
+        }
+    });
 
     std::vector<std::thread> readers;
 
     for (int r = 0; r < 2; ++r)
     {
-        readers.emplace_back (
-            [&]
+        readers.emplace_back ([&] {
+            for (int i = 0; i < 300; ++i)
             {
-                for (int i = 0; i < 300; ++i)
-                {
-                    const auto font = (i % 2 == 0) ? SharedFonts::getRegularFont (14.0f)
-                                                   : SharedFonts::getSemiboldFont (14.0f);
-                    const auto typeface = font.getTypefacePtr();
+                const auto font =
+                    (i % 2 == 0) ? SharedFonts::getRegularFont (14.0f) : SharedFonts::getSemiboldFont (14.0f);
+                const auto typeface = font.getTypefacePtr();
 
-                    if (typeface == nullptr || SharedFonts::getInstance() == nullptr)
-                        ++nullTypefaces;
-                    else if (typeface->getName() != "Open Sans")
-                        ++wrongNames;
-                }
-            });
+                if (typeface == nullptr || SharedFonts::getInstance() == nullptr)
+                    ++nullTypefaces;
+                else if (typeface->getName() != "Open Sans")
+                    ++wrongNames;
+            }
+        });
     }
 
     for (auto& reader : readers)

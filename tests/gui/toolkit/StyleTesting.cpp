@@ -28,9 +28,9 @@ std::vector<RecordedDrawing> ofKind (const std::vector<RecordedDrawing>& drawing
     return result;
 }
 
-ExpectedText fittedText (const juce::Font& font, const juce::String& text,
-                         juce::Rectangle<int> area, juce::Justification justification,
-                         juce::Colour colour, int maximumLines, float minimumHorizontalScale)
+ExpectedText fittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, juce::Colour colour, int maximumLines,
+                         float minimumHorizontalScale)
 {
     ExpectedText expected;
     expected.font = font;
@@ -43,9 +43,8 @@ ExpectedText fittedText (const juce::Font& font, const juce::String& text,
     return expected;
 }
 
-ExpectedText singleLineText (const juce::Font& font, const juce::String& text,
-                             juce::Rectangle<float> area, juce::Justification justification,
-                             juce::Colour colour, bool ellipsis)
+ExpectedText singleLineText (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                             juce::Justification justification, juce::Colour colour, bool ellipsis)
 {
     ExpectedText expected;
     expected.font = font;
@@ -89,12 +88,9 @@ testing::AssertionResult drawsTexts (const std::vector<RecordedDrawing>& drawing
     for (const auto& text : expected)
     {
         const auto arrangement =
-            text.fitted ? kzvtest::layOutFittedText (text.font, text.text,
-                                                     text.area.getSmallestIntegerContainer(),
-                                                     text.justification, text.maximumLines,
-                                                     text.minimumHorizontalScale)
-                        : kzvtest::layOutText (text.font, text.text, text.area, text.justification,
-                                               text.ellipsis);
+            text.fitted ? kzvtest::layOutFittedText (text.font, text.text, text.area.getSmallestIntegerContainer(),
+                                                     text.justification, text.maximumLines, text.minimumHorizontalScale)
+                        : kzvtest::layOutText (text.font, text.text, text.area, text.justification, text.ellipsis);
         const auto placed = kzvtest::glyphsOf (arrangement);
         glyphs.insert (glyphs.end(), placed.begin(), placed.end());
         colours.insert (colours.end(), placed.size(), text.colour);
@@ -110,9 +106,8 @@ testing::AssertionResult drawsTexts (const std::vector<RecordedDrawing>& drawing
 
     for (size_t i = 0; i < colours.size(); ++i)
         if (drawn[i] != colours[i])
-            return testing::AssertionFailure()
-                   << "glyph " << i << " is drawn in " << drawn[i].toDisplayString (true)
-                   << ", expected " << colours[i].toDisplayString (true);
+            return testing::AssertionFailure() << "glyph " << i << " is drawn in " << drawn[i].toDisplayString (true)
+                                               << ", expected " << colours[i].toDisplayString (true);
 
     return testing::AssertionSuccess();
 }
@@ -121,20 +116,17 @@ testing::AssertionResult sameDrawings (const std::vector<RecordedDrawing>& expec
                                        const std::vector<RecordedDrawing>& actual)
 {
     if (expected.size() != actual.size())
-        return testing::AssertionFailure()
-               << "expected " << expected.size() << " drawings, got " << actual.size();
+        return testing::AssertionFailure() << "expected " << expected.size() << " drawings, got " << actual.size();
 
     for (size_t i = 0; i < expected.size(); ++i)
     {
         const auto& a = expected[i];
         const auto& b = actual[i];
 
-        if (a.kind != b.kind || a.rectangle != b.rectangle || a.line != b.line
-            || a.glyph != b.glyph || a.fill != b.fill || a.transform != b.transform
-            || ! kzvtest::samePath (a.path, b.path))
-            return testing::AssertionFailure() << "drawing " << i << " is "
-                                               << kzvtest::describe (b) << ", expected "
-                                               << kzvtest::describe (a);
+        if (a.kind != b.kind || a.rectangle != b.rectangle || a.line != b.line || a.glyph != b.glyph || a.fill != b.fill
+            || a.transform != b.transform || ! kzvtest::samePath (a.path, b.path))
+            return testing::AssertionFailure()
+                   << "drawing " << i << " is " << kzvtest::describe (b) << ", expected " << kzvtest::describe (a);
     }
 
     return testing::AssertionSuccess();
@@ -152,8 +144,7 @@ testing::AssertionResult hasColours (const juce::LookAndFeel& lookAndFeel,
 
         if (! inReference)
             return testing::AssertionFailure()
-                   << "0x" << juce::String::toHexString ((int) change.first)
-                   << " is not an id of the reference table";
+                   << "0x" << juce::String::toHexString ((int) change.first) << " is not an id of the reference table";
     }
 
     for (const auto& row : referenceColourTable)
@@ -163,10 +154,9 @@ testing::AssertionResult hasColours (const juce::LookAndFeel& lookAndFeel,
         const auto actual = lookAndFeel.findColour ((int) row.id).getARGB();
 
         if (actual != expected)
-            return testing::AssertionFailure()
-                   << "id 0x" << juce::String::toHexString ((int) row.id) << " reads 0x"
-                   << juce::String::toHexString ((int) actual) << ", expected 0x"
-                   << juce::String::toHexString ((int) expected);
+            return testing::AssertionFailure() << "id 0x" << juce::String::toHexString ((int) row.id) << " reads 0x"
+                                               << juce::String::toHexString ((int) actual) << ", expected 0x"
+                                               << juce::String::toHexString ((int) expected);
     }
 
     return testing::AssertionSuccess();
@@ -198,15 +188,13 @@ testing::AssertionResult isVerticalGradient (const juce::FillType& fill, juce::C
         return testing::AssertionFailure() << "not a two-colour linear gradient";
 
     if (gradient.point1.x != gradient.point2.x || gradient.point1.y != y1 || gradient.point2.y != y2)
-        return testing::AssertionFailure()
-               << "runs from " << gradient.point1.toString() << " to " << gradient.point2.toString()
-               << ", expected y " << y1 << " to " << y2;
+        return testing::AssertionFailure() << "runs from " << gradient.point1.toString() << " to "
+                                           << gradient.point2.toString() << ", expected y " << y1 << " to " << y2;
 
     if (gradient.getColour (0) != top || gradient.getColour (1) != bottom)
-        return testing::AssertionFailure()
-               << "colours " << gradient.getColour (0).toDisplayString (true) << " to "
-               << gradient.getColour (1).toDisplayString (true) << ", expected "
-               << top.toDisplayString (true) << " to " << bottom.toDisplayString (true);
+        return testing::AssertionFailure() << "colours " << gradient.getColour (0).toDisplayString (true) << " to "
+                                           << gradient.getColour (1).toDisplayString (true) << ", expected "
+                                           << top.toDisplayString (true) << " to " << bottom.toDisplayString (true);
 
     return testing::AssertionSuccess();
 }

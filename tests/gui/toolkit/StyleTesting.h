@@ -41,18 +41,16 @@ struct ExpectedText
     bool ellipsis = false;
 };
 
-ExpectedText fittedText (const juce::Font& font, const juce::String& text,
-                         juce::Rectangle<int> area, juce::Justification justification,
-                         juce::Colour colour, int maximumLines, float minimumHorizontalScale = 0.0f);
+ExpectedText fittedText (const juce::Font& font, const juce::String& text, juce::Rectangle<int> area,
+                         juce::Justification justification, juce::Colour colour, int maximumLines,
+                         float minimumHorizontalScale = 0.0f);
 
-ExpectedText singleLineText (const juce::Font& font, const juce::String& text,
-                             juce::Rectangle<float> area, juce::Justification justification,
-                             juce::Colour colour, bool ellipsis);
+ExpectedText singleLineText (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                             juce::Justification justification, juce::Colour colour, bool ellipsis);
 
 // The glyphs drawn are those of the expected texts, in order, each in its colour.
 testing::AssertionResult drawsTexts (const std::vector<RecordedDrawing>& drawings,
-                                     const std::vector<ExpectedText>& expected,
-                                     float tolerance = 0.01f);
+                                     const std::vector<ExpectedText>& expected, float tolerance = 0.01f);
 
 // The colours of the glyphs drawn, in order.
 std::vector<juce::Colour> glyphColours (const std::vector<RecordedDrawing>& drawings);
@@ -85,8 +83,8 @@ juce::Path roundedRectangle (juce::Rectangle<float> area, float corner);
 juce::Path ellipse (juce::Rectangle<float> area);
 
 // A vertical gradient from (0, y1) to (0, y2) between the colours.
-testing::AssertionResult isVerticalGradient (const juce::FillType& fill, juce::Colour top,
-                                             float y1, juce::Colour bottom, float y2);
+testing::AssertionResult isVerticalGradient (const juce::FillType& fill, juce::Colour top, float y1,
+                                             juce::Colour bottom, float y2);
 
 // A string whose width in the font is exactly `width` pixels (JUCE's rounded-up string width),
 // made of thin letters; empty when none of the candidates has it.
@@ -97,9 +95,6 @@ std::string scaleName (float scale);
 
 struct ScaleName
 {
-    std::string operator() (const testing::TestParamInfo<float>& scale) const
-    {
-        return scaleName (scale.param);
-    }
+    std::string operator() (const testing::TestParamInfo<float>& scale) const { return scaleName (scale.param); }
 };
 } // namespace styletest

@@ -51,9 +51,13 @@ TEST (DiscreteParameter, ShowsAndReadsItsChoices)
     EXPECT_TRUE (p.isLinear());
     EXPECT_TRUE (p.getMinLabel().isEmpty() && p.getMaxLabel().isEmpty() && p.getCentreLabel().isEmpty());
 
-    struct Case { double x; const char* text; };
+    struct Case
+    {
+        double x;
+        const char* text;
+    };
     const Case shown[] = { { 0.0, "Off" }, { 1.4, "On" }, { 1.5, "Sticky" }, { 2.0, "Sticky" },
-                           { -0.6, "" }, { 2.6, "" }, { -0.4, "Off" } };
+                           { -0.6, "" },   { 2.6, "" },   { -0.4, "Off" } };
 
     for (const auto& c : shown)
     {
@@ -62,7 +66,7 @@ TEST (DiscreteParameter, ShowsAndReadsItsChoices)
     }
 
     const TextCase read[] = {
-        { "Sticky", true, 2.0 }, { "On", true, 1.0 }, { "2", true, 2.0 }, { "1,5", true, 1.0 },
+        { "Sticky", true, 2.0 }, { "On", true, 1.0 },  { "2", true, 2.0 },        { "1,5", true, 1.0 },
         { "1.5", true, 1.5 },    { "on", false, 0.0 }, { "Sticky ", false, 0.0 }, { "nan", false, 0.0 },
     };
     expectReads (p, read, false);
@@ -105,7 +109,11 @@ TEST (BooleanParameter, TwoStatesOverZeroToOne)
     EXPECT_EQ (p.getValue(), 1.0);
     EXPECT_EQ (p.getStyle(), ParameterStyle::noUndo);
 
-    struct Case { double x; const char* text; };
+    struct Case
+    {
+        double x;
+        const char* text;
+    };
     const Case shown[] = { { 0.0, "Off" }, { 0.49, "Off" }, { 0.5, "On" }, { 1.0, "On" } };
 
     for (const auto& c : shown)
@@ -137,10 +145,18 @@ TEST (DecibelParameter, ProcessesTheGainOfTheShownLevel)
     EXPECT_FALSE (p.isLinear());
     EXPECT_EQ (p.convertToNormalised (9.0), 0.75f);
 
-    struct Case { double db; double gain; };
+    struct Case
+    {
+        double db;
+        double gain;
+    };
     const Case cases[] = {
-        { 0.04, 1.0 }, { -0.04, 1.0 }, { 0.0, 1.0 }, { 0.06, std::pow (10.0, 0.1 / 20.0) },
-        { -6.0, std::pow (10.0, -6.0 / 20.0) }, { 18.0, std::pow (10.0, 18.0 / 20.0) },
+        { 0.04, 1.0 },
+        { -0.04, 1.0 },
+        { 0.0, 1.0 },
+        { 0.06, std::pow (10.0, 0.1 / 20.0) },
+        { -6.0, std::pow (10.0, -6.0 / 20.0) },
+        { 18.0, std::pow (10.0, 18.0 / 20.0) },
         { 17.96, std::pow (10.0, 18.0 / 20.0) },
     };
 
@@ -193,13 +209,24 @@ TEST (FrequencyParameter, ShowsHertzUpTo2500AndKilohertzAbove)
     EXPECT_EQ (p.getStyle(), ParameterStyle::sampleRateDependent);
     EXPECT_FALSE (p.isLinear());
 
-    struct Case { double x; const char* text; const char* withUnit; double process; };
+    struct Case
+    {
+        double x;
+        const char* text;
+        const char* withUnit;
+        double process;
+    };
     const Case cases[] = {
-        { 10.0, "10", "10 Hz", 10.0 },         { 50.0, "50", "50 Hz", 50.0 },
-        { 49.5, "50", "50 Hz", 50.0 },         { 2499.6, "2500", "2500 Hz", 2500.0 },
-        { 2500.0, "2500", "2500 Hz", 2500.0 }, { 2500.4, "2500", "2.5 kHz", 2500.0 },
-        { 2501.0, "2500", "2.5 kHz", 2500.0 }, { 2560.0, "2600", "2.6 kHz", 2600.0 },
-        { 12345.0, "12300", "12.3 kHz", 12300.0 }, { 40000.0, "40000", "40.0 kHz", 40000.0 },
+        { 10.0, "10", "10 Hz", 10.0 },
+        { 50.0, "50", "50 Hz", 50.0 },
+        { 49.5, "50", "50 Hz", 50.0 },
+        { 2499.6, "2500", "2500 Hz", 2500.0 },
+        { 2500.0, "2500", "2500 Hz", 2500.0 },
+        { 2500.4, "2500", "2.5 kHz", 2500.0 },
+        { 2501.0, "2500", "2.5 kHz", 2500.0 },
+        { 2560.0, "2600", "2.6 kHz", 2600.0 },
+        { 12345.0, "12300", "12.3 kHz", 12300.0 },
+        { 40000.0, "40000", "40.0 kHz", 40000.0 },
     };
 
     for (const auto& c : cases)
@@ -218,17 +245,15 @@ TEST (FrequencyParameter, ReadsKilohertzByLetterOrBySize)
     FrequencyParameter p ("f", "", 10.0, 40000.0, 50.0, "");
 
     const TextCase plain[] = {
-        { "2.5k", true, 2500.0 },     { "2.5 kHz", true, 2500.0 }, { "2,5K", true, 2500.0 },
-        { "2.5", true, 2.5 },         { "2500 Hz", true, 2500.0 }, { "12300", true, 12300.0 },
-        { "50000", true, 50000.0 },   { "abc", false, 50.0 },      { "nan", false, 50.0 },
-        { "1e306k", false, 50.0 },    { "inf Hz", false, 50.0 },
+        { "2.5k", true, 2500.0 },    { "2.5 kHz", true, 2500.0 }, { "2,5K", true, 2500.0 },   { "2.5", true, 2.5 },
+        { "2500 Hz", true, 2500.0 }, { "12300", true, 12300.0 },  { "50000", true, 50000.0 }, { "abc", false, 50.0 },
+        { "nan", false, 50.0 },      { "1e306k", false, 50.0 },   { "inf Hz", false, 50.0 },
     };
     expectReads (p, plain, false);
 
     const TextCase withUnit[] = {
-        { "2.5", true, 2500.0 },  { "5", true, 5000.0 },   { "0.005", true, 0.005 },
-        { "40", true, 40.0 },     { "41", true, 41.0 },    { "2.5k", true, 2500.0 },
-        { "1e306", true, 1e306 },
+        { "2.5", true, 2500.0 }, { "5", true, 5000.0 },    { "0.005", true, 0.005 }, { "40", true, 40.0 },
+        { "41", true, 41.0 },    { "2.5k", true, 2500.0 }, { "1e306", true, 1e306 },
     };
     expectReads (p, withUnit, true);
 
@@ -261,7 +286,11 @@ TEST (RatioParameter, RatioTwoSitsInTheMiddle)
     EXPECT_FALSE (p.isLinear());
     EXPECT_EQ (p.getNormalisedValue(), 0.5f);
 
-    struct Case { double ratio; float position; };
+    struct Case
+    {
+        double ratio;
+        float position;
+    };
     const Case cases[] = { { 0.5, 0.0f }, { 2.0, 0.5f }, { 11.0, 1.0f }, { 1.0, 1.0f / 3.0f }, { 20.0, 1.0f } };
 
     for (const auto& c : cases)
@@ -271,8 +300,7 @@ TEST (RatioParameter, RatioTwoSitsInTheMiddle)
     // minimum of 0.5, above it (1/2 - 1/r) / (1/2 - 1/11) / 2 + 1/2.
     for (const double r : { 0.7, 1.05, 1.5, 3.0, 4.0, 8.0 })
     {
-        const double expected = r < 2.0 ? (2.0 - 1.0 / r) / 3.0
-                                         : (0.5 - 1.0 / r) / (0.5 - 1.0 / 11.0) * 0.5 + 0.5;
+        const double expected = r < 2.0 ? (2.0 - 1.0 / r) / 3.0 : (0.5 - 1.0 / r) / (0.5 - 1.0 / 11.0) * 0.5 + 0.5;
         EXPECT_NEAR (p.convertToNormalised (r), expected, 1e-6) << r;
     }
 
@@ -296,9 +324,17 @@ TEST (RatioParameter, TextsAndInfinity)
 {
     const RatioParameter p ("r", "", 11.0, 2.0, 0.5, true);
 
-    struct Case { double x; const char* text; const char* withUnit; };
-    const Case shown[] = { { 2.0, "2.0", "2.0:1" }, { 0.5, "0.5", "0.5:1" }, { 4.04, "4.0", "4.0:1" },
-                           { 11.0, "inf", "inf" }, { 12.0, "inf", "inf" } };
+    struct Case
+    {
+        double x;
+        const char* text;
+        const char* withUnit;
+    };
+    const Case shown[] = { { 2.0, "2.0", "2.0:1" },
+                           { 0.5, "0.5", "0.5:1" },
+                           { 4.04, "4.0", "4.0:1" },
+                           { 11.0, "inf", "inf" },
+                           { 12.0, "inf", "inf" } };
 
     for (const auto& c : shown)
     {
@@ -307,9 +343,9 @@ TEST (RatioParameter, TextsAndInfinity)
     }
 
     const TextCase read[] = {
-        { "4:1", true, 4.0 },   { "4", true, 4.0 },      { "4,5", true, 4.5 },  { "2.0:1", true, 2.0 },
-        { "20", true, 11.0 },   { "0.1", true, 0.5 },    { "inf", true, 11.0 }, { "Inf", false, 2.0 },
-        { "nan", false, 2.0 },  { "1e999", false, 2.0 }, { ":1", false, 2.0 },
+        { "4:1", true, 4.0 },  { "4", true, 4.0 },      { "4,5", true, 4.5 },  { "2.0:1", true, 2.0 },
+        { "20", true, 11.0 },  { "0.1", true, 0.5 },    { "inf", true, 11.0 }, { "Inf", false, 2.0 },
+        { "nan", false, 2.0 }, { "1e999", false, 2.0 }, { ":1", false, 2.0 },
     };
     expectReads (p, read, false);
     expectReads (p, read, true);
@@ -329,13 +365,19 @@ TEST (TimeParameter, TextsChangeTheirPrecisionWithTheTime)
     EXPECT_EQ (p.getStyle(), ParameterStyle::sampleRateDependent);
     EXPECT_TRUE (p.isLinear());
 
-    struct Case { double x; const char* text; const char* withUnit; double process; };
+    struct Case
+    {
+        double x;
+        const char* text;
+        const char* withUnit;
+        double process;
+    };
     const Case cases[] = {
-        { 0.5, "0.50", "0.50 ms", 0.5 },     { 0.456, "0.46", "0.46 ms", 0.46 },
-        { 5.0, "5.0", "5.0 ms", 5.0 },       { 9.94, "9.9", "9.9 ms", 9.9 },
-        { 9.96, "10.0", "10.0 ms", 10.0 },   { 80.0, "80", "80 ms", 80.0 },
-        { 80.4, "80", "80 ms", 80.0 },       { 500.0, "500", "500 ms", 500.0 },
-        { 501.0, "501", "0.5 sec", 501.0 },  { 3000.0, "3000", "3.0 sec", 3000.0 },
+        { 0.5, "0.50", "0.50 ms", 0.5 },       { 0.456, "0.46", "0.46 ms", 0.46 },
+        { 5.0, "5.0", "5.0 ms", 5.0 },         { 9.94, "9.9", "9.9 ms", 9.9 },
+        { 9.96, "10.0", "10.0 ms", 10.0 },     { 80.0, "80", "80 ms", 80.0 },
+        { 80.4, "80", "80 ms", 80.0 },         { 500.0, "500", "500 ms", 500.0 },
+        { 501.0, "501", "0.5 sec", 501.0 },    { 3000.0, "3000", "3.0 sec", 3000.0 },
         { 1234.5, "1235", "1.2 sec", 1235.0 },
     };
 
@@ -353,16 +395,16 @@ TEST (TimeParameter, ReadsSecondsByWordOrBySize)
     TimeParameter p ("t", "", 10.0, 3000.0, 80.0, "");
 
     const TextCase plain[] = {
-        { "1.5 s", true, 1500.0 },   { "1.5 sec", true, 1500.0 }, { " 1,5  sec ", true, 1500.0 },
-        { "1.5s", true, 1.5 },       { "1.5 ms", true, 1.5 },     { "1.5 secs", true, 1.5 },
-        { "0.2", true, 0.2 },        { "4000", true, 4000.0 },    { "fast", false, 80.0 },
-        { "1e306 s", false, 80.0 },  { "nan s", false, 80.0 },
+        { "1.5 s", true, 1500.0 },  { "1.5 sec", true, 1500.0 }, { " 1,5  sec ", true, 1500.0 },
+        { "1.5s", true, 1.5 },      { "1.5 ms", true, 1.5 },     { "1.5 secs", true, 1.5 },
+        { "0.2", true, 0.2 },       { "4000", true, 4000.0 },    { "fast", false, 80.0 },
+        { "1e306 s", false, 80.0 }, { "nan s", false, 80.0 },
     };
     expectReads (p, plain, false);
 
     const TextCase withUnit[] = {
-        { "0.2", true, 200.0 },  { "1.5s", true, 1500.0 }, { "1.5 ms", true, 1.5 },
-        { "5", true, 5.0 },      { "3.5", true, 3.5 },     { "2.5", true, 2500.0 },
+        { "0.2", true, 200.0 }, { "1.5s", true, 1500.0 }, { "1.5 ms", true, 1.5 },
+        { "5", true, 5.0 },     { "3.5", true, 3.5 },     { "2.5", true, 2500.0 },
     };
     expectReads (p, withUnit, true);
 }
@@ -434,8 +476,8 @@ TEST (ParameterKinds, UnmappableRangesAndExponentsAreRejected)
     const PowerTimeParameter negativeExponent ("a", "", -2.0, 0.01, 500.0, 10.0, "");
     const DiscreteParameter single ("d", "", "", 3, 3, 3, "Only", 0);
 
-    const Parameter* rejected[] = { &zeroMinimum, &negative, &equal, &noMiddle, &zeroRatio,
-                                    &flat, &negativeExponent, &single };
+    const Parameter* rejected[] = { &zeroMinimum, &negative,         &equal, &noMiddle, &zeroRatio,
+                                    &flat,        &negativeExponent, &single };
 
     for (const auto* p : rejected)
     {

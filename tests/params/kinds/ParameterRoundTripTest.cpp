@@ -46,9 +46,12 @@ std::vector<Kind> everyKind()
 
     return {
         { std::make_shared<Parameter> ("mix", "", "%", 0.0, 100.0, 0.0, 1, "", 0), fixed (0.05), fixed (0.05) },
-        { std::make_shared<Parameter> ("whole", "", "", -10.0, 10.0, 0.0, 0, "Off|Mid|Full", 0), fixed (0.5), fixed (0.5) },
-        { std::make_shared<Parameter> ("inv", "", "", 1.0, 200.0, 100.0, 0, "", ParameterStyle::inverted), fixed (0.5), fixed (0.5) },
-        { std::make_shared<DiscreteParameter> ("quality", "", "", 0, 4, 3, "Eco|Precise|Insane|Precise-|Insane-", 0), fixed (0.5), fixed (0.5) },
+        { std::make_shared<Parameter> ("whole", "", "", -10.0, 10.0, 0.0, 0, "Off|Mid|Full", 0), fixed (0.5),
+          fixed (0.5) },
+        { std::make_shared<Parameter> ("inv", "", "", 1.0, 200.0, 100.0, 0, "", ParameterStyle::inverted), fixed (0.5),
+          fixed (0.5) },
+        { std::make_shared<DiscreteParameter> ("quality", "", "", 0, 4, 3, "Eco|Precise|Insane|Precise-|Insane-", 0),
+          fixed (0.5), fixed (0.5) },
         { std::make_shared<DiscreteParameter> ("count", "", "", 1, 200, 100, "", 0), fixed (0.5), fixed (0.5) },
         { std::make_shared<BooleanParameter> ("on", "", "", false, "Off|On", 0), fixed (0.5), fixed (0.5) },
         { std::make_shared<DecibelParameter> ("gain", "", "dB", -18.0, 18.0, 0.0, ""), fixed (0.05), fixed (0.05) },
@@ -81,8 +84,7 @@ void expectRoundTrip (const Parameter& p, float n, bool withUnit, const Toleranc
 {
     const double x = p.convertFromNormalised (n);
     const auto text = withUnit ? p.valueToTextWithUnit (x) : p.valueToText (x);
-    const auto read = [&] (const juce::String& t, double& out)
-    {
+    const auto read = [&] (const juce::String& t, double& out) {
         return withUnit ? p.textWithUnitToValue (t, out) : p.textToValue (t, out);
     };
 

@@ -1,8 +1,8 @@
+#include "params/model/ParamList.h"
 #include "params/kinds/BooleanParameter.h"
 #include "params/kinds/DecibelParameter.h"
 #include "params/kinds/DiscreteParameter.h"
 #include "params/kinds/FrequencyParameter.h"
-#include "params/model/ParamList.h"
 
 #include <gtest/gtest.h>
 

@@ -133,7 +133,11 @@ TEST (ParameterRuler, ListForm)
 
     Parameter p ("p", "", "", -18.0, 18.0, 0.0, 1, "", 0);
 
-    struct Case { const char* text; std::vector<double> ruler; };
+    struct Case
+    {
+        const char* text;
+        std::vector<double> ruler;
+    };
     const Case cases[] = {
         { "-6,0,6", { -18.0, -6.0, 0.0, 6.0, 18.0 } },
         { "-18,0,18", { -18.0, 0.0, 18.0 } },
@@ -200,15 +204,12 @@ TEST (ParameterRuler, RulerTextsThatNeverEndOrAreTooLongGiveTheDefaultRuler)
         longList.add (juce::String (-18.0 + i * 0.02, 2));
 
     const juce::String texts[] = {
-        ":::-1",          // steps backwards
-        ":::1e-300L",     // lost in rounding
-        ":::0.001",       // 36001 values
+        ":::-1",      // steps backwards
+        ":::1e-300L", // lost in rounding
+        ":::0.001",   // 36001 values
         ":-18:18:-2L",
-        ":3:3:5S",        // equal ends, a count
-        ":::-5S",
-        ":::2147483647S",
-        ":::99999999999999999999S",
-        longList.joinIntoString (","),
+        ":3:3:5S", // equal ends, a count
+        ":::-5S",      ":::2147483647S", ":::99999999999999999999S", longList.joinIntoString (","),
     };
 
     for (const auto& text : texts)
@@ -246,11 +247,15 @@ TEST (ParameterRuler, SnapsToTheNearestCandidateAndTheEarlierOnATie)
     p.setRulerValues (":0:12:4L");
     ASSERT_EQ (p.getRulerValues().size(), 4);
 
-    struct Case { float n; float snapped; int index; };
+    struct Case
+    {
+        float n;
+        float snapped;
+        int index;
+    };
     const Case cases[] = {
-        { 0.1f, 0.0f, 0 },    { 0.125f, 0.0f, 0 },  { 0.2f, 0.25f, 1 },   { 0.375f, 0.25f, 1 },
-        { 0.376f, 0.5f, 2 },  { 0.875f, 0.75f, 3 }, { 0.9f, 1.0f, 3 },    { 1.0f, 1.0f, 3 },
-        { -0.2f, 0.0f, 0 },   { 1.4f, 1.0f, 3 },
+        { 0.1f, 0.0f, 0 },    { 0.125f, 0.0f, 0 }, { 0.2f, 0.25f, 1 }, { 0.375f, 0.25f, 1 }, { 0.376f, 0.5f, 2 },
+        { 0.875f, 0.75f, 3 }, { 0.9f, 1.0f, 3 },   { 1.0f, 1.0f, 3 },  { -0.2f, 0.0f, 0 },   { 1.4f, 1.0f, 3 },
     };
 
     for (const auto& c : cases)

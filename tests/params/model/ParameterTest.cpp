@@ -38,15 +38,19 @@ TEST (Parameter, IdTextCarriesAShortIdAndNamesTheParameterWhenTheNameIsEmpty)
 
 TEST (Parameter, LabelTextGivesEndAndCentreLabelsByItsNumberOfPieces)
 {
-    struct Case { const char* labels; const char* minLabel; const char* centreLabel; const char* maxLabel; int pieces; };
+    struct Case
+    {
+        const char* labels;
+        const char* minLabel;
+        const char* centreLabel;
+        const char* maxLabel;
+        int pieces;
+    };
     const Case cases[] = {
-        { "",             "",    "",    "",    0 },
-        { "Off",          "Off", "",    "",    1 },
-        { "|inf",         "",    "",    "inf", 2 },
-        { "Off|Mid|Full", "Off", "Mid", "Full", 3 },
-        { "a|b|c|d",      "",    "",    "",    4 },
-        { "\"x|y\"|z",    "\"x|y\"", "", "z",  2 }, // a quoted "|" does not split
-        { "||",           "",    "",    "",    3 },
+        { "", "", "", "", 0 },        { "Off", "Off", "", "", 1 },
+        { "|inf", "", "", "inf", 2 }, { "Off|Mid|Full", "Off", "Mid", "Full", 3 },
+        { "a|b|c|d", "", "", "", 4 }, { "\"x|y\"|z", "\"x|y\"", "", "z", 2 }, // a quoted "|" does not split
+        { "||", "", "", "", 3 },
     };
 
     for (const auto& c : cases)
@@ -75,11 +79,21 @@ TEST (Parameter, DefaultOutsideTheRangeClampsTheValueButNotTheDefault)
 
 TEST (Parameter, LinearMappingAndItsInvertedForm)
 {
-    struct Case { int style; double x; float n; };
+    struct Case
+    {
+        int style;
+        double x;
+        float n;
+    };
     const Case cases[] = {
-        { 0, -18.0, 0.0f }, { 0, 18.0, 1.0f }, { 0, 0.0, 0.5f }, { 0, 9.0, 0.75f },
-        { 0, -40.0, 0.0f }, { 0, 40.0, 1.0f },
-        { ParameterStyle::inverted, -18.0, 1.0f }, { ParameterStyle::inverted, 18.0, 0.0f },
+        { 0, -18.0, 0.0f },
+        { 0, 18.0, 1.0f },
+        { 0, 0.0, 0.5f },
+        { 0, 9.0, 0.75f },
+        { 0, -40.0, 0.0f },
+        { 0, 40.0, 1.0f },
+        { ParameterStyle::inverted, -18.0, 1.0f },
+        { ParameterStyle::inverted, 18.0, 0.0f },
         { ParameterStyle::inverted, 9.0, 0.25f },
     };
 
@@ -102,9 +116,14 @@ TEST (Parameter, LinearMappingAndItsInvertedForm)
 
 TEST (Parameter, RoundingGoesHalfUpwards)
 {
-    struct Case { double x; int decimals; double expected; };
+    struct Case
+    {
+        double x;
+        int decimals;
+        double expected;
+    };
     const Case cases[] = {
-        { 2.25, 1, 2.3 }, { -2.25, 1, -2.2 }, { 2.5, 0, 3.0 }, { -2.5, 0, -2.0 },
+        { 2.25, 1, 2.3 }, { -2.25, 1, -2.2 }, { 2.5, 0, 3.0 },     { -2.5, 0, -2.0 },
         { 0.04, 1, 0.0 }, { -0.06, 1, -0.1 }, { 12.345, 0, 12.0 },
     };
 
@@ -127,15 +146,19 @@ TEST (Parameter, ValueTexts)
     const Parameter labelled ("l", "", "%", 0.0, 10.0, 0.0, 1, "Off|Mid|Full", 0);
     const auto gain = makeGain();
 
-    struct Case { const Parameter* p; double x; const char* text; const char* withUnit; };
+    struct Case
+    {
+        const Parameter* p;
+        double x;
+        const char* text;
+        const char* withUnit;
+    };
     const Case cases[] = {
-        { &whole, 2.5, "3", "3 %" },            { &whole, -2.5, "-2", "-2 %" },
-        { &whole, 2.49, "2", "2 %" },           { &whole, -10.0, "-10", "-10 %" },
-        { &gain, 2.25, "2.3", "2.3 dB" },       { &gain, -2.25, "-2.2", "-2.2 dB" },
-        { &gain, 0.0, "0.0", "0.0 dB" },        { &gain, -0.04, "0.0", "0.0 dB" },
-        { &labelled, 0.0, "Off", "Off" },       { &labelled, -1.0, "Off", "Off" },
-        { &labelled, 10.0, "Full", "Full" },    { &labelled, 5.0, "Mid", "Mid %" },
-        { &labelled, 5.01, "5.0", "5.0 %" },    { &labelled, 2.0, "2.0", "2.0 %" },
+        { &whole, 2.5, "3", "3 %" },         { &whole, -2.5, "-2", "-2 %" },      { &whole, 2.49, "2", "2 %" },
+        { &whole, -10.0, "-10", "-10 %" },   { &gain, 2.25, "2.3", "2.3 dB" },    { &gain, -2.25, "-2.2", "-2.2 dB" },
+        { &gain, 0.0, "0.0", "0.0 dB" },     { &gain, -0.04, "0.0", "0.0 dB" },   { &labelled, 0.0, "Off", "Off" },
+        { &labelled, -1.0, "Off", "Off" },   { &labelled, 10.0, "Full", "Full" }, { &labelled, 5.0, "Mid", "Mid %" },
+        { &labelled, 5.01, "5.0", "5.0 %" }, { &labelled, 2.0, "2.0", "2.0 %" },
     };
 
     for (const auto& c : cases)
@@ -153,14 +176,18 @@ TEST (Parameter, TextsReadANumberPrefixOrALabelAndNeverANonFiniteNumber)
     Parameter p ("l", "", "dB", -18.0, 18.0, 0.0, 1, "Off|Mid|Full", 0);
     p.setValue (3.0, false);
 
-    struct Case { const char* text; bool reads; double value; };
+    struct Case
+    {
+        const char* text;
+        bool reads;
+        double value;
+    };
     const Case cases[] = {
-        { "2,5 dB", true, 2.5 },   { "  -3.5", true, -3.5 },  { "1e3", true, 1000.0 },
-        { "+4", true, 4.0 },       { "0x10", true, 0.0 },     { ".5", true, 0.5 },
-        { "Off", true, -18.0 },    { "Full", true, 18.0 },    { "Mid", true, 0.0 },
-        { "off", false, 3.0 },     { "abc", false, 3.0 },     { "", false, 3.0 },
-        { "nan", false, 3.0 },     { "inf", false, 3.0 },     { "-inf", false, 3.0 },
-        { "infinity", false, 3.0 }, { "1e999", false, 3.0 },  { "NAN(1)", false, 3.0 },
+        { "2,5 dB", true, 2.5 }, { "  -3.5", true, -3.5 }, { "1e3", true, 1000.0 }, { "+4", true, 4.0 },
+        { "0x10", true, 0.0 },   { ".5", true, 0.5 },      { "Off", true, -18.0 },  { "Full", true, 18.0 },
+        { "Mid", true, 0.0 },    { "off", false, 3.0 },    { "abc", false, 3.0 },   { "", false, 3.0 },
+        { "nan", false, 3.0 },   { "inf", false, 3.0 },    { "-inf", false, 3.0 },  { "infinity", false, 3.0 },
+        { "1e999", false, 3.0 }, { "NAN(1)", false, 3.0 },
     };
 
     for (const auto& c : cases)
@@ -202,8 +229,8 @@ TEST (Parameter, TextsIgnoreTheProcessLocale)
 {
     const char* previous = std::setlocale (LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const bool switched = std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr
-                       || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    const bool switched =
+        std::setlocale (LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
 
     const auto p = makeGain();
     double x = 0.0;
@@ -380,7 +407,10 @@ TEST (Parameter, SetRangeKeepsEitherTheValueOrThePosition)
     move.setRange (-12.0, 12.0, 2.0, 2, false);
     EXPECT_EQ (move.getChangeFlags(), 0);
 
-    const std::pair<double, double> unmappable[] = { { 5.0, 5.0 }, { 6.0, -6.0 }, { notANumber, 1.0 }, { 0.0, infinity } };
+    const std::pair<double, double> unmappable[] = { { 5.0, 5.0 },
+                                                     { 6.0, -6.0 },
+                                                     { notANumber, 1.0 },
+                                                     { 0.0, infinity } };
 
     for (const auto& [low, high] : unmappable)
     {
@@ -413,9 +443,15 @@ TEST (Parameter, IntegerAndBooleanReads)
 {
     Parameter p ("p", "", "", -10.0, 10.0, 0.0, 2, "", 0);
 
-    struct Case { double x; int integer; bool on; double process; };
+    struct Case
+    {
+        double x;
+        int integer;
+        bool on;
+        double process;
+    };
     const Case cases[] = {
-        { -2.5, -2, false, -2.5 }, { 2.5, 3, true, 2.5 }, { 0.499, 0, false, 0.5 },
+        { -2.5, -2, false, -2.5 }, { 2.5, 3, true, 2.5 },    { 0.499, 0, false, 0.5 },
         { 0.5, 1, true, 0.5 },     { 1.234, 1, true, 1.23 }, { 12.0, 10, true, 10.0 },
     };
 
@@ -437,19 +473,30 @@ TEST (Parameter, IntegerAndBooleanReads)
 
 TEST (Parameter, NiceStepCount)
 {
-    struct Case { double span, low, high; int maxSteps; double count; };
+    struct Case
+    {
+        double span, low, high;
+        int maxSteps;
+        double count;
+    };
     const Case cases[] = {
-        { 360.0, -18.0, 18.0, 90, 72.0 },   { 360.0, -18.0, 18.0, 15, 18.0 },
-        { 10.0, 0.0, 15.0, 90, 15.0 },      // step 1.5: 1 and 2 are as near; the smaller wins
-        { 10.0, 0.0, 35.0, 90, 17.5 },      // step 3.5 rounds to 2; the count need not be whole
-        { 10.0, 0.0, 75.0, 90, 15.0 },      // step 7.5 rounds to 5
-        { 10.0, 0.0, 80.0, 90, 8.0 },       // step 8 rounds to 10
-        { 2000.0, 0.0, 200.0, 90, 100.0 },   { 10.0, 10.0, 0.0, 90, -10.0 },
+        { 360.0, -18.0, 18.0, 90, 72.0 },
+        { 360.0, -18.0, 18.0, 15, 18.0 },
+        { 10.0, 0.0, 15.0, 90, 15.0 }, // step 1.5: 1 and 2 are as near; the smaller wins
+        { 10.0, 0.0, 35.0, 90, 17.5 }, // step 3.5 rounds to 2; the count need not be whole
+        { 10.0, 0.0, 75.0, 90, 15.0 }, // step 7.5 rounds to 5
+        { 10.0, 0.0, 80.0, 90, 8.0 },  // step 8 rounds to 10
+        { 2000.0, 0.0, 200.0, 90, 100.0 },
+        { 10.0, 10.0, 0.0, 90, -10.0 },
         // Nothing to divide: one step, and never an endless loop.
-        { 0.0, 0.0, 1.0, 90, 1.0 },         { 10.0, 5.0, 5.0, 90, 1.0 },
-        { infinity, 0.0, 1.0, 90, 1.0 },         { notANumber, 0.0, 1.0, 90, 1.0 },
-        { 10.0, 0.0, infinity, 90, 1.0 },        { 10.0, 0.0, 1.0, 0, 1.0 },
-        { 10.0, 0.0, 1.0, -3, 1.0 },        { -5.0, 0.0, 1.0, 90, 1.0 },
+        { 0.0, 0.0, 1.0, 90, 1.0 },
+        { 10.0, 5.0, 5.0, 90, 1.0 },
+        { infinity, 0.0, 1.0, 90, 1.0 },
+        { notANumber, 0.0, 1.0, 90, 1.0 },
+        { 10.0, 0.0, infinity, 90, 1.0 },
+        { 10.0, 0.0, 1.0, 0, 1.0 },
+        { 10.0, 0.0, 1.0, -3, 1.0 },
+        { -5.0, 0.0, 1.0, 90, 1.0 },
     };
 
     for (const auto& c : cases)
@@ -484,7 +531,10 @@ TEST (Parameter, ChangeFlagHelpers)
 
 TEST (Parameter, UnmappableRangesAreReplacedAndMarked)
 {
-    struct Case { double minimum, maximum; };
+    struct Case
+    {
+        double minimum, maximum;
+    };
     const Case cases[] = { { 5.0, 5.0 }, { 6.0, -6.0 }, { notANumber, 1.0 }, { 0.0, infinity }, { -infinity, 0.0 } };
 
     for (const auto& c : cases)

@@ -18,15 +18,13 @@ TEST (ParameterThreads, NoChangeBitIsLostBetweenThreads)
     std::atomic<bool> done { false };
     bool lost = false;
 
-    std::thread audio ([&]
-    {
+    std::thread audio ([&] {
         while (! done.load())
             if (p.consumeChangeFlags (ParameterChange::dspPending))
                 applied.fetch_add (1);
     });
 
-    std::thread host ([&]
-    {
+    std::thread host ([&] {
         while (! done.load())
         {
             p.consumeChangeFlags (ParameterChange::hostPending);

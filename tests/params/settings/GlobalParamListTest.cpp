@@ -1,5 +1,5 @@
-#include "params/settings/AppDataPath.h"
 #include "params/settings/GlobalParamList.h"
+#include "params/settings/AppDataPath.h"
 #include "params/settings/XmlFiles.h"
 
 #include "tests/params/PresetTestSupport.h"
@@ -87,8 +87,8 @@ TEST_F (GlobalParamListTest, AFirstStartCreatesTheFolderAndFileWithTheDefaults)
     ASSERT_EQ (root->getNumChildElements(), 7);
 
     const char* expected[][2] = {
-        { "sliderMode", "velocity" }, { "mouseSensitivity", "100" }, { "useOpenGL", "no" },
-        { "checkForUpdate", "no" }, { "showUpdateNotifications", "no" }, { "cacheAnalyzedAudioFiles", "no" }
+        { "sliderMode", "velocity" }, { "mouseSensitivity", "100" },       { "useOpenGL", "no" },
+        { "checkForUpdate", "no" },   { "showUpdateNotifications", "no" }, { "cacheAnalyzedAudioFiles", "no" }
     };
 
     for (int i = 0; i < 6; ++i)

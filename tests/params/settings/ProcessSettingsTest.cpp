@@ -44,7 +44,8 @@ juce::String readSetting (StateController& controller, const juce::String& secti
 
 TEST (SettingsXml, SectionsMatchInAnyCaseAndKeysExactly)
 {
-    auto root = juce::parseXML (R"(<Kestrune><presets/><UI_Scale scale="1.25" Other="x"/><ui_scale scale="9"/></Kestrune>)");
+    auto root =
+        juce::parseXML (R"(<Kestrune><presets/><UI_Scale scale="1.25" Other="x"/><ui_scale scale="9"/></Kestrune>)");
     juce::String value = "unchanged";
 
     EXPECT_TRUE (readSettingFromXml (*root, "ui_scale", "scale", value));
@@ -312,8 +313,7 @@ TEST_F (ProcessSettingsTest, TheAudioThreadOnlyRequestsARulerAndTheMessageThread
         const platform::ScopedLock documentLock (firstProcess.getSettingsDocumentLock());
         const platform::ScopedLock fileLock (firstProcess.getPresetFileLock());
 
-        auto audio = std::async (std::launch::async, [&]
-        {
+        auto audio = std::async (std::launch::async, [&] {
             const ScopedAllocationCount counting;
             first->requestRulerSetting (gain, "-3,3");
             first->requestRulerSetting (q, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6");

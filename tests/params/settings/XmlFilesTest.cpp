@@ -1,5 +1,5 @@
-#include "params/settings/AppDataPath.h"
 #include "params/settings/XmlFiles.h"
+#include "params/settings/AppDataPath.h"
 
 #include "tests/params/PresetTestSupport.h"
 
@@ -93,8 +93,7 @@ TEST (XmlFiles, WritesUtf8HeaderCrLfAndWrapsOnlyBeyond255Columns)
         start = end + 2;
     }
 
-    const auto lineStarting = [&lines] (const std::string& text) -> std::string
-    {
+    const auto lineStarting = [&lines] (const std::string& text) -> std::string {
         for (const auto& line : lines)
             if (line.find (text) == 0)
                 return line;
@@ -112,7 +111,8 @@ TEST (XmlFiles, WritesUtf8HeaderCrLfAndWrapsOnlyBeyond255Columns)
 
     const auto read = readXmlFile (file);
     ASSERT_EQ (read.status, XmlFileContent::Status::parsed);
-    EXPECT_EQ (read.root->getChildByName ("name")->getAllSubText(), juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
+    EXPECT_EQ (read.root->getChildByName ("name")->getAllSubText(),
+               juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac"));
     EXPECT_EQ (read.root->getChildByName ("long")->getStringAttribute ("attribute24"), "value");
 }
 
@@ -128,11 +128,10 @@ TEST (XmlFiles, ReadingTellsMissingUnreadableDamagedAndParsedFilesApart)
     const auto file = makerFile ("global.conf");
 
     // JUCE alone would accept the last three: a closing tag cut short still closes.
-    for (const char* damaged : { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>",
-                                 "<Kestrune attribute=\"unterminated></Kestrune>", "\x01\x02 binary",
-                                 "<Kestrune><presets><preset _No_=\"1000\"/></pres",
-                                 "<Kestrune><presets/></",
-                                 "<Kestrune><presets/></Kestrune" })
+    for (const char* damaged :
+         { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>", "<Kestrune attribute=\"unterminated></Kestrune>",
+           "\x01\x02 binary", "<Kestrune><presets><preset _No_=\"1000\"/></pres", "<Kestrune><presets/></",
+           "<Kestrune><presets/></Kestrune" })
     {
         writeBytes (file, damaged);
         EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::damaged) << damaged;
@@ -244,8 +243,7 @@ TEST (FileVersion, ASettledStampIsTrustedWithoutReadingTheContent)
     const auto file = makerFile ("global.conf");
     const juce::Time writeTime (2020, 0, 1, 12, 0, 0);
 
-    const auto writeWithTime = [&] (const char* text)
-    {
+    const auto writeWithTime = [&] (const char* text) {
         writeBytes (file, text);
         ASSERT_TRUE (file.setLastModificationTime (writeTime));
     };

@@ -17,7 +17,10 @@ constexpr int bandCount = 6;
 constexpr int bandSize = 18;
 constexpr int parameterCount = bandCount * bandSize + 1;
 
-int frequencyIndex (int band) { return bandSize * band + 4; }
+int frequencyIndex (int band)
+{
+    return bandSize * band + 4;
+}
 
 std::vector<int> allFrequencyIndexes()
 {
@@ -43,8 +46,8 @@ std::unique_ptr<ParamManager> makeBands (const std::vector<float>& frequencies)
         manager->getParameter (i).setNormalisedValue ((float) i / 256.0f, true, ParameterChange::allPending);
 
     for (int band = 0; band < bandCount; ++band)
-        manager->getParameter (frequencyIndex (band)).setNormalisedValue (frequencies[(size_t) band], true,
-                                                                          ParameterChange::allPending);
+        manager->getParameter (frequencyIndex (band))
+            .setNormalisedValue (frequencies[(size_t) band], true, ParameterChange::allPending);
 
     return manager;
 }
@@ -67,7 +70,8 @@ std::vector<float> expectedAfterSort (const std::vector<float>& before, const st
 
     for (int band = 0; band < bandCount; ++band)
         for (int offset = 1; offset < bandSize; ++offset)
-            after[(size_t) (bandSize * band + offset)] = before[(size_t) (bandSize * sourceOfBand[(size_t) band] + offset)];
+            after[(size_t) (bandSize * band + offset)] =
+                before[(size_t) (bandSize * sourceOfBand[(size_t) band] + offset)];
 
     return after;
 }

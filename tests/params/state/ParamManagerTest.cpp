@@ -58,10 +58,9 @@ TEST (ParamManager, InitialisingNamesTheSlotsAndFillsThemWithTheConstructionValu
 {
     auto manager = makeManager();
 
-    const std::pair<int, const char*> names[] = {
-        { 0, "Default" }, { 1, "PRST001" }, { 9, "PRST009" }, { 24, "PRST024" },
-        { 25, "USER001" }, { 26, "USER002" }, { 84, "USER060" }
-    };
+    const std::pair<int, const char*> names[] = { { 0, "Default" },  { 1, "PRST001" },  { 9, "PRST009" },
+                                                  { 24, "PRST024" }, { 25, "USER001" }, { 26, "USER002" },
+                                                  { 84, "USER060" } };
 
     for (const auto& [slot, name] : names)
         EXPECT_EQ (manager->getPresetName (slot), name) << slot;
@@ -94,9 +93,8 @@ TEST (ParamManager, PresetNumbersFollowTheFactoryAndUserRanges)
 {
     auto manager = makeManager();
 
-    const std::pair<int, int> slotsAndNumbers[] = {
-        { 0, 1 }, { 1, 2 }, { 24, 25 }, { 25, 1000 }, { 26, 1001 }, { 84, 1059 }
-    };
+    const std::pair<int, int> slotsAndNumbers[] = { { 0, 1 },     { 1, 2 },     { 24, 25 },
+                                                    { 25, 1000 }, { 26, 1001 }, { 84, 1059 } };
 
     for (const auto& [slot, number] : slotsAndNumbers)
     {
@@ -313,8 +311,7 @@ TEST (ParamManager, ApplyingASnapshotHasThreeBranches)
         m->applySnapshot (same, false, false);
         EXPECT_FALSE (m->getParameter (type).hasChangeFlags (ParameterChange::allPending));
         m->applySnapshot (same, false, true);
-        EXPECT_EQ (m->getParameter (type).getChangeFlags() & ParameterChange::allPending,
-                   ParameterChange::allPending);
+        EXPECT_EQ (m->getParameter (type).getChangeFlags() & ParameterChange::allPending, ParameterChange::allPending);
     }
 }
 

@@ -51,15 +51,16 @@ TEST (StateControllerThreads, InstancesWritingSettingsAndPresetsAtOnceLoseNothin
     {
         auto& controller = *controllers[(size_t) i];
 
-        jobs.emplace_back ([&controller, i]
-        {
+        jobs.emplace_back ([&controller, i] {
             for (int k = 0; k < keysEach; ++k)
             {
-                EXPECT_TRUE (controller.setSetting ("instance" + juce::String (i), "key" + juce::String (k), juce::String (k)));
+                EXPECT_TRUE (
+                    controller.setSetting ("instance" + juce::String (i), "key" + juce::String (k), juce::String (k)));
 
                 if (k % 5 == 2)
                 {
-                    EXPECT_TRUE (controller.storeUserPreset (25 + i * 3 + k / 5, "Preset " + juce::String (i) + "." + juce::String (k)));
+                    EXPECT_TRUE (controller.storeUserPreset (25 + i * 3 + k / 5,
+                                                             "Preset " + juce::String (i) + "." + juce::String (k)));
                 }
             }
         });
@@ -71,11 +72,13 @@ TEST (StateControllerThreads, InstancesWritingSettingsAndPresetsAtOnceLoseNothin
     {
         for (int k = 0; k < keysEach; ++k)
         {
-            EXPECT_EQ (settingInFile ("instance" + juce::String (i), "key" + juce::String (k)), juce::String (k)) << i << " " << k;
+            EXPECT_EQ (settingInFile ("instance" + juce::String (i), "key" + juce::String (k)), juce::String (k))
+                << i << " " << k;
 
             if (k % 5 == 2)
             {
-                EXPECT_TRUE (fileHoldsUserPreset (1000 + i * 3 + k / 5, "Preset " + juce::String (i) + "." + juce::String (k)));
+                EXPECT_TRUE (
+                    fileHoldsUserPreset (1000 + i * 3 + k / 5, "Preset " + juce::String (i) + "." + juce::String (k)));
             }
         }
     }
@@ -93,93 +96,86 @@ TEST (StateControllerThreads, AllThreadsTogetherNeverDeadlock)
 
     const auto fragment = juce::parseXML (R"(<fragment _Partial_="1" bandGain_1="-6.0" bandFreq_1="300"/>)");
 
-    runConcurrently ({
-        // The editor: gestures, presets, undo and redo, A/B.
-        [&]
-        {
-            for (int i = 0; i < rounds; ++i)
-            {
-                c.beginParameterGesture (gain);
-                c.setNormalisedWithUndo (gain, (float) (i % 10) / 10.0f);
-                c.endParameterGesture (gain);
-                c.setNormalisedWithUndo (q, (float) (i % 7) / 7.0f);
-                c.undo();
-                c.getUndoDescription();
-                c.redo();
-                c.getRedoDescription();
-                c.selectPreset (i % 3);
-                (i % 2 == 0 ? c.selectB() : c.selectA());
-                c.copyAtoB();
-            }
-        },
-        // Preset files: the controller's lock, then the preset file lock.
-        [&]
-        {
-            for (int i = 0; i < rounds; ++i)
-            {
-                if (c.storeUserPreset (25 + i % 5, "P" + juce::String (i)))
-                    c.saveCurrentPresetToFile();
+    runConcurrently ({ // The editor: gestures, presets, undo and redo, A/B.
+                       [&] {
+                           for (int i = 0; i < rounds; ++i)
+                           {
+                               c.beginParameterGesture (gain);
+                               c.setNormalisedWithUndo (gain, (float) (i % 10) / 10.0f);
+                               c.endParameterGesture (gain);
+                               c.setNormalisedWithUndo (q, (float) (i % 7) / 7.0f);
+                               c.undo();
+                               c.getUndoDescription();
+                               c.redo();
+                               c.getRedoDescription();
+                               c.selectPreset (i % 3);
+                               (i % 2 == 0 ? c.selectB() : c.selectA());
+                               c.copyAtoB();
+                           }
+                       },
+                       // Preset files: the controller's lock, then the preset file lock.
+                       [&] {
+                           for (int i = 0; i < rounds; ++i)
+                           {
+                               if (c.storeUserPreset (25 + i % 5, "P" + juce::String (i)))
+                                   c.saveCurrentPresetToFile();
 
-                c.revertCurrentPreset();
-                c.findFreeUserSlot();
+                               c.revertCurrentPreset();
+                               c.findFreeUserSlot();
 
-                if (i % 10 == 9)
-                    c.deleteCurrentUserPreset();
-            }
-        },
-        // Settings and rulers: the settings document lock, then the preset file lock.
-        [&]
-        {
-            for (int i = 0; i < rounds; ++i)
-            {
-                c.setSetting ("refreshRate", "fps", juce::String (i));
-                c.applyRulerSetting (q, ":0.1:10:0.1");
-                c.applyPendingRulerSettings();
+                               if (i % 10 == 9)
+                                   c.deleteCurrentUserPreset();
+                           }
+                       },
+                       // Settings and rulers: the settings document lock, then the preset file lock.
+                       [&] {
+                           for (int i = 0; i < rounds; ++i)
+                           {
+                               c.setSetting ("refreshRate", "fps", juce::String (i));
+                               c.applyRulerSetting (q, ":0.1:10:0.1");
+                               c.applyPendingRulerSettings();
 
-                if (i % 20 == 0)
-                    c.storeRulerSettings();
+                               if (i % 20 == 0)
+                                   c.storeRulerSettings();
 
-                juce::String value;
-                c.getSetting ("refreshRate", "fps", value);
-                c.consumeSettingsChange();
-            }
-        },
-        // The learn thread applies solver results.
-        [&]
-        {
-            for (int i = 0; i < rounds; ++i)
-            {
-                c.applyPresetXmlWithUndo (*fragment);
-                ParamSnapshot snapshot (count);
-                c.captureValues (snapshot);
-                c.applySnapshotWithUndo (snapshot);
-            }
-        },
-        // The audio thread: no lock, only the accessors and ruler requests.
-        [&]
-        {
-            for (int i = 0; i < rounds * 20; ++i)
-            {
-                c.takeIntValue (type);
-                c.takeBoolValue (active);
-                c.getNormalisedValue (gain);
-                c.consumeChangeFlags (freq, ParameterChange::dspPending);
+                               juce::String value;
+                               c.getSetting ("refreshRate", "fps", value);
+                               c.consumeSettingsChange();
+                           }
+                       },
+                       // The learn thread applies solver results.
+                       [&] {
+                           for (int i = 0; i < rounds; ++i)
+                           {
+                               c.applyPresetXmlWithUndo (*fragment);
+                               ParamSnapshot snapshot (count);
+                               c.captureValues (snapshot);
+                               c.applySnapshotWithUndo (snapshot);
+                           }
+                       },
+                       // The audio thread: no lock, only the accessors and ruler requests.
+                       [&] {
+                           for (int i = 0; i < rounds * 20; ++i)
+                           {
+                               c.takeIntValue (type);
+                               c.takeBoolValue (active);
+                               c.getNormalisedValue (gain);
+                               c.consumeChangeFlags (freq, ParameterChange::dspPending);
 
-                if (i % 50 == 0)
-                    c.requestRulerSetting (q, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6");
+                               if (i % 50 == 0)
+                                   c.requestRulerSetting (q, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6");
 
-                const int steps = c.getHistory().getUndoCount() + c.getHistory().getRedoCount();
+                               const int steps = c.getHistory().getUndoCount() + c.getHistory().getRedoCount();
 
-                if (steps < 0 || steps > 255)
-                    countsInRange = false;
+                               if (steps < 0 || steps > 255)
+                                   countsInRange = false;
 
-                c.canUndo();
-                c.canRedo();
-                c.isModified();
-                c.isAbEqual();
-            }
-        }
-    });
+                               c.canUndo();
+                               c.canRedo();
+                               c.isModified();
+                               c.isAbEqual();
+                           }
+                       } });
 
     EXPECT_TRUE (countsInRange);
     EXPECT_LE (c.getHistory().getUndoCount() + c.getHistory().getRedoCount(), 255);

@@ -212,8 +212,7 @@ TEST (UndoHistory, RemovingAPresetDropsItsStepsAndTheSelectionThatLedToIt)
     EXPECT_FALSE (history.canRedo());
 
     const auto steps = takeUndoSteps (history);
-    const std::vector<HistoryEntryKind> expected { HistoryEntryKind::parameterChange,
-                                                   HistoryEntryKind::presetChange,
+    const std::vector<HistoryEntryKind> expected { HistoryEntryKind::parameterChange, HistoryEntryKind::presetChange,
                                                    HistoryEntryKind::parameterChange };
     ASSERT_EQ (kindsOf (steps), expected);
     EXPECT_EQ (steps[0].parameterIndex, 0);
@@ -234,8 +233,7 @@ TEST (UndoHistory, RemovingAPresetKeepsTheABStepsWhoeverWasCurrent)
     EXPECT_EQ (history.removePreset (30), 3);
 
     // The selection of U stays: the A/B steps after it still need the state it led to.
-    const std::vector<HistoryEntryKind> expected { HistoryEntryKind::presetChange,
-                                                   HistoryEntryKind::abSelection,
+    const std::vector<HistoryEntryKind> expected { HistoryEntryKind::presetChange, HistoryEntryKind::abSelection,
                                                    HistoryEntryKind::copyAtoB };
     EXPECT_EQ (kindsOf (takeUndoSteps (history)), expected);
 }

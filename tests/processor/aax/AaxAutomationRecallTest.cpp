@@ -23,15 +23,16 @@ TEST (AaxAutomationRecall, TheFirstRestoreRecordsTheSettingAndPostsNothing)
 TEST (AaxAutomationRecall, AChangedSettingIsReportedOnceAtTheNextRestore)
 {
     // The setting at each restore, and whether that restore posts the notice.
-    struct Step { bool setting; bool posts; };
+    struct Step
+    {
+        bool setting;
+        bool posts;
+    };
     const Step steps[] = {
-        { false, false }, // first restore: nothing to compare with
-        { false, false },
-        { true, true },   // a newer instance read a changed settings file
-        { true, false },  // reported once
-        { true, false },
-        { false, true },
-        { false, false },
+        { false, false },                 // first restore: nothing to compare with
+        { false, false }, { true, true }, // a newer instance read a changed settings file
+        { true, false },                  // reported once
+        { true, false },  { false, true }, { false, false },
     };
 
     juce::XmlElement session ("param");
@@ -49,14 +50,15 @@ TEST (AaxAutomationRecall, AChangedSettingIsReportedOnceAtTheNextRestore)
 
 TEST (AaxAutomationRecall, ARecordedValueIsReadAsABool)
 {
-    struct Case { const char* recorded; bool setting; bool posts; };
+    struct Case
+    {
+        const char* recorded;
+        bool setting;
+        bool posts;
+    };
     const Case cases[] = {
-        { "1", true, false },
-        { "true", true, false },
-        { "0", true, true },
-        { "", true, true },
-        { "no", false, false },
-        { "1", false, true },
+        { "1", true, false }, { "true", true, false }, { "0", true, true },
+        { "", true, true },   { "no", false, false },  { "1", false, true },
     };
 
     for (const auto& c : cases)
@@ -64,7 +66,8 @@ TEST (AaxAutomationRecall, ARecordedValueIsReadAsABool)
         juce::XmlElement session ("param");
         session.setAttribute ("AAX_stepped_force_old_behavior", c.recorded);
 
-        EXPECT_EQ (checkAaxSteppedAutomationRecall (session, c.setting).isNotEmpty(), c.posts) << c.recorded << " " << c.setting;
+        EXPECT_EQ (checkAaxSteppedAutomationRecall (session, c.setting).isNotEmpty(), c.posts)
+            << c.recorded << " " << c.setting;
     }
 }
 

@@ -40,14 +40,18 @@ TEST (AaxPlugInIds, TheProductsLegacyIdsFollowTheFirstMatchingChannelCounts)
 {
     KestruneVeskZQAudioProcessor processor;
 
-    struct Case { juce::AudioChannelSet in, out; juce::int32 native, audioSuite; };
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        juce::int32 native, audioSuite;
+    };
     const Case cases[] = {
-        { juce::AudioChannelSet::quadraphonic(), stereo, 0x6a636161, 0x6a796161 },          // jcaa, jyaa
-        { juce::AudioChannelSet::discreteChannels (4), stereo, 0x6a636161, 0x6a796161 },   // counts, not layouts
+        { juce::AudioChannelSet::quadraphonic(), stereo, 0x6a636161, 0x6a796161 },       // jcaa, jyaa
+        { juce::AudioChannelSet::discreteChannels (4), stereo, 0x6a636161, 0x6a796161 }, // counts, not layouts
         { stereo, stereo, jcab, jyab },
         { juce::AudioChannelSet::discreteChannels (2), stereo, jcab, jyab },
         { mono, mono, jcac, jyac },
-        { mono, stereo, 0x6a636160, 0x6a796160 },                                         // jcaa minus 1
+        { mono, stereo, 0x6a636160, 0x6a796160 }, // jcaa minus 1
         { stereo, mono, 0x6a636160, 0x6a796160 },
         { juce::AudioChannelSet::quadraphonic(), juce::AudioChannelSet::quadraphonic(), 0x6a636160, 0x6a796160 },
         { disabled, disabled, 0x6a636160, 0x6a796160 },
@@ -76,7 +80,8 @@ TEST (AaxPlugInIds, TheFrameworksRuleNumbersEveryFormatPair)
 
     for (int in = 0; in < count; ++in)
         for (int out = 0; out < count; ++out)
-            ASSERT_EQ (framework.juce::AudioProcessor::getAAXPluginIDForMainBusConfig (numberedFormats[in], numberedFormats[out], false),
+            ASSERT_EQ (framework.juce::AudioProcessor::getAAXPluginIDForMainBusConfig (numberedFormats[in],
+                                                                                       numberedFormats[out], false),
                        0x6a636161 + in * 256 + out)
                 << in << " to " << out;
 }

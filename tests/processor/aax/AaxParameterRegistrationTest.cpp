@@ -71,8 +71,11 @@ struct ScriptedParameter : juce::AudioProcessorParameter
 {
     ScriptedParameter (juce::String parameterName, int steps, bool inverted = false, bool automatable = true,
                        Category parameterCategory = genericParameter)
-        : name (std::move (parameterName)), numSteps (steps), orientationInverted (inverted),
-          canAutomate (automatable), category (parameterCategory)
+        : name (std::move (parameterName)),
+          numSteps (steps),
+          orientationInverted (inverted),
+          canAutomate (automatable),
+          category (parameterCategory)
     {
     }
 
@@ -100,8 +103,8 @@ struct ScriptedProcessor : PlainProcessor
     ScriptedProcessor()
     {
         addParameter (new ScriptedParameter ("Fine Steps", 5000));
-        addParameter (new ScriptedParameter ("Output Level", juce::AudioProcessor::getDefaultNumParameterSteps(), false, true,
-                                             juce::AudioProcessorParameter::outputMeter));
+        addParameter (new ScriptedParameter ("Output Level", juce::AudioProcessor::getDefaultNumParameterSteps(), false,
+                                             true, juce::AudioProcessorParameter::outputMeter));
         addParameter (new ScriptedParameter ("Inverted Depth", 10, true, false));
     }
 };
@@ -121,7 +124,8 @@ TEST (AaxParameterRegistration, RegistersEveryParameterInTheAaxHostOrder)
         const auto& parameter = registered[(size_t) position];
         const bool bypass = order[(size_t) position] == masterBypass;
 
-        EXPECT_EQ (parameter.identifier, bypass ? juce::String ("MasterBypassID") : juce::String (position)) << position;
+        EXPECT_EQ (parameter.identifier, bypass ? juce::String ("MasterBypassID") : juce::String (position))
+            << position;
         EXPECT_EQ (parameter.receivesHostBypass, bypass) << position;
         EXPECT_EQ (parameter.name, names[order[(size_t) position]]) << position;
         EXPECT_EQ (parameter.shortenedName, parameter.name) << position;
@@ -144,14 +148,21 @@ TEST (AaxParameterRegistration, DefaultsAreTheAdaptorsHostDefaults)
     for (const auto& parameter : instance.registry.getParameters())
     {
         const int position = parameter.identifier == "MasterBypassID" ? hostPositionOf (masterBypass)
-                                                                       : parameter.identifier.getIntValue();
-        EXPECT_FLOAT_EQ (parameter.defaultValue, processor.getParameterAdaptor (position)->getDefaultValue()) << position;
+                                                                      : parameter.identifier.getIntValue();
+        EXPECT_FLOAT_EQ (parameter.defaultValue, processor.getParameterAdaptor (position)->getDefaultValue())
+            << position;
     }
 }
 
 TEST (AaxParameterRegistration, StepsAndTypeFollowTheSteppedSetting)
 {
-    struct Case { int modelIndex; bool forceOld; Type type; int steps; };
+    struct Case
+    {
+        int modelIndex;
+        bool forceOld;
+        Type type;
+        int steps;
+    };
     const Case cases[] = {
         { quality, false, Type::discrete, 5 },
         { quality, true, Type::continuous, 5 },
@@ -170,8 +181,8 @@ TEST (AaxParameterRegistration, StepsAndTypeFollowTheSteppedSetting)
         ASSERT_EQ (KestruneAudioProcessor::isAaxSteppedForceOldBehavior(), c.forceOld);
 
         const int position = hostPositionOf (c.modelIndex);
-        const auto* parameter = instance.registry.findParameter (c.modelIndex == masterBypass ? juce::String ("MasterBypassID")
-                                                                                               : juce::String (position));
+        const auto* parameter = instance.registry.findParameter (
+            c.modelIndex == masterBypass ? juce::String ("MasterBypassID") : juce::String (position));
         ASSERT_NE (parameter, nullptr) << c.modelIndex;
         EXPECT_EQ (parameter->type, c.type) << c.modelIndex << (c.forceOld ? " forced" : "");
         EXPECT_EQ (parameter->numberOfSteps, c.steps) << c.modelIndex << (c.forceOld ? " forced" : "");
@@ -202,7 +213,12 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
     const auto notifications = instance.registry.takeNotifications();
     const auto gain = juce::String (hostPositionOf (masterGain));
 
-    struct Expected { Notification::Kind kind; juce::String identifier; float value; };
+    struct Expected
+    {
+        Notification::Kind kind;
+        juce::String identifier;
+        float value;
+    };
     const Expected expected[] = {
         { Notification::Kind::changed, "118", controller.getNormalisedValue (analyserMode) },
         { Notification::Kind::touchBegan, gain, 0.0f },

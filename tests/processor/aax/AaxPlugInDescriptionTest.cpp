@@ -16,7 +16,7 @@ namespace
 {
 struct ExpectedComponent
 {
-    AaxStemFormat format; // in and out alike
+    AaxStemFormat format;                                 // in and out alike
     std::vector<std::pair<juce::int32, juce::int32>> ids; // native and AudioSuite, per description
 };
 
@@ -60,8 +60,7 @@ struct ObservingEffectDescriptor : RecordingAaxEffectDescriptor
         loadedAsDuring = juce::PluginHostType::getPluginLoadedAs();
 
         for (const auto& instanceName : InstanceRegistry::getInstanceNames())
-            InstanceRegistry::withInstance (instanceName, [this] (KestruneAudioProcessor& processor)
-            {
+            InstanceRegistry::withInstance (instanceName, [this] (KestruneAudioProcessor& processor) {
                 if (processor.wrapperType == juce::AudioProcessor::wrapperType_AAX)
                 {
                     ++aaxInstancesDuring;
@@ -106,8 +105,8 @@ TEST (AaxPlugInDescription, RegistersTheProductsIdentity)
     const auto parts = juce::StringArray::fromTokens (KestruneAudioProcessor::version, ".", "");
     ASSERT_EQ (parts.size(), 3);
     EXPECT_EQ (collection->packageVersion, 0x20106u);
-    EXPECT_EQ (collection->packageVersion,
-               (juce::uint32) ((parts[0].getIntValue() << 16) | (parts[1].getIntValue() << 8) | parts[2].getIntValue()));
+    EXPECT_EQ (collection->packageVersion, (juce::uint32) ((parts[0].getIntValue() << 16)
+                                                           | (parts[1].getIntValue() << 8) | parts[2].getIntValue()));
 
     const auto& effect = onlyEffect (*collection);
     EXPECT_EQ (effect.names, juce::StringArray ("KZV Vesk ZQ"));
@@ -120,8 +119,8 @@ TEST (AaxPlugInDescription, WithBothSettingsOffOffersMonoAndStereoUnderTheFramew
 {
     const auto collection = registerLibrary();
 
-    expectComponents (onlyEffect (*collection), { { AaxStemFormat::mono, { { jcbb, jybb } } },
-                                                  { AaxStemFormat::stereo, { { jccc, jycc } } } });
+    expectComponents (onlyEffect (*collection),
+                      { { AaxStemFormat::mono, { { jcbb, jybb } } }, { AaxStemFormat::stereo, { { jccc, jycc } } } });
 }
 
 TEST (AaxPlugInDescription, WithTheLegacySettingOnAlsoAnswersToTheLegacyIdsFirst)
@@ -135,10 +134,15 @@ TEST (AaxPlugInDescription, WithTheLegacySettingOnAlsoAnswersToTheLegacyIdsFirst
 
 TEST (AaxPlugInDescription, FollowsTheSettingsFileAsItIsWhenTheHostRegisters)
 {
-    struct Case { const char* legacy; const char* stepped; size_t descriptionsPerComponent; };
+    struct Case
+    {
+        const char* legacy;
+        const char* stepped;
+        size_t descriptionsPerComponent;
+    };
     const Case cases[] = {
-        { "0", "1", 1 },   // the stepped setting is the registration's, not the description's
-        { "2", "0", 2 },   // any non-zero number is on
+        { "0", "1", 1 }, // the stepped setting is the registration's, not the description's
+        { "2", "0", 2 }, // any non-zero number is on
         { "0", "0", 1 },
         { "yes", "0", 1 }, // no leading digits: off
     };
@@ -308,7 +312,11 @@ TEST (AaxMainLayout, GivesTheProductAMonoSideChainWithEitherAcceptedPair)
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
 
-    struct Case { juce::AudioChannelSet in, out; bool accepted; };
+    struct Case
+    {
+        juce::AudioChannelSet in, out;
+        bool accepted;
+    };
     const Case cases[] = {
         { mono, mono, true },
         { stereo, stereo, true },

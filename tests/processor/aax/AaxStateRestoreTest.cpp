@@ -35,8 +35,9 @@ juce::String sessionOf (const juce::MemoryBlock& block)
                               : juce::String ("<none>");
 }
 
-const juce::String mismatchNotice = "Incompatible automation recall in session state. Click here for details (or later, "
-                                   "go to Settings > AAX Config).";
+const juce::String mismatchNotice =
+    "Incompatible automation recall in session state. Click here for details (or later, "
+    "go to Settings > AAX Config).";
 const juce::String legacySessionNotice = "Potentially incompatible automation recall. Click here for details (orlater, "
                                          "go to Settings > AAX Config).";
 
@@ -76,7 +77,8 @@ TEST (AaxStateRestore, AnAaxRestoreRecordsTheSteppedSettingInTheSavedSession)
 
         EXPECT_EQ (sessionOf (saveState (*processor)), "<param/>") << setting;
         restoreState (*processor, saveState (*processor));
-        EXPECT_EQ (sessionOf (saveState (*processor)), "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
+        EXPECT_EQ (sessionOf (saveState (*processor)),
+                   "<param AAX_stepped_force_old_behavior=\"" + juce::String (setting) + "\"/>")
             << setting;
     }
 }
@@ -137,7 +139,12 @@ TEST (AaxStateRestore, OtherDeliverablesNeverPostANotice)
 
 TEST (AaxStateRestore, AnOlderSessionPostsTheLegacyNoticeWhileStepsAreInForce)
 {
-    struct Case { const char* stepped; const char* version; const juce::String notice; };
+    struct Case
+    {
+        const char* stepped;
+        const char* version;
+        const juce::String notice;
+    };
     const Case cases[] = {
         { "0", "1.2.9", legacySessionNotice },
         { "0", "1.0", legacySessionNotice },
@@ -171,14 +178,26 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
     // The plain values whose positions become the host's full span, and those positions worked
     // out from the parameters' ranges: quality 0..4, channels 0..8, analyser mode 0..4 and
     // side-chain mode 0..2.
-    struct Scaled { int index; float position; };
-    const Scaled scaled[] = { { quality, 1.0f }, { channels, 5.0f / 8.0f }, { analyserMode, 3.0f / 4.0f },
+    struct Scaled
+    {
+        int index;
+        float position;
+    };
+    const Scaled scaled[] = { { quality, 1.0f },
+                              { channels, 5.0f / 8.0f },
+                              { analyserMode, 3.0f / 4.0f },
                               { sidechainMode, 1.0f / 2.0f } };
 
-    struct Case { bool aax; const char* stepped; const char* version; bool scales; };
+    struct Case
+    {
+        bool aax;
+        const char* stepped;
+        const char* version;
+        bool scales;
+    };
     const Case cases[] = {
         { true, "0", "1.2.9", true },
-        { true, "1", "1.2.9", false },  // the host already reads stepped automation as continuous
+        { true, "1", "1.2.9", false }, // the host already reads stepped automation as continuous
         { true, "0", "1.3.0", false },
         { false, "0", "1.2.9", false },
     };
@@ -196,7 +215,8 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
         {
             const float host = c.scales ? 1.0f : s.position;
             EXPECT_FLOAT_EQ (controller.toHostValue (s.index, s.position), host) << where << " " << s.index;
-            EXPECT_FLOAT_EQ (controller.fromHostValue (s.index, 1.0f), c.scales ? s.position : 1.0f) << where << " " << s.index;
+            EXPECT_FLOAT_EQ (controller.fromHostValue (s.index, 1.0f), c.scales ? s.position : 1.0f)
+                << where << " " << s.index;
         }
 
         // Only those four.

@@ -24,14 +24,18 @@ TEST (AaxStemFormat, EachFormatHasItsOwnChannelSetAndBack)
 
 TEST (AaxStemFormat, TheChannelCountsAreTheFormatsOwn)
 {
-    struct Case { AaxStemFormat format; int channels; };
+    struct Case
+    {
+        AaxStemFormat format;
+        int channels;
+    };
     const Case cases[] = {
-        { AaxStemFormat::mono, 1 },         { AaxStemFormat::stereo, 2 },      { AaxStemFormat::lcr, 3 },
-        { AaxStemFormat::lcrs, 4 },         { AaxStemFormat::quad, 4 },        { AaxStemFormat::surround50, 5 },
-        { AaxStemFormat::surround51, 6 },   { AaxStemFormat::surround60, 6 },  { AaxStemFormat::surround61, 7 },
+        { AaxStemFormat::mono, 1 },           { AaxStemFormat::stereo, 2 },         { AaxStemFormat::lcr, 3 },
+        { AaxStemFormat::lcrs, 4 },           { AaxStemFormat::quad, 4 },           { AaxStemFormat::surround50, 5 },
+        { AaxStemFormat::surround51, 6 },     { AaxStemFormat::surround60, 6 },     { AaxStemFormat::surround61, 7 },
         { AaxStemFormat::surround70Sdds, 7 }, { AaxStemFormat::surround71Sdds, 8 }, { AaxStemFormat::surround70, 7 },
-        { AaxStemFormat::surround71, 8 },   { AaxStemFormat::surround702, 9 }, { AaxStemFormat::surround712, 10 },
-        { AaxStemFormat::ambisonics1, 4 },  { AaxStemFormat::ambisonics2, 9 }, { AaxStemFormat::ambisonics3, 16 },
+        { AaxStemFormat::surround71, 8 },     { AaxStemFormat::surround702, 9 },    { AaxStemFormat::surround712, 10 },
+        { AaxStemFormat::ambisonics1, 4 },    { AaxStemFormat::ambisonics2, 9 },    { AaxStemFormat::ambisonics3, 16 },
     };
 
     for (const auto& c : cases)
@@ -45,16 +49,16 @@ TEST (AaxStemFormat, TheHostHandlesTheOlderFormatsUnlessItSaysOtherwise)
     host.answers[AaxStemFormat::surround712] = true;
     host.answers[AaxStemFormat::ambisonics1] = false;
 
-    struct Case { AaxStemFormat format; bool silentHost, answeringHost; };
+    struct Case
+    {
+        AaxStemFormat format;
+        bool silentHost, answeringHost;
+    };
     const Case cases[] = {
-        { AaxStemFormat::none, true, true },
-        { AaxStemFormat::mono, true, true },
-        { AaxStemFormat::stereo, true, false },
-        { AaxStemFormat::surround71, true, true },
-        { AaxStemFormat::surround702, false, false },
-        { AaxStemFormat::surround712, false, true },
-        { AaxStemFormat::ambisonics1, false, false },
-        { AaxStemFormat::ambisonics3, false, false },
+        { AaxStemFormat::none, true, true },          { AaxStemFormat::mono, true, true },
+        { AaxStemFormat::stereo, true, false },       { AaxStemFormat::surround71, true, true },
+        { AaxStemFormat::surround702, false, false }, { AaxStemFormat::surround712, false, true },
+        { AaxStemFormat::ambisonics1, false, false }, { AaxStemFormat::ambisonics3, false, false },
     };
 
     for (const auto& c : cases)

@@ -18,9 +18,12 @@ const char* imageNameFor (const ControlImageSet& set, float scale) noexcept
 {
     switch (imageScaleClass (scale))
     {
-        case 125: return set.at125;
-        case 150: return set.at150;
-        default: break;
+        case 125:
+            return set.at125;
+        case 150:
+            return set.at150;
+        default:
+            break;
     }
 
     return set.at100;
@@ -30,9 +33,12 @@ int imageBorderWidth (float scale) noexcept
 {
     switch (imageScaleClass (scale))
     {
-        case 125: return 13;
-        case 150: return 15;
-        default: break;
+        case 125:
+            return 13;
+        case 150:
+            return 15;
+        default:
+            break;
     }
 
     return 10;
@@ -42,16 +48,19 @@ int fieldImageHeight (float scale) noexcept
 {
     switch (imageScaleClass (scale))
     {
-        case 125: return 26;
-        case 150: return 31;
-        default: break;
+        case 125:
+            return 26;
+        case 150:
+            return 31;
+        default:
+            break;
     }
 
     return 21;
 }
 
-void drawControlImage (juce::Graphics& g, const ControlImageSet& set, float scale,
-                       juce::Rectangle<int> destination, int border, bool stretchCentreColumn)
+void drawControlImage (juce::Graphics& g, const ControlImageSet& set, float scale, juce::Rectangle<int> destination,
+                       int border, bool stretchCentreColumn)
 {
     int size = 0;
     const auto* data = getNamedResource (imageNameFor (set, scale), size);

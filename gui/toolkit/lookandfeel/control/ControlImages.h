@@ -29,19 +29,15 @@ constexpr ControlImageSet regularOnYellow { "button2_down_yellow_100_png", "butt
 constexpr ControlImageSet regularOff = textUp;
 constexpr ControlImageSet smallOnBlue { "button_small_down_blue_100_png", "button_small_down_blue_125_png",
                                         "button_small_down_blue_150_png" };
-constexpr ControlImageSet smallOff { "button_small_up_100_png", "button_small_up_125_png",
-                                     "button_small_up_150_png" };
+constexpr ControlImageSet smallOff { "button_small_up_100_png", "button_small_up_125_png", "button_small_up_150_png" };
 constexpr ControlImageSet mediumOnBlue { "med_button_down_blue_100_png", "med_button_down_blue_125_png",
                                          "med_button_down_blue_150_png" };
-constexpr ControlImageSet mediumOnYellow { "med_button_down_yellow_100_png",
-                                           "med_button_down_yellow_125_png",
+constexpr ControlImageSet mediumOnYellow { "med_button_down_yellow_100_png", "med_button_down_yellow_125_png",
                                            "med_button_down_yellow_150_png" };
-constexpr ControlImageSet mediumOff { "med_button_up_100_png", "med_button_up_125_png",
-                                      "med_button_up_150_png" };
+constexpr ControlImageSet mediumOff { "med_button_up_100_png", "med_button_up_125_png", "med_button_up_150_png" };
 constexpr ControlImageSet largeOnBlue { "large_button_down_blue_100_png", "large_button_down_blue_125_png",
                                         "large_button_down_blue_150_png" };
-constexpr ControlImageSet largeOff { "large_button_up_100_png", "large_button_up_125_png",
-                                     "large_button_up_150_png" };
+constexpr ControlImageSet largeOff { "large_button_up_100_png", "large_button_up_125_png", "large_button_up_150_png" };
 } // namespace ControlImages
 
 // 125 at exactly 1.25, 150 at exactly 1.5, 100 at every other scale.
@@ -59,8 +55,8 @@ int fieldImageHeight (float scale) noexcept;
 
 // Draws the set's picture for the scale from the destination's top-left corner at its own
 // height, stretched to the destination's width, its ends `border` pixels wide.
-void drawControlImage (juce::Graphics& g, const ControlImageSet& set, float scale,
-                       juce::Rectangle<int> destination, int border, bool stretchCentreColumn);
+void drawControlImage (juce::Graphics& g, const ControlImageSet& set, float scale, juce::Rectangle<int> destination,
+                       int border, bool stretchCentreColumn);
 
 // Makes the pictures drawn next appear at 30 % opacity, as the disabled controls show them:
 // alpha 0x4c, by the plug-in's alpha rule.

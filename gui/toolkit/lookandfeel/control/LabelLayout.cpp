@@ -11,8 +11,8 @@ void drawLabelLayout (juce::Graphics& g, juce::Label& label, const LabelLayout& 
     const auto justification = label.getJustificationType();
 
     if (layout.field)
-        drawControlImage (g, ControlImages::field, scale,
-                          { 0, 0, label.getWidth(), fieldImageHeight (scale) }, (int) (10.5f * scale), true);
+        drawControlImage (g, ControlImages::field, scale, { 0, 0, label.getWidth(), fieldImageHeight (scale) },
+                          (int) (10.5f * scale), true);
 
     if (layout.bar.has_value())
     {
@@ -79,8 +79,8 @@ LabelLayout greySliderLabelLayout (const juce::Label& label, float scale, int te
 {
     LabelLayout layout;
     layout.field = true;
-    layout.bar = juce::Rectangle<float> (5.0f * scale, 5.0f * scale, 3.0f * scale,
-                                         (float) label.getHeight() - 11.0f * scale);
+    layout.bar =
+        juce::Rectangle<float> (5.0f * scale, 5.0f * scale, 3.0f * scale, (float) label.getHeight() - 11.0f * scale);
     layout.font = SharedFonts::getRegularFont (14.0f * scale);
     layout.textArea = insideBorder (label, 1, textInset, textCut);
     return layout;

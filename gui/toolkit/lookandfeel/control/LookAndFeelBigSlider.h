@@ -7,6 +7,6 @@
 class LookAndFeelBigSlider : public LookAndFeelCustom
 {
 public:
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float, float,
-                           float, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float, float, float,
+                           juce::Slider&) override;
 };

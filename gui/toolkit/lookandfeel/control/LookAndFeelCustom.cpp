@@ -23,14 +23,14 @@ std::unique_ptr<juce::DropShadower> LookAndFeelCustom::createDropShadowerForComp
     return {};
 }
 
-void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                              const juce::Colour&, bool, bool isDown)
+void LookAndFeelCustom::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
+                                              bool isDown)
 {
     if (! button.isEnabled())
         fadeForDisabledImage (g);
 
-    drawControlImage (g, isDown ? ControlImages::textDown : ControlImages::textUp, scale,
-                      button.getLocalBounds(), imageBorderWidth (scale), false);
+    drawControlImage (g, isDown ? ControlImages::textDown : ControlImages::textUp, scale, button.getLocalBounds(),
+                      imageBorderWidth (scale), false);
 }
 
 void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
@@ -44,19 +44,16 @@ void LookAndFeelCustom::drawButtonText (juce::Graphics& g, juce::TextButton& but
         colour = colour.withAlpha ((juce::uint8) (isDown || enabled ? 0x66 : 0x33));
 
     g.setColour (colour);
-    g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(),
-                      button.getHeight() - (int) (2.5f * scale), juce::Justification::centred, 2, 0.0f);
+    g.drawFittedText (button.getButtonText(), 0, 0, button.getWidth(), button.getHeight() - (int) (2.5f * scale),
+                      juce::Justification::centred, 2, 0.0f);
 }
 
-juce::Rectangle<int> LookAndFeelCustom::toggleTextArea (const juce::Button& button, int top,
-                                                        int heightCut) const
+juce::Rectangle<int> LookAndFeelCustom::toggleTextArea (const juce::Button& button, int top, int heightCut) const
 {
-    return { (int) (5.5f * scale), top, button.getWidth() - (int) (10.5f * scale),
-             button.getHeight() - heightCut };
+    return { (int) (5.5f * scale), top, button.getWidth() - (int) (10.5f * scale), button.getHeight() - heightCut };
 }
 
-void LookAndFeelCustom::drawImageToggle (juce::Graphics& g, juce::ToggleButton& button,
-                                         const ImageToggle& style)
+void LookAndFeelCustom::drawImageToggle (juce::Graphics& g, juce::ToggleButton& button, const ImageToggle& style)
 {
     const bool enabled = button.isEnabled();
     const bool on = button.getToggleState();
@@ -94,13 +91,12 @@ void LookAndFeelCustom::drawToggleButton (juce::Graphics& g, juce::ToggleButton&
     drawImageToggle (g, button, style);
 }
 
-void LookAndFeelCustom::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float,
-                                     bool, bool, bool, bool)
+void LookAndFeelCustom::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool,
+                                     bool)
 {
 }
 
-void LookAndFeelCustom::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                               juce::TextEditor& editor)
+void LookAndFeelCustom::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     if (! editor.isEnabled())
         return;
@@ -129,14 +125,13 @@ juce::Font LookAndFeelCustom::getPopupMenuFont()
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelCustom::drawMenuBarBackground (juce::Graphics& g, int, int, bool,
-                                               juce::MenuBarComponent& menuBar)
+void LookAndFeelCustom::drawMenuBarBackground (juce::Graphics& g, int, int, bool, juce::MenuBarComponent& menuBar)
 {
     g.fillAll (menuBar.findColour (juce::PopupMenu::backgroundColourId));
 }
 
-void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int,
-                                      int, juce::ComboBox&)
+void LookAndFeelCustom::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                      juce::ComboBox&)
 {
     // The 100 % field at every scale, its 10-pixel ends unscaled.
     int size = 0;
@@ -177,17 +172,17 @@ juce::Font LookAndFeelCustom::getLabelFont (juce::Label&)
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float sliderPos, float minSliderPos, float maxSliderPos,
-                                          juce::Slider::SliderStyle style, juce::Slider& slider)
+void LookAndFeelCustom::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
+                                          float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
+                                          juce::Slider& slider)
 {
     if (style == juce::Slider::LinearBar || style == juce::Slider::LinearBarVertical)
         return;
 
-    LookAndFeel_V3::drawLinearSliderBackground (g, x, y, width, height, sliderPos, minSliderPos,
-                                                maxSliderPos, style, slider);
-    LookAndFeel_V2::drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos,
-                                           maxSliderPos, style, slider);
+    LookAndFeel_V3::drawLinearSliderBackground (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+                                                slider);
+    LookAndFeel_V2::drawLinearSliderThumb (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
+                                           slider);
 }
 
 int LookAndFeelCustom::getSliderThumbRadius (juce::Slider&)
@@ -195,8 +190,8 @@ int LookAndFeelCustom::getSliderThumbRadius (juce::Slider&)
     return 8;
 }
 
-void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
-                                          float, float, float, juce::Slider& slider)
+void LookAndFeelCustom::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float, float, float,
+                                          juce::Slider& slider)
 {
     drawRotaryKnob (g, x, y, width, height, slider, scale);
 }
@@ -223,6 +218,4 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
     return label;
 }
 
-void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton&, juce::Graphics&, bool, bool)
-{
-}
+void LookAndFeelCustom::drawTabButtonText (juce::TabBarButton&, juce::Graphics&, bool, bool) {}

@@ -19,23 +19,19 @@ public:
     // No drop shadow for windows in this style.
     std::unique_ptr<juce::DropShadower> createDropShadowerForComponent (juce::Component&) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool,
-                               bool isDown) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool isDown) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool isDown) override;
     void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool, bool) override;
-    void drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool,
-                      bool, bool) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool, bool) override;
 
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
     juce::Font getPopupMenuFont() override;
-    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool,
-                                juce::MenuBarComponent&) override;
+    void drawMenuBarBackground (juce::Graphics&, int width, int height, bool, juce::MenuBarComponent&) override;
 
     // The field picture in three pieces with 10-pixel ends, at every scale; no arrow, no text.
-    void drawComboBox (juce::Graphics&, int width, int height, bool, int, int, int, int,
-                       juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool, int, int, int, int, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
@@ -45,12 +41,11 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
 
     // The framework's track and thumb; the bar styles draw nothing.
-    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                           float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle,
-                           juce::Slider&) override;
+    void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
     int getSliderThumbRadius (juce::Slider&) override;
-    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float, float,
-                           float, juce::Slider&) override;
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float, float, float,
+                           juce::Slider&) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
 
     void drawTabButtonText (juce::TabBarButton&, juce::Graphics&, bool, bool) override;

@@ -29,8 +29,8 @@ void LookAndFeelDirectionButton::drawToggleButton (juce::Graphics& g, juce::Togg
     if (! enabled)
         fadeForDisabledImage (g);
 
-    drawControlImage (g, enabled ? ControlImages::smallOnBlue : ControlImages::smallOff, scale,
-                      button.getLocalBounds(), imageBorderWidth (scale), false);
+    drawControlImage (g, enabled ? ControlImages::smallOnBlue : ControlImages::smallOff, scale, button.getLocalBounds(),
+                      imageBorderWidth (scale), false);
 
     // Centred in a square of the button's height at its left edge.
     const float s = scale;

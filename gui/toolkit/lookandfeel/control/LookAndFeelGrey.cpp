@@ -21,8 +21,8 @@ void LookAndFeelGrey::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     // As the grey slider label, with the bar on whole pixels.
     auto layout = greySliderLabelLayout (label, scale, (int) (4.5f * scale), (int) (3.5f * scale));
-    layout.bar = juce::Rectangle<float> ((float) (int) (5.5f * scale), (float) (int) (5.5f * scale),
-                                         (float) (int) (3.5f * scale),
-                                         (float) (label.getHeight() - (int) (11.5f * scale)));
+    layout.bar =
+        juce::Rectangle<float> ((float) (int) (5.5f * scale), (float) (int) (5.5f * scale),
+                                (float) (int) (3.5f * scale), (float) (label.getHeight() - (int) (11.5f * scale)));
     drawLabelLayout (g, label, layout, scale);
 }

@@ -4,7 +4,5 @@
 
 void LookAndFeelGreySmallSlider::drawLabel (juce::Graphics& g, juce::Label& label)
 {
-    drawLabelLayout (g, label,
-                     greySliderLabelLayout (label, scale, (int) (4.5f * scale), (int) (3.5f * scale)),
-                     scale);
+    drawLabelLayout (g, label, greySliderLabelLayout (label, scale, (int) (4.5f * scale), (int) (3.5f * scale)), scale);
 }

@@ -3,10 +3,7 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/StyleHelpers.h"
 
-void LookAndFeelNakedButton::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&,
-                                                   bool, bool)
-{
-}
+void LookAndFeelNakedButton::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
 
 void LookAndFeelNakedButton::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
@@ -14,8 +11,8 @@ void LookAndFeelNakedButton::drawButtonText (juce::Graphics& g, juce::TextButton
     g.setColour (button.findColour (juce::TextButton::textColourOnId));
 
     const int indent = buttonTextIndent (button.getHeight());
-    g.drawFittedText (button.getButtonText(), 1, indent, button.getWidth() - 2,
-                      button.getHeight() - indent * 2, juce::Justification::right, 2, 0.0f);
+    g.drawFittedText (button.getButtonText(), 1, indent, button.getWidth() - 2, button.getHeight() - indent * 2,
+                      juce::Justification::right, 2, 0.0f);
 }
 
 void LookAndFeelNakedButton::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)

@@ -46,10 +46,7 @@ juce::Font LookAndFeelContextMenu::getDefaultFont()
     return SharedFonts::getRegularFont (14.0f);
 }
 
-void LookAndFeelContextMenu::drawButtonBackground (juce::Graphics&, juce::Button&,
-                                                   const juce::Colour&, bool, bool)
-{
-}
+void LookAndFeelContextMenu::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
 
 void LookAndFeelContextMenu::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
@@ -60,24 +57,20 @@ void LookAndFeelContextMenu::drawButtonText (juce::Graphics& g, juce::TextButton
     const int yIndent = buttonTextIndent (height);
     const int cornerSize = juce::jmin (width, height) / 2;
     const int fontHeight = juce::roundToInt (14.0f * 0.6f);
-    const int leftIndent =
-        juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
-    const int rightIndent =
-        juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    const int leftIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = juce::jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
     const int textWidth = width - leftIndent - rightIndent;
     const auto text = button.getButtonText();
 
     g.setColour (juce::Colour (0x55000000));
-    g.drawFittedText (text, leftIndent + 1, yIndent + 1, textWidth, height - yIndent * 2,
-                      juce::Justification::centred, 2);
+    g.drawFittedText (text, leftIndent + 1, yIndent + 1, textWidth, height - yIndent * 2, juce::Justification::centred,
+                      2);
 
     g.setColour (buttonTextColour (button));
-    g.drawFittedText (text, leftIndent, yIndent, textWidth, height - yIndent * 2,
-                      juce::Justification::centred, 2);
+    g.drawFittedText (text, leftIndent, yIndent, textWidth, height - yIndent * 2, juce::Justification::centred, 2);
 }
 
-void LookAndFeelContextMenu::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                               bool)
+void LookAndFeelContextMenu::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     // The context's own font (the framework's default unless the caller set one), resized.
     g.setFont (g.getCurrentFont().withHeight (13.0f));
@@ -99,8 +92,8 @@ void LookAndFeelContextMenu::changeToggleButtonWidthToFitText (juce::ToggleButto
     button.setSize (toggleTextWidth (button) + tickWidth + 8, button.getHeight());
 }
 
-void LookAndFeelContextMenu::drawTickBox (juce::Graphics&, juce::Component&, float, float, float,
-                                          float, bool, bool, bool, bool)
+void LookAndFeelContextMenu::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool,
+                                          bool, bool)
 {
 }
 
@@ -109,13 +102,10 @@ void LookAndFeelContextMenu::drawPopupMenuBackground (juce::Graphics& g, int, in
     g.fillAll (findColour (juce::PopupMenu::backgroundColourId));
 }
 
-void LookAndFeelContextMenu::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                bool isSeparator, bool isActive, bool isHighlighted,
-                                                bool isTicked, bool hasSubMenu,
-                                                const juce::String& text,
-                                                const juce::String& shortcutKeyText,
-                                                const juce::Drawable* icon,
-                                                const juce::Colour* textColour)
+void LookAndFeelContextMenu::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                                bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                                const juce::String& text, const juce::String& shortcutKeyText,
+                                                const juce::Drawable* icon, const juce::Colour* textColour)
 {
     PopupMenuItemStyle style;
     style.scale = scale;
@@ -125,19 +115,18 @@ void LookAndFeelContextMenu::drawPopupMenuItem (juce::Graphics& g, const juce::R
     style.limitFontToArea = true;
     style.textGap = 3;
 
-    drawPopupMenuItemRow (g, *this, style, area, isSeparator, isActive, isHighlighted, isTicked,
-                          hasSubMenu, text, shortcutKeyText, icon, textColour);
+    drawPopupMenuItemRow (g, *this, style, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                          shortcutKeyText, icon, textColour);
 }
 
-void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g,
-                                                         const juce::Rectangle<int>& area,
+void LookAndFeelContextMenu::drawPopupMenuSectionHeader (juce::Graphics& g, const juce::Rectangle<int>& area,
                                                          const juce::String& sectionName)
 {
     g.setFont (SharedFonts::getSemiboldFont (14.0f * scale));
     g.setColour (findColour (juce::PopupMenu::headerTextColourId));
     g.drawFittedText (sectionName, area.getX() + (int) (4.5f * scale), area.getY(),
-                      area.getWidth() - (int) (8.5f * scale),
-                      (int) ((float) area.getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+                      area.getWidth() - (int) (8.5f * scale), (int) ((float) area.getHeight() * 0.8f),
+                      juce::Justification::bottomLeft, 1);
 }
 
 juce::Font LookAndFeelContextMenu::getPopupMenuFont()
@@ -145,15 +134,13 @@ juce::Font LookAndFeelContextMenu::getPopupMenuFont()
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelContextMenu::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height,
-                                                       bool isScrollUpArrow)
+void LookAndFeelContextMenu::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     LookAndFeel_V2::drawPopupMenuUpDownArrow (g, width, height, isScrollUpArrow);
 }
 
 void LookAndFeelContextMenu::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                        int standardMenuItemHeight,
-                                                        int& idealWidth, int& idealHeight)
+                                                        int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -167,10 +154,7 @@ void LookAndFeelContextMenu::getIdealPopupMenuItemSize (const juce::String& text
     idealWidth = font.getStringWidth (text) + idealHeight * 2;
 }
 
-void LookAndFeelContextMenu::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int,
-                                           juce::ComboBox&)
-{
-}
+void LookAndFeelContextMenu::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) {}
 
 juce::Font LookAndFeelContextMenu::getComboBoxFont (juce::ComboBox& box)
 {
@@ -188,25 +172,21 @@ void LookAndFeelContextMenu::positionComboBoxText (juce::ComboBox& box, juce::La
     label.setFont (getComboBoxFont (box));
 }
 
-void LookAndFeelContextMenu::drawLabel (juce::Graphics&, juce::Label&)
-{
-}
+void LookAndFeelContextMenu::drawLabel (juce::Graphics&, juce::Label&) {}
 
 juce::Font LookAndFeelContextMenu::getLabelFont (juce::Label&)
 {
     return SharedFonts::getRegularFont (14.0f);
 }
 
-juce::Rectangle<int> LookAndFeelContextMenu::getTooltipBounds (const juce::String& text,
-                                                               juce::Point<int>,
+juce::Rectangle<int> LookAndFeelContextMenu::getTooltipBounds (const juce::String& text, juce::Point<int>,
                                                                juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (text, juce::Colours::black);
     return { 0, 0, (int) (layout.getWidth() + 6.0f), (int) (layout.getHeight() + 6.0f) };
 }
 
-void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String& text, int width,
-                                          int height)
+void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
@@ -216,8 +196,7 @@ void LookAndFeelContextMenu::drawTooltip (juce::Graphics& g, const juce::String&
         .draw (g, { 0.0f, 0.0f, (float) width, (float) height });
 }
 
-juce::TextLayout LookAndFeelContextMenu::layoutTooltipText (const juce::String& text,
-                                                            juce::Colour colour)
+juce::TextLayout LookAndFeelContextMenu::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);

@@ -5,8 +5,7 @@
 
 namespace
 {
-void drawSeparator (juce::Graphics& g, const PopupMenuItemStyle& style,
-                    const juce::Rectangle<int>& area)
+void drawSeparator (juce::Graphics& g, const PopupMenuItemStyle& style, const juce::Rectangle<int>& area)
 {
     auto r = area.reduced (style.separatorInset, 0);
     const int height = juce::jmax (0, area.getHeight());
@@ -21,10 +20,9 @@ void drawSeparator (juce::Graphics& g, const PopupMenuItemStyle& style,
 }
 } // namespace
 
-void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel,
-                           const PopupMenuItemStyle& style, const juce::Rectangle<int>& area,
-                           bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                           bool hasSubMenu, const juce::String& text,
+void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel, const PopupMenuItemStyle& style,
+                           const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                           bool isTicked, bool hasSubMenu, const juce::String& text,
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
                            const juce::Colour* textColour)
 {
@@ -35,8 +33,7 @@ void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel,
     }
 
     const float s = style.scale;
-    auto colour = textColour != nullptr ? *textColour
-                                        : lookAndFeel.findColour (juce::PopupMenu::textColourId);
+    auto colour = textColour != nullptr ? *textColour : lookAndFeel.findColour (juce::PopupMenu::textColourId);
     auto r = area.reduced (1);
 
     if (isHighlighted)
@@ -57,14 +54,11 @@ void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel,
 
     g.setFont (font);
 
-    const auto iconArea =
-        r.removeFromLeft ((r.getHeight() * 5) / 4).reduced ((int) (4.5f * s)).toFloat();
+    const auto iconArea = r.removeFromLeft ((r.getHeight() * 5) / 4).reduced ((int) (4.5f * s)).toFloat();
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea,
-                          juce::RectanglePlacement::centred
-                              | juce::RectanglePlacement::onlyReduceInSize,
+        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                           1.0f);
     }
     else if (isTicked)
@@ -82,8 +76,7 @@ void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel,
         const float centreY = (float) (r.getY() + r.getHeight() / 2);
 
         juce::Path triangle;
-        triangle.addTriangle (x, centreY - arrow * 0.5f, x, centreY + arrow * 0.5f,
-                              x + arrow * 0.6f, centreY);
+        triangle.addTriangle (x, centreY - arrow * 0.5f, x, centreY + arrow * 0.5f, x + arrow * 0.6f, centreY);
         g.fillPath (triangle);
     }
 

@@ -28,9 +28,8 @@ struct PopupMenuItemStyle
 // Draws one item into its area with the menu colours of the look-and-feel (textColourId,
 // highlightedTextColourId, highlightedBackgroundColourId) and the V4 tick. An inactive item is
 // drawn at alpha 0.3 whatever its colour's own alpha.
-void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel,
-                           const PopupMenuItemStyle& style, const juce::Rectangle<int>& area,
-                           bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                           bool hasSubMenu, const juce::String& text,
+void drawPopupMenuItemRow (juce::Graphics& g, juce::LookAndFeel_V4& lookAndFeel, const PopupMenuItemStyle& style,
+                           const juce::Rectangle<int>& area, bool isSeparator, bool isActive, bool isHighlighted,
+                           bool isTicked, bool hasSubMenu, const juce::String& text,
                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
                            const juce::Colour* textColour);

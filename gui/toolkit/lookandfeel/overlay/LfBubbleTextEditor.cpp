@@ -8,16 +8,13 @@ LfBubbleTextEditor::LfBubbleTextEditor()
     applyColourTable (*this, bubbleTextShortColourTable);
 }
 
-void LfBubbleTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                                   juce::TextEditor&)
+void LfBubbleTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
     g.setColour (juce::Colours::white);
     g.fillRect (0, 0, width, height);
 }
 
-void LfBubbleTextEditor::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&)
-{
-}
+void LfBubbleTextEditor::drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) {}
 
 void LfBubbleTextEditor::drawLabel (juce::Graphics& g, juce::Label& label)
 {

@@ -8,15 +8,13 @@ LfTextEditor::LfTextEditor()
     applyColourTable (*this, overlayControlColourTable);
 }
 
-void LfTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                             juce::TextEditor&)
+void LfTextEditor::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
     g.setColour (juce::Colour (0xffeeeeee));
     g.fillRect (0, 0, width, height);
 }
 
-void LfTextEditor::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                          juce::TextEditor&)
+void LfTextEditor::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
     g.setColour (juce::Colours::transparentBlack);
     g.drawRect (0, 0, width, height, 1);

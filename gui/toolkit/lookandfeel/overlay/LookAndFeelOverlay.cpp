@@ -43,15 +43,14 @@ juce::Typeface::Ptr LookAndFeelOverlay::getTypefaceForFont (const juce::Font&)
     return SharedFonts::getRegularTypeface();
 }
 
-std::unique_ptr<juce::DropShadower> LookAndFeelOverlay::createDropShadowerForComponent (
-    juce::Component&)
+std::unique_ptr<juce::DropShadower> LookAndFeelOverlay::createDropShadowerForComponent (juce::Component&)
 {
     return std::make_unique<juce::DropShadower> (
         juce::DropShadow (juce::Colours::black, (int) (1.5f * scale), { 0, 0 }));
 }
 
-void LookAndFeelOverlay::drawButtonShape (juce::Graphics& g, float x, float y, float w, float h,
-                                          bool isHighlighted, bool isDown, bool)
+void LookAndFeelOverlay::drawButtonShape (juce::Graphics& g, float x, float y, float w, float h, bool isHighlighted,
+                                          bool isDown, bool)
 {
     const float s = scale;
     const float bodyHeight = isDown ? h : h - 1.0f;
@@ -65,21 +64,18 @@ void LookAndFeelOverlay::drawButtonShape (juce::Graphics& g, float x, float y, f
     g.setColour (juce::Colours::white);
     g.fillPath (roundedRectangle (x + 1.0f, y + 1.0f, w - 2.0f, bodyHeight - 2.0f, 3.0f * s));
 
-    const auto top = isDown ? juce::Colour (0xffe7e7e7)
-                            : (isHighlighted ? juce::Colour (0xfff9f9f9) : juce::Colour (0xffeaeaea));
-    const auto bottom = isDown ? juce::Colour (0xffd9d9d9)
-                               : (isHighlighted ? juce::Colour (0xffebebeb)
-                                                : juce::Colour (0xffdddddd));
+    const auto top =
+        isDown ? juce::Colour (0xffe7e7e7) : (isHighlighted ? juce::Colour (0xfff9f9f9) : juce::Colour (0xffeaeaea));
+    const auto bottom =
+        isDown ? juce::Colour (0xffd9d9d9) : (isHighlighted ? juce::Colour (0xffebebeb) : juce::Colour (0xffdddddd));
 
     // The face's gradient runs over the component, not over the shape.
     g.setGradientFill (juce::ColourGradient::vertical (top, 2.0f, bottom, h - 4.0f));
-    g.fillRoundedRectangle (x + 2.0f, y + 2.0f, clamped (w - 4.0f), clamped (bodyHeight - 4.0f),
-                            3.0f * s);
+    g.fillRoundedRectangle (x + 2.0f, y + 2.0f, clamped (w - 4.0f), clamped (bodyHeight - 4.0f), 3.0f * s);
 }
 
-void LookAndFeelOverlay::drawMenuItem (juce::Graphics& g, int width, int height, bool isSeparator,
-                                       bool isActive, bool isHighlighted, bool isTicked,
-                                       bool hasSubMenu, const juce::String& text,
+void LookAndFeelOverlay::drawMenuItem (juce::Graphics& g, int width, int height, bool isSeparator, bool isActive,
+                                       bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
                                        const juce::String& shortcutKeyText, juce::Image* image,
                                        const juce::Colour* textColour)
 {
@@ -118,17 +114,14 @@ void LookAndFeelOverlay::drawMenuItem (juce::Graphics& g, int width, int height,
     if (image != nullptr)
     {
         g.drawImageWithin (*image, 2, 1, juce::jmax (0, leftBorder - 4), juce::jmax (0, height - 2),
-                           juce::RectanglePlacement::centred
-                               | juce::RectanglePlacement::onlyReduceInSize,
-                           false);
+                           juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, false);
     }
     else if (isTicked)
     {
         const float ascent = font.getAscent();
         const auto tick = LookAndFeel_V4::getTickShape (1.0f);
         g.fillPath (tick, tick.getTransformToScaleToFit (2.0f, h * 0.5f - ascent * 0.5f,
-                                                          clamped ((float) leftBorder - 4.0f),
-                                                          ascent, true));
+                                                         clamped ((float) leftBorder - 4.0f), ascent, true));
     }
 
     g.drawFittedText (text, leftBorder, 0, juce::jmax (0, width - leftBorder - 4), height,
@@ -151,14 +144,12 @@ void LookAndFeelOverlay::drawMenuItem (juce::Graphics& g, int width, int height,
         const float x = w - h * 0.6f;
 
         juce::Path triangle;
-        triangle.addTriangle (x, h * 0.5f - arrow * 0.5f, x, h * 0.5f + arrow * 0.5f,
-                              x + arrow * 0.6f, h * 0.5f);
+        triangle.addTriangle (x, h * 0.5f - arrow * 0.5f, x, h * 0.5f + arrow * 0.5f, x + arrow * 0.6f, h * 0.5f);
         g.fillPath (triangle);
     }
 }
 
-juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text,
-                                                        juce::Colour colour) const
+juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text, juce::Colour colour) const
 {
     juce::AttributedString string;
     string.setLineSpacing (0.0f);
@@ -170,15 +161,14 @@ juce::TextLayout LookAndFeelOverlay::layoutTooltipText (const juce::String& text
     return layout;
 }
 
-void LookAndFeelOverlay::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                               const juce::Colour&, bool isHighlighted, bool isDown)
+void LookAndFeelOverlay::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
+                                               bool isHighlighted, bool isDown)
 {
-    drawButtonShape (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(),
-                     isHighlighted, isDown, button.isEnabled());
+    drawButtonShape (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), isHighlighted, isDown,
+                     button.isEnabled());
 }
 
-void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                         bool isDown)
+void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
 {
     g.setFont (SharedFonts::getRegularFont (14.0f * scale));
 
@@ -190,28 +180,23 @@ void LookAndFeelOverlay::drawButtonText (juce::Graphics& g, juce::TextButton& bu
 
     // The white copy shows one pixel below the text; a pressed button's text moves down.
     g.setColour (juce::Colours::white);
-    g.drawFittedText (text, 1, yIndent + pressed - 1, width, height, juce::Justification::centred, 2,
-                      0.0f);
+    g.drawFittedText (text, 1, yIndent + pressed - 1, width, height, juce::Justification::centred, 2, 0.0f);
 
     g.setColour (buttonTextColour (button));
-    g.drawFittedText (text, 1, yIndent + pressed - 2, width, height, juce::Justification::centred, 2,
-                      0.0f);
+    g.drawFittedText (text, 1, yIndent + pressed - 2, width, height, juce::Justification::centred, 2, 0.0f);
 }
 
-void LookAndFeelOverlay::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                           bool isDown)
+void LookAndFeelOverlay::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
     const float tickSize = 15.0f * scale;
 
     // Always the highlighted form of the box unless pressed.
-    drawTickBox (g, button, 0.0f, 2.0f, tickSize, tickSize, button.getToggleState(),
-                 button.isEnabled(), true, isDown);
+    drawTickBox (g, button, 0.0f, 2.0f, tickSize, tickSize, button.getToggleState(), button.isEnabled(), true, isDown);
 
     g.setFont (SharedFonts::getRegularFont (14.0f * scale));
 
     const int offset = (int) tickSize + (int) (3.5f * scale);
-    const juce::Rectangle<int> area (offset + (int) (4.5f * scale), 0, button.getWidth() - offset,
-                                     button.getHeight());
+    const juce::Rectangle<int> area (offset + (int) (4.5f * scale), 0, button.getWidth() - offset, button.getHeight());
     const auto text = button.getButtonText();
 
     // The white copy shows one pixel above the text.
@@ -229,9 +214,8 @@ void LookAndFeelOverlay::changeToggleButtonWidthToFitText (juce::ToggleButton& b
     button.setSize (toggleTextWidth (button) + (int) (8.5f * scale) + tickWidth, height);
 }
 
-void LookAndFeelOverlay::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y,
-                                      float w, float h, bool ticked, bool, bool isHighlighted,
-                                      bool isDown)
+void LookAndFeelOverlay::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y, float w, float h,
+                                      bool ticked, bool, bool isHighlighted, bool isDown)
 {
     const float s = scale;
     const float W = w + 2.0f * s;
@@ -246,9 +230,8 @@ void LookAndFeelOverlay::drawTickBox (juce::Graphics& g, juce::Component&, float
     fillEllipse (g, x + 2.0f, Y + 2.0f, W - 4.0f, H - 4.0f);
 
     const bool light = isHighlighted && ! isDown;
-    g.setGradientFill (juce::ColourGradient::vertical (
-        juce::Colour (light ? 0xfff9f9f9 : 0xffe7e7e7), 2.0f,
-        juce::Colour (light ? 0xffebebeb : 0xffd9d9d9), h - 4.0f));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (light ? 0xfff9f9f9 : 0xffe7e7e7), 2.0f,
+                                                       juce::Colour (light ? 0xffebebeb : 0xffd9d9d9), h - 4.0f));
     fillEllipse (g, x + 3.5f, Y + 3.5f, W - 7.0f, H - 7.0f);
 
     if (ticked)
@@ -261,15 +244,13 @@ void LookAndFeelOverlay::drawTickBox (juce::Graphics& g, juce::Component&, float
     }
 }
 
-void LookAndFeelOverlay::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                                   juce::TextEditor&)
+void LookAndFeelOverlay::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor&)
 {
     g.setColour (juce::Colour (0xffe0e0e0));
     g.fillRect (0, 0, width, height);
 }
 
-void LookAndFeelOverlay::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                                juce::TextEditor& editor)
+void LookAndFeelOverlay::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     if (! editor.isEnabled())
         return;
@@ -285,14 +266,15 @@ void LookAndFeelOverlay::drawTextEditorOutline (juce::Graphics& g, int width, in
     LookAndFeel_V2::drawBevel (g, 0, 0, width, height + 1, 2, shadow, shadow, true, true);
 }
 
-juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (
-    const juce::String& title, const juce::String& message, const juce::String& button1,
-    const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
-    int numButtons, juce::Component* associatedComponent)
+juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                          const juce::String& button1, const juce::String& button2,
+                                                          const juce::String& button3,
+                                                          juce::MessageBoxIconType iconType, int numButtons,
+                                                          juce::Component* associatedComponent)
 {
     // The framework's buttons, return values and key shortcuts, without V4's enlarged bounds.
-    auto* window = LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3,
-                                                      iconType, numButtons, associatedComponent);
+    auto* window = LookAndFeel_V2::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons,
+                                                      associatedComponent);
     window->setOpaque (false);
 
     // The framework's alert carries a transparent label with the message for screen readers,
@@ -306,8 +288,7 @@ juce::AlertWindow* LookAndFeelOverlay::createAlertWindow (
 }
 
 void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
-                                       const juce::Rectangle<int>& textArea,
-                                       juce::TextLayout& textLayout)
+                                       const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
     const float s = scale;
     const float W = (float) alert.getWidth() - 4.0f;
@@ -321,17 +302,15 @@ void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& ale
     g.fillRoundedRectangle (3.0f, 3.0f, clamped (W - 2.0f), clamped (H - 2.0f), 4.0f * s);
 
     // The title band, cut off flat at 33 s + 2.
-    g.setGradientFill (juce::ColourGradient::vertical (
-        juce::Colour (0xffeeeeee), (float) ((int) (6.5f * s) + 2), juce::Colour (0xffd1d1d1),
-        (float) ((int) (32.5f * s) + 2)));
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffeeeeee), (float) ((int) (6.5f * s) + 2),
+                                                       juce::Colour (0xffd1d1d1), (float) ((int) (32.5f * s) + 2)));
     g.fillRoundedRectangle (3.0f, 3.0f, clamped (W - 2.0f), (float) (int) (40.5f * s), 4.0f * s);
     g.setColour (juce::Colour (0xffeeeeee));
     g.fillRect (juce::Rectangle<float> (3.5f, 33.0f * s + 2.0f, clamped (W - 2.0f), 40.0f * s));
 
     // The shadow under the band: four lines at exactly 100 %, five at every other scale.
     static constexpr juce::uint32 linesAtOne[] = { 0x99000000, 0x55000000, 0x22000000, 0x11000000 };
-    static constexpr juce::uint32 linesScaled[] = { 0x99000000, 0x55000000, 0x22000000, 0x15000000,
-                                                    0x10000000 };
+    static constexpr juce::uint32 linesScaled[] = { 0x99000000, 0x55000000, 0x22000000, 0x15000000, 0x10000000 };
     const bool atOne = s == 1.0f;
     const auto* lines = atOne ? linesAtOne : linesScaled;
     const int lineCount = atOne ? (int) std::size (linesAtOne) : (int) std::size (linesScaled);
@@ -347,8 +326,8 @@ void LookAndFeelOverlay::drawAlertBox (juce::Graphics& g, juce::AlertWindow& ale
     g.drawLine (2.5f, top, W + 1.5f, top);
 
     g.setColour (juce::Colours::black);
-    textLayout.draw (g, juce::Rectangle<int> (textArea.getX(), textArea.getY() + (int) (0.5f * s),
-                                              textArea.getWidth(), textArea.getHeight())
+    textLayout.draw (g, juce::Rectangle<int> (textArea.getX(), textArea.getY() + (int) (0.5f * s), textArea.getWidth(),
+                                              textArea.getHeight())
                             .toFloat());
 }
 
@@ -382,15 +361,13 @@ juce::Font LookAndFeelOverlay::getPopupMenuFont()
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelOverlay::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height,
-                                                   bool isScrollUpArrow)
+void LookAndFeelOverlay::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     LookAndFeel_V2::drawPopupMenuUpDownArrow (g, width, height, isScrollUpArrow);
 }
 
 void LookAndFeelOverlay::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                    int standardMenuItemHeight, int& idealWidth,
-                                                    int& idealHeight)
+                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -404,16 +381,15 @@ void LookAndFeelOverlay::getIdealPopupMenuItemSize (const juce::String& text, bo
     if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
         font.setHeight ((float) standardMenuItemHeight / 1.3f);
 
-    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight
-                                             : juce::roundToInt (font.getHeight() * 1.3f);
+    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
     idealWidth = font.getStringWidth (text) + idealHeight * 2;
 }
 
-void LookAndFeelOverlay::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
-                                       int buttonX, int buttonY, int, int, juce::ComboBox& box)
+void LookAndFeelOverlay::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
+                                       int buttonY, int, int, juce::ComboBox& box)
 {
-    drawButtonShape (g, (float) buttonX, (float) buttonY, (float) width, (float) height, false,
-                     isButtonDown, box.isEnabled());
+    drawButtonShape (g, (float) buttonX, (float) buttonY, (float) width, (float) height, false, isButtonDown,
+                     box.isEnabled());
 }
 
 juce::Font LookAndFeelOverlay::getComboBoxFont (juce::ComboBox& box)
@@ -428,13 +404,12 @@ juce::Label* LookAndFeelOverlay::createComboBoxTextBox (juce::ComboBox&)
 
 void LookAndFeelOverlay::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (1, 1, box.getWidth() - (int) (2.5f * scale),
-                     box.getHeight() - (int) (2.5f * scale));
+    label.setBounds (1, 1, box.getWidth() - (int) (2.5f * scale), box.getHeight() - (int) (2.5f * scale));
     label.setFont (getComboBoxFont (box));
 }
 
-void LookAndFeelOverlay::drawFramedLabel (juce::Graphics& g, juce::Label& label,
-                                          const juce::Font& font, float minimumHorizontalScale)
+void LookAndFeelOverlay::drawFramedLabel (juce::Graphics& g, juce::Label& label, const juce::Font& font,
+                                          float minimumHorizontalScale)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
@@ -446,8 +421,7 @@ void LookAndFeelOverlay::drawFramedLabel (juce::Graphics& g, juce::Label& label,
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
         g.setFont (font);
         g.drawFittedText (label.getText(), area, label.getJustificationType(),
-                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
-                          minimumHorizontalScale);
+                          juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), minimumHorizontalScale);
         g.setColour (juce::Colours::black);
     }
     else if (label.isEnabled())
@@ -468,9 +442,8 @@ juce::Font LookAndFeelOverlay::getLabelFont (juce::Label&)
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelOverlay::drawLinearSlider (juce::Graphics& g, int, int, int width, int height,
-                                           float, float, float, juce::Slider::SliderStyle,
-                                           juce::Slider& slider)
+void LookAndFeelOverlay::drawLinearSlider (juce::Graphics& g, int, int, int width, int height, float, float, float,
+                                           juce::Slider::SliderStyle, juce::Slider& slider)
 {
     g.setColour (slider.findColour (juce::TextEditor::focusedOutlineColourId));
     g.drawRect (0, 0, width, height, 2);
@@ -490,32 +463,26 @@ juce::Label* LookAndFeelOverlay::createSliderTextBox (juce::Slider& slider)
     label->setSize (50, 20);
 
     label->setColour (juce::Label::textColourId, slider.findColour (juce::Label::textColourId));
-    label->setColour (juce::Label::backgroundColourId,
-                      bar ? juce::Colours::transparentBlack : background);
+    label->setColour (juce::Label::backgroundColourId, bar ? juce::Colours::transparentBlack : background);
     label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    label->setColour (juce::TextEditor::textColourId,
-                      slider.findColour (juce::Slider::textBoxTextColourId));
-    label->setColour (juce::TextEditor::backgroundColourId,
-                      withAlphaFraction (background, bar ? 0.7f : 1.0f));
+    label->setColour (juce::TextEditor::textColourId, slider.findColour (juce::Slider::textBoxTextColourId));
+    label->setColour (juce::TextEditor::backgroundColourId, withAlphaFraction (background, bar ? 0.7f : 1.0f));
     label->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     return label;
 }
 
-void LookAndFeelOverlay::drawDocumentWindowTitleBar (juce::DocumentWindow& window,
-                                                     juce::Graphics& g, int w, int h,
+void LookAndFeelOverlay::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Graphics& g, int w, int h,
                                                      int titleSpaceX, int, const juce::Image*, bool)
 {
     const float s = scale;
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white, (float) (int) (6.5f * s),
-                                                       juce::Colour (0xffd1d1d1),
-                                                       (float) (int) (32.5f * s)));
+                                                       juce::Colour (0xffd1d1d1), (float) (int) (32.5f * s)));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) w, (float) h * 2.0f, 0.0f);
 
     // Shows only where the bar is taller than 33 s.
     g.setColour (juce::Colour (0xffeeeeee));
-    g.fillRoundedRectangle (0.5f, 33.0f * s + 0.5f, clamped ((float) w - 2.0f), (float) h * 2.0f,
-                            0.0f);
+    g.fillRoundedRectangle (0.5f, 33.0f * s + 0.5f, clamped ((float) w - 2.0f), (float) h * 2.0f, 0.0f);
 
     g.setFont (SharedFonts::getSemiboldFont (16.0f * s));
     const int textX = titleSpaceX + (int) (10.5f * s);
@@ -541,28 +508,26 @@ juce::Button* LookAndFeelOverlay::createDocumentWindowButton (int buttonType)
     return button;
 }
 
-void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, int x, int y, int w,
-                                                        int h, juce::Button*, juce::Button*,
-                                                        juce::Button* closeButton, bool)
+void LookAndFeelOverlay::positionDocumentWindowButtons (juce::DocumentWindow&, int x, int y, int w, int h,
+                                                        juce::Button*, juce::Button*, juce::Button* closeButton, bool)
 {
     if (closeButton == nullptr)
         return;
 
     const int buttonWidth = h - h / 8;
     const int buttonHeight = (int) ((float) h / 2.6f);
-    closeButton->setBounds (x + w - buttonWidth - buttonWidth / 4 - (int) (3.5f * scale),
-                            y + buttonHeight - 1, buttonWidth, buttonHeight);
+    closeButton->setBounds (x + w - buttonWidth - buttonWidth / 4 - (int) (3.5f * scale), y + buttonHeight - 1,
+                            buttonWidth, buttonHeight);
 }
 
-juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& text,
-                                                           juce::Point<int>, juce::Rectangle<int>)
+juce::Rectangle<int> LookAndFeelOverlay::getTooltipBounds (const juce::String& text, juce::Point<int>,
+                                                           juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (text, juce::Colours::black);
     return { 0, 0, (int) layout.getWidth(), (int) layout.getHeight() };
 }
 
-void LookAndFeelOverlay::drawTooltip (juce::Graphics& g, const juce::String& text, int width,
-                                      int height)
+void LookAndFeelOverlay::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));

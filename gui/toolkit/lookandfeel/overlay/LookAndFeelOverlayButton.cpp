@@ -40,19 +40,14 @@ juce::Font LookAndFeelOverlayButton::getDefaultFont()
     return SharedFonts::getSemiboldFont (14.0f * scale);
 }
 
-void LookAndFeelOverlayButton::drawButtonBackground (juce::Graphics&, juce::Button&,
-                                                     const juce::Colour&, bool, bool)
-{
-}
+void LookAndFeelOverlayButton::drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) {}
 
-void LookAndFeelOverlayButton::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                               bool)
+void LookAndFeelOverlayButton::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setFont (SharedFonts::getSemiboldFont (14.0f * scale));
 
     const int yIndent = buttonTextIndent (button.getHeight());
-    const juce::Rectangle<int> area (1, yIndent, button.getWidth() - 2,
-                                     button.getHeight() - yIndent * 2);
+    const juce::Rectangle<int> area (1, yIndent, button.getWidth() - 2, button.getHeight() - yIndent * 2);
     const auto text = button.getButtonText();
 
     g.setColour (juce::Colours::white);
@@ -61,8 +56,8 @@ void LookAndFeelOverlayButton::drawButtonText (juce::Graphics& g, juce::TextButt
     g.drawFittedText (text, area, juce::Justification::centred, 2, 0.0f);
 }
 
-void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
-                                                 bool isHighlighted, bool)
+void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted,
+                                                 bool)
 {
     g.setFont (SharedFonts::getSemiboldFont (16.0f * scale));
 
@@ -79,6 +74,5 @@ void LookAndFeelOverlayButton::drawToggleButton (juce::Graphics& g, juce::Toggle
 void LookAndFeelOverlayButton::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     drawTitleLabel (g, label, SharedFonts::getSemiboldFont (16.0f * scale),
-                    label.findColour (juce::Label::textColourId)
-                        .withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+                    label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
 }

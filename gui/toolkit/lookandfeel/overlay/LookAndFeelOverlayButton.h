@@ -18,8 +18,7 @@ public:
 
     // The same in every state: toggle, highlight, press and enabled state change nothing.
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 
     // A title in the semibold font at 16 s, its text colour at half alpha when disabled.
     void drawLabel (juce::Graphics&, juce::Label&) override;

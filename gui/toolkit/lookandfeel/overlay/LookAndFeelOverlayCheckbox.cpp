@@ -8,9 +8,8 @@ LookAndFeelOverlayCheckbox::LookAndFeelOverlayCheckbox()
     applyColourTable (*this, overlayControlShortColourTable);
 }
 
-void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g, juce::Component& component,
-                                              float x, float y, float w, float h, bool ticked, bool,
-                                              bool isHighlighted, bool isDown)
+void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w,
+                                              float h, bool ticked, bool, bool isHighlighted, bool isDown)
 {
     drawButtonShape (g, x, y + 3.0f, w, h, isHighlighted, isDown, component.isEnabled());
 
@@ -22,9 +21,9 @@ void LookAndFeelOverlayCheckbox::drawTickBox (juce::Graphics& g, juce::Component
     const float height = 13.0f * s;
 
     g.setColour (juce::Colour (0x22000000));
-    drawIconGlyph (g, IconGlyph::ok, height, { x + 2.0f - 10.0f * s, y + 2.0f - 10.0f * s,
-                                               w + 20.0f * s, h + 20.0f * s });
+    drawIconGlyph (g, IconGlyph::ok, height,
+                   { x + 2.0f - 10.0f * s, y + 2.0f - 10.0f * s, w + 20.0f * s, h + 20.0f * s });
     g.setColour (juce::Colours::black);
-    drawIconGlyph (g, IconGlyph::ok, height, { x + 1.0f - 10.0f * s, y + 1.0f - 10.0f * s,
-                                               w + 20.0f * s, h + 20.0f * s });
+    drawIconGlyph (g, IconGlyph::ok, height,
+                   { x + 1.0f - 10.0f * s, y + 1.0f - 10.0f * s, w + 20.0f * s, h + 20.0f * s });
 }

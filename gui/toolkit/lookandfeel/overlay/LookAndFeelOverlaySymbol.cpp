@@ -12,8 +12,8 @@ juce::Font iconFont (float height)
 
 bool isArrowGlyph (const juce::String& text)
 {
-    for (const auto glyph : { IconGlyph::arrowLeft, IconGlyph::arrowRight, IconGlyph::arrowUp,
-                              IconGlyph::arrowDown, IconGlyph::caretUp })
+    for (const auto glyph :
+         { IconGlyph::arrowLeft, IconGlyph::arrowRight, IconGlyph::arrowUp, IconGlyph::arrowDown, IconGlyph::caretUp })
         if (text == juce::String::charToString (glyph))
             return true;
 
@@ -21,8 +21,7 @@ bool isArrowGlyph (const juce::String& text)
 }
 } // namespace
 
-void LookAndFeelOverlaySymbol::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool,
-                                               bool isDown)
+void LookAndFeelOverlaySymbol::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
 {
     g.setFont (iconFont (11.0f * scale));
 
@@ -33,16 +32,13 @@ void LookAndFeelOverlaySymbol::drawButtonText (juce::Graphics& g, juce::TextButt
     const auto text = button.getButtonText();
 
     g.setColour (juce::Colours::white);
-    g.drawFittedText (text, 1, yIndent + pressed, width, height, juce::Justification::centred, 2,
-                      0.0f);
+    g.drawFittedText (text, 1, yIndent + pressed, width, height, juce::Justification::centred, 2, 0.0f);
 
     g.setColour (buttonTextColour (button));
-    g.drawFittedText (text, 1, yIndent + pressed - 1, width, height, juce::Justification::centred, 2,
-                      0.0f);
+    g.drawFittedText (text, 1, yIndent + pressed - 1, width, height, juce::Justification::centred, 2, 0.0f);
 }
 
-void LookAndFeelOverlaySymbol::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                                 bool)
+void LookAndFeelOverlaySymbol::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool)
 {
     const auto text = button.getButtonText();
     g.setFont (iconFont ((isArrowGlyph (text) ? 10.0f : 11.0f) * scale));

@@ -12,6 +12,5 @@ public:
 
     // The symbol only (no body, tick box or white copy), at 10 s for the arrows and the caret
     // up, 11 s for any other text; half alpha when disabled.
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 };

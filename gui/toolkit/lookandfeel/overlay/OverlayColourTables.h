@@ -70,9 +70,8 @@ inline constexpr ColourRow bubbleTextRows[] = {
 // The ids the 79-row tables leave out (those keep the overlay's values): the lasso, the MIDI
 // keyboard, the code editor, the colour selector and the key-mapping editor.
 inline constexpr std::uint32_t rowsLeftOutOfShortTables[] = {
-    0x1000440, 0x1000441, 0x1005000, 0x1005001, 0x1005002, 0x1005003, 0x1005004,
-    0x1005005, 0x1005006, 0x1005007, 0x1004500, 0x1004502, 0x1004503, 0x1004504,
-    0x1004505, 0x1007000, 0x1007001, 0x100ad00, 0x100ad01,
+    0x1000440, 0x1000441, 0x1005000, 0x1005001, 0x1005002, 0x1005003, 0x1005004, 0x1005005, 0x1005006, 0x1005007,
+    0x1004500, 0x1004502, 0x1004503, 0x1004504, 0x1004505, 0x1007000, 0x1007001, 0x100ad00, 0x100ad01,
 };
 
 // The table without the left-out rows, in the same order.

@@ -1,7 +1,6 @@
 #include "gui/toolkit/lookandfeel/overlay/TitleLabelDrawing.h"
 
-void drawTitleLabel (juce::Graphics& g, juce::Label& label, const juce::Font& font,
-                     juce::Colour textColour)
+void drawTitleLabel (juce::Graphics& g, juce::Label& label, const juce::Font& font, juce::Colour textColour)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
 
@@ -14,8 +13,7 @@ void drawTitleLabel (juce::Graphics& g, juce::Label& label, const juce::Font& fo
     }
 
     const auto border = label.getBorderSize();
-    const juce::Rectangle<int> area (border.getLeft(), border.getTop(), label.getWidth(),
-                                     label.getHeight());
+    const juce::Rectangle<int> area (border.getLeft(), border.getTop(), label.getWidth(), label.getHeight());
 
     g.setFont (font);
     g.setColour (juce::Colours::white);

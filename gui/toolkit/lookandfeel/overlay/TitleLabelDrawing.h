@@ -6,5 +6,4 @@
 // edited) the text on one line from the left and top of the label's border, in white one
 // pixel lower and in the colour over it. No frame; the right and bottom border do not shrink
 // the text area.
-void drawTitleLabel (juce::Graphics& g, juce::Label& label, const juce::Font& font,
-                     juce::Colour textColour);
+void drawTitleLabel (juce::Graphics& g, juce::Label& label, const juce::Font& font, juce::Colour textColour);

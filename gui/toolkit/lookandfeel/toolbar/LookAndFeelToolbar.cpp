@@ -28,8 +28,8 @@ constexpr ColourRow toolbarRows[] = {
 
 constexpr auto toolbarColourTable = withColourRows (referenceColourTable, toolbarRows);
 
-void fillRounded (juce::Graphics& g, juce::Colour top, float topY, juce::Colour bottom,
-                  float bottomY, float x, float y, float width, float height, float corner)
+void fillRounded (juce::Graphics& g, juce::Colour top, float topY, juce::Colour bottom, float bottomY, float x, float y,
+                  float width, float height, float corner)
 {
     g.setGradientFill (juce::ColourGradient::vertical (top, topY, bottom, bottomY));
     g.fillRoundedRectangle (x, y, juce::jmax (0.0f, width), juce::jmax (0.0f, height), corner);
@@ -53,16 +53,15 @@ juce::Font LookAndFeelToolbar::getDefaultFont()
     return SharedFonts::getRegularFont (14.0f);
 }
 
-void LookAndFeelToolbar::drawBevelShape (juce::Graphics& g, float x, float y, float width,
-                                         float height, bool pressed, bool enabled,
-                                         juce::Colour base)
+void LookAndFeelToolbar::drawBevelShape (juce::Graphics& g, float x, float y, float width, float height, bool pressed,
+                                         bool enabled, juce::Colour base)
 {
     juce::Colour layers[] = { base.withMultipliedBrightness (0.52f),
-                               base.withMultipliedBrightness (0.34f),
-                               base,
-                               base.withMultipliedBrightness (0.7f),
-                               base.withMultipliedBrightness (0.64f),
-                               base.withMultipliedBrightness (0.36f) };
+                              base.withMultipliedBrightness (0.34f),
+                              base,
+                              base.withMultipliedBrightness (0.7f),
+                              base.withMultipliedBrightness (0.64f),
+                              base.withMultipliedBrightness (0.36f) };
 
     if (pressed)
         for (auto& colour : layers)
@@ -78,22 +77,19 @@ void LookAndFeelToolbar::drawBevelShape (juce::Graphics& g, float x, float y, fl
     }
 
     const float corner = 3.0f * scale;
-    fillRounded (g, layers[0], 1.0f, layers[1], height - 1.0f, x + 1.0f, y + 1.0f, width - 2.0f,
-                 height - 1.0f, corner);
-    fillRounded (g, layers[2], 1.0f, layers[3], height - 3.0f, x + 1.0f, y + 1.0f, width - 4.0f,
-                 height - 2.0f, corner);
-    fillRounded (g, layers[4], 2.0f, layers[5], height - 3.0f, x + 2.0f, y + 2.0f, width - 4.0f,
-                 height - 3.0f, corner);
+    fillRounded (g, layers[0], 1.0f, layers[1], height - 1.0f, x + 1.0f, y + 1.0f, width - 2.0f, height - 1.0f, corner);
+    fillRounded (g, layers[2], 1.0f, layers[3], height - 3.0f, x + 1.0f, y + 1.0f, width - 4.0f, height - 2.0f, corner);
+    fillRounded (g, layers[4], 2.0f, layers[5], height - 3.0f, x + 2.0f, y + 2.0f, width - 4.0f, height - 3.0f, corner);
 }
 
 void LookAndFeelToolbar::drawBevelFor (juce::Graphics& g, juce::Button& button, bool pressed)
 {
-    drawBevelShape (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), pressed,
-                    button.isEnabled(), button.findColour (juce::TextButton::buttonColourId));
+    drawBevelShape (g, 0.0f, 0.0f, (float) button.getWidth(), (float) button.getHeight(), pressed, button.isEnabled(),
+                    button.findColour (juce::TextButton::buttonColourId));
 }
 
-void LookAndFeelToolbar::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                               const juce::Colour&, bool, bool isDown)
+void LookAndFeelToolbar::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool,
+                                               bool isDown)
 {
     drawBevelFor (g, button, isDown);
 }
@@ -111,12 +107,11 @@ juce::Rectangle<int> LookAndFeelToolbar::textArea (const juce::Button& button)
 }
 
 void LookAndFeelToolbar::drawShadowedButtonText (juce::Graphics& g, const juce::Button& button,
-                                                 const juce::String& text, juce::Colour shadow,
-                                                 juce::Colour colour, int dx)
+                                                 const juce::String& text, juce::Colour shadow, juce::Colour colour,
+                                                 int dx)
 {
     g.setColour (shadow);
-    g.drawFittedText (text, textShadowArea (button).translated (dx, 0),
-                      juce::Justification::centred, 2);
+    g.drawFittedText (text, textShadowArea (button).translated (dx, 0), juce::Justification::centred, 2);
     g.setColour (colour);
     g.drawFittedText (text, textArea (button).translated (dx, 0), juce::Justification::centred, 2);
 }
@@ -124,18 +119,15 @@ void LookAndFeelToolbar::drawShadowedButtonText (juce::Graphics& g, const juce::
 void LookAndFeelToolbar::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setFont (SharedFonts::getRegularFont (14.0f * scale));
-    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x55000000),
-                            buttonTextColour (button));
+    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x55000000), buttonTextColour (button));
 }
 
-void LookAndFeelToolbar::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                           bool isDown)
+void LookAndFeelToolbar::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
     // A plain toolbar toggle shows its on state as a pressed body.
     drawBevelFor (g, button, isDown || button.getToggleState());
     g.setFont (g.getCurrentFont().withHeight (14.0f * scale));
-    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x55000000),
-                            buttonTextColour (button));
+    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x55000000), buttonTextColour (button));
 }
 
 void LookAndFeelToolbar::changeToggleButtonWidthToFitText (juce::ToggleButton& button)
@@ -144,21 +136,19 @@ void LookAndFeelToolbar::changeToggleButtonWidthToFitText (juce::ToggleButton& b
     button.setSize (toggleTextWidth (button) + tickWidth + 8, button.getHeight());
 }
 
-void LookAndFeelToolbar::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float,
-                                      bool, bool, bool, bool)
+void LookAndFeelToolbar::drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool,
+                                      bool)
 {
 }
 
-void LookAndFeelToolbar::fillTextEditorBackground (juce::Graphics& g, int width, int height,
-                                                   juce::TextEditor& editor)
+void LookAndFeelToolbar::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     // The corner stays 2 pixels at every scale.
     g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 2.0f);
 }
 
-void LookAndFeelToolbar::drawTextEditorOutline (juce::Graphics& g, int width, int height,
-                                                juce::TextEditor& editor)
+void LookAndFeelToolbar::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     LookAndFeel_V2::drawTextEditorOutline (g, width, height, editor);
 }
@@ -175,12 +165,10 @@ void LookAndFeelToolbar::drawPopupMenuBackground (juce::Graphics& g, int width, 
     g.drawLine (0.0f, 1.0f, 0.0f, (float) height - 1.0f);
 }
 
-void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                            bool isSeparator, bool isActive, bool isHighlighted,
-                                            bool isTicked, bool hasSubMenu, const juce::String& text,
-                                            const juce::String& shortcutKeyText,
-                                            const juce::Drawable* icon,
-                                            const juce::Colour* textColour)
+void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                            const juce::String& text, const juce::String& shortcutKeyText,
+                                            const juce::Drawable* icon, const juce::Colour* textColour)
 {
     PopupMenuItemStyle style;
     style.scale = scale;
@@ -191,8 +179,8 @@ void LookAndFeelToolbar::drawPopupMenuItem (juce::Graphics& g, const juce::Recta
     style.textGap = (int) (3.5f * scale);
     style.shortcutFont = SharedFonts::getRegularFont (11.0f * scale);
 
-    drawPopupMenuItemRow (g, *this, style, area, isSeparator, isActive, isHighlighted, isTicked,
-                          hasSubMenu, text, shortcutKeyText, icon, textColour);
+    drawPopupMenuItemRow (g, *this, style, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                          shortcutKeyText, icon, textColour);
 }
 
 juce::Font LookAndFeelToolbar::getPopupMenuFont()
@@ -200,15 +188,13 @@ juce::Font LookAndFeelToolbar::getPopupMenuFont()
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-void LookAndFeelToolbar::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height,
-                                                   bool isScrollUpArrow)
+void LookAndFeelToolbar::drawPopupMenuUpDownArrow (juce::Graphics& g, int width, int height, bool isScrollUpArrow)
 {
     LookAndFeel_V2::drawPopupMenuUpDownArrow (g, width, height, isScrollUpArrow);
 }
 
 void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                                    int standardMenuItemHeight, int& idealWidth,
-                                                    int& idealHeight)
+                                                    int standardMenuItemHeight, int& idealWidth, int& idealHeight)
 {
     if (isSeparator)
     {
@@ -223,14 +209,13 @@ void LookAndFeelToolbar::getIdealPopupMenuItemSize (const juce::String& text, bo
     idealWidth = font.getStringWidth (text) + idealHeight * 2;
 }
 
-void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int,
-                                       int, int, juce::ComboBox& box)
+void LookAndFeelToolbar::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int,
+                                       juce::ComboBox& box)
 {
     drawBevelShape (g, 0.0f, 0.0f, (float) width, (float) height, false, box.isEnabled(),
                     box.findColour (juce::TextButton::buttonColourId));
 
-    setColour (juce::PopupMenu::backgroundColourId,
-               box.findColour (juce::PopupMenu::backgroundColourId));
+    setColour (juce::PopupMenu::backgroundColourId, box.findColour (juce::PopupMenu::backgroundColourId));
 }
 
 juce::Font LookAndFeelToolbar::getComboBoxFont (juce::ComboBox&)
@@ -245,8 +230,7 @@ juce::Label* LookAndFeelToolbar::createComboBoxTextBox (juce::ComboBox&)
 
 void LookAndFeelToolbar::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds ((int) (8.5f * scale), 1, box.getWidth() - (int) (16.5f * scale),
-                     box.getHeight() - 2);
+    label.setBounds ((int) (8.5f * scale), 1, box.getWidth() - (int) (16.5f * scale), box.getHeight() - 2);
     label.setFont (SharedFonts::getRegularFont (14.0f * scale));
 }
 
@@ -267,12 +251,10 @@ void LookAndFeelToolbar::drawLabel (juce::Graphics& g, juce::Label& label)
 
     // A copy in translucent black under the text darkens its anti-aliased edges.
     g.setColour (juce::Colour (0x55000000).withMultipliedAlpha (alpha));
-    g.drawFittedText (text, area, label.getJustificationType(), lines,
-                      label.getMinimumHorizontalScale());
+    g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
 
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
-    g.drawFittedText (text, area, label.getJustificationType(), lines,
-                      label.getMinimumHorizontalScale());
+    g.drawFittedText (text, area, label.getJustificationType(), lines, label.getMinimumHorizontalScale());
 }
 
 juce::Font LookAndFeelToolbar::getLabelFont (juce::Label&)
@@ -280,20 +262,17 @@ juce::Font LookAndFeelToolbar::getLabelFont (juce::Label&)
     return SharedFonts::getRegularFont (14.0f * scale);
 }
 
-juce::Rectangle<int> LookAndFeelToolbar::getTooltipBounds (const juce::String& text,
-                                                           juce::Point<int> mousePosition,
+juce::Rectangle<int> LookAndFeelToolbar::getTooltipBounds (const juce::String& text, juce::Point<int> mousePosition,
                                                            juce::Rectangle<int>)
 {
     const auto layout = layoutTooltipText (text, juce::Colours::black);
     const int offset = (int) (10.5f * scale);
 
-    return { mousePosition.x + offset, mousePosition.y + offset,
-             (int) layout.getWidth() + (int) (16.5f * scale),
+    return { mousePosition.x + offset, mousePosition.y + offset, (int) layout.getWidth() + (int) (16.5f * scale),
              (int) layout.getHeight() + (int) (8.5f * scale) };
 }
 
-void LookAndFeelToolbar::drawTooltip (juce::Graphics& g, const juce::String& text, int width,
-                                      int height)
+void LookAndFeelToolbar::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
     g.setColour (findColour (juce::TooltipWindow::outlineColourId));
@@ -303,8 +282,7 @@ void LookAndFeelToolbar::drawTooltip (juce::Graphics& g, const juce::String& tex
         .draw (g, { 0.0f, 0.0f, (float) width, (float) height });
 }
 
-juce::TextLayout LookAndFeelToolbar::layoutTooltipText (const juce::String& text,
-                                                        juce::Colour colour) const
+juce::TextLayout LookAndFeelToolbar::layoutTooltipText (const juce::String& text, juce::Colour colour) const
 {
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);

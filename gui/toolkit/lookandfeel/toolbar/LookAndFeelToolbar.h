@@ -17,31 +17,26 @@ public:
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour&, bool, bool) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool, bool) override;
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
     void changeToggleButtonWidthToFitText (juce::ToggleButton&) override;
-    void drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool,
-                      bool, bool) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float, float, float, float, bool, bool, bool, bool) override;
 
     void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
-    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator,
-                            bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                            const juce::String& text, const juce::String& shortcutKeyText,
-                            const juce::Drawable* icon, const juce::Colour* textColour) override;
+    void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
-    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height,
-                                   bool isScrollUpArrow) override;
-    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator,
-                                    int standardMenuItemHeight, int& idealWidth,
-                                    int& idealHeight) override;
+    void drawPopupMenuUpDownArrow (juce::Graphics&, int width, int height, bool isScrollUpArrow) override;
+    void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
+                                    int& idealWidth, int& idealHeight) override;
 
     // Draws the bevelled body and copies the box's menu colour into this look-and-feel, so the
     // list the box opens next is drawn in it.
-    void drawComboBox (juce::Graphics&, int width, int height, bool, int, int, int, int,
-                       juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool, int, int, int, int, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
@@ -60,8 +55,8 @@ public:
     // The bevelled body: an outer layer showing as a dark rim right and below, a middle layer
     // as a light edge top and left, an inner body darkening downwards, all from the base
     // colour's brightness. Gradients run from y = 0 whatever y is.
-    void drawBevelShape (juce::Graphics&, float x, float y, float width, float height,
-                         bool pressed, bool enabled, juce::Colour base);
+    void drawBevelShape (juce::Graphics&, float x, float y, float width, float height, bool pressed, bool enabled,
+                         juce::Colour base);
 
     // The tooltip text: centred, wrapped by word into lines balanced within int (360.5 s)
     // pixels, in the regular font at 13 s.

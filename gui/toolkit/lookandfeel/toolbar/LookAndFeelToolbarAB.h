@@ -8,6 +8,5 @@
 class LookAndFeelToolbarAB : public LookAndFeelToolbar
 {
 public:
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 };

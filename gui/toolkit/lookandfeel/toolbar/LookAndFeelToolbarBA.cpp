@@ -2,8 +2,7 @@
 
 #include "gui/toolkit/lookandfeel/toolbar/ToolbarLetters.h"
 
-void LookAndFeelToolbarBA::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                             bool isDown)
+void LookAndFeelToolbarBA::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
     drawBevelFor (g, button, isDown);
     g.setFont (g.getCurrentFont().withHeight (14.0f * scale));

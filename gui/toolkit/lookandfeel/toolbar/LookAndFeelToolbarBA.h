@@ -8,6 +8,5 @@
 class LookAndFeelToolbarBA : public LookAndFeelToolbar
 {
 public:
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 };

@@ -5,8 +5,8 @@
 
 float LookAndFeelToolbarSymbol::glyphHeight (const juce::String& buttonText)
 {
-    for (const auto glyph : { IconGlyph::arrowLeft, IconGlyph::arrowRight, IconGlyph::arrowUp,
-                              IconGlyph::arrowDown, IconGlyph::caretUp, IconGlyph::heart })
+    for (const auto glyph : { IconGlyph::arrowLeft, IconGlyph::arrowRight, IconGlyph::arrowUp, IconGlyph::arrowDown,
+                              IconGlyph::caretUp, IconGlyph::heart })
         if (buttonText == juce::String::charToString (glyph))
             return 10.0f;
 
@@ -16,11 +16,9 @@ float LookAndFeelToolbarSymbol::glyphHeight (const juce::String& buttonText)
     return 12.4f;
 }
 
-void LookAndFeelToolbarSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool,
-                                                 bool isDown)
+void LookAndFeelToolbarSymbol::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool, bool isDown)
 {
     drawBevelFor (g, button, isDown);
     g.setFont (juce::Font (getIconTypeface()).withHeight (glyphHeight (button.getButtonText()) * scale));
-    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x99000000),
-                            buttonTextColour (button));
+    drawShadowedButtonText (g, button, button.getButtonText(), juce::Colour (0x99000000), buttonTextColour (button));
 }

@@ -8,8 +8,7 @@
 class LookAndFeelToolbarSymbol : public LookAndFeelToolbar
 {
 public:
-    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted,
-                           bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
 
     // The glyph's height at scale 1: 10 for the arrows, the caret up and the heart, 13 for the
     // black tie, 12.4 for any other text.

@@ -1,6 +1,6 @@
+#include "gui/editor/display/PlotLayer.h"
 #include "gui/editor/display/MonotoneSpline.h"
 #include "gui/editor/display/Plot.h"
-#include "gui/editor/display/PlotLayer.h"
 #include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>

@@ -22,9 +22,15 @@
 // any text.
 namespace
 {
-int scaled (int value, float scale) { return juce::roundToInt ((float) value * scale); }
+int scaled (int value, float scale)
+{
+    return juce::roundToInt ((float) value * scale);
+}
 
-juce::String glyph (juce::juce_wchar c) { return juce::String::charToString (c); }
+juce::String glyph (juce::juce_wchar c)
+{
+    return juce::String::charToString (c);
+}
 
 using styletest::ScaleName;
 
@@ -62,9 +68,12 @@ juce::Image snapshotOfMenu (juce::LookAndFeel& lookAndFeel, juce::Colour backdro
 
     auto* window = parent.getChildComponent (0);
 
-    auto picture = kzvtest::paintSnapshot (window->getWidth() + 20, window->getHeight() + 20, [&] (juce::Graphics& g) {
-        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), 10, 10);
-    }, backdrop);
+    auto picture = kzvtest::paintSnapshot (
+        window->getWidth() + 20, window->getHeight() + 20,
+        [&] (juce::Graphics& g) {
+            g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), 10, 10);
+        },
+        backdrop);
 
     juce::PopupMenu::dismissAllActiveMenus();
     kzvtest::pumpUntil ([&] { return parent.getNumChildComponents() == 0; }, 5000);
@@ -87,9 +96,9 @@ TEST_P (StyleSnapshots, Menus)
         juce::uint32 background;
     };
 
-    for (const auto& c : { Case { &contextMenu, "contextmenu_menu", 0xffffffff },
-                           Case { &toolbar, "toolbar_menu", 0xff323232 },
-                           Case { &overlay, "overlay_menu", 0xff383838 } })
+    for (const auto& c :
+         { Case { &contextMenu, "contextmenu_menu", 0xffffffff }, Case { &toolbar, "toolbar_menu", 0xff323232 },
+           Case { &overlay, "overlay_menu", 0xff383838 } })
     {
         const auto picture = snapshotOfMenu (*c.style, juce::Colour (0xff808080));
         ASSERT_TRUE (picture.isValid()) << c.name;
@@ -327,14 +336,14 @@ TEST_P (StyleSnapshots, Alert)
     LookAndFeelOverlay style;
     style.scale = s;
 
-    std::unique_ptr<juce::AlertWindow> alert (style.createAlertWindow (
-        "Overwrite preset", "A preset named \"Gentle air\" exists already. Overwrite it?", "Overwrite", "Cancel", {},
-        juce::MessageBoxIconType::WarningIcon, 2, nullptr));
+    std::unique_ptr<juce::AlertWindow> alert (
+        style.createAlertWindow ("Overwrite preset", "A preset named \"Gentle air\" exists already. Overwrite it?",
+                                 "Overwrite", "Cancel", {}, juce::MessageBoxIconType::WarningIcon, 2, nullptr));
     alert->setLookAndFeel (&style);
 
-    const auto picture = kzvtest::paintSnapshot (alert->getWidth() + 20, alert->getHeight() + 20, [&] (juce::Graphics& g) {
-        g.drawImageAt (kzvtest::snapshotOf (*alert), 10, 10);
-    }, juce::Colour (0xff606060));
+    const auto picture = kzvtest::paintSnapshot (
+        alert->getWidth() + 20, alert->getHeight() + 20,
+        [&] (juce::Graphics& g) { g.drawImageAt (kzvtest::snapshotOf (*alert), 10, 10); }, juce::Colour (0xff606060));
     kzvtest::writeSnapshot (picture, "overlay_alert", s);
 
     // The body below the band is the light grey face.

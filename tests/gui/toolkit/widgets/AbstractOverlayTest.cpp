@@ -1,5 +1,5 @@
-#include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/widgets/AbstractOverlay.h"
+#include "gui/toolkit/SharedFonts.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 #include "tests/support/MessagePump.h"
 
@@ -75,17 +75,19 @@ TEST (AbstractOverlay, ShadowedTextIsTranslucentBlackOverAWhiteCopyOnePixelLower
                                       false, juce::Colours::red, 17.5f);
         });
 
-        EXPECT_TRUE (drawsTexts (drawings, { singleLineText (font, "Factory presets", { 10, 21, 200, 30 },
-                                                             juce::Justification::centredLeft, juce::Colour (0x7fffffff), true),
-                                             singleLineText (font, "Factory presets", { 10, 20, 200, 30 },
-                                                             juce::Justification::centredLeft, juce::Colour (0x55000000), true) }));
+        EXPECT_TRUE (drawsTexts (
+            drawings, { singleLineText (font, "Factory presets", { 10, 21, 200, 30 }, juce::Justification::centredLeft,
+                                        juce::Colour (0x7fffffff), true),
+                        singleLineText (font, "Factory presets", { 10, 20, 200, 30 }, juce::Justification::centredLeft,
+                                        juce::Colour (0x55000000), true) }));
     }
 
     // With its own colour, and an ellipsis when the text does not fit.
     const auto font = SharedFonts::getRegularFont (14.0f);
     EXPECT_TRUE (drawsTexts (record ([&] (juce::Graphics& g) {
                                  overlay.drawShadowedText (g, "A name much too long for its box", 0, 0, 60, 20, false,
-                                                           juce::Justification::centred, true, juce::Colour (0xff203040), 14.0f);
+                                                           juce::Justification::centred, true,
+                                                           juce::Colour (0xff203040), 14.0f);
                              }),
                              { singleLineText (font, "A name much too long for its box", { 0, 1, 60, 20 },
                                                juce::Justification::centred, juce::Colour (0x7fffffff), true),
@@ -102,7 +104,8 @@ TEST (AbstractOverlay, MultiLineTextUsesFourteenScaledPixels)
             explicit Scaled (float newScale) { setScale (newScale); }
         } overlay (s);
 
-        const juce::String text = "The plug-in learns the spectrum of the incoming audio and sets the bands to match it";
+        const juce::String text =
+            "The plug-in learns the spectrum of the incoming audio and sets the bands to match it";
         const auto drawings = record ([&] (juce::Graphics& g) {
             overlay.drawShadowedMultiLineText (g, text, 12, 40, 180, juce::Colour (0xff333333));
         });

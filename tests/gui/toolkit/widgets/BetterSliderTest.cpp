@@ -1,5 +1,5 @@
-#include "gui/toolkit/lookandfeel/control/LookAndFeelCustom.h"
 #include "gui/toolkit/widgets/BetterSlider.h"
+#include "gui/toolkit/lookandfeel/control/LookAndFeelCustom.h"
 #include "gui/toolkit/widgets/MouseWheelNotch.h"
 #include "params/kinds/BooleanParameter.h"
 #include "params/kinds/DiscreteParameter.h"
@@ -207,15 +207,15 @@ TEST (BetterSlider, AContinuousNotchMovesOneWheelStepAndAShiftedOneATenth)
     const juce::ModifierKeys shiftCtrl (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier);
 
     // A notch as this platform's JUCE reports it; 60/256 where the steps were defined.
-    for (const auto& c : { Case { platformWheelNotch, {}, false, step },
-                           Case { -platformWheelNotch, {}, false, -step },
-                           Case { platformWheelNotch, {}, true, -step },
-                           Case { platformWheelNotch, shift, false, 0.1 * step },
-                           Case { platformWheelNotch, shiftCtrl, false, step },
-                           Case { 2.0f * platformWheelNotch, {}, false, 2.0 * step } })
+    for (const auto& c :
+         { Case { platformWheelNotch, {}, false, step }, Case { -platformWheelNotch, {}, false, -step },
+           Case { platformWheelNotch, {}, true, -step }, Case { platformWheelNotch, shift, false, 0.1 * step },
+           Case { platformWheelNotch, shiftCtrl, false, step },
+           Case { 2.0f * platformWheelNotch, {}, false, 2.0 * step } })
     {
         knob.slider.setValue (0.5, juce::dontSendNotification);
-        knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }, c.modifiers), wheel (c.delta, false, 0.0f, c.reversed));
+        knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }, c.modifiers),
+                                    wheel (c.delta, false, 0.0f, c.reversed));
         EXPECT_NEAR (knob.slider.getValue(), 0.5 + c.moves, 1.0e-6) << c.delta << " " << c.modifiers.getRawFlags();
     }
 
@@ -268,8 +268,9 @@ TEST (BetterSlider, ASmoothWheelInSteppedModeReachesTheNearestRulerValueAndNoFur
     knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }), wheel (-platformWheelNotch));
     EXPECT_FLOAT_EQ ((float) knob.slider.getValue(), frequency.convertToNormalised (1000.0));
 
-    knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)),
-                                wheel (platformWheelNotch));
+    knob.slider.mouseWheelMove (
+        mouseEvent (knob.slider, { 40, 40 }, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier)),
+        wheel (platformWheelNotch));
     EXPECT_NEAR (knob.slider.getValue(), frequency.convertToNormalised (1000.0) + knob.slider.wheelStep, 1.0e-6);
 }
 
@@ -416,10 +417,10 @@ testing::AssertionResult allFinite (const std::vector<kzvtest::RecordedDrawing>&
                 if (! std::isfinite (v))
                     return testing::AssertionFailure() << "a path holds " << v << ": " << kzvtest::describe (drawing);
 
-        for (const float v : { drawing.rectangle.getX(), drawing.rectangle.getY(), drawing.rectangle.getWidth(),
-                               drawing.rectangle.getHeight(), drawing.transform.mat00, drawing.transform.mat01,
-                               drawing.transform.mat02, drawing.transform.mat10, drawing.transform.mat11,
-                               drawing.transform.mat12 })
+        for (const float v :
+             { drawing.rectangle.getX(), drawing.rectangle.getY(), drawing.rectangle.getWidth(),
+               drawing.rectangle.getHeight(), drawing.transform.mat00, drawing.transform.mat01, drawing.transform.mat02,
+               drawing.transform.mat10, drawing.transform.mat11, drawing.transform.mat12 })
             if (! std::isfinite (v))
                 return testing::AssertionFailure() << "a drawing holds " << v << ": " << kzvtest::describe (drawing);
     }
@@ -496,8 +497,8 @@ TEST (BetterSlider, TheBackdropIsADiscInTheKnobsSquareBehindEverything)
     const auto knobArea = lookAndFeel.getSliderLayout (slider).sliderBounds;
     const int side = juce::jmin (knobArea.getWidth(), knobArea.getHeight());
     const int left = knobArea.getX() + (int) (((float) (knobArea.getWidth() - knobArea.getHeight()) + 0.5f) * 0.5f);
-    EXPECT_TRUE (kzvtest::samePath (styletest::ellipse (juce::Rectangle<int> (left, knobArea.getY(), side, side).toFloat()),
-                                    drawings[0].path));
+    EXPECT_TRUE (kzvtest::samePath (
+        styletest::ellipse (juce::Rectangle<int> (left, knobArea.getY(), side, side).toFloat()), drawings[0].path));
 
     // It lies under the knob: the knob's first shadow comes later, over the children.
     const auto all = styletest::recordComponent (slider);
@@ -519,19 +520,21 @@ TEST (BetterSlider, TheRingMarkerAndHighlightAreDrawnOverTheKnob)
     const auto marker = styletest::record ([&] (juce::Graphics& g) { drawRingMarker (g, 80, 80, 0.75f, 1.25f); });
     const auto drawn = styletest::record ([&] (juce::Graphics& g) { slider.paintOverChildren (g); });
     ASSERT_GE (drawn.size(), marker.size());
-    EXPECT_TRUE (styletest::sameDrawings (marker, std::vector<kzvtest::RecordedDrawing> (drawn.end() - (long) marker.size(), drawn.end())));
+    EXPECT_TRUE (styletest::sameDrawings (
+        marker, std::vector<kzvtest::RecordedDrawing> (drawn.end() - (long) marker.size(), drawn.end())));
 
     // The highlight: the built-in placement from the value box width, then a given area.
     slider.showRingMarker = false;
     slider.setHighlight (true, juce::Colour (0x40ffffff));
     auto highlight = styletest::record ([&] (juce::Graphics& g) { slider.paintOverChildren (g); }).back();
     const float t = 60.0f / 3.5f;
-    EXPECT_TRUE (kzvtest::samePath (styletest::ellipse ({ t - 1.0f, t, 80.0f - 2.0f * t, juce::jmax (20.0f - 2.0f * t, 0.0f) }),
-                                    highlight.path));
+    EXPECT_TRUE (kzvtest::samePath (
+        styletest::ellipse ({ t - 1.0f, t, 80.0f - 2.0f * t, juce::jmax (20.0f - 2.0f * t, 0.0f) }), highlight.path));
 
     slider.setSize (54, 80);
     highlight = styletest::record ([&] (juce::Graphics& g) { slider.paintOverChildren (g); }).back();
-    EXPECT_TRUE (kzvtest::samePath (styletest::ellipse ({ 15.785714f, 14.285714f, 21.428572f, 21.428572f }), highlight.path));
+    EXPECT_TRUE (
+        kzvtest::samePath (styletest::ellipse ({ 15.785714f, 14.285714f, 21.428572f, 21.428572f }), highlight.path));
 
     slider.highlightArea = { 10, 12, 30, 30 };
     highlight = styletest::record ([&] (juce::Graphics& g) { slider.paintOverChildren (g); }).back();

@@ -46,10 +46,7 @@ struct SlopeBox
             box.mouseDrag (mouseEvent (box, { 50, y }, held, nullptr, { 50, 10 }));
     }
 
-    void release (float y = 10.0f)
-    {
-        box.mouseUp (mouseEvent (box, { 50, y }, {}, nullptr, { 50, 10 }));
-    }
+    void release (float y = 10.0f) { box.mouseUp (mouseEvent (box, { 50, y }, {}, nullptr, { 50, 10 })); }
 
     // Whether the list has opened once the asynchronous opening has run.
     bool listOpens()
@@ -98,7 +95,8 @@ TEST (ComboSlider, ADragStepsOnePerFiftyOnePixels)
     EXPECT_EQ (s.box.getSelectedItemIndex(), 1);
 
     // Each further step counts from where the last one happened.
-    for (const auto& [y, index] : { std::pair { 111.0f, 1 }, { 112.0f, 2 }, { 163.0f, 3 }, { 113.0f, 3 }, { 112.0f, 2 } })
+    for (const auto& [y, index] :
+         { std::pair { 111.0f, 1 }, { 112.0f, 2 }, { 163.0f, 3 }, { 113.0f, 3 }, { 112.0f, 2 } })
     {
         s.box.mouseDrag (mouseEvent (s.box, { 50, y }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
         EXPECT_EQ (s.box.getSelectedItemIndex(), index) << y;

@@ -9,7 +9,10 @@ using namespace styletest;
 
 constexpr float twoPi = juce::MathConstants<float>::twoPi;
 
-float radians (float degrees) { return twoPi * degrees / 360.0f; }
+float radians (float degrees)
+{
+    return twoPi * degrees / 360.0f;
+}
 
 juce::Path ticks (juce::Rectangle<float> area, int count, float tickWidth, float start = -132.0f, float sweep = 264.0f)
 {
@@ -183,7 +186,8 @@ TEST (RotaryRuler, TheBackgroundArcSitsInsideTheTicks)
     ASSERT_EQ (fills.size(), 5u);
 
     juce::Path arc;
-    arc.addPieSegment (juce::Rectangle<float> (0, 0, 80, 80).reduced (7.0f), radians (-137.0f), radians (137.0f), 0.79f);
+    arc.addPieSegment (juce::Rectangle<float> (0, 0, 80, 80).reduced (7.0f), radians (-137.0f), radians (137.0f),
+                       0.79f);
     EXPECT_TRUE (kzvtest::samePath (arc, fills[4].path));
     EXPECT_EQ (fills[4].colour().getARGB(), 0x44000000u);
 }

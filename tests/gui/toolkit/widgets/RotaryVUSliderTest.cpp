@@ -20,7 +20,10 @@ struct CountingVUSlider : RotaryVUSlider
     int updates = 0;
 };
 
-float angleOf (float proportion) { return (proportion * 264.0f - 132.0f) * 0.017453292f; }
+float angleOf (float proportion)
+{
+    return (proportion * 264.0f - 132.0f) * 0.017453292f;
+}
 
 TEST (RotaryVUSlider, StartsWithAFullRangeAtTheTopAndIsNotBuffered)
 {

@@ -15,7 +15,10 @@
 // test-artefacts/widgets_<scale>.png.
 namespace
 {
-int scaled (int value, float scale) { return juce::roundToInt ((float) value * scale); }
+int scaled (int value, float scale)
+{
+    return juce::roundToInt ((float) value * scale);
+}
 
 // An overlay that shows its two text routines.
 struct TextOverlay : AbstractOverlay
@@ -27,10 +30,11 @@ struct TextOverlay : AbstractOverlay
         g.fillAll (juce::Colour (0xffeeeeee));
         drawShadowedText (g, "Save preset", scaled (8, scale), scaled (4, scale), getWidth(), scaled (24, scale), true,
                           juce::Justification::centredLeft, true, juce::Colour (0xff111111), 18.0f * scale);
-        drawShadowedText (g, "A quiet caption", scaled (8, scale), scaled (28, scale), getWidth(), scaled (20, scale), false,
-                          juce::Justification::centredLeft, false, {}, 14.0f * scale);
-        drawShadowedMultiLineText (g, "The overlay texts are engraved: a light copy one pixel lower.", scaled (8, scale),
-                                   scaled (66, scale), getWidth() - scaled (16, scale), juce::Colour (0xff333333));
+        drawShadowedText (g, "A quiet caption", scaled (8, scale), scaled (28, scale), getWidth(), scaled (20, scale),
+                          false, juce::Justification::centredLeft, false, {}, 14.0f * scale);
+        drawShadowedMultiLineText (g, "The overlay texts are engraved: a light copy one pixel lower.",
+                                   scaled (8, scale), scaled (66, scale), getWidth() - scaled (16, scale),
+                                   juce::Colour (0xff333333));
     }
 };
 
@@ -123,5 +127,6 @@ TEST_P (WidgetSnapshots, TheWidgetsBoundToParameters)
                juce::Colour (0xff2b2b2b).getBrightness());
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, WidgetSnapshots, testing::ValuesIn (kzvtest::interfaceScales), styletest::ScaleName());
+INSTANTIATE_TEST_SUITE_P (Scales, WidgetSnapshots, testing::ValuesIn (kzvtest::interfaceScales),
+                          styletest::ScaleName());
 } // namespace

@@ -4,15 +4,13 @@
 
 namespace widgettest
 {
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
-                             juce::ModifierKeys modifiers, juce::Component* originator,
-                             juce::Point<float> mouseDownPosition)
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers,
+                             juce::Component* originator, juce::Point<float> mouseDownPosition)
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
-                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &component, originator != nullptr ? originator : &component, now,
-                             mouseDownPosition, now, 1, false);
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component,
+                             originator != nullptr ? originator : &component, now, mouseDownPosition, now, 1, false);
 }
 
 juce::MouseWheelDetails wheel (float deltaY, bool smooth, float deltaX, bool reversed)
@@ -26,17 +24,18 @@ juce::MouseWheelDetails wheel (float deltaY, bool smooth, float deltaX, bool rev
     return details;
 }
 
-void drag (juce::Component& component, juce::Point<float> from,
-           const std::vector<juce::Point<float>>& through, juce::ModifierKeys modifiers)
+void drag (juce::Component& component, juce::Point<float> from, const std::vector<juce::Point<float>>& through,
+           juce::ModifierKeys modifiers)
 {
-    const auto pressed = modifiers.withFlags (modifiers.isRightButtonDown() ? 0 : juce::ModifierKeys::leftButtonModifier);
+    const auto pressed =
+        modifiers.withFlags (modifiers.isRightButtonDown() ? 0 : juce::ModifierKeys::leftButtonModifier);
     component.mouseDown (mouseEvent (component, from, pressed, nullptr, from));
 
     for (const auto& point : through)
         component.mouseDrag (mouseEvent (component, point, pressed, nullptr, from));
 
-    component.mouseUp (mouseEvent (component, through.empty() ? from : through.back(),
-                                   modifiers.withoutMouseButtons(), nullptr, from));
+    component.mouseUp (mouseEvent (component, through.empty() ? from : through.back(), modifiers.withoutMouseButtons(),
+                                   nullptr, from));
 }
 
 ShownParent::ShownParent()

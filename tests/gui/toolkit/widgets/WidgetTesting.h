@@ -10,16 +10,14 @@ namespace widgettest
 {
 // A mouse event at the position in the component, as if it arose in `originator` (the
 // component itself when null) and reached `component`.
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
-                             juce::ModifierKeys modifiers = {}, juce::Component* originator = nullptr,
-                             juce::Point<float> mouseDownPosition = {});
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers = {},
+                             juce::Component* originator = nullptr, juce::Point<float> mouseDownPosition = {});
 
-juce::MouseWheelDetails wheel (float deltaY, bool smooth = false, float deltaX = 0.0f,
-                               bool reversed = false);
+juce::MouseWheelDetails wheel (float deltaY, bool smooth = false, float deltaX = 0.0f, bool reversed = false);
 
 // Presses at `from`, drags through the points and releases at the last one.
-void drag (juce::Component& component, juce::Point<float> from,
-           const std::vector<juce::Point<float>>& through, juce::ModifierKeys modifiers = {});
+void drag (juce::Component& component, juce::Point<float> from, const std::vector<juce::Point<float>>& through,
+           juce::ModifierKeys modifiers = {});
 
 // The slider callbacks in order: "start", "value", "end".
 struct SliderEvents : juce::Slider::Listener

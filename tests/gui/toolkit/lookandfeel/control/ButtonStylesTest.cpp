@@ -63,13 +63,20 @@ struct ImageToggleCase
 };
 
 const ImageToggleCase imageToggleCases[] = {
-    { "Regular", [] { return std::make_unique<LookAndFeelRegularButton>(); }, &ControlImages::regularOnBlue, &ControlImages::regularOff, false, false, true, 13.0f },
-    { "Yellow", [] { return std::make_unique<LookAndFeelYellowButton>(); }, &ControlImages::regularOnYellow, &ControlImages::regularOff, false, false, true, 13.0f },
-    { "TextLinkSymbol", [] { return std::make_unique<LookAndFeelTextLinkSymbolButton>(); }, &ControlImages::smallOnBlue, &ControlImages::smallOff, true, true, true, 13.0f },
-    { "Big", [] { return std::make_unique<LookAndFeelBigButton>(); }, &ControlImages::largeOnBlue, &ControlImages::largeOff, false, false, false, 13.0f },
-    { "Med", [] { return std::make_unique<LookAndFeelMedButton>(); }, &ControlImages::mediumOnYellow, &ControlImages::mediumOff, false, false, false, 13.0f },
-    { "MedBigTypo", [] { return std::make_unique<LookAndFeelMedButtonBigTypo>(); }, &ControlImages::mediumOnBlue, &ControlImages::mediumOff, false, false, false, 19.0f },
-    { "SmallSymbol", [] { return std::make_unique<LookAndFeelSmallButtonSymbol>(); }, &ControlImages::smallOnBlue, &ControlImages::smallOff, false, false, false, 0.0f },
+    { "Regular", [] { return std::make_unique<LookAndFeelRegularButton>(); }, &ControlImages::regularOnBlue,
+      &ControlImages::regularOff, false, false, true, 13.0f },
+    { "Yellow", [] { return std::make_unique<LookAndFeelYellowButton>(); }, &ControlImages::regularOnYellow,
+      &ControlImages::regularOff, false, false, true, 13.0f },
+    { "TextLinkSymbol", [] { return std::make_unique<LookAndFeelTextLinkSymbolButton>(); }, &ControlImages::smallOnBlue,
+      &ControlImages::smallOff, true, true, true, 13.0f },
+    { "Big", [] { return std::make_unique<LookAndFeelBigButton>(); }, &ControlImages::largeOnBlue,
+      &ControlImages::largeOff, false, false, false, 13.0f },
+    { "Med", [] { return std::make_unique<LookAndFeelMedButton>(); }, &ControlImages::mediumOnYellow,
+      &ControlImages::mediumOff, false, false, false, 13.0f },
+    { "MedBigTypo", [] { return std::make_unique<LookAndFeelMedButtonBigTypo>(); }, &ControlImages::mediumOnBlue,
+      &ControlImages::mediumOff, false, false, false, 19.0f },
+    { "SmallSymbol", [] { return std::make_unique<LookAndFeelSmallButtonSymbol>(); }, &ControlImages::smallOnBlue,
+      &ControlImages::smallOff, false, false, false, 0.0f },
 };
 
 class ImageToggles : public testing::TestWithParam<std::tuple<int, float>>
@@ -82,14 +89,16 @@ TEST_P (ImageToggles, PictureCaptionAndOffsetsFollowTheStylesTable)
     auto style = c.make();
     style->scale = s;
 
-    const juce::String text = c.fontHeight == 0.0f ? juce::String::charToString (IconGlyph::save) : juce::String ("THRES");
+    const juce::String text =
+        c.fontHeight == 0.0f ? juce::String::charToString (IconGlyph::save) : juce::String ("THRES");
     Toggle toggle (*style, text, 76, 40);
     const auto font = c.fontHeight == 0.0f ? juce::Font (getIconTypeface()).withHeight (11.0f * s)
                                            : SharedFonts::getSemiboldFont (c.fontHeight * s);
 
-    const juce::Rectangle<int> textArea = c.regularOffsets
-                                              ? juce::Rectangle<int> ((int) (5.5f * s), (int) (2.0f * s), 76 - (int) (10.5f * s), 40 - (int) (5.5f * s))
-                                              : juce::Rectangle<int> ((int) (5.5f * s), 0, 76 - (int) (10.5f * s), 40 - (int) (4.5f * s));
+    const juce::Rectangle<int> textArea =
+        c.regularOffsets
+            ? juce::Rectangle<int> ((int) (5.5f * s), (int) (2.0f * s), 76 - (int) (10.5f * s), 40 - (int) (5.5f * s))
+            : juce::Rectangle<int> ((int) (5.5f * s), 0, 76 - (int) (10.5f * s), 40 - (int) (4.5f * s));
 
     struct State
     {
@@ -97,8 +106,9 @@ TEST_P (ImageToggles, PictureCaptionAndOffsetsFollowTheStylesTable)
         juce::uint32 shadow, text;
     };
 
-    for (const auto& state : { State { true, true, 0x66000000, 0xffffffff }, State { true, false, 0x33000000, 0x66ffffff },
-                               State { false, true, 0x33000000, 0x66ffffff }, State { false, false, 0x33000000, 0x33ffffff } })
+    for (const auto& state :
+         { State { true, true, 0x66000000, 0xffffffff }, State { true, false, 0x33000000, 0x66ffffff },
+           State { false, true, 0x33000000, 0x66ffffff }, State { false, false, 0x33000000, 0x33ffffff } })
     {
         const auto drawings = toggle.draw (state.on, state.enabled);
         const bool showsOn = state.on && (state.enabled || ! c.onNeedsEnabled);
@@ -108,8 +118,8 @@ TEST_P (ImageToggles, PictureCaptionAndOffsetsFollowTheStylesTable)
         EXPECT_TRUE (drawsStretchedImage (drawings, name, { 0, 0, 76, 40 }, imageBorderWidth (s), c.centreColumn))
             << c.name << " on " << state.on << " enabled " << state.enabled;
         EXPECT_EQ (imageAlpha (drawings), state.enabled ? 0xff : 0x4c) << c.name;
-        EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, text, textArea.translated (1, 1), juce::Justification::centred,
-                                                         juce::Colour (state.shadow), 3),
+        EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, text, textArea.translated (1, 1),
+                                                         juce::Justification::centred, juce::Colour (state.shadow), 3),
                                              fittedText (font, text, textArea, juce::Justification::centred,
                                                          juce::Colour (state.text), 3) }))
             << c.name << " on " << state.on << " enabled " << state.enabled;
@@ -135,29 +145,29 @@ TEST (ButtonStyles, TheDesignsCaptionRectanglesOfTheRegularAndBigButtons)
 
     LookAndFeelRegularButton regular;
     const auto font = SharedFonts::getSemiboldFont (13.0f);
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font, "X", { 6, 3, 90, 35 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (regular, 1.0f, 100, 40)[0] }));
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font, "X", { 5, 2, 90, 35 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (regular, 1.0f, 100, 40)[1] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font, "X", { 6, 3, 90, 35 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (regular, 1.0f, 100, 40)[0] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font, "X", { 5, 2, 90, 35 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (regular, 1.0f, 100, 40)[1] }));
 
     const auto font150 = SharedFonts::getSemiboldFont (19.5f);
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font150, "X", { 9, 4, 85, 32 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (regular, 1.5f, 100, 40)[0] }));
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font150, "X", { 8, 3, 85, 32 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (regular, 1.5f, 100, 40)[1] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font150, "X", { 9, 4, 85, 32 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (regular, 1.5f, 100, 40)[0] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font150, "X", { 8, 3, 85, 32 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (regular, 1.5f, 100, 40)[1] }));
 
     LookAndFeelBigButton big;
     const auto font125 = SharedFonts::getSemiboldFont (16.25f);
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font125, "X", { 7, 1, 87, 75 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (big, 1.25f, 100, 80)[0] }));
-    EXPECT_TRUE (kzvtest::sameGlyphs (
-        kzvtest::glyphsOf (kzvtest::layOutFittedText (font125, "X", { 6, 0, 87, 75 }, juce::Justification::centred, 3, 0.0f)),
-        { areasOf (big, 1.25f, 100, 80)[1] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font125, "X", { 7, 1, 87, 75 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (big, 1.25f, 100, 80)[0] }));
+    EXPECT_TRUE (kzvtest::sameGlyphs (kzvtest::glyphsOf (kzvtest::layOutFittedText (
+                                          font125, "X", { 6, 0, 87, 75 }, juce::Justification::centred, 3, 0.0f)),
+                                      { areasOf (big, 1.25f, 100, 80)[1] }));
 }
 
 TEST (ButtonStyles, TheBigTypoCaptionIsNineteenHighAtOne)
@@ -198,8 +208,9 @@ TEST (ButtonStyles, TheDirectionButtonDrawsTwoHalfEllipsesLitByState)
                                    State { true, false, 0x4cffffff, 0x00000000, 0x4cffffff, 0x00000000 } })
         {
             const auto drawings = toggle.draw (state.on, state.enabled);
-            EXPECT_TRUE (drawsStretchedImage (drawings, state.enabled ? "button_small_down_blue_100_png" : "button_small_up_100_png",
-                                              { 0, 0, width, 20 }, 10, false));
+            EXPECT_TRUE (drawsStretchedImage (
+                drawings, state.enabled ? "button_small_down_blue_100_png" : "button_small_up_100_png",
+                { 0, 0, width, 20 }, 10, false));
             EXPECT_TRUE (glyphColours (drawings).empty());
 
             const auto fills = ofKind (drawings, Kind::fillPath);
@@ -210,8 +221,10 @@ TEST (ButtonStyles, TheDirectionButtonDrawsTwoHalfEllipsesLitByState)
             for (size_t i = 0; i < 4; ++i)
             {
                 EXPECT_TRUE (kzvtest::samePath (*paths[i], fills[i].path)) << i;
-                EXPECT_EQ (fills[i].colour().getARGB(), colours[i]) << i << " on " << state.on << " enabled " << state.enabled;
-                EXPECT_EQ (fills[i].transform, i % 2 == 0 ? juce::AffineTransform::translation (1.0f, 1.0f) : juce::AffineTransform())
+                EXPECT_EQ (fills[i].colour().getARGB(), colours[i])
+                    << i << " on " << state.on << " enabled " << state.enabled;
+                EXPECT_EQ (fills[i].transform,
+                           i % 2 == 0 ? juce::AffineTransform::translation (1.0f, 1.0f) : juce::AffineTransform())
                     << i;
             }
         }
@@ -238,7 +251,8 @@ TEST (ButtonStyles, NakedButtonsAreTextOnly)
         button.setSize (80, c.height);
         const auto drawings = recordComponent (button);
         EXPECT_EQ (drawings.size(), ofKind (drawings, Kind::drawGlyph).size());
-        EXPECT_TRUE (drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (17.5f), "Reset", { 1, c.indent, 78, c.height - 2 * c.indent },
+        EXPECT_TRUE (drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (17.5f), "Reset",
+                                                         { 1, c.indent, 78, c.height - 2 * c.indent },
                                                          juce::Justification::right, juce::Colour (0xffa0b0c0), 2) }))
             << c.height;
     }
@@ -253,9 +267,10 @@ TEST (ButtonStyles, NakedButtonsAreTextOnly)
     for (const bool on : { false, true })
     {
         toggle.setToggleState (on, juce::dontSendNotification);
-        EXPECT_TRUE (drawsTexts (recordComponent (toggle),
-                                 { singleLineText (SharedFonts::getSemiboldFont (17.5f), toggle.getButtonText(), { 0, 0, 60, 20 },
-                                                   juce::Justification::centred, juce::Colour (on ? 0xffffffff : 0xff555555), true) }));
+        EXPECT_TRUE (drawsTexts (
+            recordComponent (toggle),
+            { singleLineText (SharedFonts::getSemiboldFont (17.5f), toggle.getButtonText(), { 0, 0, 60, 20 },
+                              juce::Justification::centred, juce::Colour (on ? 0xffffffff : 0xff555555), true) }));
     }
 
     toggle.setLookAndFeel (nullptr);

@@ -27,7 +27,10 @@
 // scales, one row per style, in test-artefacts/control_styles_<scale>.png.
 namespace
 {
-int scaled (int value, float scale) { return juce::roundToInt ((float) value * scale); }
+int scaled (int value, float scale)
+{
+    return juce::roundToInt ((float) value * scale);
+}
 
 struct StyleRow
 {
@@ -41,7 +44,8 @@ struct StyleRow
 std::vector<StyleRow> allStyles()
 {
     std::vector<StyleRow> rows;
-    const auto add = [&rows] (const char* name, std::unique_ptr<LookAndFeelCustom> style, juce::String caption, int w, int h) {
+    const auto add = [&rows] (const char* name, std::unique_ptr<LookAndFeelCustom> style, juce::String caption, int w,
+                              int h) {
         rows.push_back ({ name, std::move (style), std::move (caption), w, h });
     };
 
@@ -59,7 +63,8 @@ std::vector<StyleRow> allStyles()
     add ("BigButton", std::make_unique<LookAndFeelBigButton>(), "ORDER BY FREQ", 48, 64);
     add ("MedButton", std::make_unique<LookAndFeelMedButton>(), "EL BYPASS", 55, 40);
     add ("MedBigTypo", std::make_unique<LookAndFeelMedButtonBigTypo>(), "3", 55, 40);
-    add ("SmallSymbol", std::make_unique<LookAndFeelSmallButtonSymbol>(), juce::String::charToString (IconGlyph::save), 26, 26);
+    add ("SmallSymbol", std::make_unique<LookAndFeelSmallButtonSymbol>(), juce::String::charToString (IconGlyph::save),
+         26, 26);
     add ("Direction", std::make_unique<LookAndFeelDirectionButton>(), "", 26, 26);
     add ("NakedButton", std::make_unique<LookAndFeelNakedButton>(), "SOLO", 55, 21);
     add ("NakedButtonBig", std::make_unique<LookAndFeelNakedButtonBig>(), "SOLO", 55, 21);
@@ -166,5 +171,6 @@ TEST_P (ControlSnapshots, EveryControlStyle)
     EXPECT_EQ (picture.getPixelAt (2, 2).getARGB(), 0xff2b2b2bu);
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, ControlSnapshots, testing::ValuesIn (kzvtest::interfaceScales), styletest::ScaleName());
+INSTANTIATE_TEST_SUITE_P (Scales, ControlSnapshots, testing::ValuesIn (kzvtest::interfaceScales),
+                          styletest::ScaleName());
 } // namespace

@@ -15,9 +15,8 @@ juce::Image imageNamed (const char* name)
     return getEmbeddedImage (data, size);
 }
 
-testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::RecordedDrawing>& drawings,
-                                              const char* name, juce::Rectangle<int> destination,
-                                              int border, bool stretchCentreColumn)
+testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::RecordedDrawing>& drawings, const char* name,
+                                              juce::Rectangle<int> destination, int border, bool stretchCentreColumn)
 {
     const auto picture = imageNamed (name);
 
@@ -35,12 +34,14 @@ testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::Recorde
     const int y = destination.getY();
     const int w = destination.getWidth();
 
-    const juce::Rectangle<int> sources[] = {
-        { 0, 0, border, ih },
-        stretchCentreColumn ? juce::Rectangle<int> (iw / 2, 0, 1, ih) : juce::Rectangle<int> (border, 0, iw - 2 * border, ih),
-        { iw - border, 0, border, ih }
-    };
-    const juce::Rectangle<int> destinations[] = { { x, y, border, ih }, { x + border, y, w - 2 * border, ih }, { x + w - border, y, border, ih } };
+    const juce::Rectangle<int> sources[] = { { 0, 0, border, ih },
+                                             stretchCentreColumn
+                                                 ? juce::Rectangle<int> (iw / 2, 0, 1, ih)
+                                                 : juce::Rectangle<int> (border, 0, iw - 2 * border, ih),
+                                             { iw - border, 0, border, ih } };
+    const juce::Rectangle<int> destinations[] = { { x, y, border, ih },
+                                                  { x + border, y, w - 2 * border, ih },
+                                                  { x + w - border, y, border, ih } };
 
     for (size_t i = 0; i < 3; ++i)
     {
@@ -52,9 +53,9 @@ testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::Recorde
                                                << ", expected " << sources[i].toString();
 
         if (! nearlyEqual (kzvtest::destinationOf (images[i]), destinations[i].toFloat()))
-            return testing::AssertionFailure() << "piece " << i << " of " << name << " lands at "
-                                               << kzvtest::destinationOf (images[i]).toString() << ", expected "
-                                               << destinations[i].toString();
+            return testing::AssertionFailure()
+                   << "piece " << i << " of " << name << " lands at " << kzvtest::destinationOf (images[i]).toString()
+                   << ", expected " << destinations[i].toString();
     }
 
     return testing::AssertionSuccess();

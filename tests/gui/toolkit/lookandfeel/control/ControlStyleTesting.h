@@ -11,9 +11,8 @@ juce::Image imageNamed (const char* name);
 
 // The three pieces of a stretched picture drawn at the destination's top-left corner: its ends
 // `border` pixels wide, its middle from the centre column or from the part between the ends.
-testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::RecordedDrawing>& drawings,
-                                              const char* name, juce::Rectangle<int> destination,
-                                              int border, bool stretchCentreColumn);
+testing::AssertionResult drawsStretchedImage (const std::vector<kzvtest::RecordedDrawing>& drawings, const char* name,
+                                              juce::Rectangle<int> destination, int border, bool stretchCentreColumn);
 
 // Rectangles equal within a thousandth of a pixel (picture destinations pass through a
 // transform).

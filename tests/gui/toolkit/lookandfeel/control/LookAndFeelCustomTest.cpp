@@ -1,6 +1,6 @@
+#include "gui/toolkit/lookandfeel/control/LookAndFeelCustom.h"
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "gui/toolkit/lookandfeel/control/LookAndFeelCustom.h"
 #include "tests/gui/toolkit/lookandfeel/control/ControlStyleTesting.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ TEST (LookAndFeelCustom, HasTheReferenceColoursAndNoDropShadow)
     LookAndFeelCustom lookAndFeel;
     EXPECT_EQ (lookAndFeel.scale, 1.0f);
     EXPECT_TRUE (hasColours (lookAndFeel, {}));
-    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (30.0f, juce::Font::bold)), SharedFonts::getRegularTypeface());
+    EXPECT_EQ (lookAndFeel.getTypefaceForFont (juce::Font (30.0f, juce::Font::bold)),
+               SharedFonts::getRegularTypeface());
 
     juce::Component window;
     EXPECT_EQ (lookAndFeel.createDropShadowerForComponent (window), nullptr);
@@ -50,8 +51,9 @@ TEST_P (CustomScales, TextButtonsDrawTheirPictureAndSemiboldText)
                            Case { false, true, 0x66ffffff }, Case { false, false, 0x33ffffff } })
     {
         button.setEnabled (c.enabled);
-        EXPECT_TRUE (drawsTexts (record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, c.down); }),
-                                 { fittedText (font, "Learn", area, juce::Justification::centred, juce::Colour (c.colour), 2) }))
+        EXPECT_TRUE (
+            drawsTexts (record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, c.down); }),
+                        { fittedText (font, "Learn", area, juce::Justification::centred, juce::Colour (c.colour), 2) }))
             << c.down << c.enabled;
 
         const auto body = record ([&] (juce::Graphics& g) {
@@ -110,9 +112,9 @@ TEST_P (CustomScales, ComboBoxesDrawTheHundredPercentFieldInThreePieces)
     box.setLookAndFeel (&lookAndFeel);
     box.setSize (120, 24);
 
-    const auto images = ofKind (record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawComboBox (g, 120, 24, false, 0, 0, 0, 0, box);
-    }), Kind::drawImage);
+    const auto images =
+        ofKind (record ([&] (juce::Graphics& g) { lookAndFeel.drawComboBox (g, 120, 24, false, 0, 0, 0, 0, box); }),
+                Kind::drawImage);
     ASSERT_EQ (images.size(), 3u);
 
     const auto field = controltest::imageNamed ("touch_display_background_png");
@@ -156,17 +158,17 @@ TEST_P (CustomScales, PlainLabelsAreShadowedAndEditableOnesLookLikeFields)
         label.setEnabled (enabled);
         const auto drawings = recordComponent (label);
         EXPECT_TRUE (ofKind (drawings, Kind::drawImage).empty());
-        EXPECT_TRUE (drawsTexts (drawings,
-                                 { fittedText (font, "GAIN", { 3, 2, 63, 19 }, label.getJustificationType(),
-                                               juce::Colour (enabled ? 0x80000000 : 0x40000000), 1, 1.0f),
-                                   fittedText (font, "GAIN", { 3, 1, 63, 19 }, label.getJustificationType(),
-                                               juce::Colour (enabled ? 0xffe0c060 : 0x80e0c060), 1, 1.0f) }));
+        EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "GAIN", { 3, 2, 63, 19 }, label.getJustificationType(),
+                                                         juce::Colour (enabled ? 0x80000000 : 0x40000000), 1, 1.0f),
+                                             fittedText (font, "GAIN", { 3, 1, 63, 19 }, label.getJustificationType(),
+                                                         juce::Colour (enabled ? 0xffe0c060 : 0x80e0c060), 1, 1.0f) }));
     }
 
     label.setEnabled (true);
     label.setEditable (false, true);
     const auto field = recordComponent (label);
-    const auto* name = s == 1.25f ? ControlImages::field.at125 : (s == 1.5f ? ControlImages::field.at150 : ControlImages::field.at100);
+    const auto* name =
+        s == 1.25f ? ControlImages::field.at125 : (s == 1.5f ? ControlImages::field.at150 : ControlImages::field.at100);
     EXPECT_TRUE (drawsStretchedImage (field, name, { 0, 0, 70, fieldImageHeight (s) }, (int) (10.5f * s), true));
     EXPECT_EQ (controltest::imageNamed (name).getHeight(), s == 1.0f ? 21 : (s == 1.25f ? 26 : 31));
     EXPECT_TRUE (drawsTexts (field, { fittedText (font, "GAIN", { 0, 0, 70, 22 }, label.getJustificationType(),
@@ -197,20 +199,20 @@ TEST (LookAndFeelCustom, AnOnToggleAt125UsesTheBlue125PictureAndShiftedCaption)
     EXPECT_EQ (imageAlpha (drawings), 0xff);
 
     const auto font = SharedFonts::getSemiboldFont (13.0f * 1.25f);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "ON", { 7, 1, 69 - 13, 25 }, juce::Justification::centred,
-                                                     juce::Colour (0x66000000), 3),
-                                         fittedText (font, "ON", { 6, 0, 69 - 13, 25 }, juce::Justification::centred,
-                                                     juce::Colours::white, 3) }));
+    EXPECT_TRUE (drawsTexts (
+        drawings,
+        { fittedText (font, "ON", { 7, 1, 69 - 13, 25 }, juce::Justification::centred, juce::Colour (0x66000000), 3),
+          fittedText (font, "ON", { 6, 0, 69 - 13, 25 }, juce::Justification::centred, juce::Colours::white, 3) }));
 
     // Disabled: the same picture at 30 % opacity, the caption at alpha 0x66 over a 0x33 shadow.
     toggle.setEnabled (false);
     const auto disabled = recordComponent (toggle);
     EXPECT_TRUE (drawsStretchedImage (disabled, "button_down_blue_125_png", { 0, 0, 69, 26 }, 13, false));
     EXPECT_EQ (imageAlpha (disabled), 0x4c);
-    EXPECT_TRUE (drawsTexts (disabled, { fittedText (font, "ON", { 7, 1, 56, 25 }, juce::Justification::centred,
-                                                     juce::Colour (0x33000000), 3),
-                                         fittedText (font, "ON", { 6, 0, 56, 25 }, juce::Justification::centred,
-                                                     juce::Colour (0x66ffffff), 3) }));
+    EXPECT_TRUE (drawsTexts (
+        disabled,
+        { fittedText (font, "ON", { 7, 1, 56, 25 }, juce::Justification::centred, juce::Colour (0x33000000), 3),
+          fittedText (font, "ON", { 6, 0, 56, 25 }, juce::Justification::centred, juce::Colour (0x66ffffff), 3) }));
 
     // Off and disabled: the grey picture, caption at 0x33.
     toggle.setToggleState (false, juce::dontSendNotification);
@@ -235,10 +237,12 @@ TEST (LookAndFeelCustom, OtherScalesTakeTheHundredPercentPicturesWithTenPixelEnd
 
         // Fonts and offsets still follow the scale.
         const auto font = SharedFonts::getSemiboldFont (13.0f * s);
-        EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "ON", { 1 + (int) (5.5f * s), 1, 80 - (int) (10.5f * s), 30 - (int) (1.5f * s) },
-                                                         juce::Justification::centred, juce::Colour (0x33000000), 3),
-                                             fittedText (font, "ON", { (int) (5.5f * s), 0, 80 - (int) (10.5f * s), 30 - (int) (1.5f * s) },
-                                                         juce::Justification::centred, juce::Colour (0x66ffffff), 3) }))
+        EXPECT_TRUE (drawsTexts (
+            drawings,
+            { fittedText (font, "ON", { 1 + (int) (5.5f * s), 1, 80 - (int) (10.5f * s), 30 - (int) (1.5f * s) },
+                          juce::Justification::centred, juce::Colour (0x33000000), 3),
+              fittedText (font, "ON", { (int) (5.5f * s), 0, 80 - (int) (10.5f * s), 30 - (int) (1.5f * s) },
+                          juce::Justification::centred, juce::Colour (0x66ffffff), 3) }))
             << s;
         toggle.setLookAndFeel (nullptr);
     }
@@ -252,8 +256,8 @@ TEST (LookAndFeelCustom, LinearBarStylesPaintNothing)
     {
         juce::Slider slider (style, juce::Slider::NoTextBox);
         EXPECT_TRUE (record ([&] (juce::Graphics& g) {
-            lookAndFeel.drawLinearSlider (g, 0, 0, 30, 100, 40.0f, 0.0f, 100.0f, style, slider);
-        }).empty());
+                         lookAndFeel.drawLinearSlider (g, 0, 0, 30, 100, 40.0f, 0.0f, 100.0f, style, slider);
+                     }).empty());
 
         // A bar with its value box (as the editors use them) shows only the box.
         slider.setLookAndFeel (&lookAndFeel);
@@ -331,7 +335,7 @@ TEST (LookAndFeelCustom, MenusTextFieldsTicksAndTabs)
 
     juce::ToggleButton toggle;
     EXPECT_TRUE (record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawTickBox (g, toggle, 0, 0, 10, 10, true, true, true, true);
-    }).empty());
+                     lookAndFeel.drawTickBox (g, toggle, 0, 0, 10, 10, true, true, true, true);
+                 }).empty());
 }
 } // namespace

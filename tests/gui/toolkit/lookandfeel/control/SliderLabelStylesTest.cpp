@@ -18,7 +18,8 @@ using controltest::drawsStretchedImage;
 
 const char* fieldFor (float s)
 {
-    return s == 1.25f ? ControlImages::field.at125 : (s == 1.5f ? ControlImages::field.at150 : ControlImages::field.at100);
+    return s == 1.25f ? ControlImages::field.at125
+                      : (s == 1.5f ? ControlImages::field.at150 : ControlImages::field.at100);
 }
 
 // A value box as the sliders make it: the label gets the slider's style.
@@ -67,7 +68,8 @@ TEST_P (SliderLabelScales, TheGreySliderLabelHasAFieldABarAndInsetText)
         {
             box.label.setEnabled (enabled);
             const auto drawings = recordComponent (box.label);
-            EXPECT_TRUE (drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) }, (int) (10.5f * s), true));
+            EXPECT_TRUE (drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) },
+                                              (int) (10.5f * s), true));
 
             const auto bars = ofKind (drawings, Kind::fillPath);
             ASSERT_EQ (bars.size(), 1u);
@@ -86,9 +88,10 @@ TEST_P (SliderLabelScales, TheGreySliderLabelHasAFieldABarAndInsetText)
 
             // Text inset by int (4.5 s), narrowed by int (3.5 s).
             const juce::Rectangle<int> area (5 + (int) (4.5f * s), 1, 64 - (int) (3.5f * s) - 10, 22);
-            EXPECT_TRUE (drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB", area,
-                                                             box.label.getJustificationType(),
-                                                             juce::Colour (enabled ? 0xffd0d0d0 : 0x80d0d0d0), 1, 1.0f) }));
+            EXPECT_TRUE (
+                drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB", area,
+                                                    box.label.getJustificationType(),
+                                                    juce::Colour (enabled ? 0xffd0d0d0 : 0x80d0d0d0), 1, 1.0f) }));
         }
     }
 }
@@ -122,10 +125,12 @@ TEST_P (SliderLabelScales, TheTextSliderAlwaysDrawsAField)
     {
         ValueBox box (style, editable);
         const auto drawings = recordComponent (box.label);
-        EXPECT_TRUE (drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) }, (int) (10.5f * s), true));
+        EXPECT_TRUE (
+            drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) }, (int) (10.5f * s), true));
         EXPECT_TRUE (ofKind (drawings, Kind::fillPath).empty());
-        EXPECT_TRUE (drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB", { 5, 1, 54, 22 },
-                                                         box.label.getJustificationType(), juce::Colour (0xffd0d0d0), 1, 1.0f) }));
+        EXPECT_TRUE (drawsTexts (
+            drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB", { 5, 1, 54, 22 },
+                                    box.label.getJustificationType(), juce::Colour (0xffd0d0d0), 1, 1.0f) }));
     }
 }
 
@@ -138,21 +143,24 @@ TEST_P (SliderLabelScales, TheGreyTextSliderDrawsFieldsForEditableLabelsAndShado
     {
         ValueBox box (style, true);
         const auto drawings = recordComponent (box.label);
-        EXPECT_TRUE (drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) }, (int) (10.5f * s), true));
+        EXPECT_TRUE (
+            drawsStretchedImage (drawings, fieldFor (s), { 0, 0, 64, fieldImageHeight (s) }, (int) (10.5f * s), true));
         ASSERT_EQ (ofKind (drawings, Kind::fillPath).size(), 1u);
-        EXPECT_TRUE (drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB",
-                                                         { 5 + (int) (5.5f * s), 1, 64 - (int) (2.5f * s) - 10, 22 },
-                                                         box.label.getJustificationType(), juce::Colour (0xffd0d0d0), 1, 1.0f) }));
+        EXPECT_TRUE (drawsTexts (
+            drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "-3.5 dB",
+                                    { 5 + (int) (5.5f * s), 1, 64 - (int) (2.5f * s) - 10, 22 },
+                                    box.label.getJustificationType(), juce::Colour (0xffd0d0d0), 1, 1.0f) }));
     }
 
     ValueBox box (style, false);
     const auto drawings = recordComponent (box.label);
     EXPECT_TRUE (ofKind (drawings, Kind::drawImage).empty());
     const auto font = SharedFonts::getRegularFont (13.0f * s);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "-3.5 dB", { 5, 2, 54, 22 }, box.label.getJustificationType(),
-                                                     juce::Colour (0x80000000), 1, 1.0f),
-                                         fittedText (font, "-3.5 dB", { 5, 1, 54, 22 }, box.label.getJustificationType(),
-                                                     juce::Colour (0xffd0d0d0), 1, 1.0f) }));
+    EXPECT_TRUE (
+        drawsTexts (drawings, { fittedText (font, "-3.5 dB", { 5, 2, 54, 22 }, box.label.getJustificationType(),
+                                            juce::Colour (0x80000000), 1, 1.0f),
+                                fittedText (font, "-3.5 dB", { 5, 1, 54, 22 }, box.label.getJustificationType(),
+                                            juce::Colour (0xffd0d0d0), 1, 1.0f) }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, SliderLabelScales, testing::ValuesIn (kzvtest::interfaceScales), ScaleName());
@@ -162,7 +170,8 @@ TEST (SliderLabelStyles, AFieldAtScaleTwoUsesTheHundredPercentFieldWithScaledEnd
     LookAndFeelTextSlider style;
     style.scale = 2.0f;
     ValueBox box (style, false);
-    EXPECT_TRUE (drawsStretchedImage (recordComponent (box.label), "touch_display_background_png", { 0, 0, 64, 21 }, 21, true));
+    EXPECT_TRUE (
+        drawsStretchedImage (recordComponent (box.label), "touch_display_background_png", { 0, 0, 64, 21 }, 21, true));
 }
 
 TEST (SliderLabelStyles, SmallAndBigSlidersDrawTheSameKnob)
@@ -173,9 +182,12 @@ TEST (SliderLabelStyles, SmallAndBigSlidersDrawTheSameKnob)
     juce::Slider slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox);
     slider.setValue (7.0);
 
-    const auto smallKnob = record ([&] (juce::Graphics& g) { small.drawRotarySlider (g, 0, 0, 84, 84, 0, 0, 0, slider); });
+    const auto smallKnob =
+        record ([&] (juce::Graphics& g) { small.drawRotarySlider (g, 0, 0, 84, 84, 0, 0, 0, slider); });
     EXPECT_FALSE (smallKnob.empty());
-    EXPECT_TRUE (sameDrawings (smallKnob, record ([&] (juce::Graphics& g) { big.drawRotarySlider (g, 0, 0, 84, 84, 0, 0, 0, slider); })));
-    EXPECT_TRUE (sameDrawings (smallKnob, record ([&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 84, 84, slider, 1.25f); })));
+    EXPECT_TRUE (sameDrawings (
+        smallKnob, record ([&] (juce::Graphics& g) { big.drawRotarySlider (g, 0, 0, 84, 84, 0, 0, 0, slider); })));
+    EXPECT_TRUE (sameDrawings (smallKnob,
+                               record ([&] (juce::Graphics& g) { drawRotaryKnob (g, 0, 0, 84, 84, slider, 1.25f); })));
 }
 } // namespace

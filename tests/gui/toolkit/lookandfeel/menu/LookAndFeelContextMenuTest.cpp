@@ -1,5 +1,5 @@
-#include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/menu/LookAndFeelContextMenu.h"
+#include "gui/toolkit/SharedFonts.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 #include "tests/support/MessagePump.h"
 
@@ -11,16 +11,14 @@ using namespace styletest;
 
 constexpr juce::uint32 black = 0xff000000;
 
-std::vector<RecordedDrawing> recordItem (LookAndFeelContextMenu& lookAndFeel,
-                                         juce::Rectangle<int> area, bool isSeparator,
-                                         bool isActive, bool isHighlighted, bool isTicked,
-                                         bool hasSubMenu, const juce::String& text,
-                                         const juce::String& shortcut = {},
+std::vector<RecordedDrawing> recordItem (LookAndFeelContextMenu& lookAndFeel, juce::Rectangle<int> area,
+                                         bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
+                                         bool hasSubMenu, const juce::String& text, const juce::String& shortcut = {},
                                          const juce::Colour* colour = nullptr)
 {
     return record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked,
-                                       hasSubMenu, text, shortcut, nullptr, colour);
+        lookAndFeel.drawPopupMenuItem (g, area, isSeparator, isActive, isHighlighted, isTicked, hasSubMenu, text,
+                                       shortcut, nullptr, colour);
     });
 }
 
@@ -50,8 +48,7 @@ TEST (LookAndFeelContextMenu, AnInactiveItemIsDrawnAtAlpha0x4cWhateverItsOwnAlph
     {
         const juce::Colour colour (own);
         const auto glyphs = glyphColours (
-            recordItem (lookAndFeel, { 0, 0, 200, 21 }, false, false, false, false, false,
-                        "Paste", {}, &colour));
+            recordItem (lookAndFeel, { 0, 0, 200, 21 }, false, false, false, false, false, "Paste", {}, &colour));
 
         ASSERT_FALSE (glyphs.empty());
 
@@ -60,8 +57,8 @@ TEST (LookAndFeelContextMenu, AnInactiveItemIsDrawnAtAlpha0x4cWhateverItsOwnAlph
     }
 
     // Without its own colour the menu text colour is faded the same way.
-    for (const auto drawn : glyphColours (recordItem (lookAndFeel, { 0, 0, 200, 21 }, false, false,
-                                                      false, false, false, "Paste")))
+    for (const auto drawn :
+         glyphColours (recordItem (lookAndFeel, { 0, 0, 200, 21 }, false, false, false, false, false, "Paste")))
         EXPECT_EQ (drawn.getARGB(), 0x4c000000u);
 }
 
@@ -72,8 +69,7 @@ TEST (LookAndFeelContextMenu, AHighlightedItemUsesTheHighlightedTextColourEvenWi
     const juce::Colour own (0xffcc0000);
 
     const auto drawings =
-        recordItem (lookAndFeel, { 10, 30, 200, 21 }, false, true, true, false, false, "Copy", {},
-                    &own);
+        recordItem (lookAndFeel, { 10, 30, 200, 21 }, false, true, true, false, false, "Copy", {}, &own);
 
     const auto bars = ofKind (drawings, Kind::fillRect);
     ASSERT_EQ (bars.size(), 1u);
@@ -99,9 +95,8 @@ TEST (LookAndFeelContextMenu, SeparatorsAreTenOrHalfTheStandardHeightWithTwoEtch
     lookAndFeel.getIdealPopupMenuItemSize ("", true, 24, width, height);
     EXPECT_EQ (height, 12);
 
-    const auto rows = ofKind (recordItem (lookAndFeel, { 0, 40, 120, 10 }, true, true, false,
-                                          false, false, ""),
-                              Kind::fillRect);
+    const auto rows =
+        ofKind (recordItem (lookAndFeel, { 0, 40, 120, 10 }, true, true, false, false, false, ""), Kind::fillRect);
     ASSERT_EQ (rows.size(), 2u);
     EXPECT_EQ (rows[0].rectangle, juce::Rectangle<float> (4.0f, 44.0f, 112.0f, 1.0f));
     EXPECT_EQ (rows[0].colour().getARGB(), 0x20000000u);
@@ -114,12 +109,10 @@ TEST (LookAndFeelContextMenu, ASeparatorInAnAreaOfNoHeightDrawsNothingOutsideIt)
     LookAndFeelContextMenu lookAndFeel;
 
     for (const int height : { 0, 1 })
-        for (const auto& row : ofKind (recordItem (lookAndFeel, { 0, 40, 6, height }, true, true,
-                                                   false, false, false, ""),
-                                       Kind::fillRect))
+        for (const auto& row : ofKind (
+                 recordItem (lookAndFeel, { 0, 40, 6, height }, true, true, false, false, false, ""), Kind::fillRect))
             EXPECT_TRUE (row.rectangle.isEmpty()
-                         || juce::Rectangle<float> (0.0f, 40.0f, 6.0f, (float) height)
-                                .contains (row.rectangle))
+                         || juce::Rectangle<float> (0.0f, 40.0f, 6.0f, (float) height).contains (row.rectangle))
                 << row.rectangle.toString();
 }
 
@@ -131,8 +124,8 @@ TEST_P (ContextMenuScales, AThirteenPixelItemSetsItsTextAtMostTenHigh)
     LookAndFeelContextMenu lookAndFeel;
     lookAndFeel.scale = GetParam();
 
-    const auto fonts = glyphFonts (
-        recordItem (lookAndFeel, { 0, 0, 300, 13 }, false, true, false, false, false, "Undo"));
+    const auto fonts =
+        glyphFonts (recordItem (lookAndFeel, { 0, 0, 300, 13 }, false, true, false, false, false, "Undo"));
     ASSERT_FALSE (fonts.empty());
 
     for (const auto& font : fonts)
@@ -155,8 +148,7 @@ TEST_P (ContextMenuScales, ItemsAreOneAndAHalfFontsHigh)
 
     const int expectedHeight = s == 1.0f ? 21 : (s == 1.25f ? 26 : 32);
     EXPECT_EQ (height, expectedHeight);
-    EXPECT_EQ (width, SharedFonts::getRegularFont (14.0f * s).getStringWidth ("Copy state")
-                          + 2 * expectedHeight);
+    EXPECT_EQ (width, SharedFonts::getRegularFont (14.0f * s).getStringWidth ("Copy state") + 2 * expectedHeight);
     EXPECT_EQ (lookAndFeel.getPopupMenuFont().getHeight(), 14.0f * s);
 }
 
@@ -167,8 +159,7 @@ TEST_P (ContextMenuScales, TheShortcutSitsLeftOfTheSubMenuArrow)
     lookAndFeel.scale = s;
     const juce::Rectangle<int> area (5, 7, 240, (int) (21.0f * s));
 
-    const auto drawings =
-        recordItem (lookAndFeel, area, false, true, false, false, true, "Scale", "Ctrl+K");
+    const auto drawings = recordItem (lookAndFeel, area, false, true, false, false, true, "Scale", "Ctrl+K");
 
     // The design's steps: a 1-pixel inset, the icon column, the arrow, a 3-pixel gap.
     auto r = area.reduced (1);
@@ -180,8 +171,8 @@ TEST_P (ContextMenuScales, TheShortcutSitsLeftOfTheSubMenuArrow)
     r.removeFromRight (3);
 
     juce::Path triangle;
-    triangle.addTriangle ((float) strip.getX(), centreY - 0.5f * arrow, (float) strip.getX(),
-                          centreY + 0.5f * arrow, (float) strip.getX() + 0.6f * arrow, centreY);
+    triangle.addTriangle ((float) strip.getX(), centreY - 0.5f * arrow, (float) strip.getX(), centreY + 0.5f * arrow,
+                          (float) strip.getX() + 0.6f * arrow, centreY);
 
     const auto paths = ofKind (drawings, Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u);
@@ -196,11 +187,10 @@ TEST_P (ContextMenuScales, TheShortcutSitsLeftOfTheSubMenuArrow)
     shortcutFont.setHeight (font.getHeight() * 0.75f);
     shortcutFont.setHorizontalScale (0.95f);
 
-    EXPECT_TRUE (drawsTexts (
-        drawings, { fittedText (font, "Scale", r, juce::Justification::centredLeft,
-                                juce::Colour (black), 1),
-                    singleLineText (shortcutFont, "Ctrl+K", r.toFloat(),
-                                    juce::Justification::centredRight, juce::Colour (black), true) }));
+    EXPECT_TRUE (drawsTexts (drawings,
+                             { fittedText (font, "Scale", r, juce::Justification::centredLeft, juce::Colour (black), 1),
+                               singleLineText (shortcutFont, "Ctrl+K", r.toFloat(), juce::Justification::centredRight,
+                                               juce::Colour (black), true) }));
 
     for (const auto& glyph : kzvtest::glyphsDrawn (drawings))
         EXPECT_LT (glyph.position.x, (float) strip.getX() - 3.0f);
@@ -213,9 +203,7 @@ TEST_P (ContextMenuScales, ATickedItemFillsTheV4TickInTheIconColumn)
     lookAndFeel.scale = s;
     const juce::Rectangle<int> area (0, 0, 200, 26);
 
-    const auto paths =
-        ofKind (recordItem (lookAndFeel, area, false, true, false, true, false, "Snap"),
-                Kind::fillPath);
+    const auto paths = ofKind (recordItem (lookAndFeel, area, false, true, false, true, false, "Snap"), Kind::fillPath);
     ASSERT_EQ (paths.size(), 1u);
 
     auto r = area.reduced (1);
@@ -238,8 +226,8 @@ TEST_P (ContextMenuScales, ButtonToggleLabelDefaultAndTooltipSizesDoNotScale)
     button.setLookAndFeel (&lookAndFeel);
     button.setSize (120, 24);
 
-    for (const auto& font : glyphFonts (
-             record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); })))
+    for (const auto& font :
+         glyphFonts (record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, false); })))
         EXPECT_EQ (font.getHeight(), 14.0f);
 
     juce::ToggleButton toggle ("Snap");
@@ -263,8 +251,7 @@ TEST_P (ContextMenuScales, ButtonToggleLabelDefaultAndTooltipSizesDoNotScale)
     });
     EXPECT_TRUE (drawsTexts (header, { fittedText (SharedFonts::getSemiboldFont (14.0f * s), "Presets",
                                                    { (int) (4.5f * s), 0, 200 - (int) (8.5f * s), 24 },
-                                                   juce::Justification::bottomLeft,
-                                                   juce::Colour (black), 1) }));
+                                                   juce::Justification::bottomLeft, juce::Colour (black), 1) }));
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, ContextMenuScales, testing::ValuesIn (kzvtest::interfaceScales), ScaleName());
@@ -309,10 +296,9 @@ TEST (LookAndFeelContextMenu, ATextButtonShowsItsShadowedTextWithoutABody)
     // yIndent 4; corner 12, so both indents are min (8, 2 + 6) = 8.
     const auto font = SharedFonts::getRegularFont (14.0f);
     EXPECT_TRUE (drawsTexts (
-        drawings, { fittedText (font, "Rename", { 9, 5, 84, 16 }, juce::Justification::centred,
-                                juce::Colour (0x55000000), 2),
-                    fittedText (font, "Rename", { 8, 4, 84, 16 }, juce::Justification::centred,
-                                juce::Colour (0xffffffff), 2) }));
+        drawings,
+        { fittedText (font, "Rename", { 9, 5, 84, 16 }, juce::Justification::centred, juce::Colour (0x55000000), 2),
+          fittedText (font, "Rename", { 8, 4, 84, 16 }, juce::Justification::centred, juce::Colour (0xffffffff), 2) }));
 
     button.setEnabled (false);
     const auto colours = glyphColours (recordComponent (button));
@@ -332,11 +318,11 @@ TEST (LookAndFeelContextMenu, AToggleButtonDrawsItsTextWithoutATickBox)
     EXPECT_TRUE (ofKind (drawings, Kind::fillPath).empty());
 
     const auto font = juce::Font().withHeight (13.0f);
-    EXPECT_TRUE (drawsTexts (
-        drawings, { fittedText (font, "Snap to grid", { 27, 1, 122, 20 },
-                                juce::Justification::centredLeft, juce::Colour (0x55000000), 10),
-                    fittedText (font, "Snap to grid", { 26, 0, 122, 20 },
-                                juce::Justification::centredLeft, juce::Colour (0xffffffff), 10) }));
+    EXPECT_TRUE (
+        drawsTexts (drawings, { fittedText (font, "Snap to grid", { 27, 1, 122, 20 }, juce::Justification::centredLeft,
+                                            juce::Colour (0x55000000), 10),
+                                fittedText (font, "Snap to grid", { 26, 0, 122, 20 }, juce::Justification::centredLeft,
+                                            juce::Colour (0xffffffff), 10) }));
 }
 
 TEST (LookAndFeelContextMenu, ToggleButtonsFitTheirTextInTheDefaultFont)
@@ -365,8 +351,7 @@ TEST (LookAndFeelContextMenu, TooltipsSitAtTheOriginWhereverTheMouseIs)
 
     for (const auto mouse : { juce::Point<int> (0, 0), juce::Point<int> (640, 480) })
         EXPECT_EQ (lookAndFeel.getTooltipBounds (tip, mouse, { 0, 0, 800, 600 }),
-                   juce::Rectangle<int> (0, 0, (int) (layout.getWidth() + 6.0f),
-                                         (int) (layout.getHeight() + 6.0f)));
+                   juce::Rectangle<int> (0, 0, (int) (layout.getWidth() + 6.0f), (int) (layout.getHeight() + 6.0f)));
 
     const auto drawings = record ([&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, tip, 120, 80); });
     const auto rects = ofKind (drawings, Kind::fillRect);
@@ -409,9 +394,8 @@ TEST (LookAndFeelContextMenu, ARealMenuTakesTheStyleSizesAndDrawing)
     menu.addItem (2, "Paste state", false);
     menu.addItem (3, "Scale 125 %", true, true);
 
-    menu.showMenuAsync (juce::PopupMenu::Options()
-                            .withParentComponent (&parent)
-                            .withTargetScreenArea ({ 20, 20, 1, 1 }));
+    menu.showMenuAsync (
+        juce::PopupMenu::Options().withParentComponent (&parent).withTargetScreenArea ({ 20, 20, 1, 1 }));
 
     ASSERT_TRUE (kzvtest::pumpUntil ([&] { return parent.getNumChildComponents() > 0; }, 5000));
     auto* window = parent.getChildComponent (0);

@@ -1,5 +1,5 @@
-#include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlay.h"
+#include "gui/toolkit/SharedFonts.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,12 @@ namespace
 using namespace styletest;
 
 const std::map<std::uint32_t, std::uint32_t> overlayChanges = {
-    { 0x1000100, 0xff111111 }, { 0x1000101, 0xff111111 }, { 0x1000103, 0xff111111 },
-    { 0x1000102, 0xff111111 }, { 0x1006501, 0xff000000 }, { 0x1000200, 0xfff2f2f2 },
-    { 0x1000201, 0xff222222 }, { 0x1000202, 0x20000000 }, { 0x1000207, 0x30000000 },
-    { 0x1000281, 0xff000000 }, { 0x1000400, 0xaa222222 }, { 0x1000700, 0xff383838 },
-    { 0x1000900, 0x99222222 }, { 0x1000c00, 0x00000000 }, { 0x100e403, 0x00000000 },
-    { 0x1002810, 0x00000000 }, { 0x1001300, 0x00000000 }, { 0x1001310, 0x00ffffff },
-    { 0x1001312, 0x00000000 }, { 0x1001600, 0x00000000 }, { 0x1001700, 0x00000000 },
-    { 0x1001810, 0xff111111 }, { 0x1001820, 0xffffffff }, { 0x1000540, 0x20000000 },
+    { 0x1000100, 0xff111111 }, { 0x1000101, 0xff111111 }, { 0x1000103, 0xff111111 }, { 0x1000102, 0xff111111 },
+    { 0x1006501, 0xff000000 }, { 0x1000200, 0xfff2f2f2 }, { 0x1000201, 0xff222222 }, { 0x1000202, 0x20000000 },
+    { 0x1000207, 0x30000000 }, { 0x1000281, 0xff000000 }, { 0x1000400, 0xaa222222 }, { 0x1000700, 0xff383838 },
+    { 0x1000900, 0x99222222 }, { 0x1000c00, 0x00000000 }, { 0x100e403, 0x00000000 }, { 0x1002810, 0x00000000 },
+    { 0x1001300, 0x00000000 }, { 0x1001310, 0x00ffffff }, { 0x1001312, 0x00000000 }, { 0x1001600, 0x00000000 },
+    { 0x1001700, 0x00000000 }, { 0x1001810, 0xff111111 }, { 0x1001820, 0xffffffff }, { 0x1000540, 0x20000000 },
     { 0x1004502, 0x20000000 },
 };
 
@@ -49,8 +47,9 @@ TEST_P (ButtonShapes, ThePressedBodyReachesLowerAndTheFaceGradientIgnoresThePosi
     for (const bool enabled : { true, false })
     {
         const auto fills = ofKind (record ([&] (juce::Graphics& g) {
-            lookAndFeel.drawButtonShape (g, x, y, w, h, c.highlighted, c.down, enabled);
-        }), Kind::fillPath);
+                                       lookAndFeel.drawButtonShape (g, x, y, w, h, c.highlighted, c.down, enabled);
+                                   }),
+                                   Kind::fillPath);
 
         const float hb = c.down ? h : h - 1.0f;
         std::vector<std::pair<juce::Path, juce::uint32>> expected;
@@ -70,19 +69,18 @@ TEST_P (ButtonShapes, ThePressedBodyReachesLowerAndTheFaceGradientIgnoresThePosi
         }
 
         const auto& face = fills.back();
-        EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ x + 2.0f, y + 2.0f, w - 4.0f, hb - 4.0f }, 3.0f * s),
-                                        face.path));
+        EXPECT_TRUE (
+            kzvtest::samePath (roundedRectangle ({ x + 2.0f, y + 2.0f, w - 4.0f, hb - 4.0f }, 3.0f * s), face.path));
         EXPECT_TRUE (isVerticalGradient (face.fill, juce::Colour (c.top), 2.0f, juce::Colour (c.bottom), h - 4.0f));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    States, ButtonShapes,
-    testing::Combine (testing::Values (ShapeCase { false, true, 0xffe7e7e7, 0xffd9d9d9 },
-                                       ShapeCase { true, true, 0xffe7e7e7, 0xffd9d9d9 },
-                                       ShapeCase { true, false, 0xfff9f9f9, 0xffebebeb },
-                                       ShapeCase { false, false, 0xffeaeaea, 0xffdddddd }),
-                      testing::ValuesIn (kzvtest::interfaceScales)));
+INSTANTIATE_TEST_SUITE_P (States, ButtonShapes,
+                          testing::Combine (testing::Values (ShapeCase { false, true, 0xffe7e7e7, 0xffd9d9d9 },
+                                                             ShapeCase { true, true, 0xffe7e7e7, 0xffd9d9d9 },
+                                                             ShapeCase { true, false, 0xfff9f9f9, 0xffebebeb },
+                                                             ShapeCase { false, false, 0xffeaeaea, 0xffdddddd }),
+                                            testing::ValuesIn (kzvtest::interfaceScales)));
 
 TEST (LookAndFeelOverlay, AComboBoxBodyStartsAtTheArrowButton)
 {
@@ -90,9 +88,9 @@ TEST (LookAndFeelOverlay, AComboBoxBodyStartsAtTheArrowButton)
     juce::ComboBox box;
     box.setSize (100, 20);
 
-    const auto fills = ofKind (record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawComboBox (g, 100, 20, false, 99, 0, 1, 20, box);
-    }), Kind::fillPath);
+    const auto fills =
+        ofKind (record ([&] (juce::Graphics& g) { lookAndFeel.drawComboBox (g, 100, 20, false, 99, 0, 1, 20, box); }),
+                Kind::fillPath);
     ASSERT_EQ (fills.size(), 4u);
     EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 99, 0, 100, 19 }, 3), fills[0].path));
     EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 101, 2, 96, 15 }, 3), fills[3].path));
@@ -131,7 +129,8 @@ TEST_P (OverlayScales, ButtonTextHasAWhiteCopyBelowAndMovesDownWhenPressed)
 
             EXPECT_TRUE (drawsTexts (
                 record ([&] (juce::Graphics& g) { lookAndFeel.drawButtonText (g, button, false, down); }),
-                { fittedText (font, "Save", { 1, 4 + d - 1, 78, 16 }, juce::Justification::centred, juce::Colours::white, 2),
+                { fittedText (font, "Save", { 1, 4 + d - 1, 78, 16 }, juce::Justification::centred,
+                              juce::Colours::white, 2),
                   fittedText (font, "Save", { 1, 4 + d - 2, 78, 16 }, juce::Justification::centred, colour, 2) }));
         }
 
@@ -163,8 +162,8 @@ TEST_P (OverlayScales, ToggleButtonsDrawARoundTickBoxAndEngravedText)
     EXPECT_EQ (fills[2].colour(), juce::Colours::white);
 
     // Always the highlighted face unless pressed, its gradient over the box's own height.
-    EXPECT_TRUE (isVerticalGradient (fills[3].fill, juce::Colour (0xfff9f9f9), 2.0f,
-                                     juce::Colour (0xffebebeb), t - 4.0f));
+    EXPECT_TRUE (
+        isVerticalGradient (fills[3].fill, juce::Colour (0xfff9f9f9), 2.0f, juce::Colour (0xffebebeb), t - 4.0f));
 
     const float d = 6.0f * s;
     EXPECT_TRUE (kzvtest::samePath (ellipse ({ d, Y + d, W - 2 * d, H - 2 * d }), fills[5].path));
@@ -346,8 +345,7 @@ TEST (LookAndFeelOverlay, ALabelNotBeingEditedAlwaysGetsABlackFrame)
     const auto font = SharedFonts::getRegularFont (14.0f);
     const auto drawings = recordComponent (label);
     EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "Preset name", { 0, 0, 150, 24 },
-                                                     label.getJustificationType(), juce::Colours::black,
-                                                     1, 1.0f) }));
+                                                     label.getJustificationType(), juce::Colours::black, 1, 1.0f) }));
 
     // The (transparent) background draws nothing; the frame's four sides are black.
     const auto rects = ofKind (drawings, Kind::fillRect);
@@ -385,7 +383,8 @@ TEST (LookAndFeelOverlay, TextFieldsAreGreyWithAnOutlineAndABevel)
     editor.setSize (100, 20);
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff102030));
 
-    const auto background = record ([&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 100, 20, editor); });
+    const auto background =
+        record ([&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 100, 20, editor); });
     ASSERT_EQ (background.size(), 1u);
     EXPECT_EQ (background[0].colour().getARGB(), 0xffe0e0e0u);
 
@@ -393,7 +392,8 @@ TEST (LookAndFeelOverlay, TextFieldsAreGreyWithAnOutlineAndABevel)
     const auto expected = record ([&] (juce::Graphics& g) {
         g.setColour (juce::Colour (0xff102030).withMultipliedAlpha (0.75f));
         g.drawRect (juce::Rectangle<float> (0, 0, 100, 20), 1.0f);
-        juce::LookAndFeel_V2::drawBevel (g, 0, 0, 100, 21, 2, juce::Colour (0x30000000), juce::Colour (0x30000000), true, true);
+        juce::LookAndFeel_V2::drawBevel (g, 0, 0, 100, 21, 2, juce::Colour (0x30000000), juce::Colour (0x30000000),
+                                         true, true);
     });
     EXPECT_TRUE (sameDrawings (expected, outline));
 
@@ -453,17 +453,18 @@ TEST (LookAndFeelOverlay, MenuItemsDrawnByTheStylesOwnOperation)
     shortcutFont.setHorizontalScale (0.95f);
     const juce::Colour faded (0x4cffffff);
 
-    EXPECT_TRUE (drawsTexts (item, { fittedText (font, "Open", { 25, 0, 171, 20 }, juce::Justification::centredLeft, faded, 1),
-                                     singleLineText (shortcutFont, "Ctrl+O", { 25, 0, 167, 20 },
-                                                     juce::Justification::centredRight, faded, true) }));
+    EXPECT_TRUE (
+        drawsTexts (item, { fittedText (font, "Open", { 25, 0, 171, 20 }, juce::Justification::centredLeft, faded, 1),
+                            singleLineText (shortcutFont, "Ctrl+O", { 25, 0, 167, 20 },
+                                            juce::Justification::centredRight, faded, true) }));
 
     const auto paths = ofKind (item, Kind::fillPath);
     ASSERT_EQ (paths.size(), 2u);
 
     const auto tick = juce::LookAndFeel_V4().getTickShape (1.0f);
     auto expectedTick = tick;
-    expectedTick.applyTransform (tick.getTransformToScaleToFit (2.0f, 10.0f - 0.5f * font.getAscent(), 21.0f,
-                                                                font.getAscent(), true));
+    expectedTick.applyTransform (
+        tick.getTransformToScaleToFit (2.0f, 10.0f - 0.5f * font.getAscent(), 21.0f, font.getAscent(), true));
     auto drawnTick = paths[0].path;
     drawnTick.applyTransform (paths[0].transform);
     EXPECT_TRUE (kzvtest::samePath (expectedTick, drawnTick));

@@ -13,12 +13,21 @@ using namespace styletest;
 
 TEST (OverlayButtons, TheButtonStyleChangesFifteenColoursAndTheTitleNone)
 {
-    EXPECT_TRUE (hasColours (LookAndFeelOverlayButton(),
-                             { { 0x1006501, 0xff000000 }, { 0x1000200, 0xffffffff }, { 0x1000202, 0xff000000 },
-                               { 0x1000203, 0xffffffff }, { 0x1000206, 0xffffffff }, { 0x1000281, 0xff000000 },
-                               { 0x1000700, 0xff383838 }, { 0x1000900, 0x99222222 }, { 0x1000c00, 0x99808080 },
-                               { 0x100e403, 0x99808080 }, { 0x1002810, 0x99808080 }, { 0x1001600, 0xff000000 },
-                               { 0x1001700, 0x99808080 }, { 0x1000540, 0xff000000 }, { 0x1004502, 0xff000000 } }));
+    EXPECT_TRUE (hasColours (LookAndFeelOverlayButton(), { { 0x1006501, 0xff000000 },
+                                                           { 0x1000200, 0xffffffff },
+                                                           { 0x1000202, 0xff000000 },
+                                                           { 0x1000203, 0xffffffff },
+                                                           { 0x1000206, 0xffffffff },
+                                                           { 0x1000281, 0xff000000 },
+                                                           { 0x1000700, 0xff383838 },
+                                                           { 0x1000900, 0x99222222 },
+                                                           { 0x1000c00, 0x99808080 },
+                                                           { 0x100e403, 0x99808080 },
+                                                           { 0x1002810, 0x99808080 },
+                                                           { 0x1001600, 0xff000000 },
+                                                           { 0x1001700, 0x99808080 },
+                                                           { 0x1000540, 0xff000000 },
+                                                           { 0x1004502, 0xff000000 } }));
 
     const LookAndFeelBigLabel title;
     const juce::LookAndFeel_V4 plain;
@@ -43,9 +52,10 @@ TEST_P (OverlayButtonScales, ATextButtonHasNoBodyInAnyState)
     const auto font = SharedFonts::getSemiboldFont (14.0f * s);
     const auto idle = recordComponent (button);
     EXPECT_EQ (idle.size(), ofKind (idle, Kind::drawGlyph).size());
-    EXPECT_TRUE (drawsTexts (idle, { fittedText (font, "Cancel", { 1, 5, 88, 18 }, juce::Justification::centred, juce::Colours::white, 2),
-                                     fittedText (font, "Cancel", { 1, 4, 88, 18 }, juce::Justification::centred,
-                                                 juce::Colour (0xff111111), 2) }));
+    EXPECT_TRUE (drawsTexts (
+        idle,
+        { fittedText (font, "Cancel", { 1, 5, 88, 18 }, juce::Justification::centred, juce::Colours::white, 2),
+          fittedText (font, "Cancel", { 1, 4, 88, 18 }, juce::Justification::centred, juce::Colour (0xff111111), 2) }));
 
     for (const auto state : { juce::Button::buttonOver, juce::Button::buttonDown })
     {
@@ -105,10 +115,11 @@ TEST_P (OverlayButtonScales, ABigTitleWithTheDefaultBorderIsDrawnFromFiveOne)
 
     const auto font = SharedFonts::getSemiboldFont (24.0f * s);
     const auto drawings = recordComponent (title);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, "Save preset", { 5, 2, 300, 40 }, title.getJustificationType(),
-                                                     juce::Colours::white, 1, 1.0f),
-                                         fittedText (font, "Save preset", { 5, 1, 300, 40 }, title.getJustificationType(),
-                                                     juce::Colour (0xff111111), 1, 1.0f) }));
+    EXPECT_TRUE (
+        drawsTexts (drawings, { fittedText (font, "Save preset", { 5, 2, 300, 40 }, title.getJustificationType(),
+                                            juce::Colours::white, 1, 1.0f),
+                                fittedText (font, "Save preset", { 5, 1, 300, 40 }, title.getJustificationType(),
+                                            juce::Colour (0xff111111), 1, 1.0f) }));
 
     // The title colour ignores the enabled state; besides the background no frame is drawn.
     title.setEnabled (false);
@@ -136,11 +147,12 @@ TEST_P (OverlayButtonScales, ASmallTitleUsesItsColourAtHalfAlphaWhenDisabled)
     for (const bool enabled : { true, false })
     {
         title.setEnabled (enabled);
-        EXPECT_TRUE (drawsTexts (recordComponent (title),
-                                 { fittedText (font, "Interface", { 8, 4, 200, 30 }, title.getJustificationType(),
-                                               juce::Colours::white, 1, 1.0f),
-                                   fittedText (font, "Interface", { 8, 3, 200, 30 }, title.getJustificationType(),
-                                               juce::Colour (0xff000000).withMultipliedAlpha (enabled ? 1.0f : 0.5f), 1, 1.0f) }));
+        EXPECT_TRUE (drawsTexts (
+            recordComponent (title),
+            { fittedText (font, "Interface", { 8, 4, 200, 30 }, title.getJustificationType(), juce::Colours::white, 1,
+                          1.0f),
+              fittedText (font, "Interface", { 8, 3, 200, 30 }, title.getJustificationType(),
+                          juce::Colour (0xff000000).withMultipliedAlpha (enabled ? 1.0f : 0.5f), 1, 1.0f) }));
     }
 
     title.setLookAndFeel (nullptr);
@@ -153,7 +165,8 @@ TEST (OverlayButtons, ATitleBeingEditedShowsOnlyItsBackground)
     LookAndFeelBigLabel big;
     LookAndFeelOverlayButton small;
 
-    for (juce::LookAndFeel* style : { static_cast<juce::LookAndFeel*> (&big), static_cast<juce::LookAndFeel*> (&small) })
+    for (juce::LookAndFeel* style :
+         { static_cast<juce::LookAndFeel*> (&big), static_cast<juce::LookAndFeel*> (&small) })
     {
         juce::Label title ("title", "Name");
         title.setLookAndFeel (style);

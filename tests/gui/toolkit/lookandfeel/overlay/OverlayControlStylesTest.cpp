@@ -20,13 +20,11 @@ using namespace styletest;
 // The resulting colours of the text-field and check-box styles, where they differ from the
 // reference table.
 const std::map<std::uint32_t, std::uint32_t> controlColours = {
-    { 0x1000103, 0xff111111 }, { 0x1000102, 0xff111111 }, { 0x1006501, 0xff000000 },
-    { 0x1000200, 0xffe3e3e3 }, { 0x1000201, 0xff111111 }, { 0x1000202, 0x20000000 },
-    { 0x1000203, 0xff111111 }, { 0x1000207, 0x50000000 }, { 0x1000204, 0xff111111 },
-    { 0x1000281, 0xff111111 }, { 0x1000400, 0xaa222222 }, { 0x1000700, 0xff383838 },
-    { 0x1000900, 0x99222222 }, { 0x1000c00, 0x00000000 }, { 0x100e403, 0x00000000 },
-    { 0x1002810, 0x00000000 }, { 0x1001600, 0x20000000 }, { 0x1001700, 0x00000000 },
-    { 0x1000540, 0x20000000 }, { 0x1004502, 0x20000000 },
+    { 0x1000103, 0xff111111 }, { 0x1000102, 0xff111111 }, { 0x1006501, 0xff000000 }, { 0x1000200, 0xffe3e3e3 },
+    { 0x1000201, 0xff111111 }, { 0x1000202, 0x20000000 }, { 0x1000203, 0xff111111 }, { 0x1000207, 0x50000000 },
+    { 0x1000204, 0xff111111 }, { 0x1000281, 0xff111111 }, { 0x1000400, 0xaa222222 }, { 0x1000700, 0xff383838 },
+    { 0x1000900, 0x99222222 }, { 0x1000c00, 0x00000000 }, { 0x100e403, 0x00000000 }, { 0x1002810, 0x00000000 },
+    { 0x1001600, 0x20000000 }, { 0x1001700, 0x00000000 }, { 0x1000540, 0x20000000 }, { 0x1004502, 0x20000000 },
 };
 
 std::vector<int> idsToCompare()
@@ -130,12 +128,12 @@ TEST_P (ControlStyleScales, TheTickIsTheOkGlyphOverItsShadowOnARaisedSquare)
     ASSERT_EQ (square.size(), 4u);
     EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 0.0f, 5.0f, t, t - 1.0f }, 3.0f * s), square[0].path));
     // The face's gradient: highlighted form, from y = 2 to the box height - 4.
-    EXPECT_TRUE (isVerticalGradient (square[3].fill, juce::Colour (0xfff9f9f9), 2.0f, juce::Colour (0xffebebeb), t - 4.0f));
+    EXPECT_TRUE (
+        isVerticalGradient (square[3].fill, juce::Colour (0xfff9f9f9), 2.0f, juce::Colour (0xffebebeb), t - 4.0f));
 
     toggle.setToggleState (true, juce::dontSendNotification);
-    const auto ticked = record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawTickBox (g, toggle, 0.0f, 2.0f, t, t, true, true, true, false);
-    });
+    const auto ticked = record (
+        [&] (juce::Graphics& g) { lookAndFeel.drawTickBox (g, toggle, 0.0f, 2.0f, t, t, true, true, true, false); });
 
     const auto font = juce::Font (getIconTypeface()).withHeight (13.0f * s);
     const auto tick = juce::String::charToString (IconGlyph::ok);
@@ -148,8 +146,8 @@ TEST_P (ControlStyleScales, TheTickIsTheOkGlyphOverItsShadowOnARaisedSquare)
     // The component's enabled state is passed on (the body ignores it anyway).
     toggle.setEnabled (false);
     EXPECT_TRUE (sameDrawings (ticked, record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawTickBox (g, toggle, 0.0f, 2.0f, t, t, true, true, true, false);
-    })));
+                                   lookAndFeel.drawTickBox (g, toggle, 0.0f, 2.0f, t, t, true, true, true, false);
+                               })));
     toggle.setLookAndFeel (nullptr);
 }
 
@@ -168,12 +166,9 @@ TEST_P (ControlStyleScales, SymbolTogglesChooseTheirHeightByGlyph)
     };
 
     const Case cases[] = {
-        { glyph (IconGlyph::arrowDown), 10.0f },
-        { glyph (IconGlyph::arrowLeft), 10.0f },
-        { glyph (IconGlyph::caretUp), 10.0f },
-        { glyph (IconGlyph::caretDown), 11.0f },
-        { glyph (IconGlyph::ok), 11.0f },
-        { glyph (IconGlyph::arrowLeft) + glyph (IconGlyph::arrowLeft), 11.0f },
+        { glyph (IconGlyph::arrowDown), 10.0f }, { glyph (IconGlyph::arrowLeft), 10.0f },
+        { glyph (IconGlyph::caretUp), 10.0f },   { glyph (IconGlyph::caretDown), 11.0f },
+        { glyph (IconGlyph::ok), 11.0f },        { glyph (IconGlyph::arrowLeft) + glyph (IconGlyph::arrowLeft), 11.0f },
     };
 
     for (const auto& c : cases)
@@ -188,9 +183,9 @@ TEST_P (ControlStyleScales, SymbolTogglesChooseTheirHeightByGlyph)
             EXPECT_TRUE (ofKind (drawings, Kind::fillPath).empty());
 
             const auto font = juce::Font (getIconTypeface()).withHeight (c.height * s);
-            EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, c.text, { 1, 4, 28, 16 }, juce::Justification::centred,
-                                                             juce::Colour (0xff111111).withMultipliedAlpha (enabled ? 1.0f : 0.5f),
-                                                             2) }))
+            EXPECT_TRUE (drawsTexts (
+                drawings, { fittedText (font, c.text, { 1, 4, 28, 16 }, juce::Justification::centred,
+                                        juce::Colour (0xff111111).withMultipliedAlpha (enabled ? 1.0f : 0.5f), 2) }))
                 << c.text;
             toggle.setLookAndFeel (nullptr);
         }
@@ -210,10 +205,10 @@ TEST_P (ControlStyleScales, SymbolTextButtonsKeepTheBodyAndSetTheSymbolOnePixelL
     EXPECT_EQ (ofKind (drawings, Kind::fillPath).size(), 4u);
 
     const auto font = juce::Font (getIconTypeface()).withHeight (11.0f * s);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, button.getButtonText(), { 1, 4, 28, 16 }, juce::Justification::centred,
-                                                     juce::Colours::white, 2),
-                                         fittedText (font, button.getButtonText(), { 1, 3, 28, 16 }, juce::Justification::centred,
-                                                     juce::Colour (0xff111111), 2) }));
+    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, button.getButtonText(), { 1, 4, 28, 16 },
+                                                     juce::Justification::centred, juce::Colours::white, 2),
+                                         fittedText (font, button.getButtonText(), { 1, 3, 28, 16 },
+                                                     juce::Justification::centred, juce::Colour (0xff111111), 2) }));
     button.setLookAndFeel (nullptr);
 }
 
@@ -228,7 +223,8 @@ TEST_P (ControlStyleScales, TextFieldsAreLightGreyOrWhiteWithoutVisibleOutline)
     juce::TextEditor editor;
     editor.setSize (100, 20);
 
-    const auto fieldBackground = record ([&] (juce::Graphics& g) { field.fillTextEditorBackground (g, 100, 20, editor); });
+    const auto fieldBackground =
+        record ([&] (juce::Graphics& g) { field.fillTextEditorBackground (g, 100, 20, editor); });
     ASSERT_EQ (fieldBackground.size(), 1u);
     EXPECT_EQ (fieldBackground[0].colour().getARGB(), 0xffeeeeeeu);
     EXPECT_EQ (fieldBackground[0].rectangle, juce::Rectangle<float> (0, 0, 100, 20));
@@ -236,7 +232,8 @@ TEST_P (ControlStyleScales, TextFieldsAreLightGreyOrWhiteWithoutVisibleOutline)
     for (const auto& side : record ([&] (juce::Graphics& g) { field.drawTextEditorOutline (g, 100, 20, editor); }))
         EXPECT_EQ (side.colour().getAlpha(), 0);
 
-    const auto bubbleBackground = record ([&] (juce::Graphics& g) { bubble.fillTextEditorBackground (g, 100, 20, editor); });
+    const auto bubbleBackground =
+        record ([&] (juce::Graphics& g) { bubble.fillTextEditorBackground (g, 100, 20, editor); });
     ASSERT_EQ (bubbleBackground.size(), 1u);
     EXPECT_EQ (bubbleBackground[0].colour(), juce::Colours::white);
     EXPECT_TRUE (record ([&] (juce::Graphics& g) { bubble.drawTextEditorOutline (g, 100, 20, editor); }).empty());
@@ -259,9 +256,9 @@ TEST_P (ControlStyleScales, FieldLabelsUseTheirOwnMinimumScale)
 
     const auto font = SharedFonts::getRegularFont (15.0f * s);
     const auto drawings = recordComponent (label);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, label.getText(), { 0, 0, 120, 22 }, label.getJustificationType(),
-                                                     juce::Colour (0xff111111), juce::jmax (1, (int) (22.0f / font.getHeight())),
-                                                     0.5f) }));
+    EXPECT_TRUE (drawsTexts (
+        drawings, { fittedText (font, label.getText(), { 0, 0, 120, 22 }, label.getJustificationType(),
+                                juce::Colour (0xff111111), juce::jmax (1, (int) (22.0f / font.getHeight())), 0.5f) }));
 
     // No visible background; a one-pixel black frame.
     const auto frame = ofKind (drawings, Kind::fillRect);
@@ -288,9 +285,9 @@ TEST_P (ControlStyleScales, BubbleLabelsAreBlackWhateverTheirColoursAndState)
 
     const auto font = SharedFonts::getRegularFont (15.0f * s);
     const auto drawings = recordComponent (label);
-    EXPECT_TRUE (drawsTexts (drawings, { fittedText (font, label.getText(), { 0, 0, 220, 40 }, label.getJustificationType(),
-                                                     juce::Colours::black, juce::jmax (1, (int) (40.0f / font.getHeight())),
-                                                     0.9f) }));
+    EXPECT_TRUE (drawsTexts (
+        drawings, { fittedText (font, label.getText(), { 0, 0, 220, 40 }, label.getJustificationType(),
+                                juce::Colours::black, juce::jmax (1, (int) (40.0f / font.getHeight())), 0.9f) }));
 
     // No background; a one-pixel black frame.
     const auto frame = ofKind (drawings, Kind::fillRect);

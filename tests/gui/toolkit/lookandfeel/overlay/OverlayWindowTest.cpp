@@ -91,8 +91,7 @@ TEST (OverlayWindow, ARealDialogWindowUnderXvfbShowsTheOverlayTitleBar)
         const int bw = h - h / 8;
         const int bh = (int) ((float) h / 2.6f);
         EXPECT_EQ (window.getCloseButton()->getBounds(),
-                   juce::Rectangle<int> (bar.getRight() - bw - bw / 4 - (int) (3.5f * s),
-                                         bar.getY() + bh - 1, bw, bh));
+                   juce::Rectangle<int> (bar.getRight() - bw - bw / 4 - (int) (3.5f * s), bar.getY() + bh - 1, bw, bh));
 
         // The title: white one pixel lower, then dark, left in the bar after int (10.5 s).
         const auto drawings = record ([&] (juce::Graphics& g) {
@@ -110,12 +109,12 @@ TEST (OverlayWindow, ARealDialogWindowUnderXvfbShowsTheOverlayTitleBar)
         ASSERT_EQ (fills.size(), 2u);
         EXPECT_TRUE (isVerticalGradient (fills[0].fill, juce::Colours::white, (float) (int) (6.5f * s),
                                          juce::Colour (0xffd1d1d1), (float) (int) (32.5f * s)));
-        EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 0.0f, 0.0f, (float) bar.getWidth(), 2.0f * (float) h }, 0.0f),
-                                        fills[0].path));
+        EXPECT_TRUE (kzvtest::samePath (
+            roundedRectangle ({ 0.0f, 0.0f, (float) bar.getWidth(), 2.0f * (float) h }, 0.0f), fills[0].path));
         EXPECT_EQ (fills[1].colour().getARGB(), 0xffeeeeeeu);
-        EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 0.5f, 33.0f * s + 0.5f, (float) bar.getWidth() - 2.0f,
-                                                            2.0f * (float) h }, 0.0f),
-                                        fills[1].path));
+        EXPECT_TRUE (kzvtest::samePath (
+            roundedRectangle ({ 0.5f, 33.0f * s + 0.5f, (float) bar.getWidth() - 2.0f, 2.0f * (float) h }, 0.0f),
+            fills[1].path));
 
         window.setVisible (false);
         window.setLookAndFeel (nullptr);
@@ -281,8 +280,7 @@ TEST (OverlayAlerts, TheSecondButtonLosesAShortcutEqualToTheFirsts)
 {
     LookAndFeelOverlay lookAndFeel;
 
-    for (const auto& names : { juce::StringArray { "Save", "Skip" },
-                                           juce::StringArray { "Save", "Skip", "Cancel" } })
+    for (const auto& names : { juce::StringArray { "Save", "Skip" }, juce::StringArray { "Save", "Skip", "Cancel" } })
     {
         auto alert = makeAlert (lookAndFeel, names);
         EXPECT_TRUE (button (*alert, 0)->isRegisteredForShortcut (juce::KeyPress ('s')));
@@ -313,8 +311,9 @@ TEST_P (AlertScales, TheTitleBandHasFourShadowLinesAtOneAndFiveOtherwise)
 
     const float W = 296.0f;
     const float top = 32.0f * s + 2.5f;
-    std::vector<juce::uint32> shadows = s == 1.0f ? std::vector<juce::uint32> { 0x99000000, 0x55000000, 0x22000000, 0x11000000 }
-                                                  : std::vector<juce::uint32> { 0x99000000, 0x55000000, 0x22000000, 0x15000000, 0x10000000 };
+    std::vector<juce::uint32> shadows =
+        s == 1.0f ? std::vector<juce::uint32> { 0x99000000, 0x55000000, 0x22000000, 0x11000000 }
+                  : std::vector<juce::uint32> { 0x99000000, 0x55000000, 0x22000000, 0x15000000, 0x10000000 };
 
     const auto lines = ofKind (drawings, Kind::drawLine);
     ASSERT_EQ (lines.size(), shadows.size() + 1);
@@ -335,7 +334,8 @@ TEST_P (AlertScales, TheTitleBandHasFourShadowLinesAtOneAndFiveOtherwise)
     EXPECT_EQ (fills[0].colour().getARGB(), 0x22000000u);
     EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 2, 2, W, 156 }, 5 * s), fills[1].path));
     EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 3, 3, W - 2, 154 }, 4 * s), fills[2].path));
-    EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 3, 3, W - 2, (float) (int) (40.5f * s) }, 4 * s), fills[3].path));
+    EXPECT_TRUE (
+        kzvtest::samePath (roundedRectangle ({ 3, 3, W - 2, (float) (int) (40.5f * s) }, 4 * s), fills[3].path));
     EXPECT_TRUE (isVerticalGradient (fills[3].fill, juce::Colour (0xffeeeeee), (float) ((int) (6.5f * s) + 2),
                                      juce::Colour (0xffd1d1d1), (float) ((int) (32.5f * s) + 2)));
 

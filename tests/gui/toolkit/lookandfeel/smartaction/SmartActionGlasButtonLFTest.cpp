@@ -1,5 +1,5 @@
-#include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
+#include "gui/toolkit/DrawingHelpers.h"
 #include "resources/NamedResources.h"
 #include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionSymbolLF.h"
+#include "gui/toolkit/IconFont.h"
 #include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's glass buttons whose text is one icon character.

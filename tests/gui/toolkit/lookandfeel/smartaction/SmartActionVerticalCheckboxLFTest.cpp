@@ -1,5 +1,5 @@
-#include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionVerticalCheckboxLF.h"
+#include "gui/toolkit/IconFont.h"
 #include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
 // The Didud Era panel's vertical check boxes: the caption on top, the tick box below.

@@ -1,6 +1,6 @@
+#include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbar.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/SharedFonts.h"
-#include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbar.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarAB.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarBA.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarSymbol.h"
@@ -14,12 +14,10 @@ namespace
 using namespace styletest;
 
 const std::map<std::uint32_t, std::uint32_t> toolbarChanges = {
-    { 0x1000100, 0xff666666 }, { 0x1000200, 0xffffffff }, { 0x1000202, 0xff000000 },
-    { 0x1000203, 0xffffffff }, { 0x1000206, 0xff666666 }, { 0x1000700, 0xff323232 },
-    { 0x1000900, 0x99222222 }, { 0x1000c00, 0x99808080 }, { 0x100e403, 0x99808080 },
-    { 0x1002810, 0x99808080 }, { 0x1001300, 0xff666666 }, { 0x1001600, 0xff000000 },
-    { 0x1001700, 0x99808080 }, { 0x1003210, 0x20000000 }, { 0x1000540, 0xff000000 },
-    { 0x1004502, 0xff000000 },
+    { 0x1000100, 0xff666666 }, { 0x1000200, 0xffffffff }, { 0x1000202, 0xff000000 }, { 0x1000203, 0xffffffff },
+    { 0x1000206, 0xff666666 }, { 0x1000700, 0xff323232 }, { 0x1000900, 0x99222222 }, { 0x1000c00, 0x99808080 },
+    { 0x100e403, 0x99808080 }, { 0x1002810, 0x99808080 }, { 0x1001300, 0xff666666 }, { 0x1001600, 0xff000000 },
+    { 0x1001700, 0x99808080 }, { 0x1003210, 0x20000000 }, { 0x1000540, 0xff000000 }, { 0x1004502, 0xff000000 },
 };
 
 juce::Colour grey (int level, juce::uint8 alpha = 0xff)
@@ -46,13 +44,12 @@ BevelLayers bevelOf (const std::vector<RecordedDrawing>& drawings)
     return layers;
 }
 
-testing::AssertionResult greyWithin (juce::Colour colour, int level, int tolerance,
-                                     juce::uint8 alpha = 0xff)
+testing::AssertionResult greyWithin (juce::Colour colour, int level, int tolerance, juce::uint8 alpha = 0xff)
 {
-    if (colour.getAlpha() != alpha || colour.getRed() != colour.getGreen()
-        || colour.getGreen() != colour.getBlue() || std::abs (colour.getRed() - level) > tolerance)
-        return testing::AssertionFailure() << colour.toDisplayString (true) << " is not grey "
-                                           << level << " (alpha " << (int) alpha << ")";
+    if (colour.getAlpha() != alpha || colour.getRed() != colour.getGreen() || colour.getGreen() != colour.getBlue()
+        || std::abs (colour.getRed() - level) > tolerance)
+        return testing::AssertionFailure()
+               << colour.toDisplayString (true) << " is not grey " << level << " (alpha " << (int) alpha << ")";
 
     return testing::AssertionSuccess();
 }
@@ -172,10 +169,8 @@ TEST (LookAndFeelToolbar, ButtonTextIsShadowedOnePixelRightAndBelow)
         const auto font = SharedFonts::getRegularFont (14.0f * s);
         EXPECT_TRUE (drawsTexts (
             recordComponent (button),
-            { fittedText (font, "Copy", { 2, 5, 68, 12 }, juce::Justification::centred,
-                          juce::Colour (0x55000000), 2),
-              fittedText (font, "Copy", { 1, 4, 68, 12 }, juce::Justification::centred,
-                          juce::Colours::white, 2) }))
+            { fittedText (font, "Copy", { 2, 5, 68, 12 }, juce::Justification::centred, juce::Colour (0x55000000), 2),
+              fittedText (font, "Copy", { 1, 4, 68, 12 }, juce::Justification::centred, juce::Colours::white, 2) }))
             << s;
     }
 }
@@ -193,8 +188,8 @@ TEST (LookAndFeelToolbar, APlainToggleThatIsOnIsDrawnPressedWithTheMouseAway)
         bool pressedWhenOn;
     };
 
-    for (const auto& c : { Case { &plain, true }, Case { &stateA, false }, Case { &stateB, false },
-                           Case { &symbol, false } })
+    for (const auto& c :
+         { Case { &plain, true }, Case { &stateA, false }, Case { &stateB, false }, Case { &symbol, false } })
     {
         juce::ToggleButton button ("x");
         button.setLookAndFeel (c.style);
@@ -256,12 +251,12 @@ TEST_P (ToolbarScales, TheABLettersMoveApartWithOneOfThemLit)
             };
         };
 
-        EXPECT_TRUE (drawsTexts (
-            record ([&] (juce::Graphics& g) { stateA.drawToggleButton (g, button, false, false); }),
-            letters (lit, dimmed)));
-        EXPECT_TRUE (drawsTexts (
-            record ([&] (juce::Graphics& g) { stateB.drawToggleButton (g, button, false, false); }),
-            letters (dimmed, lit)));
+        EXPECT_TRUE (
+            drawsTexts (record ([&] (juce::Graphics& g) { stateA.drawToggleButton (g, button, false, false); }),
+                        letters (lit, dimmed)));
+        EXPECT_TRUE (
+            drawsTexts (record ([&] (juce::Graphics& g) { stateB.drawToggleButton (g, button, false, false); }),
+                        letters (dimmed, lit)));
     }
 }
 
@@ -287,7 +282,8 @@ TEST_P (ToolbarScales, IconHeightsFollowTheGlyph)
         { juce::String::charToString (IconGlyph::heart), 10.0f },
         { juce::String::charToString (IconGlyph::blackTie), 13.0f },
         { juce::String::charToString (IconGlyph::caretDown), 12.4f },
-        { juce::String::charToString (IconGlyph::arrowLeft) + juce::String::charToString (IconGlyph::arrowLeft), 12.4f },
+        { juce::String::charToString (IconGlyph::arrowLeft) + juce::String::charToString (IconGlyph::arrowLeft),
+          12.4f },
     };
 
     for (const auto& c : cases)
@@ -336,8 +332,7 @@ TEST_P (ToolbarScales, TooltipsSitBesideTheMouseAndMayLeaveTheParent)
     const juce::Rectangle<int> parent (0, 0, 300, 200);
     const auto bounds = lookAndFeel.getTooltipBounds (tip, { 290, 190 }, parent);
     const int offset = (int) (10.5f * s);
-    EXPECT_EQ (bounds, juce::Rectangle<int> (290 + offset, 190 + offset,
-                                             (int) layout.getWidth() + (int) (16.5f * s),
+    EXPECT_EQ (bounds, juce::Rectangle<int> (290 + offset, 190 + offset, (int) layout.getWidth() + (int) (16.5f * s),
                                              (int) layout.getHeight() + (int) (8.5f * s)));
     EXPECT_FALSE (parent.contains (bounds));
 
@@ -374,11 +369,14 @@ TEST_P (ToolbarScales, MenuItemsDifferFromTheContextMenuInSeparatorFontAndShortc
     lookAndFeel.scale = s;
 
     const auto separator = ofKind (record ([&] (juce::Graphics& g) {
-        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 10 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
-    }), Kind::fillRect);
+                                       lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 10 }, true, true, false, false,
+                                                                      false, {}, {}, nullptr, nullptr);
+                                   }),
+                                   Kind::fillRect);
     const int inset = (int) (15.5f * s);
     ASSERT_EQ (separator.size(), 2u);
-    EXPECT_EQ (separator[0].rectangle, juce::Rectangle<float> ((float) inset, 4.0f, 200.0f - 2.0f * (float) inset, 1.0f));
+    EXPECT_EQ (separator[0].rectangle,
+               juce::Rectangle<float> ((float) inset, 4.0f, 200.0f - 2.0f * (float) inset, 1.0f));
     EXPECT_EQ (separator[0].colour().getARGB(), 0x33000000u);
     EXPECT_EQ (separator[1].colour().getARGB(), 0x22ffffffu);
 
@@ -391,11 +389,11 @@ TEST_P (ToolbarScales, MenuItemsDifferFromTheContextMenuInSeparatorFontAndShortc
     auto r = area.reduced (1);
     r.removeFromLeft ((r.getHeight() * 5) / 4);
     r.removeFromRight ((int) (3.5f * s));
-    EXPECT_TRUE (drawsTexts (
-        drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "Load", r,
-                                juce::Justification::centredLeft, juce::Colours::white, 1),
-                    singleLineText (SharedFonts::getRegularFont (11.0f * s), "F3", r.toFloat(),
-                                    juce::Justification::centredRight, juce::Colours::white, true) }));
+    EXPECT_TRUE (
+        drawsTexts (drawings, { fittedText (SharedFonts::getRegularFont (14.0f * s), "Load", r,
+                                            juce::Justification::centredLeft, juce::Colours::white, 1),
+                                singleLineText (SharedFonts::getRegularFont (11.0f * s), "F3", r.toFloat(),
+                                                juce::Justification::centredRight, juce::Colours::white, true) }));
 }
 
 TEST_P (ToolbarScales, LabelsDrawTheirTextOverATranslucentCopy)
@@ -418,12 +416,11 @@ TEST_P (ToolbarScales, LabelsDrawTheirTextOverATranslucentCopy)
         const auto f = enabled ? 1.0f : 0.5f;
         const auto drawings = recordComponent (label);
 
-        EXPECT_TRUE (drawsTexts (
-            drawings,
-            { fittedText (font, "KZV Vesk ZQ (2)", { 0, 0, 160, 24 }, label.getJustificationType(),
-                          juce::Colour (0x55000000).withMultipliedAlpha (f), lines, 0.8f),
-              fittedText (font, "KZV Vesk ZQ (2)", { 0, 0, 160, 24 }, label.getJustificationType(),
-                          juce::Colours::white.withMultipliedAlpha (f), lines, 0.8f) }));
+        EXPECT_TRUE (drawsTexts (drawings,
+                                 { fittedText (font, "KZV Vesk ZQ (2)", { 0, 0, 160, 24 }, label.getJustificationType(),
+                                               juce::Colour (0x55000000).withMultipliedAlpha (f), lines, 0.8f),
+                                   fittedText (font, "KZV Vesk ZQ (2)", { 0, 0, 160, 24 }, label.getJustificationType(),
+                                               juce::Colours::white.withMultipliedAlpha (f), lines, 0.8f) }));
     }
 }
 
@@ -483,25 +480,27 @@ TEST (LookAndFeelToolbar, AComboBoxsMenuColourReachesLaterMenus)
 
     const auto centre = box.getLocalBounds().getCentre().toFloat();
     box.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
-                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                                     1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &box, &box, juce::Time::getCurrentTime(),
-                                     centre, juce::Time::getCurrentTime(), 1, false));
+                                     juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &box, &box, juce::Time::getCurrentTime(), centre,
+                                     juce::Time::getCurrentTime(), 1, false));
 
     juce::Component* list = nullptr;
-    ASSERT_TRUE (kzvtest::pumpUntil ([&] {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* window = juce::Desktop::getInstance().getComponent (i); window->getName() == "menu")
-                list = window;
+    ASSERT_TRUE (kzvtest::pumpUntil (
+        [&] {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* window = juce::Desktop::getInstance().getComponent (i); window->getName() == "menu")
+                    list = window;
 
-        return list != nullptr;
-    }, 5000));
+            return list != nullptr;
+        },
+        5000));
     EXPECT_TRUE (box.isPopupActive());
 
     bool filledInBoxColour = false;
 
     for (const auto& drawing : recordComponent (*list))
-        filledInBoxColour = filledInBoxColour
-                            || (drawing.kind == Kind::fillRect && drawing.colour().getARGB() == 0xff203040u);
+        filledInBoxColour =
+            filledInBoxColour || (drawing.kind == Kind::fillRect && drawing.colour().getARGB() == 0xff203040u);
 
     EXPECT_TRUE (filledInBoxColour);
 
@@ -544,20 +543,18 @@ TEST (LookAndFeelToolbar, TextFieldsKeepTheirTwoPixelCornersAndTheV2Outline)
         editor.setLookAndFeel (&lookAndFeel);
         editor.setSize (120, 22);
 
-        const auto background = ofKind (record ([&] (juce::Graphics& g) {
-            lookAndFeel.fillTextEditorBackground (g, 120, 22, editor);
-        }), Kind::fillPath);
+        const auto background =
+            ofKind (record ([&] (juce::Graphics& g) { lookAndFeel.fillTextEditorBackground (g, 120, 22, editor); }),
+                    Kind::fillPath);
         ASSERT_EQ (background.size(), 1u);
         EXPECT_TRUE (kzvtest::samePath (roundedRectangle ({ 0, 0, 120, 22 }, 2), background[0].path));
         EXPECT_EQ (background[0].colour().getARGB(), 0xffffffffu);
 
         // The V2 outline (the V4 one differs), with the editor's colours from this style.
-        const auto outline = record ([&] (juce::Graphics& g) {
-            lookAndFeel.drawTextEditorOutline (g, 120, 22, editor);
-        });
-        const auto expected = record ([&] (juce::Graphics& g) {
-            juce::LookAndFeel_V2().drawTextEditorOutline (g, 120, 22, editor);
-        });
+        const auto outline =
+            record ([&] (juce::Graphics& g) { lookAndFeel.drawTextEditorOutline (g, 120, 22, editor); });
+        const auto expected =
+            record ([&] (juce::Graphics& g) { juce::LookAndFeel_V2().drawTextEditorOutline (g, 120, 22, editor); });
         ASSERT_FALSE (outline.empty());
         EXPECT_TRUE (sameDrawings (expected, outline));
         editor.setLookAndFeel (nullptr);
@@ -576,8 +573,7 @@ TEST (LookAndFeelToolbar, ComboTextIsPlacedInsideTheBevel)
 
         const auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
         ASSERT_NE (label, nullptr);
-        EXPECT_EQ (label->getBounds(),
-                   juce::Rectangle<int> ((int) (8.5f * s), 1, 200 - (int) (16.5f * s), 24));
+        EXPECT_EQ (label->getBounds(), juce::Rectangle<int> ((int) (8.5f * s), 1, 200 - (int) (16.5f * s), 24));
         EXPECT_EQ (label->getFont().getHeight(), 14.0f * s);
         box.setLookAndFeel (nullptr);
     }
