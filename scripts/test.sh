@@ -47,6 +47,9 @@ esac
 
 build_everything "${configuration[@]}"
 
+# The code's format is part of the test: a file formatted otherwise fails the run.
+"$root/scripts/check-format.sh"
+
 # The GUI tests open real windows: CTest runs under a virtual X server of its own.
 cd "$build"
 "${run[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
