@@ -1,12 +1,11 @@
 #include "processor/KestruneVeskZQAudioProcessor.h"
 
-#include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
-
 #include "processor/HostParameterOrder.h"
 #include "processor/ProductParameters.h"
 #include "smartops/writers/SolverResultWriters.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -114,15 +113,26 @@ void KestruneVeskZQAudioProcessor::applyRulerDefaults()
 }
 
 //==============================================================================
+namespace
+{
+std::atomic<KestruneVeskZQAudioProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void KestruneVeskZQAudioProcessor::setEditorFactory (EditorFactory factory) noexcept
+{
+    editorFactory = factory;
+}
+
 // The panel-open flag lives here so that the next editor opens the panel again.
 juce::AudioProcessorEditor* KestruneVeskZQAudioProcessor::createEditor()
 {
-    return new KestruneVeskZQAudioProcessorEditor (*this, &editorPersistentFlag);
+    const auto factory = editorFactory.load();
+    return factory != nullptr ? factory (*this, &editorPersistentFlag) : nullptr;
 }
 
 bool KestruneVeskZQAudioProcessor::hasEditor() const
 {
-    return true;
+    return editorFactory.load() != nullptr;
 }
 
 juce::int32 KestruneVeskZQAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,

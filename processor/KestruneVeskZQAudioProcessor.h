@@ -47,9 +47,16 @@ public:
     // The latency in seconds: no sound outlasts the delay.
     double getTailLengthSeconds() const override;
 
-    // No editor yet: the host shows its generic parameter view.
+    // The product editor, made by the factory the plug-in's creation function installs: the
+    // editor is built on this processor, so this library cannot name it. Without a factory
+    // there is no editor, and hosts show their generic parameter view.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    using EditorFactory = juce::AudioProcessorEditor* (*) (KestruneVeskZQAudioProcessor&, bool* panelOpenFlag);
+
+    // Installs the editor factory for every instance; any thread.
+    static void setEditorFactory (EditorFactory factory) noexcept;
 
     // The product's legacy AAX plug-in IDs: 'jcaa' (native) or 'jyaa' (AudioSuite) plus the
     // index of the first of the channel-count pairs 4 to 2, 2 to 2 and 1 to 1 that the main

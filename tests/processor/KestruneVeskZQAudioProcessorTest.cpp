@@ -204,7 +204,10 @@ TEST (KestruneVeskZQAudioProcessor, ComesUpStoppedWithBothEnginesPreparedAtTheBa
     EXPECT_FALSE (processor.isHostBypassed());
     EXPECT_EQ (processor.getAppliedAnalyserMode(), AnalyserMode::off);
 
-    EXPECT_TRUE (processor.hasEditor());
+    // This program links no editor: without the factory the plug-in installs, hosts are told
+    // there is none and show their generic view.
+    EXPECT_FALSE (processor.hasEditor());
+    EXPECT_EQ (processor.createEditor(), nullptr);
 }
 
 TEST (KestruneVeskZQAudioProcessor, AcceptsMonoOrStereoThroughWithAFittingSidechain)

@@ -1,5 +1,7 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
+#include "gui/editor/ProductEditorFactory.h"
+
 #include "tests/support/MessagePump.h"
 
 #include <atomic>
@@ -60,6 +62,7 @@ struct AudioThread
 
 std::unique_ptr<juce::AudioProcessorEditor> open (KestruneVeskZQAudioProcessor& processor)
 {
+    installProductEditor();
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     EXPECT_NE (dynamic_cast<KestruneVeskZQAudioProcessorEditor*> (editor.get()), nullptr);
     return editor;
@@ -74,6 +77,7 @@ void tick (juce::AudioProcessorEditor& editor, int frames)
 
 TEST (EditorLifecycle, TheProcessorCreatesTheProductEditorAtItsDefaultSize)
 {
+    installProductEditor();
     KestruneVeskZQAudioProcessor processor;
     EXPECT_TRUE (processor.hasEditor());
     auto editor = open (processor);
