@@ -178,45 +178,15 @@ void KestruneVeskZQAudioProcessorEditor::addCaptions()
 }
 
 //==============================================================================
-void KestruneVeskZQAudioProcessorEditor::setUiScale (float scale)
+// The editor's size is its remembered one within the limits of the new scale.
+void KestruneVeskZQAudioProcessorEditor::updateSizeForUiScale()
 {
-    if (scale == 1.25f)
-    {
-        uiScale = 1.25f;
-        toolbarHeight = 35;
-    }
-    else if (scale == 1.5f)
-    {
-        uiScale = 1.5f;
-        toolbarHeight = 42;
-    }
-    else
-    {
-        uiScale = 1.0f;
-        toolbarHeight = 28;
-    }
-
-    geometry = EditorGeometry { uiScale, toolbarHeight };
-
-    applyUiScale();
     updateEditorSize();
-    stateController.setSetting ("ui_scale", "scale", platform::formatFixed (uiScale, 2));
-
-    if (helpOverlay != nullptr)
-        helpOverlay->setScale (uiScale);
-
-    if (infoBanner != nullptr)
-        infoBanner->setScale (uiScale);
-
-    if (dialog != nullptr)
-        dialog->setScale (uiScale);
-
-    if (dialogOverlay != nullptr)
-        dialogOverlay->setScale (uiScale);
 }
 
 void KestruneVeskZQAudioProcessorEditor::applyUiScale()
 {
+    geometry = EditorGeometry { uiScale, toolbarHeight };
     KestruneEditor::applyUiScale();
 
     background.setScale (uiScale);

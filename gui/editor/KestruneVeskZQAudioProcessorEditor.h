@@ -46,8 +46,8 @@ public:
     //==============================================================================
     // Interface scale and size
 
-    void setUiScale (float scale) override;
     void applyUiScale() override;
+    void updateSizeForUiScale() override;
 
     // Chooses the editor's size from the wanted one: fixed while the smart-operations panel is
     // open or the display hidden, else no smaller than the default width and 0.76 of the

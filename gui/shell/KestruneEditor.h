@@ -101,6 +101,9 @@ public:
     // Hands the interface scale to the look-and-feels and the registered sliders.
     virtual void applyUiScale();
 
+    // Gives the editor its size at the scale just set: the base size scaled, plus the toolbar.
+    virtual void updateSizeForUiScale();
+
     virtual void refreshUiScale();
 
     // The state text on the clipboard.

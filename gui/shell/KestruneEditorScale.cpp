@@ -72,7 +72,7 @@ void KestruneEditor::setUiScale (float scale)
     }
 
     applyUiScale();
-    setSize (scaled (baseWidth), scaled (baseHeight) + toolbarHeight);
+    updateSizeForUiScale();
     stateController.setSetting ("ui_scale", "scale", platform::formatFixed (uiScale, 2));
 
     if (helpOverlay != nullptr)
@@ -90,6 +90,11 @@ void KestruneEditor::setUiScale (float scale)
     }
 
     repaint();
+}
+
+void KestruneEditor::updateSizeForUiScale()
+{
+    setSize (scaled (baseWidth), scaled (baseHeight) + toolbarHeight);
 }
 
 void KestruneEditor::applyUiScale()
