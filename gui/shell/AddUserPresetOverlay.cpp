@@ -1,6 +1,5 @@
 #include "gui/shell/AddUserPresetOverlay.h"
 
-#include "gui/toolkit/SharedFonts.h"
 #include "params/state/StateController.h"
 
 AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& title, StateController& controller)
@@ -38,12 +37,9 @@ void AddUserPresetOverlay::resized()
 {
     WindowOverlay::resized();
 
-    nameEditor.setBounds (getWidth() - truncated (232.5) - panel.margin, truncated (66.5), truncated (230.5),
-                          truncated (20.5));
     layOutConfirmAndCancel (confirmButton, cancelButton);
-
     overlayLookAndFeel.scale = scale;
-    nameEditor.applyFontToAllText (SharedFonts::getRegularFont (14.0f * scale));
+    layOutNameField (nameEditor);
 }
 
 void AddUserPresetOverlay::paint (juce::Graphics& g)

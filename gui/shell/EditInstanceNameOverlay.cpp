@@ -1,6 +1,5 @@
 #include "gui/shell/EditInstanceNameOverlay.h"
 
-#include "gui/toolkit/SharedFonts.h"
 #include "processor/InstanceRegistry.h"
 #include "processor/KestruneAudioProcessor.h"
 
@@ -34,12 +33,9 @@ void EditInstanceNameOverlay::resized()
 {
     WindowOverlay::resized();
 
-    nameEditor.setBounds (getWidth() - truncated (232.5) - panel.margin, truncated (66.5), truncated (230.5),
-                          truncated (20.5));
     layOutConfirmAndCancel (confirmButton, cancelButton);
-
     overlayLookAndFeel.scale = scale;
-    nameEditor.applyFontToAllText (SharedFonts::getRegularFont (14.0f * scale));
+    layOutNameField (nameEditor);
 }
 
 void EditInstanceNameOverlay::paint (juce::Graphics& g)

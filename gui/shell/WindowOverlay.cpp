@@ -1,5 +1,7 @@
 #include "gui/shell/WindowOverlay.h"
 
+#include "gui/toolkit/SharedFonts.h"
+
 WindowOverlay::WindowOverlay (const juce::String& titleText) : title (titleText) {}
 
 WindowOverlay::~WindowOverlay() = default;
@@ -99,6 +101,13 @@ void WindowOverlay::paintLabel (juce::Graphics& g, const juce::String& text)
     drawShadowedText (g, text, panel.contentLeft, panel.contentTop + truncated (67.5), truncated (110.5),
                       truncated (21.5), false, juce::Justification::centredLeft, true, juce::Colour (0xff000000),
                       14.0f * scale);
+}
+
+void WindowOverlay::layOutNameField (juce::TextEditor& field)
+{
+    field.setBounds (getWidth() - truncated (232.5) - panel.margin, truncated (66.5), truncated (230.5),
+                     truncated (20.5));
+    field.applyFontToAllText (SharedFonts::getRegularFont (14.0f * scale));
 }
 
 void WindowOverlay::layOutConfirmAndCancel (juce::Component& confirm, juce::Component& cancel)

@@ -63,6 +63,9 @@ protected:
     // The confirm and cancel pair of the name panels at the bottom right.
     void layOutConfirmAndCancel (juce::Component& confirm, juce::Component& cancel);
 
+    // A name panel's field, right of its label, in the regular typeface at 14 scaled.
+    void layOutNameField (juce::TextEditor& field);
+
     PanelGeometry panel;
 
 private:
