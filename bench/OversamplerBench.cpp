@@ -25,9 +25,9 @@ constexpr int upInterpolating = 0;
 constexpr int upZeroStuffed = 1;
 constexpr int down = 2;
 
-const OversamplingChain chains[] = { OversamplingChain::twice345,          OversamplingChain::twice51,
-                                     OversamplingChain::twice23,           OversamplingChain::fourTimes345And51,
-                                     OversamplingChain::fourTimes51And23,  OversamplingChain::eightTimes345And51And23 };
+const OversamplingChain chains[] = { OversamplingChain::twice345,         OversamplingChain::twice51,
+                                     OversamplingChain::twice23,          OversamplingChain::fourTimes345And51,
+                                     OversamplingChain::fourTimes51And23, OversamplingChain::eightTimes345And51And23 };
 const char* const chainNames[] = { "2x 345", "2x 51", "2x 23", "4x 345+51", "4x 51+23", "8x 345+51+23" };
 const char* const directionNames[] = { "up", "up (zero-stuffed)", "down" };
 
