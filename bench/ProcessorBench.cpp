@@ -10,6 +10,8 @@
 // blockTimes times each 512-frame host block of "Default" (single precision) on its own, over
 // many blocks of the programme or of digital silence, and reports the percentiles of the block
 // times: work that runs in bursts (every so many blocks) shows as a p99.9 far above the median.
+// A second set runs the engine front with the analyser on, as while an editor is open: its FFT
+// frames complete every half frame, both channels in the same block.
 // Target: p99.9 at most 1.5x the median on a quiet core. A fixed control computation runs after
 // each block, so that a loaded machine's own tail can be told apart.
 
@@ -210,12 +212,32 @@ double controlWork (double seed) noexcept
     return x;
 }
 
-// Each host block timed alone, interleaved with the control work; arguments: 0 the programme,
-// 1 digital silence.
+// One host block through the engine front alone with the analyser reading the input, as the
+// processor runs it while an editor is open.
+void runFrontWithAnalyser (EngineFront& front, const juce::AudioBuffer<float>& buffer)
+{
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    for (int start = 0; start < hostBlock; start += subBlock)
+    {
+        StereoBlock block, detector;
+        block.count = detector.count = subBlock;
+
+        for (int i = 0; i < subBlock; ++i)
+            block[i] = detector[i] = StereoFrame { buffer.getSample (0, start + i), buffer.getSample (1, start + i) };
+
+        front.processBlock (block, detector, false, AnalyserMode::input, front.getChannelMode());
+        benchmark::DoNotOptimize (block.frames);
+    }
+}
+
+// Each host block timed alone, interleaved with the control work. Arguments: the programme (0)
+// or digital silence (1); processBlock (0) or the engine front with the analyser on (1).
 void blockTimes (benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const bool silent = state.range (0) == 1;
+    const bool analyser = state.range (1) == 1;
     const auto processor = makeProcessor (configurations[0]);
     const auto signal = programme();
     juce::AudioBuffer<float> buffer (2, hostBlock);
@@ -241,10 +263,17 @@ void blockTimes (benchmark::State& state)
             }
 
             const auto begin = Clock::now();
+
+            if (analyser)
+            {
+                runFrontWithAnalyser (processor->getEngineFront(), buffer);
+            }
+            else
             {
                 const juce::ScopedLock processing (processor->getCallbackLock());
                 processor->processBlock (buffer, midi);
             }
+
             const auto end = Clock::now();
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
             benchmark::DoNotOptimize (controlWork (buffer.getSample (0, 0)));
@@ -325,7 +354,11 @@ BENCHMARK (processorPath)
     ->ArgsProduct ({ { 0, 1 }, { bareFront, processorFloat, processorDouble } })
     ->Unit (benchmark::kMillisecond);
 
-BENCHMARK (blockTimes)->ArgName ("silence")->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (blockTimes)
+    ->ArgNames ({ "silence", "analyser" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } })
+    ->Iterations (1)
+    ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
