@@ -15,7 +15,9 @@
 // self-sorting (Stockham) mixed-radix FFT with radix 4, 2, 3 and 5 passes transforms
 // while ping-ponging between the output and the work buffer; a final split pass turns
 // that half-length spectrum into the spectrum of the real frame. All arithmetic is in
-// single precision; the twiddles are rounded to float from double-precision values.
+// single precision; the twiddles are rounded to float from double-precision values. Where SSE2
+// is at hand a pass runs two neighbouring sub-transforms per vector, with the same operations
+// in the same order, so the results are those of the plain form bit for bit.
 class RealFft
 {
 public:
