@@ -90,6 +90,12 @@ inline ComplexPair rotateMinusI (ComplexPair a) noexcept
     return { _mm_xor_ps (swapReIm (a.v), negateIm) };
 }
 
+// The two complex values of a vector in the other order.
+inline __m128 swapPairs (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2));
+}
+
 inline ComplexPair loadPair (const float* p, int index) noexcept
 {
     return { _mm_loadu_ps (p + 2 * index) };
@@ -367,7 +373,36 @@ void RealFft::splitRealSpectrum (float* data) const noexcept
     data[0] = z0.re + z0.im;
     data[1] = z0.re - z0.im;
 
-    for (int k = 1; 2 * k < half; ++k)
+    int k = 1;
+
+#if defined(__SSE2__)
+    // Bins k, k + 1 with their partners L - k, L - k - 1 (loaded, and stored, in swapped order).
+    // Each lane computes the plain form's expression: x - y as x + (-y), and sums whose
+    // operands come in the other order, which IEEE addition does not mind.
+    const __m128 negateRe = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 negateIm = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0));
+    const __m128 halfScale = _mm_set1_ps (0.5f);
+
+    for (; 2 * (k + 1) < half; k += 2)
+    {
+        const __m128 zk = _mm_loadu_ps (data + 2 * k);
+        const __m128 zl = swapPairs (_mm_loadu_ps (data + 2 * (half - k - 1)));
+
+        const __m128 even = _mm_mul_ps (_mm_add_ps (zk, _mm_xor_ps (zl, negateIm)), halfScale);
+        const __m128 odd = _mm_mul_ps (_mm_add_ps (_mm_xor_ps (swapReIm (zk), negateIm), swapReIm (zl)), halfScale);
+
+        const __m128 w = _mm_loadu_ps (twiddles + 2 * k);
+        const __m128 wRe = _mm_shuffle_ps (w, w, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 wIm = _mm_shuffle_ps (w, w, _MM_SHUFFLE (3, 3, 1, 1));
+        const __m128 t = _mm_add_ps (_mm_mul_ps (odd, wRe), _mm_xor_ps (_mm_mul_ps (swapReIm (odd), wIm), negateRe));
+
+        _mm_storeu_ps (data + 2 * k, _mm_add_ps (even, t));
+        _mm_storeu_ps (data + 2 * (half - k - 1),
+                       swapPairs (_mm_add_ps (_mm_xor_ps (even, negateIm), _mm_xor_ps (t, negateRe))));
+    }
+#endif
+
+    for (; 2 * k < half; ++k)
     {
         const Complex zk = load (data, k);
         const Complex zl = load (data, half - k);

@@ -16,8 +16,8 @@
 // while ping-ponging between the output and the work buffer; a final split pass turns
 // that half-length spectrum into the spectrum of the real frame. All arithmetic is in
 // single precision; the twiddles are rounded to float from double-precision values. Where SSE2
-// is at hand a pass runs two neighbouring sub-transforms per vector, with the same operations
-// in the same order, so the results are those of the plain form bit for bit.
+// is at hand a pass runs two neighbouring sub-transforms per vector and the split pass two bins
+// per vector, each lane with the plain form's operations, so the results are the same bits.
 class RealFft
 {
 public:
