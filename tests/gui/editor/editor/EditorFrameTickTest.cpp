@@ -290,6 +290,57 @@ TEST (EditorFrameTick, AnalyserOffWithoutLearnCaptureDropsTheLevelsToTheFloor)
 
     EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.getToggleState());
     EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.isVisible());
+    EXPECT_FALSE (f.editor->getDisplay().getLayer (Layer::analyser).isVisible());
+}
+
+TEST (EditorFrameTick, WithLearnCaptureTheInputSpectrumKeepsComingInOffAndSideChain)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    p.script (DataId::learnCaptureOn, true);
+    p.script (DataId::analyserLevels, curve (EditorFrameData::analyserPoints, [] (int) { return -30.0; }));
+    p.script (DataId::sidechainAnalyserCurve, curve (EditorFrameData::analyserPoints, [] (int) { return -70.0; }));
+
+    for (const int mode : { 3, 2 })
+    {
+        SCOPED_TRACE (mode);
+        p.script (DataId::analyserMode, mode);
+        p.fetched = {};
+        f.frames (3);
+        EXPECT_GT (p.fetched[DataId::analyserLevels], 0);
+        EXPECT_EQ (p.fetched[DataId::sidechainAnalyserCurve], 0);
+
+        for (const double level : f.editor->getFrameData().analyserLevels)
+            ASSERT_EQ (level, -30.0);
+    }
+
+    // Without it, the side chain's curve.
+    p.script (DataId::learnCaptureOn, false);
+    f.frames (3);
+
+    for (const double level : f.editor->getFrameData().analyserLevels)
+        ASSERT_EQ (level, -70.0);
+}
+
+TEST (EditorFrameTick, ACurveWithAnInfinitePointIsStillDrawnAndTheNextOneFollows)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    auto& response = f.editor->getDisplay().getLayer (Layer::response);
+    p.script (DataId::dynamicsActive, false);
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int j) {
+                  return j == 100 ? -std::numeric_limits<double>::infinity() : 2.0;
+              }));
+    f.frames (3);
+    EXPECT_EQ (f.editor->getFrameData().eqCurve[100], -200.0);
+    const auto first = response.getColumns (0);
+    EXPECT_FALSE (first.empty()) << "drawn";
+
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int j) {
+                  return j == 100 ? std::numeric_limits<double>::quiet_NaN() : -4.0;
+              }));
+    f.frames (3);
+    EXPECT_NE (response.getColumns (0), first) << "updating";
 }
 
 TEST (EditorFrameTick, DisplayHiddenHidesTheAnalyserButtonsAndSaysDisplayOff)

@@ -233,10 +233,11 @@ TEST (EditorListeners, TheQualityMenuListsTheEditorsNamesWithTicks)
 TEST (EditorListeners, SetQualityForAllInstancesReachesEveryRegisteredProcessor)
 {
     ListenerFixture f;
-    KestruneVeskZQAudioProcessor other;
+    KestruneVeskZQAudioProcessor other, third;
     f.editor->handleQualityResult (3);
     f.editor->handleQualityResult (10);
     EXPECT_EQ (other.getStateController().getIntValue (P::quality), 2);
+    EXPECT_EQ (third.getStateController().getIntValue (P::quality), 2);
 }
 
 TEST (EditorListeners, DisplayMenuResultsWriteTheirParametersAndResetTheSize)
@@ -426,7 +427,9 @@ TEST (EditorListeners, ADisplayMenuAnsweredAfterItsEditorClosedDoesNothing)
         EXPECT_EQ (scale, closeFirst ? "1.50" : "1.00");
 
         if (! closeFirst)
+        {
             EXPECT_EQ (f.editor->getBounds(), juce::Rectangle<int> (0, 0, 830, 598));
+        }
     }
 }
 
