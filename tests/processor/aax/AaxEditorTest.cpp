@@ -3,6 +3,7 @@
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
 #include "gui/editor/ProductEditorFactory.h"
 #include "processor/KestruneVeskZQAudioProcessor.h"
+#include "processor/ProductParameterIndex.h"
 #include "processor/aax/JuceAAX_GUI.h"
 #include "processor/aax/JuceAAX_Processor.h"
 
@@ -153,6 +154,41 @@ TEST (AaxEditor, AViewOpenedAgainFindsThePanelOpenAndAsksForItsRoom)
     ASSERT_FALSE (instance.container.requestedSizes.empty());
     EXPECT_EQ (instance.container.requestedSizes.back(), juce::Point<int> (830, 598));
     EXPECT_EQ (instance.gui->getViewSize(), defaultSize);
+}
+
+TEST (AaxEditor, TheHostsAutomationReachesTheEditorAndTheEditorsChangesReachTheHost)
+{
+    AaxInstanceWithGui instance;
+    instance.gui->createViewContainer (instance.container);
+    auto* editor = instance.editor();
+    ASSERT_NE (editor, nullptr);
+
+    // The host knows the output gain by its host position.
+    auto& processor = instance.processor();
+    auto& wrapper = dynamic_cast<AAXClasses::JuceAAX_Processor&> (*instance.parameters);
+    juce::String identifier;
+
+    for (int position = 0; position < processor.getParameters().size(); ++position)
+        if (processor.getParameterAdaptor (position)->getModelIndex() == ProductParam::masterGain)
+            identifier = wrapper.getParameterIdentifier (position);
+
+    ASSERT_TRUE (identifier.isNotEmpty());
+    instance.registry.takeNotifications();
+
+    instance.parameters->setParameterFromHost (identifier, 0.8f);
+    editor->frameTimerCallback();
+    EXPECT_NEAR (editor->getMaster().outGainSlider.getValue(), 0.8, 1.0e-3);
+
+    editor->getMaster().outGainSlider.setValue (0.3, juce::sendNotificationSync);
+    bool told = false;
+
+    for (const auto& notification : instance.registry.takeNotifications())
+        if (notification.kind == RecordingAaxParameterRegistry::Notification::Kind::changed
+            && notification.identifier == identifier)
+            told = std::abs (notification.value - 0.3f) < 1.0e-3f;
+
+    EXPECT_TRUE (told);
+    EXPECT_EQ (instance.registry.getUnknownIdentifierCount(), 0);
 }
 
 TEST (AaxEditor, TheInterfaceDeletedWithItsViewOpenTakesTheEditorWithIt)
