@@ -18,11 +18,15 @@
 //   C9 flat, then one bell switched on at a quarter of the programme, set to 0 dB at a half and
 //      switched off at three quarters (the engine's paths in and out of a flat bank);
 //   C10 C4 "Below T" at ratios that are not whole (1.5 and 0.7 alternating, 2.5 on the wide band),
-//      so that the curve's power law needs powers.
+//      so that the curve's power law needs powers;
+//   C11 six bands switched on, four of them at 0 dB without dynamics, and bands 0 and 3 dynamic
+//      (80 Hz +6 dB, 2 kHz -6 dB), the wide band static; the 700 Hz band goes to +6 dB at half
+//      the programme (bands at the wide gain and their way back in); C12 C11 without dynamics;
+//      C13 C11 "Surgical".
 namespace bench
 {
 constexpr int benchmarkConfigurationCount = 6;
-constexpr int engineCaseCount = 11;
+constexpr int engineCaseCount = 14;
 
 // Noise with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS, so the dynamics keep
 // moving.
@@ -64,9 +68,11 @@ inline bool hostBypassAt (int configuration, int i, int length)
 // Configures a prepared engine front for the configuration at the rate.
 inline void configure (EngineFront& front, int configuration, double rate)
 {
-    const bool bandsOn = (configuration >= 1 && configuration <= 8) || configuration == 10;
+    const bool bandsOn = (configuration >= 1 && configuration <= 8) || configuration >= 10;
     const bool powerLaw = configuration == 10;
+    const bool unityBands = configuration >= 11;
     const bool dynamic = (configuration >= 4 && configuration <= 8) || powerLaw;
+    const bool someDynamic = configuration == 11 || configuration == 13;
     const bool lookahead = configuration == 5 || configuration == 6 || configuration == 8;
     const bool heaviest = configuration == 6;
     const bool external = configuration == 5 || configuration == 8;
@@ -82,7 +88,7 @@ inline void configure (EngineFront& front, int configuration, double rate)
                             : configuration == 7 ? SidechainMode::internalFlat
                                                  : SidechainMode::internal);
 
-    if (heaviest)
+    if (heaviest || configuration == 13)
         front.setFilterMode (FilterMode::surgical);
 
     if (configuration == 8)
@@ -91,11 +97,13 @@ inline void configure (EngineFront& front, int configuration, double rate)
     for (int band = 0; band < 6; ++band)
     {
         const double f = frequencies[band] / rate;
-        const double gain = band % 2 == 0 ? 2.0 : 0.5;
+        const bool real = ! unityBands || band == 0 || band == 3;
+        const double gain = ! real ? 1.0 : band % 2 == 0 ? 2.0 : 0.5;
+        const bool bandDynamic = dynamic || (someDynamic && real);
         front.setBandParameters (band, { f, 1.2, BandType::bell, gain, f, 1.2, SidechainLink::linked, 0.05 });
         const double ratio = powerLaw ? (band % 2 == 0 ? 1.5 : 0.7) : 3.0;
         front.setBandDynamics (band, { ratio, false, 5.0, 80.0, ReleaseType::dynamicRelease, direction });
-        front.setBandMode (band, { bandsOn, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
+        front.setBandMode (band, { bandsOn, bandDynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
     }
 
     front.setBandDynamics (wideBand,
@@ -116,6 +124,12 @@ namespace bench
 // frame i.
 inline void changeAt (EngineFront& front, int configuration, int i, int length, double rate)
 {
+    if (configuration >= 11 && i == length / 2 / 32 * 32)
+    {
+        const double f = 700.0 / rate;
+        front.setBandParameters (2, { f, 1.2, BandType::bell, 2.0, f, 1.2, SidechainLink::linked, 0.05 });
+    }
+
     if (configuration != 9)
         return;
 

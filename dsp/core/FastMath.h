@@ -24,42 +24,42 @@ namespace fastMath
 {
 namespace detail
 {
-    // ln 2 in two parts: the high one has 21 trailing zero bits, so k ln2High is exact for
-    // |k| < 2^21.
-    constexpr double ln2High = 0.693147180369123816490;
-    constexpr double ln2Low = 1.90821492927058770002e-10;
-    constexpr double inverseLn2 = 1.44269504088896338700;
-    constexpr std::uint64_t sqrtTwoMantissa = 0x6a09e667f3bcdull; // of 1.4142135623730951
+// ln 2 in two parts: the high one has 21 trailing zero bits, so k ln2High is exact for
+// |k| < 2^21.
+constexpr double ln2High = 0.693147180369123816490;
+constexpr double ln2Low = 1.90821492927058770002e-10;
+constexpr double inverseLn2 = 1.44269504088896338700;
+constexpr std::uint64_t sqrtTwoMantissa = 0x6a09e667f3bcdull; // of 1.4142135623730951
 
-    // Adding and subtracting 1.5 x 2^52 rounds a double of magnitude below 2^51 to a whole
-    // number, which the low bits of the sum then hold in two's complement.
-    constexpr double roundingShift = 6755399441055744.0;
+// Adding and subtracting 1.5 x 2^52 rounds a double of magnitude below 2^51 to a whole
+// number, which the low bits of the sum then hold in two's complement.
+constexpr double roundingShift = 6755399441055744.0;
 
-    // 2^52 + 1023: the exponent field, read as the low bits of 2^52, gives e + 1023.
-    constexpr double exponentShift = 4503599627371519.0;
-    constexpr std::uint64_t bitsOf2To52 = std::uint64_t (0x433) << 52;
+// 2^52 + 1023: the exponent field, read as the low bits of 2^52, gives e + 1023.
+constexpr double exponentShift = 4503599627371519.0;
+constexpr std::uint64_t bitsOf2To52 = std::uint64_t (0x433) << 52;
 
-    constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << 52) - 1;
-    constexpr std::uint64_t exponentOfOne = std::uint64_t (1023) << 52;
+constexpr std::uint64_t mantissaMask = (std::uint64_t (1) << 52) - 1;
+constexpr std::uint64_t exponentOfOne = std::uint64_t (1023) << 52;
 
-    inline std::uint64_t bitsOf (double x) noexcept
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, &x, sizeof bits);
-        return bits;
-    }
+inline std::uint64_t bitsOf (double x) noexcept
+{
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    return bits;
+}
 
-    inline double fromBits (std::uint64_t bits) noexcept
-    {
-        double x;
-        std::memcpy (&x, &bits, sizeof x);
-        return x;
-    }
+inline double fromBits (std::uint64_t bits) noexcept
+{
+    double x;
+    std::memcpy (&x, &bits, sizeof x);
+    return x;
+}
 
-    inline bool isPositiveNormal (double x) noexcept
-    {
-        return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
-    }
+inline bool isPositiveNormal (double x) noexcept
+{
+    return x >= std::numeric_limits<double>::min() && x <= std::numeric_limits<double>::max();
+}
 } // namespace detail
 
 // ln x for a positive, finite, normal x.

@@ -56,7 +56,8 @@ std::vector<double> around (double x)
 // Same value as the library gives, NaN matching NaN.
 bool sameAs (double value, double truth)
 {
-    return (std::isnan (value) && std::isnan (truth)) || (value == truth && std::signbit (value) == std::signbit (truth));
+    return (std::isnan (value) && std::isnan (truth))
+           || (value == truth && std::signbit (value) == std::signbit (truth));
 }
 } // namespace
 
@@ -67,7 +68,8 @@ TEST (FastMath, LogStaysWithinTheBoundOverEveryBinadeAndNearOne)
 
     // Every binade of the normal range, at mantissas across [1, 2) and either side of sqrt 2.
     for (int e = -1022; e <= 1023; ++e)
-        for (const double m : { 1.0, 1.0 + 1e-9, 1.1, 1.25, 1.4142135623730949, 1.4142135623730951, 1.5, 1.75, 1.9999999999 })
+        for (const double m :
+             { 1.0, 1.0 + 1e-9, 1.1, 1.25, 1.4142135623730949, 1.4142135623730951, 1.5, 1.75, 1.9999999999 })
             points.push_back (std::ldexp (m, e));
 
     for (const double edge : { 1.0, 0.5, 2.0, smallestNormal, largest, 0.7071067811865476 })
@@ -124,7 +126,8 @@ TEST (FastMath, PowStaysWithinTheBoundForTheCurvesExponentsAndBeyond)
 
     for (const double p : grid (-0.5, 10.0, 1051, false))
         for (const double x : grid (1.0e-4, 1.0, 4001, true))
-            worst = std::max (worst, relativeError (fastMath::fastPow (x, p), std::pow ((long double) x, (long double) p)));
+            worst =
+                std::max (worst, relativeError (fastMath::fastPow (x, p), std::pow ((long double) x, (long double) p)));
 
     for (const double p : grid (-40.0, 40.0, 801, false))
         for (const double x : grid (1.0e-7, 1.0e7, 2001, true))
@@ -145,9 +148,9 @@ TEST (FastMath, PowStaysWithinTheBoundForTheCurvesExponentsAndBeyond)
 // subnormal, come out exactly as the library gives them.
 TEST (FastMath, SpecialValuesBehaveAsTheLibrarys)
 {
-    const double specials[] = { 0.0,      -0.0,          smallestSubnormal, 1.0e-310, -1.0e-310, smallestNormal, -1.0,
-                                -2.5,     infinity,      -infinity,         notANumber,      largest,   1.0,            0.5,
-                                1.0e-300, 1.0e300 };
+    const double specials[] = { 0.0,  -0.0, smallestSubnormal, 1.0e-310,  -1.0e-310,  smallestNormal,
+                                -1.0, -2.5, infinity,          -infinity, notANumber, largest,
+                                1.0,  0.5,  1.0e-300,          1.0e300 };
 
     for (const double x : specials)
     {
@@ -157,7 +160,8 @@ TEST (FastMath, SpecialValuesBehaveAsTheLibrarys)
         }
     }
 
-    for (const double y : { 709.0, 709.78, 710.0, -709.0, -720.0, -745.0, -746.0, infinity, -infinity, notANumber, 1.0e308 })
+    for (const double y :
+         { 709.0, 709.78, 710.0, -709.0, -720.0, -745.0, -746.0, infinity, -infinity, notANumber, 1.0e308 })
         EXPECT_TRUE (sameAs (fastMath::fastExp (y), std::exp (y))) << y;
 
     const double exponents[] = { 0.0, -0.0, 1.0, 2.5, -0.5, -3.0, 1.0e300, -1.0e300, infinity, -infinity, notANumber };
