@@ -282,8 +282,9 @@ juce::String prepare (Subject& subject, const PluginType& type, const std::vecto
     if (const auto failure = verify (*subject.plugin, settings); failure.isNotEmpty())
         return "after playing, " + failure;
 
-    std::printf ("  %-12s %-9s %3d settings read back; output against its delayed input %7.1f dB\n", configuration.id,
-                 subject.label.toRawUTF8(), (int) settings.size(), residual);
+    std::printf ("  %-12s %-9s %3d settings read back, latency %4d; output against its delayed input %7.1f dB\n",
+                 configuration.id, subject.label.toRawUTF8(), (int) settings.size(),
+                 subject.plugin->getLatencySamples(), residual);
 
     if (configuration.output == Expected::changed && residual < changedBelowDb)
         return "its output is the input: the settings did not take effect";
