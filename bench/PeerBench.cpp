@@ -51,8 +51,9 @@ struct Options
     juce::String lsp, zam;
 };
 
-// Noise tilted towards the lows with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS,
-// so that dynamics keep moving; the side-chain programme is another noise of the same kind.
+// The engine benchmark's programme (bench/EngineCases.h) in single precision: noise tilted towards
+// the lows with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS, so that dynamics keep
+// moving; the side-chain programme is another noise of the same kind.
 std::vector<std::vector<float>> programme (unsigned seed)
 {
     std::mt19937 generator (seed);
