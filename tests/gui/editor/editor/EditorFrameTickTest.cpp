@@ -270,8 +270,12 @@ TEST (EditorFrameTick, RingPositionsAndTheDisplayGrid)
         const int j = data.analyserToDisplayIndex[i];
 
         for (int k : { j - 1, j + 1 })
+        {
             if (k >= 0 && k < EditorFrameData::displayPoints)
+            {
                 ASSERT_LE (std::abs (grid[(size_t) j] - hz), std::abs (grid[(size_t) k] - hz));
+            }
+        }
     }
 }
 
