@@ -76,6 +76,10 @@ private:
     void step (double target, double next) noexcept;
     void finishGainChange (StereoFrame smallest, bool rising) noexcept;
 
+    template <typename Frame>
+    static bool stepWide (const Work<Frame>* work, int count, int frames, Frame* sums,
+                          FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept;
+
     FirstOrderSection<StereoFrame> smoothing;
     double b0 = 1.0, b1 = 0.0, A1 = 0.0;
     double x1 = 0.0, y1 = 0.0;
