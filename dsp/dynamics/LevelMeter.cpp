@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
@@ -116,53 +115,50 @@ void LevelMeter::finishGainChange (StereoFrame smallest, bool rising) noexcept
         step (v, v <= value ? v : glide (v));
 }
 
+bool LevelMeter::stepWide (const Work<MonoFrame>*, int, int, MonoFrame*, FirstOrderSection<StereoFrame>*,
+                           StereoFrame*) noexcept
+{
+    return false;
+}
+
 // The frame loop of updateSideBySide () for stereo meters that take both blocks, in pairs on
 // 256-bit vectors where the processor has them; false (nothing done) otherwise.
-template <typename Frame>
-bool LevelMeter::stepWide (const Work<Frame>* work, int count, int frames, Frame* sums,
+bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames, StereoFrame* sums,
                            FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept
 {
-    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    if (count < 2 || ! kzv::dsp::cpuHasAvx2Fma())
+        return false;
+
+    MeterLanes lanes[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
     {
-        if (count < 2 || ! kzv::dsp::cpuHasAvx2Fma())
+        if (work[j].levels == nullptr || work[j].gains == nullptr)
             return false;
 
-        MeterLanes lanes[maximumSideBySide];
-
-        for (int j = 0; j < count; ++j)
-        {
-            if (work[j].levels == nullptr || work[j].gains == nullptr)
-                return false;
-
-            const auto& pole = poles[j];
-            lanes[j] = { work[j].levels->frames,
-                         work[j].gains->frames,
-                         pole.b0,
-                         pole.b1,
-                         pole.A1,
-                         sums[j],
-                         pole.x1,
-                         pole.y1,
-                         smallest[j] };
-        }
-
-        stepMetersAvx2 (lanes, count, frames);
-
-        for (int j = 0; j < count; ++j)
-        {
-            sums[j] = lanes[j].sum;
-            poles[j].x1 = lanes[j].x1;
-            poles[j].y1 = lanes[j].y1;
-            smallest[j] = lanes[j].smallest;
-        }
-
-        return true;
+        const auto& pole = poles[j];
+        lanes[j] = { work[j].levels->frames,
+                     work[j].gains->frames,
+                     pole.b0,
+                     pole.b1,
+                     pole.A1,
+                     sums[j],
+                     pole.x1,
+                     pole.y1,
+                     smallest[j] };
     }
-    else
+
+    stepMetersAvx2 (lanes, count, frames);
+
+    for (int j = 0; j < count; ++j)
     {
-        (void) work, (void) count, (void) frames, (void) sums, (void) poles, (void) smallest;
-        return false;
+        sums[j] = lanes[j].sum;
+        poles[j].x1 = lanes[j].x1;
+        poles[j].y1 = lanes[j].y1;
+        smallest[j] = lanes[j].smallest;
     }
+
+    return true;
 }
 
 template <typename Frame>

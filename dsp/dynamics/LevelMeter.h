@@ -76,8 +76,9 @@ private:
     void step (double target, double next) noexcept;
     void finishGainChange (StereoFrame smallest, bool rising) noexcept;
 
-    template <typename Frame>
-    static bool stepWide (const Work<Frame>* work, int count, int frames, Frame* sums,
+    static bool stepWide (const Work<MonoFrame>* work, int count, int frames, MonoFrame* sums,
+                          FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept;
+    static bool stepWide (const Work<StereoFrame>* work, int count, int frames, StereoFrame* sums,
                           FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept;
 
     FirstOrderSection<StereoFrame> smoothing;

@@ -10,9 +10,9 @@ struct MeterLanes
 {
     const StereoFrame* levels;
     const StereoFrame* gains;
-    double b0, b1, A1; // the smoothing pole's coefficients
-    StereoFrame sum;   // in and out
-    StereoFrame x1, y1; // the pole's state, in and out
+    double b0, b1, A1;    // the smoothing pole's coefficients
+    StereoFrame sum;      // in and out
+    StereoFrame x1, y1;   // the pole's state, in and out
     StereoFrame smallest; // in and out
 };
 
