@@ -1,29 +1,14 @@
 #include "dsp/dynamics/MeterLanes.h"
 
+#if defined(__AVX2__)
 #include <immintrin.h>
+#endif
 
 // Built with AVX2 enabled and without contraction into fused multiply-adds, so that every lane
-// rounds as the baseline code does.
+// rounds as the baseline code does. A build for another processor keeps the meter-by-meter loop,
+// which the dispatch never chooses there.
 namespace
 {
-typedef double Quad __attribute__ ((vector_size (32)));
-
-constexpr int maximumPairs = 4;
-
-Quad join (StereoFrame low, StereoFrame high) noexcept
-{
-    return (Quad) _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-StereoFrame lowHalf (Quad q) noexcept
-{
-    return (StereoFrame) _mm256_castpd256_pd128 ((__m256d) q);
-}
-
-StereoFrame highHalf (Quad q) noexcept
-{
-    return (StereoFrame) _mm256_extractf128_pd ((__m256d) q, 1);
-}
 
 void stepOne (MeterLanes& m, int frames) noexcept
 {
@@ -43,6 +28,29 @@ void stepOne (MeterLanes& m, int frames) noexcept
     m.x1 = x1;
     m.y1 = y1;
     m.smallest = smallest;
+}
+} // namespace
+
+#if defined(__AVX2__)
+namespace
+{
+typedef double Quad __attribute__ ((vector_size (32)));
+
+constexpr int maximumPairs = 4;
+
+Quad join (StereoFrame low, StereoFrame high) noexcept
+{
+    return (Quad) _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
+}
+
+StereoFrame lowHalf (Quad q) noexcept
+{
+    return (StereoFrame) _mm256_castpd256_pd128 ((__m256d) q);
+}
+
+StereoFrame highHalf (Quad q) noexcept
+{
+    return (StereoFrame) _mm256_extractf128_pd ((__m256d) q, 1);
 }
 } // namespace
 
@@ -97,3 +105,10 @@ void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept
     for (int j = 2 * pairs; j < count; ++j)
         stepOne (lanes[j], frames);
 }
+#else
+void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        stepOne (lanes[j], frames);
+}
+#endif
