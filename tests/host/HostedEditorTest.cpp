@@ -289,15 +289,6 @@ TEST_P (HostedEditor, FiftyOpenCloseCyclesWhileAudioPlaysWithAutomation)
     reloadPlugin();
 
     const juce::Point<int> topLeft (20, 10);
-
-    // The first editor starts the threads that stay for the life of the process (each
-    // framework's timer thread); later editors must leave none behind.
-    {
-        HostWindow window (*plugin, topLeft);
-        ASSERT_TRUE (waitForCurtainToLift (window, EditorLayout (1.0f)).isValid());
-    }
-
-    dispatchPendingMessages();
     const int threadsBefore = threadCount();
 
     AutomatedPlayback playback (*plugin);
@@ -328,12 +319,13 @@ TEST_P (HostedEditor, FiftyOpenCloseCyclesWhileAudioPlaysWithAutomation)
     EXPECT_EQ (playback.getNonFinite(), 0);
 
     EXPECT_TRUE (kzvtest::pumpUntil ([&] { return threadCount() == threadsBefore; }, screenTimeoutMilliseconds))
-        << threadCount() << " threads, " << threadsBefore << " before the cycles";
+        << threadCount() << " threads, " << threadsBefore << " before the first editor";
 }
 
 TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
 {
     openTwoInstances();
+    const int threadsBefore = threadCount();
 
     for (const int closingFirst : { 0, 1 })
     {
@@ -342,7 +334,9 @@ TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
         windows[closingFirst].reset();
         dispatchPendingMessages();
         windows[1 - closingFirst].reset();
-        dispatchPendingMessages();
+
+        EXPECT_TRUE (kzvtest::pumpUntil ([&] { return threadCount() == threadsBefore; }, screenTimeoutMilliseconds))
+            << threadCount() << " threads, " << threadsBefore << " before the editors";
     }
 }
 
