@@ -10,7 +10,8 @@
 // the run prints them as a table with the targets: C5 at "Insane" at least 10x real time, C4 at
 // most 2.5x the cost of C1 at the same quality, and 2x / 4x / 8x within 2.2 / 4.4 / 8.8 times 1x.
 // C6, the heaviest setting (bench/EngineCases.h), runs at "Insane" alone, with its target of 8x
-// real time.
+// real time. C10, "Below T" at ratios whose power law needs powers, runs at "Eco" alone; C11 to
+// C13, bands at 0 dB beside real ones, at "Eco" and "Insane".
 
 #include "bench/CostReporter.h"
 #include "bench/EngineCases.h"
@@ -30,8 +31,9 @@ constexpr double baseRate = 48000.0;
 constexpr int blockSize = 32;
 constexpr int signalLength = 1 << 14;
 constexpr int configurationCount = bench::benchmarkConfigurationCount;
-constexpr int heaviestConfiguration = 6; // "Insane" only: the heaviest setting, for its target
-constexpr int oneTimesReference = -1;    // the quality argument of the 1x reference runs
+constexpr int heaviestConfiguration = 6;  // "Insane" only: the heaviest setting, for its target
+constexpr int powerLawConfiguration = 10; // "Eco" only: the curve's powers
+constexpr int oneTimesReference = -1;     // the quality argument of the 1x reference runs
 const char* const costCounter = "ns_per_frame";
 const char* const realTimeCounter = "x_real_time";
 const char* const qualityNames[] = { "Eco", "Precise", "Insane", "Precise-", "Insane-" };
@@ -165,6 +167,8 @@ BENCHMARK (engineFront)
     ->ArgNames ({ "configuration", "quality" })
     ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { oneTimesReference, 0, 1, 2, 3, 4 } })
     ->Args ({ heaviestConfiguration, 2 })
+    ->Args ({ powerLawConfiguration, 0 })
+    ->ArgsProduct ({ { 11, 12, 13 }, { 0, 2 } })
     ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

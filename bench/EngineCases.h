@@ -16,11 +16,17 @@
 //      bypass and its crossfades), "Int SC (Flat)" and the detectors linked as in "Stereo";
 //   C8 C5 through the mono engine ("Sum"), with output gain, dry mix and the fixed latency;
 //   C9 flat, then one bell switched on at a quarter of the programme, set to 0 dB at a half and
-//      switched off at three quarters (the engine's paths in and out of a flat bank).
+//      switched off at three quarters (the engine's paths in and out of a flat bank);
+//   C10 C4 "Below T" at ratios that are not whole (1.5 and 0.7 alternating, 2.5 on the wide band),
+//      so that the curve's power law needs powers;
+//   C11 six bands switched on, four of them at 0 dB without dynamics, and bands 0 and 3 dynamic
+//      (80 Hz +6 dB, 2 kHz -6 dB), the wide band static; the 700 Hz band goes to +6 dB at half
+//      the programme (bands at the wide gain and their way back in); C12 C11 without dynamics;
+//      C13 C11 "Surgical".
 namespace bench
 {
 constexpr int benchmarkConfigurationCount = 6;
-constexpr int engineCaseCount = 10;
+constexpr int engineCaseCount = 14;
 
 // Noise with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS, so the dynamics keep
 // moving.
@@ -62,16 +68,19 @@ inline bool hostBypassAt (int configuration, int i, int length)
 // Configures a prepared engine front for the configuration at the rate.
 inline void configure (EngineFront& front, int configuration, double rate)
 {
-    const bool bandsOn = configuration >= 1 && configuration <= 8;
-    const bool dynamic = configuration >= 4 && configuration <= 8;
+    const bool bandsOn = (configuration >= 1 && configuration <= 8) || configuration >= 10;
+    const bool powerLaw = configuration == 10;
+    const bool unityBands = configuration >= 11;
+    const bool dynamic = (configuration >= 4 && configuration <= 8) || powerLaw;
+    const bool someDynamic = configuration == 11 || configuration == 13;
     const bool lookahead = configuration == 5 || configuration == 6 || configuration == 8;
     const bool heaviest = configuration == 6;
     const bool external = configuration == 5 || configuration == 8;
     const double frequencies[] = { 80.0, 250.0, 700.0, 2000.0, 5000.0, 12000.0 };
-    const auto direction = heaviest ? Direction::below : Direction::above;
+    const auto direction = heaviest || powerLaw ? Direction::below : Direction::above;
 
     // The benchmark's configurations keep the engine's own channel set-up (stereo, unlinked).
-    if (configuration >= 6)
+    if (configuration >= 6 && configuration <= 9)
         front.setChannelMode (channelModeOf (configuration));
 
     front.setFixedLatency (configuration == 8);
@@ -79,7 +88,7 @@ inline void configure (EngineFront& front, int configuration, double rate)
                             : configuration == 7 ? SidechainMode::internalFlat
                                                  : SidechainMode::internal);
 
-    if (heaviest)
+    if (heaviest || configuration == 13)
         front.setFilterMode (FilterMode::surgical);
 
     if (configuration == 8)
@@ -88,13 +97,17 @@ inline void configure (EngineFront& front, int configuration, double rate)
     for (int band = 0; band < 6; ++band)
     {
         const double f = frequencies[band] / rate;
-        const double gain = band % 2 == 0 ? 2.0 : 0.5;
+        const bool real = ! unityBands || band == 0 || band == 3;
+        const double gain = ! real ? 1.0 : band % 2 == 0 ? 2.0 : 0.5;
+        const bool bandDynamic = dynamic || (someDynamic && real);
         front.setBandParameters (band, { f, 1.2, BandType::bell, gain, f, 1.2, SidechainLink::linked, 0.05 });
-        front.setBandDynamics (band, { 3.0, false, 5.0, 80.0, ReleaseType::dynamicRelease, direction });
-        front.setBandMode (band, { bandsOn, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
+        const double ratio = powerLaw ? (band % 2 == 0 ? 1.5 : 0.7) : 3.0;
+        front.setBandDynamics (band, { ratio, false, 5.0, 80.0, ReleaseType::dynamicRelease, direction });
+        front.setBandMode (band, { bandsOn, bandDynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
     }
 
-    front.setBandDynamics (wideBand, { 2.0, false, 10.0, 150.0, ReleaseType::staticRelease, direction });
+    front.setBandDynamics (wideBand,
+                           { powerLaw ? 2.5 : 2.0, false, 10.0, 150.0, ReleaseType::staticRelease, direction });
     front.setWideBand (1.0, 0.1);
     front.setBandMode (wideBand, { true, dynamic ? DynamicsMode::on : DynamicsMode::off, true, lookahead });
 
@@ -111,6 +124,12 @@ namespace bench
 // frame i.
 inline void changeAt (EngineFront& front, int configuration, int i, int length, double rate)
 {
+    if (configuration >= 11 && i == length / 2 / 32 * 32)
+    {
+        const double f = 700.0 / rate;
+        front.setBandParameters (2, { f, 1.2, BandType::bell, 2.0, f, 1.2, SidechainLink::linked, 0.05 });
+    }
+
     if (configuration != 9)
         return;
 

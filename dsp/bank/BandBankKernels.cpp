@@ -573,9 +573,9 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
             cuts[cutCount++].load (filter, source, c);
             C += c * source.b0;
         }
-        else if (s[b] == a)
+        else if (s[b] == a && ! bands.isBandSilent (b))
         {
-            // Not heard, but its state keeps decaying.
+            // Not heard, but its state keeps decaying (a silent state stays silent).
             const Frame silence[Block::capacity] {};
             filter.advance (source, silence, n);
         }
@@ -693,10 +693,17 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             continue;
 
         const Frame* g = table[b];
-        LaneMask<Frame> boost = everyLane<Frame>();
+        LaneMask<Frame> boost = everyLane<Frame>(), unity = everyLane<Frame>();
 
         for (int k = 0; k < n; ++k)
+        {
             boost = bothLanes (boost, g[k] >= a[k]);
+            unity = bothLanes (unity, g[k] == a[k]);
+        }
+
+        // At the wide gain throughout, a silent band would be fed zeros and add zeros.
+        if (allLanes (unity) && bands.isBandSilent (b))
+            continue;
 
         if (allLanes (boost))
         {
@@ -787,6 +794,23 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
     const bool cascading = anyLane (cascadeLanes);
 
+    // A silent band at the wide gain throughout adds zeros and is fed zeros, so it stays silent:
+    // it is left out (but not under solo, where it is heard at its own gain).
+    bool passive[bandCount] {};
+
+    for (int b = 0; b < bandCount && ! solo; ++b)
+    {
+        if (! bands.bandActive[(size_t) b] || ! bands.isBandSilent (b))
+            continue;
+
+        LaneMask<Frame> unity = everyLane<Frame>();
+
+        for (int k = 0; k < n; ++k)
+            unity = bothLanes (unity, table[b][k] == a[k]);
+
+        passive[b] = allLanes (unity);
+    }
+
     for (int k = 0; k < n; ++k)
     {
         const Frame x = input[k];
@@ -800,7 +824,7 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
 
         for (int b = 0; b < bandCount; ++b)
         {
-            if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]))
+            if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]) || passive[b])
                 continue;
 
             const Frame g = table[b][k];

@@ -52,6 +52,14 @@ void BandFilterSet<Frame>::setBandActive (int band, bool active) noexcept
 }
 
 template <typename Frame>
+bool BandFilterSet<Frame>::isBandSilent (int band) const noexcept
+{
+    const auto& s = designsA[(size_t) band];
+    const Frame zero {};
+    return allLanes (s.x1 == zero) && allLanes (s.x2 == zero) && allLanes (s.y1 == zero) && allLanes (s.y2 == zero);
+}
+
+template <typename Frame>
 typename BandFilterSet<Frame>::Coefficients BandFilterSet<Frame>::blendFor (int band, double gain) const noexcept
 {
     const auto& a = designsA[(size_t) band];

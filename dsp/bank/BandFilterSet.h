@@ -79,6 +79,11 @@ struct BandFilterSet
     // A band turning active starts from zero state.
     void setBandActive (int band, bool active) noexcept;
 
+    // Whether the band's filter state is zero in every lane. Such a band fed only zeros stays
+    // so, and outputs only zeros: where the kernels would feed it nothing but zeros and add its
+    // output, they may leave it out.
+    bool isBandSilent (int band) const noexcept;
+
     // The blend of designs A and B of the band for gain, computed on the spot.
     Coefficients blendFor (int band, double gain) const noexcept;
 

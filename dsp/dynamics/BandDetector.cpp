@@ -131,26 +131,10 @@ Frame amplitude (Frame power) noexcept
     return frameSqrt (power < 0.0 ? Frame {} : power);
 }
 
-template <typename Curve>
-void curveGains (const Curve& curve, const MonoFrame* levels, int count, double inverseThreshold,
-                 MonoFrame* gains) noexcept
+template <typename Curve, typename Frame>
+void curveGains (const Curve& curve, const Frame* levels, int count, double inverseThreshold, Frame* gains) noexcept
 {
     curve.gainBlock (levels, count, inverseThreshold, gains);
-}
-
-void curveGains (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold,
-                 StereoFrame* gains) noexcept
-{
-    curve.gainBlock (levels, count, inverseThreshold, gains);
-}
-
-template <typename Curve>
-void curveGains (const Curve& curve, const StereoFrame* levels, int count, double inverseThreshold,
-                 StereoFrame* gains) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        gains[i] =
-            StereoFrame { curve.gain (levels[i][0], inverseThreshold), curve.gain (levels[i][1], inverseThreshold) };
 }
 } // namespace
 

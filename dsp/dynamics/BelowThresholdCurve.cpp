@@ -1,7 +1,9 @@
 #include "dsp/dynamics/BelowThresholdCurve.h"
 
+#include "dsp/core/FastMath.h"
 #include "dsp/core/LevelMaths.h"
 
+#include <algorithm>
 #include <cmath>
 
 BelowThresholdCurve::BelowThresholdCurve (double inverseRatio, bool isInfinite, bool withFloor) noexcept
@@ -68,6 +70,13 @@ void BelowThresholdCurve::setRatio (double inverseRatio, bool isInfinite, bool w
         }
     }
 
+    // The block-wise power serves bases within the middle piece [lowEnd, topKneeStart], where
+    // the exponent times the logarithm stays well inside its range.
+    const double p = r - 1.0;
+    powerLawInBlocks =
+        ! infinite && integerExponent == 0 && r != 1.0 && lowEnd > 0.0 && lowEnd < topKneeStart
+        && std::abs (p) * std::max (std::abs (std::log (lowEnd)), std::abs (std::log (topKneeStart))) <= 700.0;
+
     if (floorOn && (infinite || r >= 1.0))
     {
         const double floorDecibels = infinite ? -12.0 : -(6.0 * std::log (r / 2.0) / std::log (5.0) + 6.0);
@@ -96,9 +105,9 @@ double BelowThresholdCurve::powerLaw (double a) const noexcept
     }
 }
 
-double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept
+template <typename Law>
+double BelowThresholdCurve::gainAt (double a, const Law& law) const noexcept
 {
-    const double a = level * inverseThreshold;
     double g;
 
     if (infinite)
@@ -119,7 +128,7 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
                           : a * a * (lowCoefficients[0] + a * (lowCoefficients[1] + a * lowCoefficients[2]));
     }
     else if (a < topKneeStart)
-        g = powerLaw (a);
+        g = law (a);
     else if (a < topKneeEnd)
     {
         const double d = a - topKneeEnd;
@@ -135,9 +144,55 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
     return g;
 }
 
+double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept
+{
+    return gainAt (level * inverseThreshold, [this] (double a) { return powerLaw (a); });
+}
+
 void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
                                      double* gains) const noexcept
 {
-    for (int i = 0; i < count; ++i)
-        gains[i] = gain (levels[i], inverseThreshold);
+    if (! powerLawInBlocks)
+    {
+        for (int i = 0; i < count; ++i)
+            gains[i] = gain (levels[i], inverseThreshold);
+
+        return;
+    }
+
+    // The frames on the middle piece are gathered, their powers taken in one pass over vector
+    // lanes, and the pieces then evaluated frame by frame, the middle one taking the powers in
+    // the order gathered.
+    constexpr int chunk = 64;
+    const double exponent = ratio - 1.0;
+    double powers[chunk];
+
+    for (int start = 0; start < count; start += chunk)
+    {
+        const int n = std::min (chunk, count - start);
+        const double* x = levels + start;
+        int gathered = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double a = x[i] * inverseThreshold;
+
+            if (a >= lowEnd && a < topKneeStart)
+                powers[gathered++] = a;
+        }
+
+        fastMath::powBlock (powers, exponent, powers, gathered);
+        int next = 0;
+
+        for (int i = 0; i < n; ++i)
+            gains[start + i] = gainAt (x[i] * inverseThreshold, [&] (double) { return powers[next++]; });
+    }
+}
+
+// The lanes of a stereo frame are two doubles in a row, and no lane depends on another.
+void BelowThresholdCurve::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
+                                     StereoFrame* gains) const noexcept
+{
+    gainBlock (reinterpret_cast<const double*> (levels), 2 * count, inverseThreshold,
+               reinterpret_cast<double*> (gains));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/core/Frame.h"
+
 // Static transfer curve of the direction "Below T": downward expansion for ratios of 1 or
 // more (a gate for an infinite ratio), optionally with a soft floor, and upward compression of
 // quiet signals for ratios below 1 (the boost capped at 12 dB per halving of the ratio).
@@ -20,8 +22,11 @@ struct BelowThresholdCurve
     // The power law a^(R - 1) of the middle piece.
     double powerLaw (double a) const noexcept;
 
-    // gains[i] = gain (levels[i], inverseThreshold) for i in [0, count).
+    // gains[i] = gain (levels[i], inverseThreshold) for i in [0, count), lane by lane; where the
+    // power law needs a power, it comes from fastMath::powBlock for the whole block, within
+    // 2.5e-14 of std::pow's.
     void gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept;
+    void gainBlock (const StereoFrame* levels, int count, double inverseThreshold, StereoFrame* gains) const noexcept;
 
     double ratio = 1.0;
     int integerExponent = 0; // R - 1 where that is 1 or 2 (the law is then a or a a), else 0
@@ -37,4 +42,10 @@ struct BelowThresholdCurve
     double floorGain = 0.0; // d; the smooth floor joins the curve at 2d
     double floorJoin = 0.0;
     double floorQuarterInverse = 0.0; // 1 / (4d)
+    bool powerLawInBlocks = false;    // whether gainBlock takes the middle piece's powers block-wise
+
+private:
+    // The curve at a, the middle piece's power law given by law (a).
+    template <typename Law>
+    double gainAt (double a, const Law& law) const noexcept;
 };

@@ -126,7 +126,6 @@ void ControlSets::switchTo (int set, bool forced, const EditorGeometry& g, int w
     {
         const int p = primarySelectedBand();
         const bool wb = isBand (p) && bands[(size_t) p].widebandButton.getToggleState();
-        const bool dyn = isBand (p) && bands[(size_t) p].dynButton.getToggleState();
 
         for (auto& band : bands)
         {
@@ -142,11 +141,12 @@ void ControlSets::switchTo (int set, bool forced, const EditorGeometry& g, int w
             updateBandControlVisibility (band.band, shown, g, w, h);
         }
 
+        // The wide band's threshold knob shares its place with the band's, which a group shows
+        // whatever its dynamics: shown over it, it would take the group's threshold drags.
         show ({ &wideBand.routingGraph, &wideBand.dynButton, &wideBand.gainSlider, &wideBand.wideBandLabel,
-                &wideBand.dynDirectionButton },
+                &wideBand.dynDirectionButton, &wideBand.thresholdSlider },
               false);
         wideBand.groupLabel.setVisible (set == groupSet);
-        wideBand.thresholdSlider.setVisible (set == groupSet && ! dyn);
         show ({ &wideBand.releaseTypeButton, &wideBand.lookaheadButton, &wideBand.ratioSlider, &wideBand.attackSlider,
                 &wideBand.releaseSlider },
               wb);

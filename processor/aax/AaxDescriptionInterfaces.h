@@ -16,6 +16,7 @@
 // These are this system's own interfaces, written from what the plug-in's description needs
 // of the platform. AaxRecordingHost implements them by recording what it is told.
 
+class AaxEffectGui;
 class AaxEffectParameters;
 class AaxParameterRegistry;
 
@@ -81,6 +82,9 @@ public:
 // The host's function that creates the parameter object of one plug-in instance.
 using AaxEffectParametersFactory = std::unique_ptr<AaxEffectParameters> (*)();
 
+// The host's function that creates the user interface of one plug-in instance.
+using AaxEffectGuiFactory = std::unique_ptr<AaxEffectGui> (*)();
+
 class AaxEffectDescriptor
 {
 public:
@@ -91,6 +95,7 @@ public:
     virtual void addMeterDescription (juce::int32 meterId, const juce::String& name,
                                       juce::AudioProcessorParameter::Category meterCategory) = 0;
     virtual void setEffectParametersFactory (AaxEffectParametersFactory factory) = 0;
+    virtual void setEffectGuiFactory (AaxEffectGuiFactory factory) = 0;
 
     // A new, empty component; it belongs to the effect once added.
     virtual AaxComponentDescriptor& newComponentDescriptor() = 0;

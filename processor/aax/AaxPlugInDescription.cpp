@@ -3,6 +3,7 @@
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/aax/AaxIdentity.h"
 #include "processor/aax/AaxPlugInInstance.h"
+#include "processor/aax/JuceAAX_GUI.h"
 #include "processor/aax/JuceAAX_Processor.h"
 
 #include <vector>
@@ -88,6 +89,7 @@ void describeAaxPlugIn (AaxEffectDescriptor& descriptor, const AaxHostDescriptio
     descriptor.addCategory (AaxIdentity::category);
     const int numMeters = addMeterDescriptions (*plugin, descriptor);
     descriptor.setEffectParametersFactory (&AAXClasses::JuceAAX_Processor::create);
+    descriptor.setEffectGuiFactory (&AAXClasses::JuceAAX_GUI::create);
 
     const bool useLegacyIds = KestruneAudioProcessor::isAaxUseLegacyPluginId();
     juce::Array<juce::int32> pluginIds;

@@ -30,7 +30,9 @@ enum class AaxAlgorithmField : int
 void getAaxEffectDescriptions (AaxCollection& collection);
 
 // Describes the effect, from a temporary processor created as an AAX instance (so its
-// constructor reads the two settings) and deleted again before this returns. host may be null.
+// constructor reads the two settings) and deleted again before this returns: its names and
+// components, and the host's creation functions for an instance's parameter object
+// (JuceAAX_Processor) and for its user interface (JuceAAX_GUI). host may be null.
 void describeAaxPlugIn (AaxEffectDescriptor& descriptor, const AaxHostDescription* host);
 
 // Fills one processing description of a component for a full buses layout: the component's

@@ -99,6 +99,11 @@ void RecordingAaxEffectDescriptor::setEffectParametersFactory (AaxEffectParamete
     effectParametersFactory = factory;
 }
 
+void RecordingAaxEffectDescriptor::setEffectGuiFactory (AaxEffectGuiFactory factory)
+{
+    effectGuiFactory = factory;
+}
+
 AaxComponentDescriptor& RecordingAaxEffectDescriptor::newComponentDescriptor()
 {
     createdComponents.push_back (std::make_unique<RecordingAaxComponentDescriptor>());
@@ -163,6 +168,13 @@ void RecordingAaxCollection::addPackageName (const juce::String& name)
 void RecordingAaxCollection::setPackageVersion (juce::uint32 version)
 {
     packageVersion = version;
+}
+
+//==============================================================================
+bool RecordingAaxViewContainer::setViewSize (int width, int height)
+{
+    requestedSizes.push_back ({ width, height });
+    return ! refuseSizes;
 }
 
 //==============================================================================

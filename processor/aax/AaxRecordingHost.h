@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/aax/AaxDescriptionInterfaces.h"
+#include "processor/aax/AaxEffectGui.h"
 #include "processor/aax/AaxParameterRegistry.h"
 
 #include <map>
@@ -83,6 +84,7 @@ public:
     void addMeterDescription (juce::int32 meterId, const juce::String& name,
                               juce::AudioProcessorParameter::Category meterCategory) override;
     void setEffectParametersFactory (AaxEffectParametersFactory factory) override;
+    void setEffectGuiFactory (AaxEffectGuiFactory factory) override;
     AaxComponentDescriptor& newComponentDescriptor() override;
     void addComponent (AaxComponentDescriptor& component) override;
 
@@ -90,6 +92,7 @@ public:
     std::vector<juce::uint32> categories;
     std::vector<Meter> meters;
     AaxEffectParametersFactory effectParametersFactory = nullptr;
+    AaxEffectGuiFactory effectGuiFactory = nullptr;
 
     // The components added, in order.
     std::vector<RecordingAaxComponentDescriptor*> components;
@@ -140,6 +143,22 @@ public:
 private:
     const AaxHostDescription* hostDescription;
     std::vector<std::unique_ptr<RecordingAaxEffectDescriptor>> createdEffects;
+};
+
+// A host window that keeps the sizes the view asked for; it accepts them unless told to refuse.
+class RecordingAaxViewContainer : public AaxViewContainer
+{
+public:
+    explicit RecordingAaxViewContainer (void* window = nullptr) : nativeWindow (window) {}
+
+    void* getNativeWindow() override { return nativeWindow; }
+    bool setViewSize (int width, int height) override;
+
+    void* nativeWindow;
+    bool refuseSizes = false;
+
+    // Every size asked for, accepted or not, oldest first.
+    std::vector<juce::Point<int>> requestedSizes;
 };
 
 class RecordingAaxParameterRegistry : public AaxParameterRegistry

@@ -1,4 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "processor/InstanceRegistry.h"
 
@@ -47,8 +48,7 @@ struct ProbeLibrary
 juce::File copyOfProbe (const char* suffix)
 {
     const juce::File probe (KZV_REGISTRY_PROBE_PATH);
-    const auto copy = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("kzv-probe-" + juce::String (suffix), ".so");
+    const auto copy = kzvtest::scratchFolder().getNonexistentChildFile ("kzv-probe-" + juce::String (suffix), ".so");
     EXPECT_TRUE (probe.copyFileTo (copy));
     return copy;
 }

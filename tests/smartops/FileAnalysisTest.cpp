@@ -1,4 +1,5 @@
 #include "tests/smartops/LearnControllerTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "dsp/analysis/SpectrumAnalyser.h"
 
@@ -19,8 +20,7 @@ struct TemporaryFolder
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kzv-file-analysis", "", false);
+    juce::File folder = kzvtest::scratchFolder().getNonexistentChildFile ("kzv-file-analysis", "", false);
 };
 
 enum class Format

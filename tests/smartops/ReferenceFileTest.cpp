@@ -1,4 +1,5 @@
 #include "tests/smartops/LearnControllerTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "smartops/ReferenceFile.h"
 
@@ -16,8 +17,7 @@ struct TemporaryFolder
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kzv-reference-files", "", false);
+    juce::File folder = kzvtest::scratchFolder().getNonexistentChildFile ("kzv-reference-files", "", false);
 };
 
 // A number with every digit, so that a file holds exactly the frequency the test means.

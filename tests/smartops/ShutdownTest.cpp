@@ -1,4 +1,5 @@
 #include "tests/smartops/LearnControllerTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +15,7 @@ struct TemporaryFolder
     TemporaryFolder() { folder.createDirectory(); }
     ~TemporaryFolder() { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kzv-shutdown", "", false);
+    juce::File folder = kzvtest::scratchFolder().getNonexistentChildFile ("kzv-shutdown", "", false);
 };
 
 juce::File writeLongWav (const juce::File& file, int seconds)

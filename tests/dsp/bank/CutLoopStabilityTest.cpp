@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 namespace
@@ -290,4 +292,182 @@ TEST (CutLoopStability, TheCheckWithSlackNeverPassesAnUnstableLoopAndKeepsAnUnst
     EXPECT_GT (unstableCalls, 500);
     EXPECT_GT (keptUnstable, 0);
     EXPECT_LT (keptUnstable, stableCalls / 5);
+}
+
+namespace
+{
+// The test written out plainly, as polynomials of run-time degree: the same formulas and the same
+// order of every sum, so the same answers to the last rounding.
+struct PlainPolynomial
+{
+    std::vector<double> c;
+};
+
+PlainPolynomial plainSPlane (double p0, double p1, double p2)
+{
+    const double radius = 1.0 - 1.0e-9;
+    const double q1 = p1 / radius;
+    const double q2 = p2 / radius / radius;
+    return { { p0 + q1 + q2, 2.0 * (p0 - q2), p0 - q1 + q2 } };
+}
+
+PlainPolynomial plainProduct (const PlainPolynomial& a, const PlainPolynomial& b)
+{
+    PlainPolynomial p { std::vector<double> (a.c.size() + b.c.size() - 1, 0.0) };
+
+    for (size_t i = 0; i < a.c.size(); ++i)
+        for (size_t j = 0; j < b.c.size(); ++j)
+            p.c[i + j] += a.c[i] * b.c[j];
+
+    return p;
+}
+
+bool plainHurwitz (const std::vector<double>& p)
+{
+    const int n = (int) p.size() - 1;
+
+    for (const double value : p)
+        if (! (value > 0.0))
+            return false;
+
+    std::vector<double> upper (8, 0.0), lower (8, 0.0);
+
+    for (int k = n, j = 0; k >= 0; k -= 2, ++j)
+        upper[(size_t) j] = p[(size_t) k];
+
+    for (int k = n - 1, j = 0; k >= 0; k -= 2, ++j)
+        lower[(size_t) j] = p[(size_t) k];
+
+    for (int row = 1; row <= n; ++row)
+    {
+        if (! (lower[0] > 0.0))
+            return false;
+
+        std::vector<double> next (8, 0.0);
+        const double ratio = upper[0] / lower[0];
+
+        for (size_t j = 0; j + 1 < next.size(); ++j)
+            next[j] = upper[j + 1] - ratio * lower[j + 1];
+
+        upper = lower;
+        lower = next;
+    }
+
+    return true;
+}
+
+bool plainLoopTest (const std::vector<CutLoopBand>& bands)
+{
+    const size_t count = bands.size();
+    std::vector<PlainPolynomial> A, B, before { { { 1.0 } } }, after (count + 1, { { 1.0 } });
+
+    for (const auto& band : bands)
+    {
+        A.push_back (plainSPlane (1.0, -band.A1, -band.A2));
+        B.push_back (plainSPlane (band.b0, band.b1, band.b2));
+    }
+
+    for (size_t b = 0; b < count; ++b)
+        before.push_back (plainProduct (before[b], A[b]));
+
+    for (size_t b = count; b > 0; --b)
+        after[b - 1] = plainProduct (after[b], A[b - 1]);
+
+    auto lowest = before[count].c, highest = before[count].c;
+
+    for (size_t b = 0; b < count; ++b)
+    {
+        const auto Q = plainProduct (plainProduct (before[b], B[b]), after[b + 1]);
+
+        for (size_t k = 0; k < Q.c.size(); ++k)
+        {
+            const double atLow = bands[b].lowestFactor * Q.c[k], atHigh = bands[b].highestFactor * Q.c[k];
+            lowest[k] += std::min (atLow, atHigh);
+            highest[k] += std::max (atLow, atHigh);
+        }
+    }
+
+    if (lowest == highest)
+        return plainHurwitz (lowest);
+
+    const int patterns[4][4] = { { 0, 0, 1, 1 }, { 1, 1, 0, 0 }, { 0, 1, 1, 0 }, { 1, 0, 0, 1 } };
+    bool stable = true;
+
+    for (const auto& pattern : patterns)
+    {
+        std::vector<double> vertex (lowest.size());
+
+        for (size_t k = 0; k < vertex.size(); ++k)
+            vertex[k] = pattern[k % 4] != 0 ? highest[k] : lowest[k];
+
+        stable = stable && plainHurwitz (vertex);
+    }
+
+    return stable;
+}
+} // namespace
+
+// Loops of one to six random resonant sections whose factors (points and ranges) are scaled to
+// the edge of stability by bisection, then tested at the last scales either side of it, where a
+// single rounding decides: the test answers exactly as the plain one.
+TEST (CutLoopStability, AnswersAsThePlainPolynomialsDoAtTheEdgeOfStability)
+{
+    std::mt19937 generator (7);
+    std::uniform_real_distribution<double> uniform (0.0, 1.0);
+    int stableCount = 0, tested = 0;
+
+    for (int trial = 0; trial < 3000; ++trial)
+    {
+        const int count = 1 + trial % maximumCutLoopBands;
+        std::vector<CutLoopBand> bands ((size_t) count);
+        std::vector<double> base ((size_t) count), spread ((size_t) count);
+
+        for (int b = 0; b < count; ++b)
+        {
+            const double w = pi * std::pow (10.0, -4.0 + 3.5 * uniform (generator));
+            const double r = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
+            const double rz = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
+            const double k = 2.0 * uniform (generator);
+            bands[(size_t) b] = { 0.5 * k * uniform (generator),
+                                  2.0 * k * (r - rz) * std::cos (w),
+                                  k * (rz * rz - r * r),
+                                  2.0 * r * std::cos (w),
+                                  -r * r,
+                                  0.0,
+                                  0.0 };
+            base[(size_t) b] = uniform (generator);
+            spread[(size_t) b] = trial % 3 == 0 ? 0.0 : 0.3 * uniform (generator);
+        }
+
+        const auto scaleTo = [&] (double scale) {
+            for (size_t b = 0; b < bands.size(); ++b)
+            {
+                bands[b].lowestFactor = scale * base[b] * (1.0 - spread[b]);
+                bands[b].highestFactor = scale * base[b] * (1.0 + spread[b]);
+            }
+        };
+
+        double low = 0.0, high = 1.0e6;
+
+        for (int step = 0; step < 60; ++step)
+        {
+            const double middle = 0.5 * (low + high);
+            scaleTo (middle);
+            (plainLoopTest (bands) ? low : high) = middle;
+        }
+
+        for (const double scale :
+             { low, high, std::nextafter (low, 0.0), std::nextafter (high, 2.0e6), 0.5 * low, 1.0 })
+        {
+            scaleTo (scale);
+            const bool expected = plainLoopTest (bands);
+            ASSERT_EQ (isCutLoopStable (bands.data(), count), expected) << "trial " << trial << " scale " << scale;
+            stableCount += expected ? 1 : 0;
+            ++tested;
+        }
+    }
+
+    // Both answers occur often.
+    EXPECT_GT (stableCount, tested / 4);
+    EXPECT_LT (stableCount, tested * 3 / 4);
 }

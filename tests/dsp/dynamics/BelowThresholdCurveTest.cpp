@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -185,4 +187,64 @@ TEST (BelowThresholdCurve, WholeRatiosTakeThePowerLawWithoutPow)
             EXPECT_NEAR (curve.powerLaw (a), expected, tolerance) << ratio << " at " << decibels << " dB";
         }
     }
+}
+
+// The block form takes the middle piece's powers from the fast power for the whole block: within
+// 1e-12 of gain() frame by frame (exactly equal where no power is needed), in both frame types,
+// over dense levels through every piece, the joins, silence, overload and values that are not
+// numbers.
+TEST (BelowThresholdCurve, BlockGainsMatchTheCurveFrameByFrame)
+{
+    std::vector<double> levels;
+
+    for (double decibels = -120.0; decibels <= 12.0; decibels += 0.003)
+        levels.push_back (decibelsToGain (decibels));
+
+    for (const double edge :
+         { 0.0, decibelsToGain (-40.0), decibelsToGain (-0.2), 1.0, 1.0e300, std::numeric_limits<double>::infinity(),
+           std::numeric_limits<double>::quiet_NaN(), -0.5 })
+        for (const double x : { std::nextafter (edge, -1.0), edge, std::nextafter (edge, 2.0) })
+            levels.push_back (x);
+
+    // An odd count, so that the stereo run ends half-way through the chunk too.
+    if (levels.size() % 2 == 0)
+        levels.push_back (0.3);
+
+    for (const double ratio : { 0.5, 0.7, 0.95, 1.1, 1.5, 2.0, 2.5, 3.0, 4.0, 10.9, infinite })
+        for (const bool floor : { false, true })
+            for (const double inverseThreshold : { 1.0, 20.0 })
+            {
+                const auto curve = makeCurve (ratio, floor);
+                std::vector<double> mono (levels.size());
+                std::vector<StereoFrame> stereoLevels (levels.size() / 2), stereo (levels.size() / 2);
+
+                for (size_t i = 0; i < stereoLevels.size(); ++i)
+                    stereoLevels[i] = StereoFrame { levels[2 * i], levels[2 * i + 1] };
+
+                curve.gainBlock (levels.data(), (int) levels.size(), inverseThreshold, mono.data());
+                curve.gainBlock (stereoLevels.data(), (int) stereoLevels.size(), inverseThreshold, stereo.data());
+
+                for (size_t i = 0; i < levels.size(); ++i)
+                {
+                    const double expected = curve.gain (levels[i], inverseThreshold);
+                    const double fromStereo = i / 2 < stereo.size() ? stereo[i / 2][i % 2] : mono[i];
+
+                    for (const double actual : { mono[i], fromStereo })
+                    {
+                        if (std::isnan (expected))
+                            EXPECT_TRUE (std::isnan (actual)) << ratio << " at " << levels[i];
+                        else if (! curve.powerLawInBlocks)
+                            EXPECT_EQ (actual, expected) << ratio << " at " << levels[i];
+                        else
+                            EXPECT_NEAR (actual, expected, 1.0e-12 * std::abs (expected))
+                                << ratio << " at " << levels[i];
+                    }
+                }
+            }
+
+    // The ratios that are not whole do take the block-wise powers.
+    EXPECT_TRUE (makeCurve (1.5, false).powerLawInBlocks);
+    EXPECT_TRUE (makeCurve (0.7, true).powerLawInBlocks);
+    EXPECT_FALSE (makeCurve (2.0, false).powerLawInBlocks);
+    EXPECT_FALSE (makeCurve (infinite, false).powerLawInBlocks);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/RecordingGraphicsContext.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -211,7 +212,7 @@ TEST (AsyncUrl, ASilentServerIsGivenUpAfterTheConnectionTimeOut)
 
 TEST (AsyncUrl, ImageModeDecodesALocalFileAndGivesAnInvalidImageForOtherBytes)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("img", "");
+    const auto folder = kzvtest::scratchFolder().getNonexistentChildFile ("img", "");
     ASSERT_TRUE (folder.createDirectory());
     const auto picture = folder.getChildFile ("p.png");
     const auto text = folder.getChildFile ("t.png");

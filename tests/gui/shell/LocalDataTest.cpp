@@ -1,6 +1,7 @@
 #include "gui/shell/LocalData.h"
 #include "tests/gui/shell/SettingsTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -372,7 +373,7 @@ TEST_F (LocalDataFixture, TheFolderButtonShowsAnExistingFolderOnly)
 
 TEST (LocalData, TheWriteAccessCheckCreatesTheFolderAndNeverFollowsALinkedProbe)
 {
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("access", "");
+    const auto root = kzvtest::scratchFolder().getNonexistentChildFile ("access", "");
     const auto folder = root.getChildFile ("Kestrune");
     EXPECT_TRUE (localData::checkWriteAccess (folder));
     EXPECT_TRUE (folder.isDirectory());
@@ -394,7 +395,7 @@ TEST (LocalData, TheWriteAccessCheckCreatesTheFolderAndNeverFollowsALinkedProbe)
 
 TEST (LocalData, CopiesAreComparedByteForByte)
 {
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("copy", "");
+    const auto root = kzvtest::scratchFolder().getNonexistentChildFile ("copy", "");
     const auto a = root.getChildFile ("a"), b = root.getChildFile ("b");
     a.getChildFile ("one/two.bin").create();
     a.getChildFile ("one/two.bin").replaceWithData ("\0\1\2\3", 4);

@@ -4,6 +4,7 @@
 #include "tests/smartops/LearnControllerTestSupport.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,7 @@ struct TemporaryFolder
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kzv-panel", "", false);
+    juce::File folder = kzvtest::scratchFolder().getNonexistentChildFile ("kzv-panel", "", false);
 };
 
 // Writes seconds of pink noise as a 16-bit stereo WAV file.

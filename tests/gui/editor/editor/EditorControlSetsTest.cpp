@@ -406,3 +406,30 @@ TEST (EditorControlSetsTest, InAGroupTheWideThresButtonGovernsTheWideDynamicsByT
     EXPECT_TRUE (isDimmed (w.groupLabel));
     EXPECT_FALSE (w.dynDirectionButton.isEnabled());
 }
+
+// The group shows its primary band's controls: the one threshold knob there is the band's, so
+// a drag on it moves the group's thresholds, never the wide band's, whatever the dynamics.
+TEST (EditorControlSetsTest, AGroupShowsOnlyItsPrimaryBandsThresholdKnob)
+{
+    for (const int mode : { off, on, sticky })
+    {
+        SCOPED_TRACE (mode);
+        EditorFixture f;
+        auto& e = *f.editor;
+        auto& w = e.getWideBand();
+        activate (f, 0);
+        activate (f, 4);
+        f.setMode (index (4, BandControls::dynActive), mode);
+        f.tick (1);
+        ASSERT_EQ (e.getControlSet(), ControlSets::groupSet);
+
+        auto& threshold = e.getBand (e.primarySelectedBand()).thresholdSlider;
+        EXPECT_EQ (e.primarySelectedBand(), mode == off ? 0 : 4);
+        EXPECT_TRUE (threshold.isVisible());
+        EXPECT_FALSE (w.thresholdSlider.isVisible());
+        EXPECT_EQ (w.thresholdSlider.getBounds(), threshold.getBounds()) << "the two knobs share one place";
+
+        auto* hit = e.getControlsPanel().getComponentAt (threshold.getBounds().getCentre());
+        EXPECT_TRUE (hit == &threshold || threshold.isParentOf (hit));
+    }
+}

@@ -1,9 +1,11 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
 #include "params/model/ParameterFlags.h"
+#include "processor/DataIds.h"
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -44,6 +46,58 @@ struct TickFixture : EditorFixture
         set (index, p.convertToNormalised (value));
     }
 };
+
+// A product processor whose value exchange answers chosen ids with fixed values (the others as
+// the product does) and counts every id it was asked for.
+struct ScriptedDataProcessor : KestruneVeskZQAudioProcessor
+{
+    juce::var getData (int id) override
+    {
+        if (juce::isPositiveAndBelow (id, (int) DataId::count))
+            ++fetched[(size_t) id];
+
+        const auto found = scripted.find (id);
+        return found != scripted.end() ? found->second : KestruneVeskZQAudioProcessor::getData (id);
+    }
+
+    void script (int id, juce::var value) { scripted[id] = std::move (value); }
+
+    std::map<int, juce::var> scripted;
+    std::array<int, DataId::count> fetched {};
+};
+
+// An editor of a processor that answers from a script. Nothing processes audio: the tick
+// fetches what it requested in the frame before.
+struct ScriptedFixture : EditorFixture
+{
+    ScriptedFixture()
+    {
+        editor.reset();
+        processor = std::make_unique<ScriptedDataProcessor>();
+        makeEditor();
+    }
+
+    ScriptedDataProcessor& scripted() { return static_cast<ScriptedDataProcessor&> (*processor); }
+
+    // Enough frames for a scripted value to be requested and received.
+    void frames (int count = 2)
+    {
+        for (int i = 0; i < count; ++i)
+            editor->frameTimerCallback();
+    }
+};
+
+juce::var curve (int size, const std::function<double (int)>& valueAt)
+{
+    juce::Array<juce::var> values;
+
+    for (int i = 0; i < size; ++i)
+        values.add (valueAt (i));
+
+    return values;
+}
+
+using Layer = VeskDisplay::Layer;
 
 int band2 (int kind)
 {
@@ -216,8 +270,12 @@ TEST (EditorFrameTick, RingPositionsAndTheDisplayGrid)
         const int j = data.analyserToDisplayIndex[i];
 
         for (int k : { j - 1, j + 1 })
+        {
             if (k >= 0 && k < EditorFrameData::displayPoints)
+            {
                 ASSERT_LE (std::abs (grid[(size_t) j] - hz), std::abs (grid[(size_t) k] - hz));
+            }
+        }
     }
 }
 
@@ -236,6 +294,57 @@ TEST (EditorFrameTick, AnalyserOffWithoutLearnCaptureDropsTheLevelsToTheFloor)
 
     EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.getToggleState());
     EXPECT_TRUE (f.editor->getAnalyserButtons().offButton.isVisible());
+    EXPECT_FALSE (f.editor->getDisplay().getLayer (Layer::analyser).isVisible());
+}
+
+TEST (EditorFrameTick, WithLearnCaptureTheInputSpectrumKeepsComingInOffAndSideChain)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    p.script (DataId::learnCaptureOn, true);
+    p.script (DataId::analyserLevels, curve (EditorFrameData::analyserPoints, [] (int) { return -30.0; }));
+    p.script (DataId::sidechainAnalyserCurve, curve (EditorFrameData::analyserPoints, [] (int) { return -70.0; }));
+
+    for (const int mode : { 3, 2 })
+    {
+        SCOPED_TRACE (mode);
+        p.script (DataId::analyserMode, mode);
+        p.fetched = {};
+        f.frames (3);
+        EXPECT_GT (p.fetched[DataId::analyserLevels], 0);
+        EXPECT_EQ (p.fetched[DataId::sidechainAnalyserCurve], 0);
+
+        for (const double level : f.editor->getFrameData().analyserLevels)
+            ASSERT_EQ (level, -30.0);
+    }
+
+    // Without it, the side chain's curve.
+    p.script (DataId::learnCaptureOn, false);
+    f.frames (3);
+
+    for (const double level : f.editor->getFrameData().analyserLevels)
+        ASSERT_EQ (level, -70.0);
+}
+
+TEST (EditorFrameTick, ACurveWithAnInfinitePointIsStillDrawnAndTheNextOneFollows)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    auto& response = f.editor->getDisplay().getLayer (Layer::response);
+    p.script (DataId::dynamicsActive, false);
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int j) {
+                  return j == 100 ? -std::numeric_limits<double>::infinity() : 2.0;
+              }));
+    f.frames (3);
+    EXPECT_EQ (f.editor->getFrameData().eqCurve[100], -200.0);
+    const auto first = response.getColumns (0);
+    EXPECT_FALSE (first.empty()) << "drawn";
+
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int j) {
+                  return j == 100 ? std::numeric_limits<double>::quiet_NaN() : -4.0;
+              }));
+    f.frames (3);
+    EXPECT_NE (response.getColumns (0), first) << "updating";
 }
 
 TEST (EditorFrameTick, DisplayHiddenHidesTheAnalyserButtonsAndSaysDisplayOff)
@@ -263,4 +372,134 @@ TEST (EditorFrameTick, ReceivedLevelsAreKeptFiniteSoOneBadPointNeverFreezesTheCu
     EXPECT_EQ (EditorFrameData::limitDb (std::numeric_limits<double>::infinity()), 200.0);
     EXPECT_EQ (EditorFrameData::limitDb (std::numeric_limits<double>::quiet_NaN()), -200.0);
     EXPECT_EQ (EditorFrameData::limitDb (-3.5), -3.5);
+}
+
+TEST (EditorFrameTick, AnalyserOutAddsTheEffectiveEqResponseAtTheNearestDisplayPoint)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    const auto eqAt = [] (int j) { return -12.0 + 24.0 * j / 511.0; };
+    p.script (DataId::analyserMode, 1);
+    p.script (DataId::dynamicsActive, false);
+    p.script (DataId::analyserLevels, curve (EditorFrameData::analyserPoints, [] (int) { return -50.0; }));
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, eqAt));
+    f.frames (3);
+
+    const auto& data = f.editor->getFrameData();
+    ASSERT_EQ (data.analyserMode, 1);
+
+    // The nearest display point, found here from the grid's closed form.
+    const auto nearest = [] (double hz) {
+        int best = 0;
+
+        for (int j = 1; j < EditorFrameData::displayPoints; ++j)
+            if (std::abs (10.0 * std::pow (4000.0, j / 511.0) - hz)
+                < std::abs (10.0 * std::pow (4000.0, best / 511.0) - hz))
+                best = j;
+
+        return best;
+    };
+
+    for (size_t i = 0; i < data.shownAnalyserLevels.size(); ++i)
+        ASSERT_NEAR (data.shownAnalyserLevels[i], -50.0 + eqAt (nearest (data.analyserFrequencies[i])), 1.0e-9) << i;
+
+    EXPECT_TRUE (f.editor->getDisplay().getLayer (Layer::analyser).isVisible());
+
+    // With dynamics running, the dynamic response is the effective one.
+    p.script (DataId::dynamicsActive, true);
+    p.script (DataId::dynamicEqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int) { return 6.0; }));
+    f.frames (3);
+
+    for (const double level : data.shownAnalyserLevels)
+        ASSERT_DOUBLE_EQ (level, -44.0);
+
+    // Input shows the levels as they came.
+    p.script (DataId::analyserMode, 0);
+    f.frames (2);
+
+    for (const double level : data.shownAnalyserLevels)
+        ASSERT_DOUBLE_EQ (level, -50.0);
+}
+
+TEST (EditorFrameTick, TheHiddenDisplayWithoutItsAreaRequestsAndDrawsNoCurve)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    auto& display = f.editor->getDisplay();
+    p.script (DataId::analyserMode, 0);
+    p.script (DataId::dynamicsActive, true);
+    p.script (DataId::analyserLevels, curve (EditorFrameData::analyserPoints, [] (int) { return -40.0; }));
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int) { return 3.0; }));
+    f.frames (3);
+    ASSERT_TRUE (display.getLayer (Layer::analyser).isVisible());
+
+    f.setMode (132, 4);
+    p.script (DataId::analyserMode, 4);
+    f.frames (3);
+    ASSERT_FALSE (f.editor->isDisplayAreaShown());
+    ASSERT_EQ (f.editor->getFrameData().analyserMode, 4);
+
+    // From here on, curves change in the processor but none is asked for or drawn.
+    p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int) { return -9.0; }));
+    const auto columns = display.getLayer (Layer::response).getColumns (0);
+    p.fetched = {};
+    f.frames (4);
+
+    for (const int id :
+         { (int) DataId::eqCurveDisplay, (int) DataId::dynamicEqCurveDisplay, (int) DataId::dynamicGainCurve,
+           (int) DataId::analyserLevels, (int) DataId::sidechainAnalyserCurve })
+        EXPECT_EQ (p.fetched[(size_t) id], 0) << "data id " << id;
+
+    EXPECT_GT (p.fetched[DataId::bandDetectorLevels], 0) << "the knobs' levels still come";
+    EXPECT_FALSE (display.getLayer (Layer::analyser).isVisible());
+    EXPECT_EQ (display.getLayer (Layer::response).getColumns (0), columns);
+
+    for (const double level : f.editor->getFrameData().analyserLevels)
+        ASSERT_EQ (level, -200.0);
+}
+
+TEST (EditorFrameTick, ANoticeWaitsWhileABannerIsOpenAndShowsOnceItCloses)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    f.editor->showInfoBanner (juce::Colour (0xff00ff00), "first", "", 0, false);
+    f.frames (1);
+    p.script (DataId::noticeText, "second");
+    p.fetched = {};
+    f.frames (3);
+
+    EXPECT_EQ (p.fetched[DataId::noticeText], 0) << "not even fetched";
+    ASSERT_NE (f.editor->getInfoBanner(), nullptr);
+    EXPECT_EQ (f.editor->getInfoBanner()->getText(), "first");
+
+    f.editor->closeInfoBanner();
+    f.frames (2);
+    ASSERT_NE (f.editor->getInfoBanner(), nullptr);
+    EXPECT_EQ (f.editor->getInfoBanner()->getText(), "second");
+    EXPECT_EQ (f.editor->getInfoBanner()->getColour(), juce::Colour (0xffff0000));
+    EXPECT_EQ (f.editor->getInfoBanner()->getActionMessage(), "Data_GUI_WarningPopup");
+}
+
+TEST (EditorFrameTick, ALoudnessMatchOfThreeDecibelsSpansTheOutputRingAndBypassFreezesIt)
+{
+    ScriptedFixture f;
+    auto& p = f.scripted();
+    auto& ring = f.editor->getMaster().outGainSlider;
+    p.script (DataId::loudnessMatchDb, 3.0);
+    f.frames (2);
+    EXPECT_FLOAT_EQ (ring.getRingLower(), 0.425f);
+    EXPECT_FLOAT_EQ (ring.getRingUpper(), 0.5f);
+    EXPECT_FALSE (f.editor->getDisplay().isDimmed());
+
+    f.processor->setParameterFromEditor (125, 1.0f); // bypass_master
+    p.script (DataId::loudnessMatchDb, -6.0);
+    f.frames (2);
+    EXPECT_FLOAT_EQ (ring.getRingLower(), 0.425f);
+    EXPECT_FLOAT_EQ (ring.getRingUpper(), 0.5f);
+    EXPECT_TRUE (f.editor->getDisplay().isDimmed());
+
+    f.processor->setParameterFromEditor (125, 0.0f);
+    f.frames (1);
+    EXPECT_FLOAT_EQ (ring.getRingLower(), 0.5f);
+    EXPECT_FLOAT_EQ (ring.getRingUpper(), 0.65f);
 }

@@ -2,6 +2,7 @@
 
 #include "gui/editor/ProductEditorFactory.h"
 
+#include "tests/smartops/LearnControllerTestSupport.h"
 #include "tests/support/MessagePump.h"
 
 #include <atomic>
@@ -67,6 +68,34 @@ std::unique_ptr<juce::AudioProcessorEditor> open (KestruneVeskZQAudioProcessor& 
     EXPECT_NE (dynamic_cast<KestruneVeskZQAudioProcessorEditor*> (editor.get()), nullptr);
     return editor;
 }
+
+// Result writers whose held run reads the engine front on every pass until the controller tells
+// it to stop: a run that outlived the engine front would read freed memory (the sanitizers'
+// run sees it).
+class EngineReadingWriters : public learnTest::RecordingWriters
+{
+public:
+    explicit EngineReadingWriters (KestruneVeskZQAudioProcessor& p) : processor (p) {}
+
+    juce::String writeStaticMatch (const std::vector<smartops::BandRecord>&, const smartops::OperationSettings&, bool,
+                                   const smartops::StopCheck& shouldStop) const override
+    {
+        running = true;
+
+        while (! shouldStop())
+        {
+            processor.hasLearnCaptureRun();
+            ++passes;
+            std::this_thread::yield();
+        }
+
+        running = false;
+        return fragment;
+    }
+
+private:
+    KestruneVeskZQAudioProcessor& processor;
+};
 
 void tick (juce::AudioProcessorEditor& editor, int frames)
 {
@@ -136,4 +165,60 @@ TEST (EditorLifecycle, OpenAndCloseWhileAudioRunsKeepsTheOutputFiniteAndThePanel
     }
 
     EXPECT_TRUE (*processor.getSmartOpsOpenFlag()) << "the panel stays open for the next editor";
+}
+
+TEST (EditorLifecycle, TheLearnControllerStopsMidOperationBeforeTheEngineGoesAndEditorsFindItsChoices)
+{
+    installProductEditor();
+    auto processor = learnTest::makeProcessor();
+    auto& controller = processor->getLearnController();
+    learnTest::learnSignal (*processor, learnTest::pinkNoise (2, 24000, 7));
+    auto writers = std::make_shared<EngineReadingWriters> (*processor);
+    controller.setResultWriters (writers);
+
+    {
+        AudioThread audio (*processor);
+
+        // An editor opens the panel; learning starts, a reference is chosen and the amount set.
+        auto editor = open (*processor);
+        auto* product = static_cast<KestruneVeskZQAudioProcessorEditor*> (editor.get());
+        product->setSmartOpsOpen (true);
+        tick (*editor, 2);
+        controller.startLearning();
+        controller.usePinkNoiseReference();
+        product->getRegisteredSliders().getLast()->setValue (0.25, juce::sendNotificationSync);
+        product->getSmartActionComponent().runOperation();
+        tick (*editor, 2);
+        const auto choices = controller.panelSettings;
+        ASSERT_TRUE (choices.containsKey ("OP_PARAM_AMOUNT"));
+
+        // Closed while audio plays, and opened again.
+        editor.reset();
+        const int blocks = audio.blocks.load();
+        ASSERT_TRUE (kzvtest::pumpUntil ([&] { return audio.blocks.load() > blocks + 10; }, 10000));
+        EXPECT_TRUE (controller.isLearning());
+        EXPECT_TRUE (controller.hasReference());
+
+        editor = open (*processor);
+        product = static_cast<KestruneVeskZQAudioProcessorEditor*> (editor.get());
+        tick (*editor, 2);
+        EXPECT_TRUE (product->getSmartActionComponent().isOpen());
+        EXPECT_TRUE (*processor->getSmartOpsOpenFlag());
+        EXPECT_TRUE (controller.isLearning());
+        EXPECT_TRUE (controller.hasReference());
+        EXPECT_EQ (controller.panelSettings, choices);
+        EXPECT_NEAR (product->getRegisteredSliders().getLast()->getValue(), 0.25, 1.0e-6);
+
+        // An operation runs while audio plays; the editor closes, then the host stops the audio.
+        controller.stopLearning();
+        controller.requestOperation (0, learnTest::fullRequest());
+        ASSERT_TRUE (learnTest::waitFor ([&] { return writers->running.load(); }));
+        ASSERT_TRUE (learnTest::waitFor ([&] { return writers->passes.load() > 10; }));
+        editor.reset();
+        EXPECT_TRUE (audio.finite.load());
+    }
+
+    EXPECT_TRUE (writers->running.load()) << "still running when the processor starts to go";
+    processor.reset();
+    EXPECT_FALSE (writers->running.load()) << "the run ended with the processor";
 }

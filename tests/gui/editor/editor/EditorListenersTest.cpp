@@ -2,6 +2,7 @@
 
 #include "gui/shell/SettingsOverlay.h"
 #include "processor/ProductParameterIndex.h"
+#include "tests/support/MessagePump.h"
 
 namespace
 {
@@ -35,6 +36,46 @@ struct ListenerFixture : EditorFixture
         processor->setParameterFromEditor (BandControls::parameterIndex (band, kind), v);
     }
 };
+
+// The menu window open on the desktop; null when none is.
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (desktop.getComponent (i)->getName() == "menu")
+            return desktop.getComponent (i);
+
+    return nullptr;
+}
+
+// Answers the open menu as a user does with the keys: the item that `downs` presses of the down
+// key reach, then return. The result arrives later, as every menu result does.
+bool answerMenu (int downs)
+{
+    auto* window = findMenuWindow();
+
+    if (window == nullptr)
+        return false;
+
+    for (int i = 0; i < downs; ++i)
+        window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+
+    window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    return kzvtest::pumpUntil ([] { return findMenuWindow() == nullptr; }, 5000);
+}
+
+juce::MouseEvent rightClickOn (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto position = component.getLocalBounds().getCentre().toFloat();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position,
+                             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
+                             false);
+}
 
 std::vector<std::pair<int, bool>> itemsOf (const juce::PopupMenu& menu)
 {
@@ -192,10 +233,11 @@ TEST (EditorListeners, TheQualityMenuListsTheEditorsNamesWithTicks)
 TEST (EditorListeners, SetQualityForAllInstancesReachesEveryRegisteredProcessor)
 {
     ListenerFixture f;
-    KestruneVeskZQAudioProcessor other;
+    KestruneVeskZQAudioProcessor other, third;
     f.editor->handleQualityResult (3);
     f.editor->handleQualityResult (10);
     EXPECT_EQ (other.getStateController().getIntValue (P::quality), 2);
+    EXPECT_EQ (third.getStateController().getIntValue (P::quality), 2);
 }
 
 TEST (EditorListeners, DisplayMenuResultsWriteTheirParametersAndResetTheSize)
@@ -340,4 +382,86 @@ TEST (EditorListeners, TheNoticeBannersActionOpensTheSettingsOnTheAaxPage)
     auto* settings = dynamic_cast<SettingsOverlay*> (f.editor->getDialogOverlay());
     ASSERT_NE (settings, nullptr);
     EXPECT_EQ (settings->getSelectedTab(), SettingsOverlay::aaxTab);
+}
+
+// The quality menu's first item is "Eco": chosen while the editor lives it takes effect; chosen
+// after the editor closed it finds no editor and changes nothing.
+TEST (EditorListeners, AQualityMenuAnsweredAfterItsEditorClosedDoesNothing)
+{
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "closed" : "open");
+        ListenerFixture f;
+        auto& quality = f.state().getManager().getParameter (P::quality);
+        f.processor->setParameterFromEditor (P::quality, quality.convertToNormalised (3.0));
+
+        f.click (f.editor->getToolbar().qualityButton);
+        ASSERT_NE (findMenuWindow(), nullptr);
+
+        if (closeFirst)
+            f.editor.reset();
+
+        ASSERT_TRUE (answerMenu (1));
+        kzvtest::pumpUntilQuiet (50, 2000);
+        EXPECT_EQ (f.state().getIntValue (P::quality), closeFirst ? 3 : 0);
+    }
+}
+
+// The display menu's sixth item is "Reset Plugin Size To Default".
+TEST (EditorListeners, ADisplayMenuAnsweredAfterItsEditorClosedDoesNothing)
+{
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "closed" : "open");
+        ListenerFixture f (1.5f);
+        f.editor->displayRightClicked (&f.editor->getDisplay(), rightClickOn (f.editor->getDisplay()));
+        ASSERT_NE (findMenuWindow(), nullptr);
+
+        if (closeFirst)
+            f.editor.reset();
+
+        ASSERT_TRUE (answerMenu (6));
+        kzvtest::pumpUntilQuiet (50, 2000);
+        juce::String scale;
+        f.state().getSetting ("ui_scale", "scale", scale);
+        EXPECT_EQ (scale, closeFirst ? "1.50" : "1.00");
+
+        if (! closeFirst)
+        {
+            EXPECT_EQ (f.editor->getBounds(), juce::Rectangle<int> (0, 0, 830, 598));
+        }
+    }
+}
+
+TEST (EditorListeners, EveryDisplayMenuIdWritesItsParameter)
+{
+    struct Case
+    {
+        int id, index, value;
+    };
+
+    const Case cases[] = {
+        { 1001, P::analyserMode, 0 },   { 1002, P::analyserMode, 1 },    { 1003, P::analyserMode, 2 },
+        { 1004, P::analyserMode, 3 },   { 2001, P::analyserSpeed, 0 },   { 2002, P::analyserSpeed, 1 },
+        { 2003, P::analyserSpeed, 2 },  { 3001, P::displayFftRange, 0 }, { 3002, P::displayFftRange, 1 },
+        { 4001, P::displayEqRange, 0 }, { 4002, P::displayEqRange, 1 },
+    };
+
+    ListenerFixture f;
+
+    for (const auto& c : cases)
+    {
+        // From another value, so that every write shows.
+        auto& parameter = f.state().getManager().getParameter (c.index);
+        const int other = c.value == 0 ? 1 : 0;
+        f.processor->setParameterFromEditor (c.index, parameter.convertToNormalised ((double) other));
+
+        f.editor->handleMenuResult (c.id);
+        EXPECT_EQ (f.state().getIntValue (c.index), c.value) << c.id;
+    }
+
+    // Ids up to 1000 belong to the base; none of them writes these parameters.
+    const auto before = f.state().getIntValue (P::analyserMode);
+    f.editor->handleMenuResult (1000);
+    EXPECT_EQ (f.state().getIntValue (P::analyserMode), before);
 }

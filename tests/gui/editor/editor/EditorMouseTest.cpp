@@ -57,3 +57,99 @@ TEST (EditorMouse, AClickInTheBandStripDeselectsEverything)
     EXPECT_FALSE (f.state().getBoolValue (BandControls::parameterIndex (1, BandControls::selected)));
     EXPECT_FALSE (f.state().getBoolValue (ProductParam::hpSelected));
 }
+
+namespace
+{
+juce::MouseWheelDetails wheelOf (float deltaX, float deltaY, bool reversed = false, bool inertial = false)
+{
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = deltaX;
+    wheel.deltaY = deltaY;
+    wheel.isReversed = reversed;
+    wheel.isSmooth = false;
+    wheel.isInertial = inertial;
+    return wheel;
+}
+
+// Bands II and IV on, band II selected and shown.
+struct WheelFixture : EditorFixture
+{
+    WheelFixture()
+    {
+        for (int b = 0; b < 6; ++b)
+            processor->setParameterFromEditor (BandControls::parameterIndex (b, BandControls::active),
+                                               b == 1 || b == 3 ? 1.0f : 0.0f);
+
+        select (1);
+    }
+
+    void select (int band)
+    {
+        for (int b = 0; b < 6; ++b)
+            processor->setParameterFromEditor (BandControls::parameterIndex (b, BandControls::selected),
+                                               b == band ? 1.0f : 0.0f);
+
+        tick (1);
+    }
+
+    int shown()
+    {
+        tick (1);
+        return editor->getControlSet();
+    }
+
+    // A point of the band row beside every control.
+    juce::Point<int> inBandRow() { return { 2, editor->getControlsPanel().getHeight() - 248 }; }
+};
+} // namespace
+
+TEST (EditorMouse, TheWheelOverTheBandRowStepsThroughTheActiveBands)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MouseWheelDetails wheel;
+        int from, to;
+    };
+
+    const Case cases[] = {
+        { "up", wheelOf (0.0f, 0.5f), 1, 3 },
+        { "down", wheelOf (0.0f, -0.5f), 3, 1 },
+        { "down from the first active band", wheelOf (0.0f, -0.5f), 1, ControlSets::wideBandSet },
+        { "up from the wide band", wheelOf (0.0f, 0.5f), -1, 1 },
+        { "reversed down", wheelOf (0.0f, -0.5f, true), 1, 3 },
+        { "sideways only", wheelOf (0.5f, 0.0f), 3, 1 },
+        { "inertial", wheelOf (0.0f, 0.5f, false, true), 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        WheelFixture f;
+        f.select (c.from);
+        f.editor->mouseWheelMove (at (*f.editor, f.inBandRow(), {}), c.wheel);
+        EXPECT_EQ (f.shown(), c.to);
+    }
+
+    // Above the band row the wheel steps nothing.
+    WheelFixture f;
+    f.editor->mouseWheelMove (at (*f.editor, { 2, 100 }, {}), wheelOf (0.0f, 0.5f));
+    EXPECT_EQ (f.shown(), 1);
+}
+
+TEST (EditorMouse, TheWheelOnAKnobOrTheDisplayMovesThatAndStepsNoBand)
+{
+    WheelFixture f;
+    auto& gain = f.editor->getBand (1).gainSlider;
+    ASSERT_TRUE (gain.isVisible());
+    const float before = f.state().getNormalisedValue (BandControls::parameterIndex (1, BandControls::gain));
+
+    const auto centre = gain.getLocalBounds().getCentre();
+    gain.mouseWheelMove (at (gain, centre, {}), wheelOf (0.0f, 0.5f));
+    EXPECT_NE (f.state().getNormalisedValue (BandControls::parameterIndex (1, BandControls::gain)), before);
+    EXPECT_EQ (f.shown(), 1);
+
+    auto& display = f.editor->getDisplay();
+    display.mouseWheelMove (at (display, display.getLocalBounds().getCentre(), {}), wheelOf (0.0f, 0.5f));
+    EXPECT_EQ (f.shown(), 1);
+}
