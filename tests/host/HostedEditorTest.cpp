@@ -121,6 +121,22 @@ protected:
         plugin->prepareToPlay (48000.0, blockSize);
     }
 
+    // The threads of the process once a first editor has come and gone: it starts each
+    // framework's timer thread (the host's and the plug-in's), which stays as long as that
+    // framework does. Every later editor must leave the count as it finds it.
+    int threadCountAfterAFirstEditor()
+    {
+        {
+            HostWindow window (*plugin, { 20, 10 });
+            EXPECT_GT (backdropShare (waitForCurtainToLift (window, EditorLayout (1.0f)), EditorLayout (1.0f),
+                                      backdropPicture (1.0f)),
+                       0.99);
+        }
+
+        dispatchPendingMessages();
+        return threadCount();
+    }
+
     // Two instances at 100 % and the fastest frame rate, their editors side by side.
     void openTwoInstances()
     {
@@ -289,7 +305,7 @@ TEST_P (HostedEditor, FiftyOpenCloseCyclesWhileAudioPlaysWithAutomation)
     reloadPlugin();
 
     const juce::Point<int> topLeft (20, 10);
-    const int threadsBefore = threadCount();
+    const int threadsBefore = threadCountAfterAFirstEditor();
 
     AutomatedPlayback playback (*plugin);
 
@@ -319,13 +335,13 @@ TEST_P (HostedEditor, FiftyOpenCloseCyclesWhileAudioPlaysWithAutomation)
     EXPECT_EQ (playback.getNonFinite(), 0);
 
     EXPECT_TRUE (kzvtest::pumpUntil ([&] { return threadCount() == threadsBefore; }, screenTimeoutMilliseconds))
-        << threadCount() << " threads, " << threadsBefore << " before the first editor";
+        << threadCount() << " threads, " << threadsBefore << " after the first editor";
 }
 
 TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
 {
     openTwoInstances();
-    const int threadsBefore = threadCount();
+    const int threadsBefore = threadCountAfterAFirstEditor();
 
     for (const int closingFirst : { 0, 1 })
     {
@@ -336,7 +352,7 @@ TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
         windows[1 - closingFirst].reset();
 
         EXPECT_TRUE (kzvtest::pumpUntil ([&] { return threadCount() == threadsBefore; }, screenTimeoutMilliseconds))
-            << threadCount() << " threads, " << threadsBefore << " before the editors";
+            << threadCount() << " threads, " << threadsBefore << " after the first editor";
     }
 }
 
