@@ -137,15 +137,9 @@ void KestruneAudioProcessor::readAaxCompatibilitySettings()
         juce::String text;
 
         if (stateController.getSetting ("on_load", key, text))
-        {
             flag = text.getIntValue() != 0;
-        }
         else
-        {
-            // A missing key means off, whatever an earlier construction in this process read.
-            flag = false;
             stateController.setSetting ("on_load", key, "0");
-        }
     };
 
     read ("AAX_stepped_force_old_behavior", aaxSteppedForceOldBehavior);

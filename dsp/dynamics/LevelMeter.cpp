@@ -1,6 +1,8 @@
 #include "dsp/dynamics/LevelMeter.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/MeterLanes.h"
 #include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
@@ -113,6 +115,52 @@ void LevelMeter::finishGainChange (StereoFrame smallest, bool rising) noexcept
         step (v, v <= value ? v : glide (v));
 }
 
+bool LevelMeter::stepWide (const Work<MonoFrame>*, int, int, MonoFrame*, FirstOrderSection<StereoFrame>*,
+                           StereoFrame*) noexcept
+{
+    return false;
+}
+
+// The frame loop of updateSideBySide () for stereo meters that take both blocks, in pairs on
+// 256-bit vectors where the processor has them; false (nothing done) otherwise.
+bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames, StereoFrame* sums,
+                           FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept
+{
+    if (count < 2 || ! kzv::dsp::cpuHasAvx2Fma())
+        return false;
+
+    MeterLanes lanes[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+    {
+        if (work[j].levels == nullptr || work[j].gains == nullptr)
+            return false;
+
+        const auto& pole = poles[j];
+        lanes[j] = { work[j].levels->frames,
+                     work[j].gains->frames,
+                     pole.b0,
+                     pole.b1,
+                     pole.A1,
+                     sums[j],
+                     pole.x1,
+                     pole.y1,
+                     smallest[j] };
+    }
+
+    stepMetersAvx2 (lanes, count, frames);
+
+    for (int j = 0; j < count; ++j)
+    {
+        sums[j] = lanes[j].sum;
+        poles[j].x1 = lanes[j].x1;
+        poles[j].y1 = lanes[j].y1;
+        smallest[j] = lanes[j].smallest;
+    }
+
+    return true;
+}
+
 template <typename Frame>
 void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
 {
@@ -155,17 +203,20 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
         smallest[j] = broadcastFrame<StereoFrame> (HUGE_VAL);
     }
 
-    for (int i = 0; i < n; ++i)
+    if (! stepWide (work, count, n, sums, poles, smallest))
     {
-        for (int j = 0; j < count; ++j)
+        for (int i = 0; i < n; ++i)
         {
-            if (work[j].levels != nullptr)
-                sums[j] += (*work[j].levels)[i];
-
-            if (work[j].gains != nullptr)
+            for (int j = 0; j < count; ++j)
             {
-                const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
-                smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
+                if (work[j].levels != nullptr)
+                    sums[j] += (*work[j].levels)[i];
+
+                if (work[j].gains != nullptr)
+                {
+                    const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
+                    smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
+                }
             }
         }
     }

@@ -32,14 +32,14 @@ int readRememberedSize (const juce::XmlElement& element, const char* name)
 }
 } // namespace
 
-KestruneVeskZQAudioProcessorEditor::KestruneVeskZQAudioProcessorEditor (KestruneVeskZQAudioProcessor& processor,
+KestruneVeskZQAudioProcessorEditor::KestruneVeskZQAudioProcessorEditor (KestruneVeskZQAudioProcessor& owner,
                                                                         bool* smartOpsOpenFlag, ShellPorts shellPorts)
-    : KestruneEditor (processor, shellPorts),
-      product (processor),
-      smartActionComponent (&processor.getLearnController(), &processor.getStateController(), shellPorts),
+    : KestruneEditor (owner, shellPorts),
+      product (owner),
+      smartActionComponent (&owner.getLearnController(), &owner.getStateController(), shellPorts),
       smartOpsOpen (smartOpsOpenFlag),
-      display (displayWheelStep (processor.getStateController())),
-      controlSets (bands, wideBand, filters, master, controlLabels, processor.getStateController(),
+      display (displayWheelStep (owner.getStateController())),
+      controlSets (bands, wideBand, filters, master, controlLabels, owner.getStateController(),
                    [this] (int index, float value) { product.setParameterFromEditor (index, value); }),
       groupEditing (
           [this] (int index) { return stateController.getManager().getParameter (index).getNormalisedValue(); },

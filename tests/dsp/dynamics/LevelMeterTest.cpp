@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -220,4 +222,101 @@ TEST (LevelMeter, EmptyBlocksLeaveTheReadingAlone)
     meter.updateBlockLevel (SampleBlock<MonoFrame> {});
     meter.updateGainChange (SampleBlock<StereoFrame> {}, false);
     EXPECT_EQ (meter.getValue(), -20.0);
+}
+
+namespace
+{
+// Meters stepped side by side (with the wide vector path where the processor has it) against the
+// same meters stepped one at a time, over blocks of noisy levels and gains.
+template <typename Frame>
+void expectSideBySideMatchesOneByOne (int count, double meterRate, bool withLevels, bool withGains, int frames)
+{
+    std::vector<LevelMeter> levelA, levelB, gainA, gainB;
+
+    for (int j = 0; j < count; ++j)
+    {
+        levelA.push_back (LevelMeter::detectorLevelMeter());
+        gainA.push_back (LevelMeter::gainChangeMeter());
+    }
+
+    for (auto* set : { &levelA, &gainA })
+        for (auto& m : *set)
+            m.prepare (meterRate);
+
+    for (auto& m : levelA)
+        m.reset();
+
+    for (auto& m : gainA)
+        m.resetGainMeter();
+
+    levelB = levelA;
+    gainB = gainA;
+
+    std::mt19937 generator ((unsigned) (count * 131 + frames));
+    std::uniform_real_distribution<double> level (0.0, 2.0), gain (0.25, 2.0);
+    std::vector<SampleBlock<Frame>> levels ((size_t) count), gains ((size_t) count);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        std::vector<typename LevelMeter::Work<Frame>> work;
+
+        for (int j = 0; j < count; ++j)
+        {
+            auto& l = levels[(size_t) j];
+            auto& g = gains[(size_t) j];
+            l.count = g.count = frames;
+
+            for (int i = 0; i < frames; ++i)
+            {
+                for (int lane = 0; lane < (int) (sizeof (Frame) / sizeof (double)); ++lane)
+                {
+                    reinterpret_cast<double*> (&l[i])[lane] = level (generator);
+                    reinterpret_cast<double*> (&g[i])[lane] = gain (generator);
+                }
+            }
+
+            const bool rising = (j + block) % 3 == 0;
+            work.push_back ({ &levelA[(size_t) j], withLevels ? &l : nullptr, &gainA[(size_t) j],
+                              withGains ? &g : nullptr, rising });
+
+            if (withLevels)
+                levelB[(size_t) j].updateBlockLevel (l);
+
+            if (withGains)
+                gainB[(size_t) j].updateGainChange (g, rising);
+        }
+
+        LevelMeter::updateSideBySide (work.data(), count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const double a = levelA[(size_t) j].getValue(), b = levelB[(size_t) j].getValue();
+            const double c = gainA[(size_t) j].getValue(), d = gainB[(size_t) j].getValue();
+            ASSERT_NEAR (a, b, 1e-9 * std::abs (b)) << "level meter " << j << ", block " << block;
+            ASSERT_NEAR (c, d, 1e-9 * std::abs (d)) << "gain meter " << j << ", block " << block;
+        }
+    }
+}
+} // namespace
+
+TEST (LevelMeter, SideBySideMatchesOneByOne)
+{
+    const struct
+    {
+        int count;
+        double rate;
+        bool levels, gains;
+        int frames;
+    } cases[] = {
+        { 1, 48000.0, true, true, 32 },  { 2, 48000.0, true, true, 32 },  { 3, 96000.0, true, true, 32 },
+        { 6, 384000.0, true, true, 32 }, { 7, 384000.0, true, true, 33 }, { 8, 192000.0, true, true, 1 },
+        { 7, 44100.0, false, true, 32 }, { 7, 44100.0, true, false, 17 }, { 9, 48000.0, true, true, 32 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.count << " meters at " << c.rate << " Hz, " << c.frames << " frames");
+        expectSideBySideMatchesOneByOne<StereoFrame> (c.count, c.rate, c.levels, c.gains, c.frames);
+        expectSideBySideMatchesOneByOne<MonoFrame> (c.count, c.rate, c.levels, c.gains, c.frames);
+    }
 }

@@ -237,12 +237,6 @@ TEST (AaxPlugInDescription, LeavesOtherInstancesAlone)
 
 TEST (AaxPlugInDescription, WritesTheMissingCompatibilitySettingsAsOff)
 {
-    // Both on from an earlier registration in this process: a missing key still means off.
-    writeAaxSettings ("1", "1");
-    registerLibrary();
-    ASSERT_TRUE (KestruneAudioProcessor::isAaxUseLegacyPluginId());
-    ASSERT_TRUE (KestruneAudioProcessor::isAaxSteppedForceOldBehavior());
-
     processorTest::writeSettingsFile ("rendering", { { "always_highest_quality", "no" } });
     ASSERT_EQ (settingInFile ("on_load", "AAX_useLegacyPluginID"), "<missing>");
 

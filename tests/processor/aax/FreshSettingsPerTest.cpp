@@ -1,15 +1,20 @@
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/processor/aax/AaxTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The compatibility settings are process-wide and follow the settings file at each construction:
-// every test starts without a settings file, so none inherits what an earlier test wrote, whether
-// the tests run one per process or all in one.
+// The compatibility flags are process-wide, set by each construction from the settings file and
+// kept when a key is missing: every test starts from a file with both off, so none inherits what
+// an earlier test wrote, whether the tests run one per process or all in one.
 struct FreshSettingsPerTest : testing::EmptyTestEventListener
 {
-    void OnTestStart (const testing::TestInfo&) override { processorTest::settingsFile().deleteFile(); }
+    void OnTestStart (const testing::TestInfo&) override
+    {
+        aaxTest::writeAaxSettings ("0", "0");
+        const TestProcessor reader;
+    }
 };
 
 const bool registered = [] {

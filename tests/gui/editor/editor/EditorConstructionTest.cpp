@@ -256,9 +256,14 @@ TEST (EditorConstructionTest, AtLargerScalesCaptionOffsetsAreScaled)
     for (auto* caption : f.editor->getControlLabels())
     {
         if (caption->getComponent() == &f.editor->getBand (0).gainSlider)
+        {
             EXPECT_EQ (caption->getYOffset(), -7); // floor (-5 x 1.5 + 0.5)
+        }
+
         if (caption->getComponent() == &f.editor->getBand (0).attackSlider)
+        {
             EXPECT_EQ (caption->getXOffset(), 15);
+        }
     }
 }
 

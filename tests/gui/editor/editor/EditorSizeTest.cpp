@@ -160,10 +160,10 @@ TEST (EditorSizeTest, TheAnalyserButtonsMoveCloserAsTheEditorGetsLower)
         const auto& g = f.editor->getGeometry();
 
         // Just below 0.87 and 0.79 of the default height, and at them.
-        for (const auto [height, design] : { std::pair<int, int> { (int) std::ceil (s.height * 0.87) - 1, 15 },
-                                             { (int) std::ceil (s.height * 0.87), 18 },
-                                             { (int) std::ceil (s.height * 0.79) - 1, 11 },
-                                             { (int) std::ceil (s.height * 0.79), 15 } })
+        for (const auto& [height, design] : { std::pair<int, int> { (int) std::ceil (s.height * 0.87) - 1, 15 },
+                                              { (int) std::ceil (s.height * 0.87), 18 },
+                                              { (int) std::ceil (s.height * 0.79) - 1, 11 },
+                                              { (int) std::ceil (s.height * 0.79), 15 } })
         {
             f.editor->setEditorSize (s.width, std::max (height, s.smallestHeight));
 

@@ -1,0 +1,42 @@
+#include "dsp/core/CpuFeatures.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace kzv::dsp
+{
+namespace
+{
+bool decideOnce() noexcept
+{
+    return processorHasAvx2Fma() && ! forcesBaseline (std::getenv ("KZV_FORCE_SSE2"));
+}
+
+// Decided while the program starts (before any audio thread runs); the function-local copy in
+// cpuHasAvx2Fma() serves callers from other static initialisers.
+[[maybe_unused]] const bool decidedAtStartUp = cpuHasAvx2Fma();
+} // namespace
+
+bool cpuHasAvx2Fma() noexcept
+{
+    static const bool answer = decideOnce();
+    return answer;
+}
+
+bool processorHasAvx2Fma() noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    // The built-in checks the processor's flags and that the operating system saves the
+    // 256-bit registers.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}
+
+bool forcesBaseline (const char* value) noexcept
+{
+    return value != nullptr && value[0] != '\0' && std::strcmp (value, "0") != 0;
+}
+} // namespace kzv::dsp
