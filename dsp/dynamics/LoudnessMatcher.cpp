@@ -1,6 +1,8 @@
 #include "dsp/dynamics/LoudnessMatcher.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/LoudnessLanes.h"
 #include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
@@ -361,6 +363,16 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
         }
     }
 
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        // Both stereo detectors side by side in 256-bit registers.
+        if (kzv::dsp::cpuHasAvx2Fma() && sameDetectorCoefficients (dryDetector, processedDetector))
+        {
+            matchWithWideVectors (dry, processed, n);
+            return;
+        }
+    }
+
     RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
 
     for (int i = 0; i < n; ++i)
@@ -378,6 +390,76 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     processedLevel.store();
     gainPole.store();
     gain = gainSmoother.y1;
+}
+
+namespace
+{
+void loadSection (const BiquadSection<StereoFrame>& section, double* coefficients, StereoFrame* state) noexcept
+{
+    coefficients[0] = section.b0;
+    coefficients[1] = section.b1;
+    coefficients[2] = section.b2;
+    coefficients[3] = section.A1;
+    coefficients[4] = section.A2;
+    state[0] = section.x1;
+    state[1] = section.x2;
+    state[2] = section.y1;
+    state[3] = section.y2;
+}
+
+void storeSection (const StereoFrame* state, BiquadSection<StereoFrame>& section) noexcept
+{
+    section.x1 = state[0];
+    section.x2 = state[1];
+    section.y1 = state[2];
+    section.y2 = state[3];
+}
+} // namespace
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed,
+                                                   int frames) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        LoudnessLanes lanes;
+        BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                      &dryDetector.powerSmoother };
+        BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
+                                                            &processedDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+        {
+            loadSection (*drySections[s], lanes.sections[s], lanes.dryState[s]);
+            loadSection (*processedSections[s], lanes.sections[s], lanes.processedState[s]);
+        }
+
+        lanes.smoother[0] = gainSmoother.b0;
+        lanes.smoother[1] = gainSmoother.b1;
+        lanes.smoother[2] = gainSmoother.b2;
+        lanes.smoother[3] = gainSmoother.A1;
+        lanes.smoother[4] = gainSmoother.A2;
+        lanes.smootherState[0] = gainSmoother.x1;
+        lanes.smootherState[1] = gainSmoother.x2;
+        lanes.smootherState[2] = gainSmoother.y1;
+        lanes.smootherState[3] = gainSmoother.y2;
+        lanes.running = gain;
+        lanes.threshold = gainMinus60Db;
+
+        matchLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
+
+        for (int s = 0; s < 3; ++s)
+        {
+            storeSection (lanes.dryState[s], *drySections[s]);
+            storeSection (lanes.processedState[s], *processedSections[s]);
+        }
+
+        gainSmoother.x1 = lanes.smootherState[0];
+        gainSmoother.x2 = lanes.smootherState[1];
+        gainSmoother.y1 = lanes.smootherState[2];
+        gainSmoother.y2 = lanes.smootherState[3];
+        gain = gainSmoother.y1;
+    }
 }
 
 template struct LoudnessDetector<MonoFrame>;
