@@ -37,21 +37,31 @@ inline LaneMask saneLanes (StereoFrame pair) noexcept
     return (StereoFrame) magnitudeBits < StereoFrame { largestSaneSample, largestSaneSample };
 }
 
-// isSaneFrame() over the first count samples, two at a time and without a branch per sample: this
-// runs on every sub-block at several stages of the path.
+// isSaneFrame() over the first count samples, four at a time and without a branch per sample:
+// this runs on every sub-block at several stages of the path.
 inline bool allSane (const void* samples, int count) noexcept
 {
     const auto* bytes = static_cast<const unsigned char*> (samples);
-    LaneMask sane { -1, -1 };
+    LaneMask sane { -1, -1 }, saneToo { -1, -1 };
     int i = 0;
 
-    for (; i + 2 <= count; i += 2)
+    for (; i + 4 <= count; i += 4)
+    {
+        StereoFrame pairs[2];
+        std::memcpy (pairs, bytes + i * sizeof (double), sizeof (pairs));
+        sane &= saneLanes (pairs[0]);
+        saneToo &= saneLanes (pairs[1]);
+    }
+
+    if (i + 2 <= count)
     {
         StereoFrame pair;
         std::memcpy (&pair, bytes + i * sizeof (double), sizeof (pair));
         sane &= saneLanes (pair);
+        i += 2;
     }
 
+    sane &= saneToo;
     bool result = (sane[0] & sane[1]) != 0;
 
     if (i < count)
