@@ -6,6 +6,14 @@
 //
 // The end of the run prints the processor's cost over the bare engine front as a ratio, with
 // the target: under 1.1x.
+//
+// blockTimes times each 512-frame host block of "Default" (single precision) on its own, over
+// many blocks of the programme or of digital silence, and reports the percentiles of the block
+// times: work that runs in bursts (every so many blocks) shows as a p99.9 far above the median.
+// A second set runs the engine front with the analyser on, as while an editor is open: its FFT
+// frames complete every half frame, both channels in the same block.
+// Target: p99.9 at most 1.5x the median on a quiet core. A fixed control computation runs after
+// each block, so that a loaded machine's own tail can be told apart.
 
 #include "bench/CostReporter.h"
 #include "platform/ScopedFlushDenormals.h"
@@ -13,12 +21,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,6 +40,8 @@ constexpr int hostBlock = 512;
 constexpr int subBlock = KestruneAudioProcessor::subBlockSize;
 constexpr int signalLength = 1 << 14;
 constexpr double targetRatio = 1.1;
+constexpr int timedBlocks = 20000;
+constexpr double targetBurstRatio = 1.5;
 const char* const costCounter = "ns_per_frame";
 
 // Paths of a run.
@@ -172,6 +186,114 @@ void processorPath (benchmark::State& state)
     bench::setTimePerItem (state, costCounter, signalLength * 1e-9);
 }
 
+// The 50th, 99th and 99.9th percentiles and the largest of a set of times.
+struct Percentiles
+{
+    double p50, p99, p999, max;
+};
+
+Percentiles percentilesOf (std::vector<double> times)
+{
+    std::sort (times.begin(), times.end());
+    const auto at = [&] (double p) { return times[(size_t) std::min (p * (double) times.size(), times.size() - 1.0)]; };
+    return { at (0.5), at (0.99), at (0.999), times.back() };
+}
+
+// A fixed chain of dependent multiply-adds, about as long as a block: the same tail in its
+// times as in the blocks' means the machine (interrupts, other processes, a preempted virtual
+// CPU), not the plug-in, makes the bursts.
+double controlWork (double seed) noexcept
+{
+    double x = seed;
+
+    for (int i = 0; i < 60000; ++i)
+        x = x * 0.999999 + 1.0e-7;
+
+    return x;
+}
+
+// One host block through the engine front alone with the analyser reading the input, as the
+// processor runs it while an editor is open.
+void runFrontWithAnalyser (EngineFront& front, const juce::AudioBuffer<float>& buffer)
+{
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    for (int start = 0; start < hostBlock; start += subBlock)
+    {
+        StereoBlock block, detector;
+        block.count = detector.count = subBlock;
+
+        for (int i = 0; i < subBlock; ++i)
+            block[i] = detector[i] = StereoFrame { buffer.getSample (0, start + i), buffer.getSample (1, start + i) };
+
+        front.processBlock (block, detector, false, AnalyserMode::input, front.getChannelMode());
+        benchmark::DoNotOptimize (block.frames);
+    }
+}
+
+// Each host block timed alone, interleaved with the control work. Arguments: the programme (0)
+// or digital silence (1); processBlock (0) or the engine front with the analyser on (1).
+void blockTimes (benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const bool silent = state.range (0) == 1;
+    const bool analyser = state.range (1) == 1;
+    const auto processor = makeProcessor (configurations[0]);
+    const auto signal = programme();
+    juce::AudioBuffer<float> buffer (2, hostBlock);
+    juce::MidiBuffer midi;
+    std::vector<double> blocks ((size_t) timedBlocks), controls ((size_t) timedBlocks);
+    const auto micros = [] (Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::micro> (to - from).count();
+    };
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < timedBlocks; ++b)
+        {
+            const int start = (b * hostBlock) % signalLength;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                auto* out = buffer.getWritePointer (c);
+                const double* in = signal[(size_t) c].data() + start;
+
+                for (int i = 0; i < hostBlock; ++i)
+                    out[i] = silent ? 0.0f : (float) in[i];
+            }
+
+            const auto begin = Clock::now();
+
+            if (analyser)
+            {
+                runFrontWithAnalyser (processor->getEngineFront(), buffer);
+            }
+            else
+            {
+                const juce::ScopedLock processing (processor->getCallbackLock());
+                processor->processBlock (buffer, midi);
+            }
+
+            const auto end = Clock::now();
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::DoNotOptimize (controlWork (buffer.getSample (0, 0)));
+            const auto controlEnd = Clock::now();
+
+            blocks[(size_t) b] = micros (begin, end);
+            controls[(size_t) b] = micros (end, controlEnd);
+        }
+    }
+
+    const auto block = percentilesOf (blocks);
+    const auto control = percentilesOf (controls);
+    state.counters["p50_us"] = block.p50;
+    state.counters["p99_us"] = block.p99;
+    state.counters["p99.9_us"] = block.p999;
+    state.counters["max_us"] = block.max;
+    state.counters["burst"] = block.p999 / block.p50;
+    state.counters["control_burst"] = control.p999 / control.p50;
+}
+
 std::string runName (int configuration, int path)
 {
     return "processorPath/configuration:" + std::to_string (configuration) + "/path:" + std::to_string (path);
@@ -203,13 +325,39 @@ public:
                              ratio < targetRatio ? "met" : "MISSED");
             }
         }
+
+        std::printf ("\nPer-block p99.9 over the median, \"Default\" in 512-frame blocks (target <= %.1fx on a quiet "
+                     "core; the control's ratio is the machine's own)\n",
+                     targetBurstRatio);
+
+        for (const auto& [name, ratios] : bursts)
+            std::printf ("  %-36s %5.2fx  control %5.2fx  %s\n", name.c_str(), ratios.first, ratios.second,
+                         ratios.first <= targetBurstRatio ? "met" : "MISSED");
     }
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        CostReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+            if (const auto found = run.counters.find ("burst"); found != run.counters.end())
+                bursts[run.run_name.str()] = { found->second.value, run.counters.at ("control_burst").value };
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> bursts; // the blocks' and the control's
 };
 } // namespace
 
 BENCHMARK (processorPath)
     ->ArgNames ({ "configuration", "path" })
     ->ArgsProduct ({ { 0, 1 }, { bareFront, processorFloat, processorDouble } })
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK (blockTimes)
+    ->ArgNames ({ "silence", "analyser" })
+    ->ArgsProduct ({ { 0, 1 }, { 0, 1 } })
+    ->Iterations (1)
     ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

@@ -33,6 +33,7 @@ case "$sanitize" in
         configuration=(-DKZV_SANITIZE=address -DKZV_BUILD_BENCHMARKS=OFF)
         export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
         export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
+        export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
         ;;
     thread)
         build="$build-tsan"

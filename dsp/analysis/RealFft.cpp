@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 struct Complex
@@ -45,33 +49,94 @@ inline void store (float* p, int index, Complex c) noexcept
     p[2 * index + 1] = c.im;
 }
 
-// Length-`radix` forward DFTs, in place on a[0 .. radix - 1].
-inline void butterfly (Complex (&a)[2]) noexcept
+#if defined(__SSE2__)
+// Two neighbouring complex values (re, im, re, im) in one vector. Every operation does per value
+// exactly what Complex does, in the same order, so that a pass gives the same bits either way.
+struct ComplexPair
 {
-    const Complex t = a[1];
+    __m128 v;
+};
+
+inline ComplexPair operator+ (ComplexPair a, ComplexPair b) noexcept
+{
+    return { _mm_add_ps (a.v, b.v) };
+}
+inline ComplexPair operator- (ComplexPair a, ComplexPair b) noexcept
+{
+    return { _mm_sub_ps (a.v, b.v) };
+}
+inline ComplexPair operator* (ComplexPair a, float s) noexcept
+{
+    return { _mm_mul_ps (a.v, _mm_set1_ps (s)) };
+}
+
+inline __m128 swapReIm (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1));
+}
+
+// (re w.re - im w.im, im w.re + re w.im): the real part as x + (-y), which equals x - y exactly,
+// and the imaginary sum in the other order, which IEEE addition does not mind.
+inline ComplexPair operator* (ComplexPair a, Complex w) noexcept
+{
+    const __m128 negateRe = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 cross = _mm_xor_ps (_mm_mul_ps (swapReIm (a.v), _mm_set1_ps (w.im)), negateRe);
+    return { _mm_add_ps (_mm_mul_ps (a.v, _mm_set1_ps (w.re)), cross) };
+}
+
+inline ComplexPair rotateMinusI (ComplexPair a) noexcept
+{
+    const __m128 negateIm = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0));
+    return { _mm_xor_ps (swapReIm (a.v), negateIm) };
+}
+
+// The two complex values of a vector in the other order.
+inline __m128 swapPairs (__m128 v) noexcept
+{
+    return _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 0, 3, 2));
+}
+
+inline ComplexPair loadPair (const float* p, int index) noexcept
+{
+    return { _mm_loadu_ps (p + 2 * index) };
+}
+
+inline void store (float* p, int index, ComplexPair c) noexcept
+{
+    _mm_storeu_ps (p + 2 * index, c.v);
+}
+#endif
+
+// Length-`radix` forward DFTs, in place on a[0 .. radix - 1], for single values or pairs.
+template <typename C>
+inline void butterfly (C (&a)[2]) noexcept
+{
+    const C t = a[1];
     a[1] = a[0] - t;
     a[0] = a[0] + t;
 }
 
-inline void butterfly (Complex (&a)[3]) noexcept
+template <typename C>
+inline void butterfly (C (&a)[3]) noexcept
 {
     constexpr float sin60 = 0.866025403784438647f;
 
-    const Complex sum = a[1] + a[2];
-    const Complex mid = a[0] - sum * 0.5f;
-    const Complex rot = rotateMinusI (a[1] - a[2]) * sin60;
+    const C sum = a[1] + a[2];
+    const C mid = a[0] - sum * 0.5f;
+    const C rot = rotateMinusI (a[1] - a[2]) * sin60;
 
     a[0] = a[0] + sum;
     a[1] = mid + rot;
     a[2] = mid - rot;
 }
 
-inline void butterfly (Complex (&a)[4]) noexcept
+template <typename C>
+inline void butterfly (C (&a)[4]) noexcept
 {
-    const Complex s02 = a[0] + a[2];
-    const Complex d02 = a[0] - a[2];
-    const Complex s13 = a[1] + a[3];
-    const Complex d13 = rotateMinusI (a[1] - a[3]);
+    const C s02 = a[0] + a[2];
+    const C d02 = a[0] - a[2];
+    const C s13 = a[1] + a[3];
+    const C d13 = rotateMinusI (a[1] - a[3]);
 
     a[0] = s02 + s13;
     a[1] = d02 + d13;
@@ -79,22 +144,23 @@ inline void butterfly (Complex (&a)[4]) noexcept
     a[3] = d02 - d13;
 }
 
-inline void butterfly (Complex (&a)[5]) noexcept
+template <typename C>
+inline void butterfly (C (&a)[5]) noexcept
 {
     constexpr float c1 = 0.309016994374947424f;  // cos (2 pi / 5)
     constexpr float c2 = -0.809016994374947424f; // cos (4 pi / 5)
     constexpr float s1 = 0.951056516295153572f;  // sin (2 pi / 5)
     constexpr float s2 = 0.587785252292473129f;  // sin (4 pi / 5)
 
-    const Complex t1 = a[1] + a[4];
-    const Complex t2 = a[2] + a[3];
-    const Complex t3 = a[1] - a[4];
-    const Complex t4 = a[2] - a[3];
+    const C t1 = a[1] + a[4];
+    const C t2 = a[2] + a[3];
+    const C t3 = a[1] - a[4];
+    const C t4 = a[2] - a[3];
 
-    const Complex r1 = a[0] + t1 * c1 + t2 * c2;
-    const Complex r2 = a[0] + t1 * c2 + t2 * c1;
-    const Complex i1 = rotateMinusI (t3 * s1 + t4 * s2);
-    const Complex i2 = rotateMinusI (t3 * s2 - t4 * s1);
+    const C r1 = a[0] + t1 * c1 + t2 * c2;
+    const C r2 = a[0] + t1 * c2 + t2 * c1;
+    const C i1 = rotateMinusI (t3 * s1 + t4 * s2);
+    const C i2 = rotateMinusI (t3 * s2 - t4 * s1);
 
     a[0] = a[0] + t1 + t2;
     a[1] = r1 + i1;
@@ -118,7 +184,28 @@ void runPass (const float* x, float* y, int length, int stride, const float* twi
         for (int k = 1; k < radix; ++k)
             w[k] = load (twiddles, p * (radix - 1) + k - 1);
 
-        for (int q = 0; q < stride; ++q)
+        int q = 0;
+
+#if defined(__SSE2__)
+        // Neighbouring sub-transforms share the twiddles and sit side by side: two at a time.
+        for (; q + 2 <= stride; q += 2)
+        {
+            ComplexPair a[radix];
+
+            for (int j = 0; j < radix; ++j)
+                a[j] = loadPair (x, q + stride * (p + j * m));
+
+            butterfly (a);
+
+            const int out = q + stride * radix * p;
+            store (y, out, a[0]);
+
+            for (int k = 1; k < radix; ++k)
+                store (y, out + stride * k, a[k] * w[k]);
+        }
+#endif
+
+        for (; q < stride; ++q)
         {
             Complex a[radix];
 
@@ -286,7 +373,36 @@ void RealFft::splitRealSpectrum (float* data) const noexcept
     data[0] = z0.re + z0.im;
     data[1] = z0.re - z0.im;
 
-    for (int k = 1; 2 * k < half; ++k)
+    int k = 1;
+
+#if defined(__SSE2__)
+    // Bins k, k + 1 with their partners L - k, L - k - 1 (loaded, and stored, in swapped order).
+    // Each lane computes the plain form's expression: x - y as x + (-y), and sums whose
+    // operands come in the other order, which IEEE addition does not mind.
+    const __m128 negateRe = _mm_castsi128_ps (_mm_set_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 negateIm = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000, 0, (int) 0x80000000, 0));
+    const __m128 halfScale = _mm_set1_ps (0.5f);
+
+    for (; 2 * (k + 1) < half; k += 2)
+    {
+        const __m128 zk = _mm_loadu_ps (data + 2 * k);
+        const __m128 zl = swapPairs (_mm_loadu_ps (data + 2 * (half - k - 1)));
+
+        const __m128 even = _mm_mul_ps (_mm_add_ps (zk, _mm_xor_ps (zl, negateIm)), halfScale);
+        const __m128 odd = _mm_mul_ps (_mm_add_ps (_mm_xor_ps (swapReIm (zk), negateIm), swapReIm (zl)), halfScale);
+
+        const __m128 w = _mm_loadu_ps (twiddles + 2 * k);
+        const __m128 wRe = _mm_shuffle_ps (w, w, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 wIm = _mm_shuffle_ps (w, w, _MM_SHUFFLE (3, 3, 1, 1));
+        const __m128 t = _mm_add_ps (_mm_mul_ps (odd, wRe), _mm_xor_ps (_mm_mul_ps (swapReIm (odd), wIm), negateRe));
+
+        _mm_storeu_ps (data + 2 * k, _mm_add_ps (even, t));
+        _mm_storeu_ps (data + 2 * (half - k - 1),
+                       swapPairs (_mm_add_ps (_mm_xor_ps (even, negateIm), _mm_xor_ps (t, negateRe))));
+    }
+#endif
+
+    for (; 2 * k < half; ++k)
     {
         const Complex zk = load (data, k);
         const Complex zl = load (data, half - k);

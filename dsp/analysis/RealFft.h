@@ -15,7 +15,9 @@
 // self-sorting (Stockham) mixed-radix FFT with radix 4, 2, 3 and 5 passes transforms
 // while ping-ponging between the output and the work buffer; a final split pass turns
 // that half-length spectrum into the spectrum of the real frame. All arithmetic is in
-// single precision; the twiddles are rounded to float from double-precision values.
+// single precision; the twiddles are rounded to float from double-precision values. Where SSE2
+// is at hand a pass runs two neighbouring sub-transforms per vector and the split pass two bins
+// per vector, each lane with the plain form's operations, so the results are the same bits.
 class RealFft
 {
 public:

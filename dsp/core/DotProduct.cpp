@@ -1,5 +1,9 @@
 #include "dsp/core/DotProduct.h"
 
+#include "dsp/core/DotProductAvx2.h"
+
+#include <algorithm>
+
 using dotProductDetail::loadPair;
 
 double dotProduct (const double* a, const double* b, int count) noexcept
@@ -31,4 +35,41 @@ StereoFrame dotProductFrames (const StereoFrame* frames, const double* taps, int
     }
 
     return (s0 + s1) + (s2 + s3);
+}
+
+namespace
+{
+// Whole groups straight into the output; a last part group into scratch, so that every output
+// comes from the same lane arithmetic whatever the count.
+template <typename Frame>
+void slidingSymmetric ([[maybe_unused]] const Frame* window, [[maybe_unused]] const double* halfTaps,
+                       [[maybe_unused]] int tapCount, [[maybe_unused]] Frame* out, [[maybe_unused]] int count) noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr int group = wideSlidingGroup<Frame>;
+    const int whole = count / group * group;
+
+    if (whole > 0)
+        dotProductAvx2::slidingSymmetric (window, halfTaps, tapCount, out, whole);
+
+    if (whole < count)
+    {
+        Frame last[group];
+        dotProductAvx2::slidingSymmetric (window - whole, halfTaps, tapCount, last, group);
+        std::copy_n (last, count - whole, out + whole);
+    }
+#endif
+}
+} // namespace
+
+void wideSlidingSymmetricDotProducts (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
+                                      int count) noexcept
+{
+    slidingSymmetric (window, halfTaps, tapCount, out, count);
+}
+
+void wideSlidingSymmetricDotProducts (const double* window, const double* halfTaps, int tapCount, double* out,
+                                      int count) noexcept
+{
+    slidingSymmetric (window, halfTaps, tapCount, out, count);
 }

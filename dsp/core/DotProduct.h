@@ -116,3 +116,21 @@ inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const S
             return symmetricSum (frames, halfTaps, count);
     }
 }
+
+// Symmetric dot products of count windows that each start one frame below the one before:
+// out[j] is the symmetric dot product of the tapCount frames (or values) from window - j upward,
+// the first tapCount / 2 taps given as plain values. Built for AVX2 with FMA: call them only
+// where kzv::dsp::cpuHasAvx2Fma() says so. Neighbouring windows share each wide load and run as
+// lanes of one vector; the results differ from the single forms' only by rounding, and each
+// output is the same whatever the count. Reads the tapCount frames of the windows of count
+// rounded up to wideSlidingGroup outputs.
+template <typename Frame>
+inline constexpr int wideSlidingGroup = 8;
+
+template <>
+inline constexpr int wideSlidingGroup<StereoFrame> = 4;
+
+void wideSlidingSymmetricDotProducts (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
+                                      int count) noexcept;
+void wideSlidingSymmetricDotProducts (const double* window, const double* halfTaps, int tapCount, double* out,
+                                      int count) noexcept;

@@ -1,5 +1,6 @@
 #include "dsp/oversampling/HalfbandFir.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/DotProduct.h"
 #include "dsp/core/LevelMaths.h"
 
@@ -79,7 +80,7 @@ void FirHistory<Frame>::allocate (int newLength, int readSpan)
 
     // The newest frame can sit at n - 1, and a dot product reads readSpan frames from there.
     const int dataFrames = std::max (2 * length, length - 1 + readSpan);
-    buffer.allocate ((size_t) roundUp (maximumBlock + dataFrames, dotProductStep<Frame>));
+    buffer.allocate ((size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>));
     reset();
 }
 
@@ -156,9 +157,23 @@ template <typename Kernel>
 void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kernel) noexcept
 {
     const Frame* position = history.store (input, count);
+    Frame offCentre[FirHistory<Frame>::maximumBlock];
 
-    for (int j = 0; j < count; ++j)
-        kernel (j, position - 1 - j);
+    // The wide form computes the whole block's dot products at once; the baseline computes each
+    // inside the loop, which keeps the short stages' unrolled sums beside their use (asking for
+    // the wide form through a call costs the short stages about a tenth).
+    if (kzv::dsp::cpuHasAvx2Fma())
+    {
+        wideSlidingSymmetricDotProducts (position - 1, offCentreTaps.data(), offCentreTapCount, offCentre, count);
+
+        for (int j = 0; j < count; ++j)
+            kernel (j, position - 1 - j, offCentre[j]);
+    }
+    else
+    {
+        for (int j = 0; j < count; ++j)
+            kernel (j, position - 1 - j, offCentreOutput (position - 1 - j));
+    }
 
     history.commit (count);
 }
@@ -173,9 +188,9 @@ void HalfbandFir<Frame>::upsample (const Frame* input, Frame* output, int count)
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        runBlock (input + done, block, [&] (int j, const Frame* window) {
+        runBlock (input + done, block, [&] (int j, const Frame* window, Frame offCentre) {
             out[2 * j] = centreTap * window[centreOffset];
-            out[2 * j + 1] = offCentreOutput (window);
+            out[2 * j + 1] = offCentre;
         });
     }
 }
@@ -191,10 +206,15 @@ void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output,
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        runBlock (input + done, block, [&] (int j, const Frame* window) {
-            out[2 * j] = scale * window[centreOffset];
+        const Frame* position = history.store (input + done, block);
+
+        for (int j = 0; j < block; ++j)
+        {
+            out[2 * j] = scale * position[centreOffset - 1 - j];
             out[2 * j + 1] = Frame {};
-        });
+        }
+
+        history.commit (block);
     }
 }
 
@@ -227,9 +247,8 @@ void HalfbandDecimator<Frame>::decimate (const Frame* input, Frame* output, int 
         centreDelay.process (centrePhase, centrePhase, block);
         const double centre = this->centreTap;
 
-        this->runBlock (offCentrePhase, block, [&] (int i, const Frame* window) {
-            out[i] = this->offCentreOutput (window) + centre * centrePhase[i];
-        });
+        this->runBlock (offCentrePhase, block,
+                        [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * centrePhase[i]; });
     }
 }
 

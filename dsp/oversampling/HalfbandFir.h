@@ -2,6 +2,7 @@
 
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/DelayLine.h"
+#include "dsp/core/DotProduct.h"
 #include "dsp/core/Frame.h"
 
 #include <vector>
@@ -17,7 +18,8 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // The last n frames pushed, newest first, so that a dot product of taps with the frames from
 // the newest upward gives sum s[k] x[t - k]. A block of up to 32 frames is written below the
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
-// copied back up only when the write index runs out: at most once per n frames.
+// copied back up only when the write index runs out: at most once per n frames. A few more spare
+// frames below let the wide dot products read a whole group of windows past a block's last.
 template <typename Frame>
 class FirHistory
 {
@@ -41,7 +43,9 @@ public:
     int getLength() const noexcept { return length; }
 
 private:
-    Frame* data() noexcept { return buffer.data() + maximumBlock; }
+    static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
+
+    Frame* data() noexcept { return buffer.data() + spareFrames; }
 
     AlignedBuffer<Frame> buffer;
     int length = 0;

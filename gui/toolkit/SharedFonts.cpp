@@ -12,12 +12,35 @@ namespace
 // typefaces.
 platform::CriticalSection sharedFontsLock;
 
-// Typefaces of deleted instances that someone may still hold. Never freed at exit: by then
-// JUCE may have closed its FreeType library, and destroying a face after that would crash.
+// Typefaces of deleted instances that someone may still hold, freed with the framework's other
+// shutdown objects when the library unloads. Each face keeps the FreeType library it came from
+// alive, so freeing them after the framework dropped its own reference is safe.
+struct RetiredTypefaces : juce::DeletedAtShutdown
+{
+    ~RetiredTypefaces() override
+    {
+        const platform::ScopedLock lock (sharedFontsLock);
+        typefaces.clear();
+
+        if (current == this)
+            current = nullptr;
+    }
+
+    std::vector<juce::Typeface::Ptr> typefaces;
+
+    // Guarded by sharedFontsLock.
+    static RetiredTypefaces* current;
+};
+
+RetiredTypefaces* RetiredTypefaces::current = nullptr;
+
+// Call with the lock held.
 std::vector<juce::Typeface::Ptr>& retiredTypefaces()
 {
-    static auto* retired = new std::vector<juce::Typeface::Ptr>();
-    return *retired;
+    if (RetiredTypefaces::current == nullptr)
+        RetiredTypefaces::current = new RetiredTypefaces();
+
+    return RetiredTypefaces::current->typefaces;
 }
 
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
@@ -47,7 +70,10 @@ SharedFonts::~SharedFonts()
 
 void SharedFonts::releaseUnusedRetiredLocked()
 {
-    auto& retired = retiredTypefaces();
+    if (RetiredTypefaces::current == nullptr)
+        return;
+
+    auto& retired = RetiredTypefaces::current->typefaces;
 
     // A count of 1 is our own reference: nobody else can take a new one, so dropping it here,
     // under the lock, destroys the face.

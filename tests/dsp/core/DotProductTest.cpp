@@ -1,5 +1,6 @@
 #include "dsp/core/DotProduct.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "tests/dsp/SignalTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -110,4 +111,61 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
     const StereoFrame sum = symmetricDotProductFrames (frames.data(), halfFrames.data(), 6);
     EXPECT_EQ (sum[0], 5.25);
     EXPECT_EQ (sum[1], -5.25);
+}
+
+// The wide kernels (where this processor runs them) against a plain loop per window, for the
+// halfband stages' tap counts and every count of outputs a block can ask for; each output must
+// also be the same whatever the count, so that a block split changes nothing.
+TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
+{
+    if (! kzv::dsp::cpuHasAvx2Fma())
+        GTEST_SKIP() << "this processor (or KZV_FORCE_SSE2) runs the single forms only";
+
+    constexpr int longest = 200, maximumOutputs = 33, margin = 8;
+    const auto left = noiseSignal (longest + maximumOutputs + margin, 9);
+    const auto right = noiseSignal (longest + maximumOutputs + margin, 10);
+    const auto values = noiseSignal (longest + maximumOutputs + margin, 11);
+    const auto frames = stereoSignal (left, right);
+    const auto taps = noiseSignal (100, 12);
+
+    // Window j starts at `top - j`, so the windows reach down to the margin below the outputs.
+    const int top = maximumOutputs + margin;
+
+    for (int tapCount : { 12, 26, 172 })
+    {
+        std::vector<StereoFrame> outFrames ((size_t) maximumOutputs), allFrames ((size_t) maximumOutputs);
+        std::vector<double> outValues ((size_t) maximumOutputs), allValues ((size_t) maximumOutputs);
+
+        wideSlidingSymmetricDotProducts (frames.data() + top, taps.data(), tapCount, allFrames.data(), maximumOutputs);
+        wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, allValues.data(), maximumOutputs);
+
+        for (int count = 1; count <= maximumOutputs; ++count)
+        {
+            wideSlidingSymmetricDotProducts (frames.data() + top, taps.data(), tapCount, outFrames.data(), count);
+            wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, outValues.data(), count);
+
+            for (int j = 0; j < count; ++j)
+            {
+                double expectedLeft = 0.0, expectedRight = 0.0, expectedValue = 0.0, scale = 0.0;
+
+                for (int k = 0; k < tapCount; ++k)
+                {
+                    const double tap = taps[(size_t) std::min (k, tapCount - 1 - k)];
+                    const size_t at = (size_t) (top - j + k);
+                    expectedLeft += tap * left[at];
+                    expectedRight += tap * right[at];
+                    expectedValue += tap * values[at];
+                    scale += std::abs (tap);
+                }
+
+                EXPECT_NEAR (outFrames[(size_t) j][0], expectedLeft, 1e-14 * scale) << tapCount << " at " << j;
+                EXPECT_NEAR (outFrames[(size_t) j][1], expectedRight, 1e-14 * scale) << tapCount << " at " << j;
+                EXPECT_NEAR (outValues[(size_t) j], expectedValue, 1e-14 * scale) << tapCount << " at " << j;
+
+                EXPECT_EQ (outFrames[(size_t) j][0], allFrames[(size_t) j][0]) << tapCount << ", " << count;
+                EXPECT_EQ (outFrames[(size_t) j][1], allFrames[(size_t) j][1]) << tapCount << ", " << count;
+                EXPECT_EQ (outValues[(size_t) j], allValues[(size_t) j]) << tapCount << ", " << count;
+            }
+        }
+    }
 }

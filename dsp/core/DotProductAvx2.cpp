@@ -1,0 +1,121 @@
+#include "dsp/core/DotProductAvx2.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
+
+namespace dotProductAvx2
+{
+namespace
+{
+// Folded pair k of a 4-lane window set: the values at k and at its mirror tapCount - 1 - k.
+KZV_AVX2_FMA inline __m256d foldedPair (const double* base, const double* mirror, int offset) noexcept
+{
+    return _mm256_add_pd (_mm256_loadu_pd (base + offset), _mm256_loadu_pd (mirror - offset));
+}
+
+// The two frames from frame k of base upward.
+KZV_AVX2_FMA inline __m256d frameAt (const double* base, int k) noexcept
+{
+    return _mm256_loadu_pd (base + 2 * k);
+}
+} // namespace
+
+// Four outputs per pass. A 4-double load at window w + k holds frame k of w (low half) and frame
+// k of the window above it (high half), so that one vector (a) carries two neighbouring outputs
+// and a second (b, two windows lower) the next two. b's data at k is a's at k - 2 and b's mirror
+// data at k is a's at k + 2: each load serves both vectors, a mirror load two steps early.
+KZV_AVX2_FMA void slidingSymmetric (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
+                                    int count) noexcept
+{
+    const int half = tapCount / 2;
+
+    for (int j = 0; j < count; j += 4)
+    {
+        // Outputs j + 1 (low) and j (high); then j + 3 and j + 2.
+        const double* a = reinterpret_cast<const double*> (window - j - 1);
+        const double* mirror = a + 2 * (tapCount - 1);
+
+        __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+        __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
+        __m256d earlier0 = frameAt (a, -2), earlier1 = frameAt (a, -1);          // a's data at k - 2, k - 1
+        __m256d current0 = frameAt (mirror, 0), current1 = frameAt (mirror, -1); // a's mirror data at k, k + 1
+        int k = 0;
+
+        for (; k + 2 <= half; k += 2)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            const __m256d t1 = _mm256_broadcast_sd (halfTaps + k + 1);
+            const __m256d data0 = frameAt (a, k), data1 = frameAt (a, k + 1);
+            const __m256d ahead0 = frameAt (mirror, -(k + 2)), ahead1 = frameAt (mirror, -(k + 3));
+
+            a0 = _mm256_fmadd_pd (t0, _mm256_add_pd (data0, current0), a0);
+            a1 = _mm256_fmadd_pd (t1, _mm256_add_pd (data1, current1), a1);
+            b0 = _mm256_fmadd_pd (t0, _mm256_add_pd (earlier0, ahead0), b0);
+            b1 = _mm256_fmadd_pd (t1, _mm256_add_pd (earlier1, ahead1), b1);
+
+            earlier0 = data0;
+            earlier1 = data1;
+            current0 = ahead0;
+            current1 = ahead1;
+        }
+
+        if (k < half)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            a0 = _mm256_fmadd_pd (t0, _mm256_add_pd (frameAt (a, k), current0), a0);
+            b0 = _mm256_fmadd_pd (t0, _mm256_add_pd (earlier0, frameAt (mirror, -(k + 2))), b0);
+        }
+
+        const __m256d sumA = _mm256_add_pd (a0, a1), sumB = _mm256_add_pd (b0, b1);
+        out[j] = (StereoFrame) _mm256_extractf128_pd (sumA, 1);
+        out[j + 1] = (StereoFrame) _mm256_castpd256_pd128 (sumA);
+        out[j + 2] = (StereoFrame) _mm256_extractf128_pd (sumB, 1);
+        out[j + 3] = (StereoFrame) _mm256_castpd256_pd128 (sumB);
+    }
+}
+
+// Eight outputs per pass: a 4-double load at window w + k holds value k of w and of the three
+// windows above it, lane 3 being the highest window.
+KZV_AVX2_FMA void slidingSymmetric (const double* window, const double* halfTaps, int tapCount, double* out,
+                                    int count) noexcept
+{
+    const int half = tapCount / 2;
+
+    for (int j = 0; j < count; j += 8)
+    {
+        const double* a = window - j - 3;
+        const double* b = a - 4;
+        const double* mirrorA = a + tapCount - 1;
+        const double* mirrorB = b + tapCount - 1;
+        __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+        __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
+        int k = 0;
+
+        for (; k + 2 <= half; k += 2)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            const __m256d t1 = _mm256_broadcast_sd (halfTaps + k + 1);
+            a0 = _mm256_fmadd_pd (t0, foldedPair (a, mirrorA, k), a0);
+            b0 = _mm256_fmadd_pd (t0, foldedPair (b, mirrorB, k), b0);
+            a1 = _mm256_fmadd_pd (t1, foldedPair (a, mirrorA, k + 1), a1);
+            b1 = _mm256_fmadd_pd (t1, foldedPair (b, mirrorB, k + 1), b1);
+        }
+
+        if (k < half)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            a0 = _mm256_fmadd_pd (t0, foldedPair (a, mirrorA, k), a0);
+            b0 = _mm256_fmadd_pd (t0, foldedPair (b, mirrorB, k), b0);
+        }
+
+        // Lanes run from the lowest window up: reversed, they are outputs j .. j + 3.
+        const __m256d sumA = _mm256_permute4x64_pd (_mm256_add_pd (a0, a1), 0x1b);
+        const __m256d sumB = _mm256_permute4x64_pd (_mm256_add_pd (b0, b1), 0x1b);
+        _mm256_storeu_pd (out + j, sumA);
+        _mm256_storeu_pd (out + j + 4, sumB);
+    }
+}
+} // namespace dotProductAvx2
+#endif

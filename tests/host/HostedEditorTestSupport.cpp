@@ -1,0 +1,176 @@
+#include "tests/host/HostedEditorTestSupport.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace hosted
+{
+HostWindow::HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft)
+    : juce::DocumentWindow ("KZV host window", juce::Colours::black, 0, true)
+{
+    setUsingNativeTitleBar (true);
+
+    if (auto* editor = plugin.createEditorIfNeeded())
+        setContentOwned (editor, true);
+
+    setTopLeftPosition (topLeft);
+    setVisible (true);
+}
+
+juce::AudioProcessorEditor* HostWindow::getEditor() const
+{
+    return dynamic_cast<juce::AudioProcessorEditor*> (getContentComponent());
+}
+
+juce::Rectangle<int> HostWindow::getEditorScreenArea() const
+{
+    auto* editor = getEditor();
+    return editor != nullptr ? editor->getScreenBounds() : juce::Rectangle<int>();
+}
+
+bool writePluginSetting (const juce::String& section, const juce::String& key, const juce::String& value)
+{
+    // The same folder the plug-in finds through XDG_CONFIG_HOME, which the test's main set.
+    const juce::File configuration (juce::String (juce::CharPointer_UTF8 (std::getenv ("XDG_CONFIG_HOME"))));
+    const auto file = configuration.getChildFile ("Kestrune").getChildFile ("KZV Vesk ZQ.conf");
+
+    auto root = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement> ("Kestrune");
+
+    auto* element = root->getChildByName (section);
+
+    if (element == nullptr)
+        element = root->createNewChildElement (section);
+
+    element->setAttribute (key, value);
+    return file.getParentDirectory().createDirectory() && root->writeTo (file);
+}
+
+int threadCount()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+} // namespace hosted
+
+namespace hosted
+{
+EditorLayout::EditorLayout (float scaleToUse)
+    : scale (scaleToUse), width (r (830)), height (0), toolbarHeight (scale == 1.5f ? 42 : (scale == 1.25f ? 35 : 28))
+{
+    height = toolbarHeight + (scale == 1.5f ? 855 : (scale == 1.25f ? 713 : 570));
+}
+
+int EditorLayout::r (int value) const
+{
+    return (int) std::floor ((float) value * scale + 0.5f);
+}
+
+int EditorLayout::zeroDbRow() const
+{
+    const int displayTop = toolbarHeight + r (10);
+    const int displayHeight = height - r (276);
+    const int graphHeight = displayHeight - r (46);
+    return displayTop + r (14) + graphHeight / 2;
+}
+
+juce::Range<int> EditorLayout::graphColumns() const
+{
+    const int left = r (10) + r (39);
+    const int displayWidth = width - r (21);
+    return { left, left + displayWidth - r (76) };
+}
+
+juce::Rectangle<int> EditorLayout::zeroDbBand() const
+{
+    const auto graph = graphColumns();
+    const int fifth = graph.getLength() / 5;
+    return juce::Rectangle<int>::leftTopRightBottom (graph.getStart() + fifth, zeroDbRow() - 2, graph.getEnd() - fifth,
+                                                     zeroDbRow() + 3);
+}
+
+juce::Rectangle<int> EditorLayout::backdropStrip() const
+{
+    return juce::Rectangle<int>::leftTopRightBottom (r (10), toolbarHeight + r (345), r (180), toolbarHeight + r (420));
+}
+
+juce::Image backdropPicture (float scale)
+{
+    const auto percent = juce::roundToInt (scale * 100.0f);
+    return juce::ImageFileFormat::loadFrom (
+        juce::File (KZV_RESOURCE_IMAGES_DIR).getChildFile ("background_" + juce::String (percent) + ".png"));
+}
+
+juce::Colour responseLineColour()
+{
+    const auto base = juce::Colour (0xfffed723);
+    return base.withHue (base.getHue() - 0.01f);
+}
+
+namespace
+{
+bool near (juce::Colour a, juce::Colour b, int tolerance)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+double nonBlackShare (const juce::Image& editor)
+{
+    if (! editor.isValid())
+        return 0.0;
+
+    long lit = 0;
+
+    for (int y = 0; y < editor.getHeight(); ++y)
+        for (int x = 0; x < editor.getWidth(); ++x)
+            if (! near (editor.getPixelAt (x, y), juce::Colours::black, 8))
+                ++lit;
+
+    return (double) lit / ((double) editor.getWidth() * editor.getHeight());
+}
+
+double backdropShare (const juce::Image& editor, const EditorLayout& layout, const juce::Image& picture)
+{
+    const auto strip = layout.backdropStrip();
+
+    if (! editor.getBounds().contains (strip) || ! picture.isValid())
+        return 0.0;
+
+    long same = 0;
+
+    for (int y = strip.getY(); y < strip.getBottom(); ++y)
+        for (int x = strip.getX(); x < strip.getRight(); ++x)
+            if (near (editor.getPixelAt (x, y), picture.getPixelAt (x, y - layout.toolbarHeight), 2))
+                ++same;
+
+    return (double) same / ((double) strip.getWidth() * strip.getHeight());
+}
+
+double zeroDbLineShare (const juce::Image& editor, const EditorLayout& layout)
+{
+    const auto band = layout.zeroDbBand();
+
+    if (! editor.getBounds().contains (band))
+        return 0.0;
+
+    const auto line = responseLineColour();
+    int covered = 0;
+
+    for (int x = band.getX(); x < band.getRight(); ++x)
+    {
+        for (int y = band.getY(); y < band.getBottom(); ++y)
+        {
+            if (near (editor.getPixelAt (x, y), line, 8))
+            {
+                ++covered;
+                break;
+            }
+        }
+    }
+
+    return (double) covered / band.getWidth();
+}
+} // namespace hosted

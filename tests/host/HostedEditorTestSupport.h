@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// The host's side of a plug-in's editor: the window it lives in on the desktop, the settings
+// the plug-in reads when its editor opens, the screen read back from the X server, and the
+// process's thread count.
+namespace hosted
+{
+// A host's plug-in window: a top-level window at a given place on the screen, without
+// decorations (no window manager runs under Xvfb), showing the editor the plug-in creates and
+// owning it. Deleting the window closes the editor.
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    HostWindow (juce::AudioPluginInstance& plugin, juce::Point<int> topLeft);
+
+    // Null when the plug-in made no editor.
+    juce::AudioProcessorEditor* getEditor() const;
+
+    // Where the editor shows on the screen.
+    juce::Rectangle<int> getEditorScreenArea() const;
+
+    void closeButtonPressed() override {}
+};
+
+// Writes a setting into the plug-in's settings file ("Kestrune/KZV Vesk ZQ.conf" in the
+// configuration folder: a section element under the root, the key one of its attributes),
+// keeping everything else the file holds. False when the file could not be written.
+bool writePluginSetting (const juce::String& section, const juce::String& key, const juce::String& value);
+
+// The number of threads of this process now.
+int threadCount();
+} // namespace hosted
+
+namespace hosted
+{
+// Where the product editor shows what the host tests look for, at an interface scale: design
+// values at 100 % times the scale, rounded as the editor rounds them.
+struct EditorLayout
+{
+    explicit EditorLayout (float scaleToUse);
+
+    int r (int value) const;
+
+    float scale;
+    int width, height, toolbarHeight;
+
+    // The row of the display's 0 dB line: the display sits 10 px inside the panel below the
+    // toolbar and is 276 px less tall than the editor; its graph starts 14 px below its top
+    // and is 46 px less tall.
+    int zeroDbRow() const;
+
+    // The graph's columns, in editor coordinates.
+    juce::Range<int> graphColumns() const;
+
+    // The rows within 2 of the 0 dB row across the graph's middle columns (a fifth to four
+    // fifths across), where the flat response line lies.
+    juce::Rectangle<int> zeroDbBand() const;
+
+    // A strip of the backdrop left free by every control, in editor coordinates: between the
+    // display and the filter buttons, left of the band buttons.
+    juce::Rectangle<int> backdropStrip() const;
+};
+
+// The backdrop's picture at the scale, from the product's resources; the editor draws it
+// unscaled below the toolbar.
+juce::Image backdropPicture (float scale);
+
+// The colour of the display's response line in its default style.
+juce::Colour responseLineColour();
+
+// What a picture of the whole editor shows.
+// The share of pixels brighter than black.
+double nonBlackShare (const juce::Image& editor);
+// The share of the backdrop strip's pixels equal to the backdrop picture's (within 2 of 255 a
+// channel): 1 once the editor's curtain is gone, 0 under the black curtain.
+double backdropShare (const juce::Image& editor, const EditorLayout& layout, const juce::Image& picture);
+// The share of the 0 dB band's columns with a pixel of the response line's colour. Band handles
+// on the line cover a few.
+double zeroDbLineShare (const juce::Image& editor, const EditorLayout& layout);
+} // namespace hosted
