@@ -211,7 +211,7 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
     {
         StereoBlock block;
         block.count = std::min (subBlockSize, total - start);
-        loadSanitised (block, inLeft + start, inRight + start);
+        loadFrames (block, inLeft + start, inRight + start);
 
         // Without a side chain the detector hears the input itself.
         StereoBlock detector;
@@ -219,7 +219,7 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
         if (sidechain != nullptr)
         {
             detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
-            loadSanitised (detector, scLeft + start, scRight + start);
+            loadFrames (detector, scLeft + start, scRight + start);
         }
         else
         {
@@ -254,11 +254,11 @@ void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>&
     {
         MonoBlock block;
         block.count = std::min (subBlockSize, total - start);
-        loadSanitised (block, in + start);
+        loadFrames (block, in + start);
 
         MonoBlock detector;
         detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
-        loadSanitised (detector, detectorSamples + start);
+        loadFrames (detector, detectorSamples + start);
 
         engineFront.processMono (block, detector, bypassed, analyserSource);
 

@@ -3,6 +3,8 @@
 #include "dsp/core/SampleBlock.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 // Audio that is not finite, or absurdly loud, would poison every recursive state it reaches for
 // good. Such a block is replaced by silence as a whole, so processing recovers as soon as the
@@ -23,20 +25,67 @@ inline bool isSaneFrame (StereoFrame frame) noexcept
     return isSaneSample (frame[0]) && isSaneSample (frame[1]);
 }
 
+namespace sanitiser_detail
+{
+typedef std::int64_t LaneMask __attribute__ ((vector_size (16)));
+
+// All ones in a lane whose magnitude is below the limit, zero otherwise (NaN included): the test
+// of isSaneSample() on two samples at once.
+inline LaneMask saneLanes (StereoFrame pair) noexcept
+{
+    const LaneMask magnitudeBits = (LaneMask) pair & LaneMask { INT64_MAX, INT64_MAX };
+    return (StereoFrame) magnitudeBits < StereoFrame { largestSaneSample, largestSaneSample };
+}
+
+// isSaneFrame() over the first count samples, four at a time and without a branch per sample:
+// this runs on every sub-block at several stages of the path.
+inline bool allSane (const void* samples, int count) noexcept
+{
+    const auto* bytes = static_cast<const unsigned char*> (samples);
+    LaneMask sane { -1, -1 }, saneToo { -1, -1 };
+    int i = 0;
+
+    for (; i + 4 <= count; i += 4)
+    {
+        StereoFrame pairs[2];
+        std::memcpy (pairs, bytes + i * sizeof (double), sizeof (pairs));
+        sane &= saneLanes (pairs[0]);
+        saneToo &= saneLanes (pairs[1]);
+    }
+
+    if (i + 2 <= count)
+    {
+        StereoFrame pair;
+        std::memcpy (&pair, bytes + i * sizeof (double), sizeof (pair));
+        sane &= saneLanes (pair);
+        i += 2;
+    }
+
+    sane &= saneToo;
+    bool result = (sane[0] & sane[1]) != 0;
+
+    if (i < count)
+    {
+        double last;
+        std::memcpy (&last, bytes + i * sizeof (double), sizeof (last));
+        result = result && isSaneSample (last);
+    }
+
+    return result;
+}
+} // namespace sanitiser_detail
+
 // Zeroes all frames of the block when any of its frames in use is not sane; returns whether it did.
 template <typename Frame>
 bool silenceIfNotSane (SampleBlock<Frame>& block) noexcept
 {
-    for (int i = 0, n = block.usedFrames(); i < n; ++i)
-    {
-        if (! isSaneFrame (block[i]))
-        {
-            for (auto& frame : block.frames)
-                frame = Frame {};
+    constexpr int lanes = (int) (sizeof (Frame) / sizeof (double));
 
-            return true;
-        }
-    }
+    if (sanitiser_detail::allSane (block.frames, block.usedFrames() * lanes))
+        return false;
 
-    return false;
+    for (auto& frame : block.frames)
+        frame = Frame {};
+
+    return true;
 }

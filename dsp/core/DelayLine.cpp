@@ -34,29 +34,35 @@ void DelayLine<Frame>::process (const Frame* input, Frame* output, int count) no
         return;
     }
 
-    const auto frames = static_cast<std::uint32_t> (count);
+    // Contiguous runs up to the end of the storage: the same exchange as processFrame () for
+    // every frame, without its branches.
+    auto frames = static_cast<std::uint32_t> (count);
 
-    if (position + frames < length)
+    while (frames > 0)
     {
+        const std::uint32_t run = std::min (frames, length - position);
         Frame* stored = buffer.data() + position;
 
         if (input == output)
         {
-            for (std::uint32_t i = 0; i < frames; ++i)
+            for (std::uint32_t i = 0; i < run; ++i)
                 std::swap (stored[i], output[i]);
         }
         else
         {
-            std::copy_n (stored, frames, output);
-            std::copy_n (input, frames, stored);
+            std::copy_n (stored, run, output);
+            std::copy_n (input, run, stored);
         }
 
-        position += frames;
-        return;
-    }
+        position += run;
 
-    for (std::uint32_t i = 0; i < frames; ++i)
-        output[i] = processFrame (input[i]);
+        if (position == length)
+            position = 0;
+
+        input += run;
+        output += run;
+        frames -= run;
+    }
 }
 
 template <typename Frame>

@@ -1,10 +1,13 @@
 #include "dsp/dynamics/LoudnessMatcher.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/LoudnessLanes.h"
 #include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -86,12 +89,89 @@ struct RunningDetector
         powerSmoother.store();
     }
 
-    Frame process (Frame x) noexcept
+    Frame process (Frame x) noexcept { return squareRootOfPositive (advance (x)); }
+
+    // The state's step alone: the smoothed power, whose square root is the level.
+    Frame advance (Frame x) noexcept
     {
         const Frame weighted = highPass.process (highShelf.process (x));
+        return powerSmoother.process (weighted * weighted);
+    }
+};
+
+// Two mono sections with the same coefficients run as the lanes of one stereo section: each
+// lane computes exactly what its mono section computes, in the same order.
+struct PairedSection
+{
+    double b0, b1, b2, A1, A2;
+    StereoFrame x1, x2, y1, y2;
+    BiquadSection<MonoFrame>* first;
+    BiquadSection<MonoFrame>* second;
+
+    PairedSection (BiquadSection<MonoFrame>& a, BiquadSection<MonoFrame>& b) noexcept
+        : b0 (a.b0),
+          b1 (a.b1),
+          b2 (a.b2),
+          A1 (a.A1),
+          A2 (a.A2),
+          x1 { a.x1, b.x1 },
+          x2 { a.x2, b.x2 },
+          y1 { a.y1, b.y1 },
+          y2 { a.y2, b.y2 },
+          first (&a),
+          second (&b)
+    {
+    }
+
+    void store() const noexcept
+    {
+        first->x1 = x1[0];
+        first->x2 = x2[0];
+        first->y1 = y1[0];
+        first->y2 = y2[0];
+        second->x1 = x1[1];
+        second->x2 = x2[1];
+        second->y1 = y1[1];
+        second->y2 = y2[1];
+    }
+
+    StereoFrame process (StereoFrame x) noexcept
+    {
+        const StereoFrame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The dry and the processed mono detector as the lanes of one.
+struct PairedDetector
+{
+    PairedSection highShelf, highPass, powerSmoother;
+
+    PairedDetector (LoudnessDetector<MonoFrame>& a, LoudnessDetector<MonoFrame>& b) noexcept
+        : highShelf (a.highShelf, b.highShelf),
+          highPass (a.highPass, b.highPass),
+          powerSmoother (a.powerSmoother, b.powerSmoother)
+    {
+    }
+
+    void store() const noexcept
+    {
+        highShelf.store();
+        highPass.store();
+        powerSmoother.store();
+    }
+
+    StereoFrame process (StereoFrame x) noexcept
+    {
+        const StereoFrame weighted = highPass.process (highShelf.process (x));
         return squareRootOfPositive (powerSmoother.process (weighted * weighted));
     }
 };
+
 template <typename Frame>
 bool sameFrame (Frame a, Frame b) noexcept
 {
@@ -109,6 +189,30 @@ bool sameSection (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) 
 {
     return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.A1 == b.A1 && a.A2 == b.A2 && sameFrame (a.x1, b.x1)
            && sameFrame (a.x2, b.x2) && sameFrame (a.y1, b.y1) && sameFrame (a.y2, b.y2);
+}
+
+template <typename Frame>
+bool sameCoefficients (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) noexcept
+{
+    return a.b0 == b.b0 && a.b1 == b.b1 && a.b2 == b.b2 && a.A1 == b.A1 && a.A2 == b.A2;
+}
+
+template <typename Frame>
+bool sameDetectorCoefficients (const LoudnessDetector<Frame>& a, const LoudnessDetector<Frame>& b) noexcept
+{
+    return sameCoefficients (a.highShelf, b.highShelf) && sameCoefficients (a.highPass, b.highPass)
+           && sameCoefficients (a.powerSmoother, b.powerSmoother);
+}
+
+// Whether the gain smoother's output stays what it is for as long as input comes in: its last
+// two inputs were input, its last two outputs are equal, and one more step gives that output.
+inline bool holdsOn (const RunningSection<MonoFrame>& smoother, double input) noexcept
+{
+    if (smoother.x1 != input || smoother.x2 != input || smoother.y1 != smoother.y2)
+        return false;
+
+    auto probe = smoother;
+    return probe.process (input) == smoother.y1;
 }
 
 template <typename Frame>
@@ -206,13 +310,23 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     {
         RunningDetector<Frame> level (dryDetector);
 
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+
+        for (; i < n; ++i)
         {
+            // Unity stays the smoother's input to the end of the block, whatever the level: once
+            // the smoother holds on it, only the detector's state moves.
+            if (running == 1.0 && holdsOn (gainPole, 1.0))
+                break;
+
             if (laneMean (level.process (dry[i])) > gainMinus60Db)
                 running = 1.0;
 
             gainPole.process (running);
         }
+
+        for (; i < n; ++i)
+            level.advance (dry[i]);
 
         level.store();
         copyState (dryDetector.highShelf, processedDetector.highShelf);
@@ -221,6 +335,42 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
         gainPole.store();
         gain = gainSmoother.y1;
         return;
+    }
+
+    if constexpr (std::is_same_v<Frame, MonoFrame>)
+    {
+        // A mono matcher runs its two detectors as the lanes of one.
+        if (sameDetectorCoefficients (dryDetector, processedDetector))
+        {
+            PairedDetector levels (dryDetector, processedDetector);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const StereoFrame both = levels.process (StereoFrame { dry[i], processed[i] });
+                const double d = both[0];
+                const double p = both[1];
+
+                if (d > gainMinus60Db && p > gainMinus60Db)
+                    running = p / d;
+
+                gainPole.process (running);
+            }
+
+            levels.store();
+            gainPole.store();
+            gain = gainSmoother.y1;
+            return;
+        }
+    }
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        // Both stereo detectors side by side in 256-bit registers.
+        if (kzv::dsp::cpuHasAvx2Fma() && sameDetectorCoefficients (dryDetector, processedDetector))
+        {
+            matchWithWideVectors (dry, processed, n);
+            return;
+        }
     }
 
     RunningDetector<Frame> dryLevel (dryDetector), processedLevel (processedDetector);
@@ -240,6 +390,76 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     processedLevel.store();
     gainPole.store();
     gain = gainSmoother.y1;
+}
+
+namespace
+{
+void loadSection (const BiquadSection<StereoFrame>& section, double* coefficients, StereoFrame* state) noexcept
+{
+    coefficients[0] = section.b0;
+    coefficients[1] = section.b1;
+    coefficients[2] = section.b2;
+    coefficients[3] = section.A1;
+    coefficients[4] = section.A2;
+    state[0] = section.x1;
+    state[1] = section.x2;
+    state[2] = section.y1;
+    state[3] = section.y2;
+}
+
+void storeSection (const StereoFrame* state, BiquadSection<StereoFrame>& section) noexcept
+{
+    section.x1 = state[0];
+    section.x2 = state[1];
+    section.y1 = state[2];
+    section.y2 = state[3];
+}
+} // namespace
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed,
+                                                   int frames) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        LoudnessLanes lanes;
+        BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                      &dryDetector.powerSmoother };
+        BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
+                                                            &processedDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+        {
+            loadSection (*drySections[s], lanes.sections[s], lanes.dryState[s]);
+            loadSection (*processedSections[s], lanes.sections[s], lanes.processedState[s]);
+        }
+
+        lanes.smoother[0] = gainSmoother.b0;
+        lanes.smoother[1] = gainSmoother.b1;
+        lanes.smoother[2] = gainSmoother.b2;
+        lanes.smoother[3] = gainSmoother.A1;
+        lanes.smoother[4] = gainSmoother.A2;
+        lanes.smootherState[0] = gainSmoother.x1;
+        lanes.smootherState[1] = gainSmoother.x2;
+        lanes.smootherState[2] = gainSmoother.y1;
+        lanes.smootherState[3] = gainSmoother.y2;
+        lanes.running = gain;
+        lanes.threshold = gainMinus60Db;
+
+        matchLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
+
+        for (int s = 0; s < 3; ++s)
+        {
+            storeSection (lanes.dryState[s], *drySections[s]);
+            storeSection (lanes.processedState[s], *processedSections[s]);
+        }
+
+        gainSmoother.x1 = lanes.smootherState[0];
+        gainSmoother.x2 = lanes.smootherState[1];
+        gainSmoother.y1 = lanes.smootherState[2];
+        gainSmoother.y2 = lanes.smootherState[3];
+        gain = gainSmoother.y1;
+    }
 }
 
 template struct LoudnessDetector<MonoFrame>;

@@ -40,6 +40,9 @@ public:
     double getGain() const noexcept { return gain; }
 
 private:
+    // The general step with both detectors side by side in wide vectors (stereo, AVX2 only).
+    void matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed, int frames) noexcept;
+
     LoudnessDetector<Frame> dryDetector;
     LoudnessDetector<Frame> processedDetector;
     BiquadSection<MonoFrame> gainSmoother;

@@ -54,7 +54,10 @@ void OutputStage<Frame>::process (const SampleBlock<Frame>& dry, SampleBlock<Fra
             saturate (processed);
 
         loudnessMatcher.process (dry, processed);
-        processed.scale (outputGain);
+
+        // Times one is every sample itself.
+        if (outputGain != 1.0)
+            processed.scale (outputGain);
     }
 
     crossfade (dry, processed, bypassing);

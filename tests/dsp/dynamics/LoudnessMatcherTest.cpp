@@ -175,3 +175,122 @@ TEST (LoudnessMatcher, StereoWithEqualLanesMatchesMono)
     for (size_t i = 0; i < monoGains.size(); ++i)
         ASSERT_DOUBLE_EQ (stereoGains[i], monoGains[i]) << i;
 }
+
+namespace
+{
+double meanOfLanes (MonoFrame frame)
+{
+    return frame;
+}
+double meanOfLanes (StereoFrame frame)
+{
+    return 0.5 * (frame[0] + frame[1]);
+}
+
+// The matcher as its description reads, stage by stage over each block: both detectors run on
+// their own, then the ratio of their lane means drives the 1/3 Hz smoother frame by frame.
+template <typename Frame>
+struct StageByStageMatcher
+{
+    LoudnessDetector<Frame> dryDetector, processedDetector;
+    BiquadSection<MonoFrame> smoother;
+    double gain = 1.0;
+
+    StageByStageMatcher()
+    {
+        dryDetector.prepare (rate);
+        processedDetector.prepare (rate);
+        dryDetector.reset();
+        processedDetector.reset();
+        smoother.copyCoefficientsFrom (designLowPass2 ((1.0 / 3.0) / rate, 0.5));
+        const double steady = (smoother.b0 + smoother.b1 + smoother.b2) / (1.0 - smoother.A1 - smoother.A2);
+        smoother.x1 = smoother.x2 = 1.0;
+        smoother.y1 = smoother.y2 = steady;
+    }
+
+    void process (SampleBlock<Frame> dry, SampleBlock<Frame> processed)
+    {
+        dryDetector.process (dry);
+        processedDetector.process (processed);
+        double running = gain;
+
+        for (int i = 0; i < dry.count; ++i)
+        {
+            const double d = meanOfLanes (dry[i]), p = meanOfLanes (processed[i]);
+
+            if (d > gainMinus60Db && p > gainMinus60Db)
+                running = p / d;
+
+            smoother.processSample (running);
+        }
+
+        gain = smoother.y1;
+    }
+};
+
+template <typename Frame>
+Frame frameOf (double left, double right);
+
+template <>
+MonoFrame frameOf<MonoFrame> (double left, double)
+{
+    return left;
+}
+
+template <>
+StereoFrame frameOf<StereoFrame> (double left, double right)
+{
+    return StereoFrame { left, right };
+}
+
+// Stretches of 0.3 s: equal signals quiet, equal loud, the processed one louder, equal again,
+// silence, equal loud once more; each also in blocks of uneven length.
+template <typename Frame>
+void expectStageByStageGains()
+{
+    const auto level = [] (int i) {
+        constexpr double stretch = 0.3 * rate;
+        const int part = (int) (i / stretch);
+        return part == 0 ? 1e-4 : part == 4 ? 0.0 : 1.0;
+    };
+    const auto dry = [&] (int i) { return frameOf<Frame> (level (i) * noise (i), level (i) * noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        const bool louder = (int) (i / (0.3 * rate)) == 2;
+        return louder ? frameOf<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
+    };
+
+    LoudnessMatcher<Frame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    StageByStageMatcher<Frame> reference;
+
+    const int total = (int) (1.8 * rate);
+
+    for (int start = 0, block = 0; start < total; ++block)
+    {
+        SampleBlock<Frame> dryBlock, processedBlock;
+        dryBlock.count = processedBlock.count = std::min (block % 3 == 2 ? 17 : 32, total - start);
+
+        for (int i = 0; i < dryBlock.count; ++i)
+        {
+            dryBlock[i] = dry (start + i);
+            processedBlock[i] = processed (start + i);
+        }
+
+        matcher.process (dryBlock, processedBlock);
+        reference.process (dryBlock, processedBlock);
+        ASSERT_EQ (matcher.getGain(), reference.gain) << start;
+        start += dryBlock.count;
+    }
+
+    EXPECT_NE (matcher.getGain(), 1.0);
+}
+} // namespace
+
+// The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
+// a mono matcher's detectors as lanes of one) compute exactly what the stages compute.
+TEST (LoudnessMatcher, GainsEqualTheStagesRunOneAfterAnotherExactly)
+{
+    expectStageByStageGains<MonoFrame>();
+    expectStageByStageGains<StereoFrame>();
+}
