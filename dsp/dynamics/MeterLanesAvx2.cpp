@@ -1,8 +1,6 @@
 #include "dsp/dynamics/MeterLanes.h"
 
-#if defined(__AVX2__)
-#include <immintrin.h>
-#endif
+#include "dsp/core/QuadFrame.h"
 
 // Built with AVX2 enabled and without contraction into fused multiply-adds, so that every lane
 // rounds as the baseline code does. A build for another processor keeps the meter-by-meter loop,
@@ -34,24 +32,8 @@ void stepOne (MeterLanes& m, int frames) noexcept
 #if defined(__AVX2__)
 namespace
 {
-typedef double Quad __attribute__ ((vector_size (32)));
-
 constexpr int maximumPairs = 4;
 
-Quad join (StereoFrame low, StereoFrame high) noexcept
-{
-    return (Quad) _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-StereoFrame lowHalf (Quad q) noexcept
-{
-    return (StereoFrame) _mm256_castpd256_pd128 ((__m256d) q);
-}
-
-StereoFrame highHalf (Quad q) noexcept
-{
-    return (StereoFrame) _mm256_extractf128_pd ((__m256d) q, 1);
-}
 } // namespace
 
 void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept
