@@ -34,6 +34,7 @@ TEST (EditorSnapshotsTest, WritesTheEditorAtEveryScale)
         f.editor->switchControlSet (f.editor->controlSetForSelection(), true);
         f.editor->markControlStatesDirty();
         f.editor->updateControlStates();
+        f.tick(); // the display's handles follow the selection in the frame tick
         writeEditor (f, "editor_group", scale);
 
         // The display hidden; the analyser buttons go with it, as the frame tick has them.
