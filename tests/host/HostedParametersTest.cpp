@@ -1,4 +1,5 @@
 #include "tests/host/HostTestSupport.h"
+#include "tests/processor/FactoryPresetNames.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,33 +114,7 @@ std::vector<ExpectedParameter> expectedParameters()
     return expected;
 }
 
-const char* const factoryPresetNames[] = {
-    "Default",
-    "Minimum",
-    "Wideband Dyn",
-    "1 Band Dyn",
-    "2 Band Dyn",
-    "3 Band Dyn",
-    "4 Band Dyn",
-    "5 Band Dyn",
-    "6 Band Dyn",
-    "LF Density",
-    "Mid Focus",
-    "HF Density",
-    "De-ess (split)",
-    "De-ess (linked)",
-    "HF Transient Expansion",
-    "LF to HF Expansion",
-    "Old School Wideband Limiter",
-    "Wideband Upward Compressor",
-    "6 Band Upward Compressor",
-    "Upward Enhancement",
-    "Drum Gate",
-    "Vocals I (Orvadel)",
-    "Vocals II (Orvadel)",
-    "Vocals III (Orvadel)",
-    "Dynamic Widener",
-};
+static_assert (factoryPresetCount == factoryPresets::count);
 
 // A VST3 host reads every text through a normalised value, a float: a time on the step
 // between two of its precisions (1 ms, 10 ms) may come back just below it, "1.00" for "1.0".
@@ -276,7 +251,7 @@ TEST_P (HostedParameters, ListThe85ProgramsByTheirPresetNames)
     for (int program = 0; program < programCount; ++program)
     {
         // The user slots are empty in a fresh data folder.
-        const juce::String expected = program < factoryPresetCount ? factoryPresetNames[program] : "N/A";
+        const juce::String expected = program < factoryPresetCount ? factoryPresets::names[program] : "N/A";
         EXPECT_EQ (plugin->getProgramName (program), expected.substring (0, nameLength)) << program;
     }
 

@@ -1,4 +1,5 @@
 #include "processor/ProductParameters.h"
+#include "tests/processor/FactoryPresetNames.h"
 #include "tools/FactoryPresetTable.h"
 
 #include <gtest/gtest.h>
@@ -7,34 +8,6 @@
 
 namespace
 {
-const char* const presetNames[] = {
-    "Default",
-    "Minimum",
-    "Wideband Dyn",
-    "1 Band Dyn",
-    "2 Band Dyn",
-    "3 Band Dyn",
-    "4 Band Dyn",
-    "5 Band Dyn",
-    "6 Band Dyn",
-    "LF Density",
-    "Mid Focus",
-    "HF Density",
-    "De-ess (split)",
-    "De-ess (linked)",
-    "HF Transient Expansion",
-    "LF to HF Expansion",
-    "Old School Wideband Limiter",
-    "Wideband Upward Compressor",
-    "6 Band Upward Compressor",
-    "Upward Enhancement",
-    "Drum Gate",
-    "Vocals I (Orvadel)",
-    "Vocals II (Orvadel)",
-    "Vocals III (Orvadel)",
-    "Dynamic Widener",
-};
-
 // The embedded document, parsed, with the product's parameters to read its texts.
 struct FactoryPresetDocument : testing::Test
 {
@@ -111,11 +84,11 @@ TEST_F (FactoryPresetDocument, HoldsTheTwentyFivePresetsWithEveryParameterInOrde
     EXPECT_EQ (root->getTagName(), "presets");
     ASSERT_EQ (root->getNumChildElements(), 25);
 
-    for (int slot = 0; slot < 25; ++slot)
+    for (int slot = 0; slot < factoryPresets::count; ++slot)
     {
         const auto* preset = root->getChildElement (slot);
         EXPECT_EQ (preset->getTagName(), "preset");
-        EXPECT_EQ (preset->getStringAttribute ("_Name_"), presetNames[slot]);
+        EXPECT_EQ (preset->getStringAttribute ("_Name_"), factoryPresets::names[slot]);
         ASSERT_EQ (preset->getNumChildElements(), 1);
 
         const auto* kestrune = values (slot);
@@ -125,11 +98,12 @@ TEST_F (FactoryPresetDocument, HoldsTheTwentyFivePresetsWithEveryParameterInOrde
         for (int i = 0; i < 139; ++i)
         {
             const auto& p = list.getParameter (i);
-            ASSERT_EQ (kestrune->getAttributeName (i), p.getId()) << presetNames[slot];
+            ASSERT_EQ (kestrune->getAttributeName (i), p.getId()) << factoryPresets::names[slot];
 
             double x = 0.0;
-            EXPECT_TRUE (p.textToValue (kestrune->getAttributeValue (i), x)) << presetNames[slot] << " " << p.getId();
-            EXPECT_TRUE (x >= p.getMinimum() && x <= p.getMaximum()) << presetNames[slot] << " " << p.getId();
+            EXPECT_TRUE (p.textToValue (kestrune->getAttributeValue (i), x))
+                << factoryPresets::names[slot] << " " << p.getId();
+            EXPECT_TRUE (x >= p.getMinimum() && x <= p.getMaximum()) << factoryPresets::names[slot] << " " << p.getId();
         }
     }
 }
@@ -139,10 +113,10 @@ TEST_F (FactoryPresetDocument, IsTheGeneratorsTable)
     const auto table = makeFactoryPresetTable();
     ASSERT_EQ (table.presets.size(), 25u);
 
-    for (int slot = 0; slot < 25; ++slot)
+    for (int slot = 0; slot < factoryPresets::count; ++slot)
     {
         const auto& preset = table.presets[(size_t) slot];
-        EXPECT_EQ (preset.name, presetNames[slot]);
+        EXPECT_EQ (preset.name, factoryPresets::names[slot]);
 
         for (int i = 0; i < 139; ++i)
             EXPECT_EQ (textOf (slot, table.ids[i]), preset.texts[i]) << preset.name << " " << table.ids[i];
@@ -244,9 +218,9 @@ TEST_F (FactoryPresetDocument, OtherPresetsKeepTheDefaultsTheyDoNotName)
     const char* const sessionSettings[] = { "analyzerModeParam", "displayEqRangeParam", "displayFFTRangeParam",
                                             "analyzerSpeedParam" };
 
-    for (int slot = 2; slot < 25; ++slot)
+    for (int slot = 2; slot < factoryPresets::count; ++slot)
     {
-        SCOPED_TRACE (presetNames[slot]);
+        SCOPED_TRACE (factoryPresets::names[slot]);
 
         for (const auto* id : sessionSettings)
             EXPECT_EQ (textOf (slot, id), textOf (0, id)) << id;
