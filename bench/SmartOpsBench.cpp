@@ -6,6 +6,7 @@
 
 #include "dsp/analysis/LogFrequencyAxis.h"
 #include "smartops/writers/ResultWriters.h"
+#include "tests/smartops/ProgrammeSpectrum.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,22 +20,7 @@ using namespace smartops;
 constexpr int spectrumBins = 10801;
 constexpr double captureRate = 48000.0;
 
-// A programme-like learned level: a tilt, a bump in the low mids, a dip in the presence range
-// and roll-offs at both ends; the reference is a gentler tilt.
-double learnedLevel (double f)
-{
-    double level = -22.0 - 3.0 * std::log2 (f / 1000.0) + 6.0 * std::exp (-std::pow (std::log2 (f / 250.0) / 0.4, 2.0))
-                   - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
-
-    if (f < 35.0)
-        level -= 24.0 * std::log2 (35.0 / f);
-
-    if (f > 15000.0)
-        level -= 30.0 * std::log2 (f / 15000.0);
-
-    return level;
-}
-
+// The learned level is programme-like (smartopsTest::programmeLevel); the reference is a gentler tilt.
 double referenceLevel (double f)
 {
     return -18.0 - 2.0 * std::log2 (f / 1000.0);
@@ -48,7 +34,7 @@ BandRecords bandRecords()
 
     for (const double f : axis.frequencies)
     {
-        const double l = learnedLevel (f), r = referenceLevel (f);
+        const double l = smartopsTest::programmeLevel (f), r = referenceLevel (f);
         records.push_back ({ f, l, l - 3.5, l + 7.0, r, r - 3.0, r + 9.0 });
     }
 
@@ -66,7 +52,7 @@ BandRecords spectrumRecords()
     for (int j = 0; j < spectrumBins; ++j)
     {
         const double f = j / double (spectrumBins - 1) * 0.5 * captureRate;
-        double level = f > 0.0 ? learnedLevel (f) : -100.0;
+        double level = f > 0.0 ? smartopsTest::programmeLevel (f) : -100.0;
 
         for (const double resonance : { 180.0, 730.0, 2400.0, 5100.0 })
             level += 8.0 * std::exp (-std::pow ((f - resonance) / (resonance / 40.0), 2.0));

@@ -1,5 +1,6 @@
 #include "processor/KestruneVeskZQAudioProcessor.h"
 #include "smartops/writers/ResultWriters.h"
+#include "tests/smartops/ProgrammeSpectrum.h"
 #include "tests/smartops/SmartopsTestSupport.h"
 
 #include <cmath>
@@ -10,20 +11,6 @@ using namespace smartopsTest;
 
 namespace
 {
-double musicLevel (double f)
-{
-    double level = -22.0 - 3.0 * std::log2 (f / 1000.0) + 6.0 * std::exp (-std::pow (std::log2 (f / 250.0) / 0.4, 2.0))
-                   - 4.0 * std::exp (-std::pow (std::log2 (f / 3000.0) / 0.6, 2.0));
-
-    if (f < 35.0)
-        level -= 24.0 * std::log2 (35.0 / f);
-
-    if (f > 15000.0)
-        level -= 30.0 * std::log2 (f / 15000.0);
-
-    return level;
-}
-
 double referenceLevel (double f)
 {
     return -18.0 - 2.0 * std::log2 (f / 1000.0) - (f > 18000.0 ? 12.0 * std::log2 (f / 18000.0) : 0.0);
@@ -81,7 +68,7 @@ OperationSettings allTargets (double amount)
 
 TEST (FragmentApplication, EveryWritersFragmentSetsWhatItNamesAndNothingElse)
 {
-    const auto records = recordsFrom (musicLevel, referenceLevel);
+    const auto records = recordsFrom (programmeLevel, referenceLevel);
     Curve gated;
 
     for (const auto& record : records)
