@@ -36,6 +36,28 @@ Mask bothLanes (Mask a, Mask b) noexcept
     return a & b;
 }
 
+inline bool eitherLane (bool a, bool b) noexcept
+{
+    return a || b;
+}
+
+template <typename Mask>
+Mask eitherLane (Mask a, Mask b) noexcept
+{
+    return a | b;
+}
+
+inline bool otherLanes (bool mask) noexcept
+{
+    return ! mask;
+}
+
+template <typename Mask>
+Mask otherLanes (Mask mask) noexcept
+{
+    return ~mask;
+}
+
 inline bool laneIsSet (bool mask, int) noexcept
 {
     return mask;
@@ -314,15 +336,17 @@ void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexce
 
 // The feedback solve of runMusicalDynamic over count mixed bands, frame by frame: a band boosts
 // in the lanes of its boost mask (its share (g - a) x adds b0 u + h to acc) and is in the feedback
-// loop in the others (c = a / g - 1); y = (acc - H) / (1 + C), then every band is fed. acc holds
-// the wide band's and the all-boost bands' output and receives y. As in solveCuts, the count is a
-// constant and the bands are copied into locals, so that their states stay in registers.
+// loop in the others (c = a / g - 1, given per frame in factors); y = (acc - H) / (1 + C), then
+// every band is fed. acc holds the wide band's and the all-boost bands' output and receives y. As
+// in solveCuts, the count is a constant and the bands are copied into locals, so that their states
+// stay in registers. 1 + C depends on the gains alone, so it is summed ahead of the recursion.
 //
 // In the lanes of cascadeLanes the looped bands run one after another instead (cascadeCuts);
 // withCascade false skips that work where no lane needs it.
 template <int count, bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* mixedBands,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+                 const Frame* const* gains, const Frame* const* factors, const LaneMask<Frame>* boostLanes,
+                 LaneMask<Frame> cascadeLanes) noexcept
 {
     std::array<RunningBand<Frame>, (size_t) count> bands;
     std::copy_n (mixedBands, count, bands.begin());
@@ -335,35 +359,42 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     for (int j = 0; j < count; ++j)
         boostsNowhere[j] = ! anyLane (boostLanes[j]);
 
+    Frame denominators[SampleBlock<Frame>::capacity];
+
     for (int k = 0; k < n; ++k)
     {
-        Frame y = acc[k], H {}, C {};
-        Frame histories[count], shares[count] {}, factors[count];
+        Frame C {};
+
+        for (int j = 0; j < count; ++j)
+            C += boostsNowhere[j] ? factors[j][k] * bands[(size_t) j].b0
+                                  : (boostLanes[j] ? zero : factors[j][k] * bands[(size_t) j].b0);
+
+        denominators[k] = 1.0 + C;
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k], H {};
+        Frame histories[count], shares[count] {};
 
         for (int j = 0; j < count; ++j)
         {
             const auto& band = bands[(size_t) j];
-            const Frame g = gains[j][k];
-            const auto boost = boostLanes[j];
-
             histories[j] = band.history();
-            factors[j] = a[k] / g - 1.0;
 
             if (boostsNowhere[j])
             {
-                y += zero;
                 H += histories[j];
-                C += factors[j] * band.b0;
                 continue;
             }
 
-            shares[j] = (g - a[k]) * x[k];
+            const auto boost = boostLanes[j];
+            shares[j] = (gains[j][k] - a[k]) * x[k];
             y += boost ? band.b0 * shares[j] + histories[j] : zero;
             H += boost ? zero : histories[j];
-            C += boost ? zero : factors[j] * band.b0;
         }
 
-        Frame out = (y - H) / (1.0 + C);
+        Frame out = (y - H) / denominators[k];
 
         if constexpr (withCascade)
         {
@@ -371,16 +402,16 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
 
             for (int j = 0; j < count; ++j)
             {
-                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * bands[(size_t) j].b0);
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j][k] * bands[(size_t) j].b0);
                 chained = boostsNowhere[j] ? stage : (boostLanes[j] ? chained : stage);
-                fedChained[j] = factors[j] * chained;
+                fedChained[j] = factors[j][k] * chained;
             }
 
             out = cascadeLanes ? chained : out;
 
             for (int j = 0; j < count; ++j)
             {
-                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j] * out;
+                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j][k] * out;
                 bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
                                         histories[j]);
             }
@@ -389,7 +420,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
         {
             for (int j = 0; j < count; ++j)
             {
-                const Frame fedBack = factors[j] * out;
+                const Frame fedBack = factors[j][k] * out;
                 bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
                                         histories[j]);
             }
@@ -403,27 +434,28 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
 
 template <bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* bands, int count,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+                 const Frame* const* gains, const Frame* const* factors, const LaneMask<Frame>* boostLanes,
+                 LaneMask<Frame> cascadeLanes) noexcept
 {
     switch (count)
     {
         case 1:
-            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 2:
-            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 3:
-            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 4:
-            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 5:
-            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 6:
-            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         default:
             break;
@@ -468,6 +500,37 @@ struct FactorRange
         const double low = notANumber ? nan : (outsideSometimes ? std::min (lowest, 0.0) : lowest);
         const double high = notANumber ? nan : (outsideSometimes ? std::max (highest, 0.0) : highest);
         loop[count++] = { section.b0, section.b1, section.b2, section.A1, section.A2, low, high };
+    }
+};
+
+// FactorRange of every lane at once, from the factors c of a block computed ahead: looped masks
+// the lanes where the band is in the loop on that frame. Each lane makes exactly the choices of
+// FactorRange, so that lane (l) equals the FactorRange its frames would give one by one.
+template <typename Frame>
+struct FactorRanges
+{
+    Frame lowest = broadcastFrame<Frame> (std::numeric_limits<double>::infinity());
+    Frame highest = broadcastFrame<Frame> (-std::numeric_limits<double>::infinity());
+    Frame deepestGain = broadcastFrame<Frame> (1.0);
+    LaneMask<Frame> outsideSometimes {};
+    LaneMask<Frame> notANumber {};
+
+    void add (Frame c, Frame g, LaneMask<Frame> looped) noexcept
+    {
+        notANumber = eitherLane (notANumber, bothLanes (looped, c != c));
+        outsideSometimes = eitherLane (outsideSometimes, otherLanes (looped));
+
+        const auto lower = bothLanes (looped, c < lowest);
+        const auto higher = bothLanes (looped, c > highest);
+        lowest = lower ? c : lowest;
+        highest = higher ? c : highest;
+        deepestGain = higher ? g : deepestGain;
+    }
+
+    FactorRange lane (int l) const noexcept
+    {
+        return { frameLane (lowest, l), frameLane (highest, l), frameLane (deepestGain, l),
+                 laneIsSet (outsideSometimes, l), laneIsSet (notANumber, l) };
     }
 };
 
@@ -680,8 +743,12 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // block in that lane; the others add their parallel share block-wise.
     RunningBand<Frame> mixedBands[bandCount];
     const Frame* mixedGains[bandCount];
+    const Frame* mixedFactors[bandCount];
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
+
+    // The feedback coefficients c = a / g - 1 of the mixed bands, for the whole block at once.
+    Frame factorRows[bandCount][Block::capacity];
 
     // The loop's stability is decided per lane for the whole block, over the range each mixed
     // band's feedback coefficient takes in it.
@@ -720,31 +787,34 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         else
         {
             auto& filter = bands.designsA[(size_t) b];
+            Frame* factors = factorRows[mixedCount];
+            FactorRanges<Frame> ranges;
+
+            for (int k = 0; k < n; ++k)
+            {
+                factors[k] = a[k] / g[k] - 1.0;
+                ranges.add (factors[k], g[k], everyLane<Frame>());
+            }
+
             mixedBands[mixedCount].load (filter, filter, 0.0);
             mixedGains[mixedCount] = g;
+            mixedFactors[mixedCount] = factors;
             boostLanes[mixedCount++] = boost;
 
             for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
-            {
-                if (laneIsSet (boost, lane))
-                    continue;
-
-                FactorRange range;
-
-                for (int k = 0; k < n; ++k)
-                    range.addLooped (frameLane (a[k], lane), frameLane (g[k], lane));
-
-                loops.add (lane, range, bands.designsA[(size_t) b]);
-            }
+                if (! laneIsSet (boost, lane))
+                    loops.add (lane, ranges.lane (lane), filter);
         }
     }
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
 
     if (anyLane (cascadeLanes))
-        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                          cascadeLanes);
     else
-        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                           cascadeLanes);
 
     for (int j = 0; j < mixedCount; ++j)
         mixedBands[j].store();
