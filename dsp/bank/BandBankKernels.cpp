@@ -835,28 +835,26 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     // The loop's stability is decided per lane for the whole block: a band joins the loop on the
     // frames where it cuts, with the blend of its deepest cut in the block (the blends of nearby
     // gains differ little) and the range its feedback coefficient takes. Solo has no loop.
-    // The feedback coefficients c = a / g - 1 are computed for the whole block ahead.
     BlockLoops<Frame> loops;
-    Frame factorRows[bandCount][Block::capacity];
 
-    for (int b = 0; b < bandCount; ++b)
+    for (int b = 0; b < bandCount && ! solo; ++b)
     {
         if (! bands.bandActive[(size_t) b])
             continue;
 
-        const Frame* g = table[b];
-        Frame* factors = factorRows[b];
-        FactorRanges<Frame> ranges;
-
-        for (int k = 0; k < n; ++k)
+        for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
         {
-            factors[k] = a[k] / g[k] - 1.0;
-            ranges.add (factors[k], g[k], otherLanes (g[k] >= a[k]));
-        }
+            FactorRange range;
 
-        for (int lane = 0; lane < frameLaneCount<Frame> && ! solo; ++lane)
-        {
-            const FactorRange range = ranges.lane (lane);
+            for (int k = 0; k < n; ++k)
+            {
+                const double g = frameLane (table[b][k], lane), wide = frameLane (a[k], lane);
+
+                if (g >= wide)
+                    range.addOutside();
+                else
+                    range.addLooped (wide, g);
+            }
 
             if (range.isLooped())
                 loops.add (lane, range, bands.getBlendedSection (b, range.deepestGain));
@@ -909,7 +907,7 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             // Solo hears the band alone at its own gain: a parallel share of g x.
             const auto boost = solo ? everyLane<Frame>() : g >= a[k];
             const Frame share = solo ? g * x : (g - a[k]) * x;
-            const Frame factor = factorRows[b][k];
+            const Frame factor = a[k] / g - 1.0;
 
             acc += boost ? c.b0 * share + h : zero;
             H += boost ? zero : h;
