@@ -339,7 +339,8 @@ void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexce
 // loop in the others (c = a / g - 1, given per frame in factors); y = (acc - H) / (1 + C), then
 // every band is fed. acc holds the wide band's and the all-boost bands' output and receives y. As
 // in solveCuts, the count is a constant and the bands are copied into locals, so that their states
-// stay in registers. 1 + C depends on the gains alone, so it is summed ahead of the recursion.
+// stay in registers. 1 + C depends on the gains alone, so its reciprocal is taken ahead of the
+// recursion, whose critical path then holds a multiplication instead of a division.
 //
 // In the lanes of cascadeLanes the looped bands run one after another instead (cascadeCuts);
 // withCascade false skips that work where no lane needs it.
@@ -359,7 +360,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     for (int j = 0; j < count; ++j)
         boostsNowhere[j] = ! anyLane (boostLanes[j]);
 
-    Frame denominators[SampleBlock<Frame>::capacity];
+    Frame inverseDenominators[SampleBlock<Frame>::capacity];
 
     for (int k = 0; k < n; ++k)
     {
@@ -369,7 +370,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             C += boostsNowhere[j] ? factors[j][k] * bands[(size_t) j].b0
                                   : (boostLanes[j] ? zero : factors[j][k] * bands[(size_t) j].b0);
 
-        denominators[k] = 1.0 + C;
+        inverseDenominators[k] = 1.0 / (1.0 + C);
     }
 
     for (int k = 0; k < n; ++k)
@@ -394,7 +395,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
             H += boost ? zero : histories[j];
         }
 
-        Frame out = (y - H) / denominators[k];
+        Frame out = (y - H) * inverseDenominators[k];
 
         if constexpr (withCascade)
         {
