@@ -122,8 +122,8 @@ void BandGainTable<Frame>::fill (double value) noexcept
 {
     const Frame v = broadcastFrame<Frame> (value);
 
-    for (auto& row : gains)
-        std::fill (std::begin (row), std::end (row), v);
+    for (auto& row : rows)
+        std::fill (std::begin (row.frames), std::end (row.frames), v);
 }
 
 template <typename Frame>
@@ -343,13 +343,6 @@ void BandDynamics<Frame>::resetMeters() noexcept
         m.resetGainMeter();
 }
 
-template <typename Frame>
-void BandDynamics<Frame>::writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept
-{
-    for (int i = 0, n = detectorGains.usedFrames(); i < n; ++i)
-        row[i] = stereoLink ? laneMeanFrame (detectorGains[i]) : detectorGains[i];
-}
-
 // Each band's side chain is prepared first (filters, emphasis, delays, and the wide band's
 // complements in band order); then all detectors in use run side by side, and their levels and
 // gains go to the meters and the table band by band.
@@ -368,7 +361,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         slopeFilter.process (bands);
 
     // Per slot: the detector's side chain, which then receives its levels, and its gains.
-    Block levels[bandSlotCount], detectorGains[bandSlotCount];
+    Block* levels = scratchLevels;
     typename Detector::Work work[bandSlotCount];
     int workCount = 0;
 
@@ -429,9 +422,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered);
 
-        work[workCount++] = {
-            &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b]
-        };
+        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &gains.rows[b] };
     }
 
     if (wideOn)
@@ -445,48 +436,61 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             detector.delaySidechain (wide);
 
         work[workCount++] = {
-            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand]
+            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &gains.rows[wideBand]
         };
     }
 
     Detector::processSideBySide (work, workCount);
 
-    // The meters of every detector in use step side by side; the others glide back.
+    // The meters of every detector in use step side by side, on the unlinked gains; the others
+    // glide back.
     typename LevelMeter::Work<Frame> meterWork[bandSlotCount];
     int meterCount = 0;
 
     for (int b = 0; b < bandSlotCount; ++b)
     {
-        Frame* row = gains[b];
-
         if (! hasDetector (b))
         {
+            Frame* row = gains[b];
             std::fill (row, row + n, unity);
             levelMeters[(size_t) b].fallToFloor();
             gainMeters[(size_t) b].returnToUnity();
             continue;
         }
 
-        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &detectorGains[b],
+        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &gains.rows[b],
                                     ownDetectors[(size_t) b].isRising() };
-        writeGains (detectorGains[b], row, stereoLink);
     }
 
     LevelMeter::updateSideBySide (meterWork, meterCount);
 
-    if (! wideOn)
+    // Bands whose own dynamics are off follow the wide band's unlinked gains, lane by lane.
+    if (wideOn)
+    {
+        const Frame* wideGains = gains[wideBand];
+
+        for (int b = 0; b < bandCount; ++b)
+        {
+            if (bandModes[(size_t) b] != Mode::off)
+                continue;
+
+            std::copy (wideGains, wideGains + n, gains[b]);
+            gainMeters[(size_t) b].setValue (gainMeters[wideBand].getValue());
+        }
+    }
+
+    if (! stereoLink)
         return;
 
-    // Bands whose own dynamics are off follow the wide band, lane by lane.
-    const Block& wideGains = detectorGains[wideBand];
-
-    for (int b = 0; b < bandCount; ++b)
+    for (int b = 0; b < bandSlotCount; ++b)
     {
-        if (bandModes[(size_t) b] != Mode::off)
+        if (! hasDetector (b))
             continue;
 
-        std::copy (wideGains.frames, wideGains.frames + n, gains[b]);
-        gainMeters[(size_t) b].setValue (gainMeters[wideBand].getValue());
+        Frame* row = gains[b];
+
+        for (int i = 0; i < n; ++i)
+            row[i] = laneMeanFrame (row[i]);
     }
 }
 
