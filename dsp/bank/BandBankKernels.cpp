@@ -47,17 +47,6 @@ Mask eitherLane (Mask a, Mask b) noexcept
     return a | b;
 }
 
-inline bool otherLanes (bool mask) noexcept
-{
-    return ! mask;
-}
-
-template <typename Mask>
-Mask otherLanes (Mask mask) noexcept
-{
-    return ~mask;
-}
-
 inline bool laneIsSet (bool mask, int) noexcept
 {
     return mask;
@@ -504,34 +493,31 @@ struct FactorRange
     }
 };
 
-// FactorRange of every lane at once, from the factors c of a block computed ahead: looped masks
-// the lanes where the band is in the loop on that frame. Each lane makes exactly the choices of
-// FactorRange, so that lane (l) equals the FactorRange its frames would give one by one.
+// FactorRange of every lane at once, for a band in the loop on every frame, from the factors c
+// of a block computed ahead. Each lane makes exactly the choices of FactorRange, so that lane (l)
+// has the range its frames would give one by one; the gain of the deepest cut is not tracked, as
+// the "Musical" loop takes the band's own design.
 template <typename Frame>
 struct FactorRanges
 {
     Frame lowest = broadcastFrame<Frame> (std::numeric_limits<double>::infinity());
     Frame highest = broadcastFrame<Frame> (-std::numeric_limits<double>::infinity());
-    Frame deepestGain = broadcastFrame<Frame> (1.0);
-    LaneMask<Frame> outsideSometimes {};
     LaneMask<Frame> notANumber {};
 
-    void add (Frame c, Frame g, LaneMask<Frame> looped) noexcept
+    void add (Frame c) noexcept
     {
-        notANumber = eitherLane (notANumber, bothLanes (looped, c != c));
-        outsideSometimes = eitherLane (outsideSometimes, otherLanes (looped));
-
-        const auto lower = bothLanes (looped, c < lowest);
-        const auto higher = bothLanes (looped, c > highest);
-        lowest = lower ? c : lowest;
-        highest = higher ? c : highest;
-        deepestGain = higher ? g : deepestGain;
+        notANumber = eitherLane (notANumber, c != c);
+        lowest = c < lowest ? c : lowest;
+        highest = c > highest ? c : highest;
     }
 
     FactorRange lane (int l) const noexcept
     {
-        return { frameLane (lowest, l), frameLane (highest, l), frameLane (deepestGain, l),
-                 laneIsSet (outsideSometimes, l), laneIsSet (notANumber, l) };
+        FactorRange range;
+        range.lowest = frameLane (lowest, l);
+        range.highest = frameLane (highest, l);
+        range.notANumber = laneIsSet (notANumber, l);
+        return range;
     }
 };
 
@@ -794,7 +780,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             for (int k = 0; k < n; ++k)
             {
                 factors[k] = a[k] / g[k] - 1.0;
-                ranges.add (factors[k], g[k], everyLane<Frame>());
+                ranges.add (factors[k]);
             }
 
             mixedBands[mixedCount].load (filter, filter, 0.0);
