@@ -213,20 +213,29 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, inLeft + start, inRight + start);
 
-        // Without a side chain the detector hears the input itself.
-        StereoBlock detector;
-
-        if (sidechain != nullptr)
+        // Without a side chain the detector hears the input itself. Only "Ext SC" reads the
+        // side-chain block apart from the block, after the engine may have changed the block: a
+        // copy then; otherwise the engine takes the block for both.
+        if (sidechain != nullptr || engineFront.isExternalSidechain())
         {
-            detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
-            loadFrames (detector, scLeft + start, scRight + start);
+            StereoBlock detector;
+
+            if (sidechain != nullptr)
+            {
+                detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
+                loadFrames (detector, scLeft + start, scRight + start);
+            }
+            else
+            {
+                detector = block;
+            }
+
+            engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
         }
         else
         {
-            detector = block;
+            engineFront.processBlock (block, block, bypassed, analyserSource, engineFront.getChannelMode());
         }
-
-        engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
 
         for (int i = 0; i < block.count; ++i)
         {
@@ -256,11 +265,19 @@ void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>&
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, in + start);
 
-        MonoBlock detector;
-        detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
-        loadFrames (detector, detectorSamples + start);
+        // As in the stereo loop: the block serves as its own side chain unless "Ext SC" reads it.
+        if (detectorSamples != in || engineFront.isExternalSidechain())
+        {
+            MonoBlock detector;
+            detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
+            loadFrames (detector, detectorSamples + start);
 
-        engineFront.processMono (block, detector, bypassed, analyserSource);
+            engineFront.processMono (block, detector, bypassed, analyserSource);
+        }
+        else
+        {
+            engineFront.processMono (block, block, bypassed, analyserSource);
+        }
 
         std::copy_n (block.frames, block.count, out + start);
         afterSubBlock (block.count);
