@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -201,7 +202,9 @@ public:
     // per subBlockSize frames of the host's block size is applied (all of them when that is 0):
     // a burst such as a preset recall spreads over several blocks. The caller holds the
     // callback lock. With a remote channel attached the engine lives elsewhere, and nothing
-    // happens. Flushes denormals while it runs.
+    // happens. Flushes denormals while it runs. Returns at once while the parameters' pending
+    // generation is the one read before the last scan that went through them all: nothing was
+    // flagged since.
     void propagateParameterChanges();
 
     // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
@@ -210,7 +213,8 @@ public:
     // The audio thread's step after every sub-block: the priority list, then one parameter in
     // rotation (the one at frameCounter / subBlockSize), so every pending parameter reaches the
     // engine within (parameter count x subBlockSize) frames; then serves a reader of the data
-    // exchange that waits for it. Never waits and allocates nothing of its own.
+    // exchange that waits for it. Never waits and allocates nothing of its own. Leaves the
+    // parameters alone while nothing was flagged since the last complete scan.
     void afterSubBlock (int frames);
 
     // Every pending parameter at once, waiting for the callback lock: preparation.
@@ -357,6 +361,10 @@ protected:
     std::atomic<bool> editorOpenAtPrepare { false };
     const juce::String versionString { version };
     int frameCounter = 0; // the audio thread's
+
+    // The pending generation read before the last scan that went through every parameter
+    // (none yet: a value no count reaches). Guarded by the callback lock.
+    std::uint64_t scannedGeneration = ~std::uint64_t {};
     std::vector<int> priorityParameters;
     std::atomic<int> requestedLatency { 0 };
     std::atomic<int> hostLatency { 0 }; // what setHostLatency last gave the host
