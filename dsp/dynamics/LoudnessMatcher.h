@@ -47,6 +47,10 @@ private:
     LoudnessDetector<Frame> processedDetector;
     BiquadSection<MonoFrame> gainSmoother;
     double gain = 1.0;
+
+    // The processed detector took the dry one's state after the last block: both are known to
+    // be alike without comparing them.
+    bool detectorsInStep = false;
 };
 
 extern template struct LoudnessDetector<MonoFrame>;
