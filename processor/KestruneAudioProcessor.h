@@ -180,6 +180,13 @@ public:
     // leaves the host's buffer as it is. The conversions flush denormals to zero both ways.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
+    // Whether the adapter's widened copy of this block would hold the host's channels and
+    // nothing else: the buffer has every channel of the layout, each output channel is also an
+    // input, and the block fits the prepared size in one chunk. A product that reads and writes
+    // the host's samples directly (widening as it loads, narrowing as it stores, denormals
+    // flushed) then computes what the adapter would.
+    bool isConvertibleInPlace (const juce::AudioBuffer<float>& buffer) const noexcept;
+
     // Does nothing here: the buffer keeps what the host put in it. The product processes
     // double blocks in sub-blocks of at most subBlockSize frames, calling
     // propagateParameterChanges first and afterSubBlock after each.

@@ -129,6 +129,17 @@ void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer
     } while (start < total);
 }
 
+bool KestruneAudioProcessor::isConvertibleInPlace (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    const int channels = std::max (inputs, outputs);
+    const int capacity = conversionBuffer.getNumSamples();
+
+    return channels <= conversionBuffer.getNumChannels() && outputs <= inputs && channels <= buffer.getNumChannels()
+           && capacity > 0 && buffer.getNumSamples() <= capacity;
+}
+
 void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
 
 //==============================================================================
