@@ -363,10 +363,8 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
             gainPole.process (running);
         }
 
-        for (; i < n; ++i)
-            level.advance (dry[i]);
-
         level.store();
+        advanceDryDetector (dry.frames + i, n - i);
         copyState (dryDetector.highShelf, processedDetector.highShelf);
         copyState (dryDetector.highPass, processedDetector.highPass);
         copyState (dryDetector.powerSmoother, processedDetector.powerSmoother);
@@ -431,6 +429,29 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     processedLevel.store();
     gainPole.store();
     gain = gainSmoother.y1;
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::advanceDryDetector (const Frame* frames, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            advanceWithWideVectors (frames, count);
+            return;
+        }
+    }
+
+    RunningDetector<Frame> level (dryDetector);
+
+    for (int i = 0; i < count; ++i)
+        level.advance (frames[i]);
+
+    level.store();
 }
 
 namespace
@@ -500,6 +521,25 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
         gainSmoother.y1 = lanes.smootherState[2];
         gainSmoother.y2 = lanes.smootherState[3];
         gain = gainSmoother.y1;
+    }
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::advanceWithWideVectors (const Frame* frames, int count) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        LoudnessDetectorLanes lanes;
+        BiquadSection<StereoFrame>* sections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                   &dryDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+            loadSection (*sections[s], lanes.sections[s], lanes.state[s]);
+
+        advanceLoudnessAvx2 (lanes, frames, count);
+
+        for (int s = 0; s < 3; ++s)
+            storeSection (lanes.state[s], *sections[s]);
     }
 }
 
