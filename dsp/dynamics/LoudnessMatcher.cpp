@@ -187,10 +187,14 @@ bool sameFrame (StereoFrame a, StereoFrame b) noexcept
 }
 
 // Whether the first count frames of a and b are equal lane by lane (operator== of each lane:
-// -0 equals +0, a NaN equals nothing), two lanes at a time without a branch per frame.
+// -0 equals +0, a NaN equals nothing), two lanes at a time without a branch per frame. Blocks
+// that an equaliser changed differ from their first frame on: that one is tested first.
 template <typename Frame>
 bool sameFrames (const Frame* a, const Frame* b, int count) noexcept
 {
+    if (count > 0 && ! sameFrame (a[0], b[0]))
+        return false;
+
     typedef std::int64_t LaneMask __attribute__ ((vector_size (16)));
     constexpr int lanes = (int) (sizeof (Frame) / sizeof (double));
     const int samples = count * lanes;
