@@ -106,6 +106,23 @@ inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, 
     return stepLanes (numerator / denominator - offset, width);
 }
 
+// A factor a little below 10 dB of power: with a denominator large enough for the product to be
+// a normal number, numerator <= denominator x this factor bounds the exact quotient below
+// gainPlus10DbSquared, so the rounded quotient cannot exceed it (division rounds monotonically)
+// and the transient test's step is exactly 0.
+const double transientBound = gainPlus10DbSquared * (1.0 - 0x1p-50);
+constexpr double smallestBoundedPower = 1e-300;
+
+bool belowTransientBound (MonoFrame power, MonoFrame slow) noexcept
+{
+    return slow > smallestBoundedPower && power <= slow * transientBound;
+}
+
+bool belowTransientBound (StereoFrame power, StereoFrame slow) noexcept
+{
+    return allLanes (slow > smallestBoundedPower) && allLanes (power <= slow * transientBound);
+}
+
 double laneMean (MonoFrame frame) noexcept
 {
     return frame;
@@ -299,7 +316,7 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
 
     double release = releaseFrequency;
 
-    if (scratch.dynamicRelease)
+    if (scratch.dynamicRelease && ! belowTransientBound (scratch.power[i], scratch.slow[i]))
     {
         // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
         const double v =
