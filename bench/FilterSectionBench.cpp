@@ -1,9 +1,11 @@
 // A cascade of eight second-order sections over 512-frame blocks: the two-lane stereo form,
 // the mono form, and a plain scalar reference that runs the same arithmetic one channel after
-// the other. Costs are reported in nanoseconds per section, channel and sample, and the
+// the other; and the stereo cut filters' cascade object over the engine's 32-frame sub-blocks
+// (with its run-time choice of vector code). Costs are reported in nanoseconds per section, channel and sample, and the
 // stereo form's cost relative to the reference is printed at the end of the run.
 
 #include "bench/CostReporter.h"
+#include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FilterDesigns.h"
 
@@ -120,6 +122,34 @@ void stereoCascade (benchmark::State& state)
     reportCost (state, 2);
 }
 
+void stereoCascadeInSubBlocks (benchmark::State& state)
+{
+    constexpr int subBlock = 32;
+    BiquadCascade<StereoFrame> cascade;
+    cascade.reserve (sectionCount);
+    cascade.resize (sectionCount);
+
+    for (int i = 0; i < sectionCount; ++i)
+        cascade[i].copyCoefficientsFrom (cascadeDesigns()[(size_t) i]);
+
+    const auto left = noise (1), right = noise (2);
+    std::vector<StereoFrame> block (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        block[(size_t) i] = StereoFrame { left[(size_t) i], right[(size_t) i] };
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += subBlock)
+            cascade.processBlock (block.data() + start, subBlock);
+
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+
+    reportCost (state, 2);
+}
+
 void monoCascade (benchmark::State& state)
 {
     auto sections = cascadeDesigns();
@@ -154,6 +184,7 @@ public:
 
 BENCHMARK (scalarReferenceCascade);
 BENCHMARK (stereoCascade);
+BENCHMARK (stereoCascadeInSubBlocks);
 BENCHMARK (monoCascade);
 
 int main (int argc, char** argv)

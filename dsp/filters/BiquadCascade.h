@@ -1,9 +1,12 @@
 #pragma once
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/filters/AnalogPrototypes.h"
+#include "dsp/filters/BiquadCascadeAvx2.h"
 #include "dsp/filters/BiquadSection.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 // A chain of second-order sections run in order, in place, on a block: the steep cut filters.
@@ -40,6 +43,15 @@ public:
 
     void processBlock (Frame* frames, int count) noexcept
     {
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (kzv::dsp::cpuHasAvx2Fma())
+            {
+                biquadCascadeAvx2::process (sections.data(), size(), frames, count);
+                return;
+            }
+        }
+
         for (auto& s : sections)
             s.processBlock (frames, frames, count);
     }
