@@ -6,7 +6,6 @@
 #include "dsp/filters/BiquadSection.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <vector>
 
 // A chain of second-order sections run in order, in place, on a block: the steep cut filters.
@@ -43,13 +42,10 @@ public:
 
     void processBlock (Frame* frames, int count) noexcept
     {
-        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        if (kzv::dsp::cpuHasAvx2Fma())
         {
-            if (kzv::dsp::cpuHasAvx2Fma())
-            {
-                biquadCascadeAvx2::process (sections.data(), size(), frames, count);
-                return;
-            }
+            biquadCascadeAvx2::process (sections.data(), size(), frames, count);
+            return;
         }
 
         for (auto& s : sections)

@@ -122,6 +122,90 @@ KZV_AVX2_FMA void runPair (BiquadSection<StereoFrame>& a, BiquadSection<StereoFr
     store (sa, a);
     store (sb, b);
 }
+
+// The mono form: a pair's two sections are the two lanes of one 128-bit vector, and a single
+// section runs in both lanes of one.
+KZV_AVX2_FMA inline Coefficients pairCoefficients (const BiquadSection<MonoFrame>& a,
+                                                   const BiquadSection<MonoFrame>& b) noexcept
+{
+    return { _mm_set_pd (b.b0, a.b0), _mm_set_pd (b.b1, a.b1), _mm_set_pd (b.b2, a.b2), _mm_set_pd (b.A1, a.A1),
+             _mm_set_pd (b.A2, a.A2) };
+}
+
+KZV_AVX2_FMA inline State pairState (const BiquadSection<MonoFrame>& a, const BiquadSection<MonoFrame>& b) noexcept
+{
+    return { _mm_set_pd (b.x1, a.x1), _mm_set_pd (b.x2, a.x2), _mm_set_pd (b.y1, a.y1), _mm_set_pd (b.y2, a.y2) };
+}
+
+KZV_AVX2_FMA inline void storeLane (const State& state, BiquadSection<MonoFrame>& s, int lane) noexcept
+{
+    alignas (16) double x1[2], x2[2], y1[2], y2[2];
+    _mm_store_pd (x1, state.x1);
+    _mm_store_pd (x2, state.x2);
+    _mm_store_pd (y1, state.y1);
+    _mm_store_pd (y2, state.y2);
+    s.x1 = x1[lane];
+    s.x2 = x2[lane];
+    s.y1 = y1[lane];
+    s.y2 = y2[lane];
+}
+
+// One section (in both lanes) over frames first .. last - 1 in place.
+KZV_AVX2_FMA void runSingle (const Coefficients& c, State& s, double* frames, int first, int last) noexcept
+{
+    for (int k = first; k < last; ++k)
+    {
+        const __m128d u = _mm_set1_pd (frames[k]);
+        const __m128d y = output (c, u, s);
+        s.x2 = s.x1;
+        s.x1 = u;
+        s.y2 = s.y1;
+        s.y1 = y;
+        _mm_store_sd (frames + k, y);
+    }
+}
+
+KZV_AVX2_FMA void runPair (BiquadSection<MonoFrame>& a, BiquadSection<MonoFrame>& b, double* frames, int n) noexcept
+{
+    const Coefficients ca = pairCoefficients (a, a), cb = pairCoefficients (b, b);
+    State sa = pairState (a, a), sb = pairState (b, b);
+
+    if (n <= lag)
+    {
+        runSingle (ca, sa, frames, 0, n);
+        runSingle (cb, sb, frames, 0, n);
+        storeLane (sa, a, 0);
+        storeLane (sb, b, 0);
+        return;
+    }
+
+    runSingle (ca, sa, frames, 0, lag);
+
+    // Lane 0 runs a at frame k, lane 1 b at frame k - lag.
+    const Coefficients c = pairCoefficients (a, b);
+    State s { _mm_move_sd (sb.x1, sa.x1), _mm_move_sd (sb.x2, sa.x2), _mm_move_sd (sb.y1, sa.y1),
+              _mm_move_sd (sb.y2, sa.y2) };
+
+    for (int k = lag; k < n; ++k)
+    {
+        const __m128d u = _mm_loadh_pd (_mm_load_sd (frames + k), frames + k - lag);
+        const __m128d y = output (c, u, s);
+        s.x2 = s.x1;
+        s.x1 = u;
+        s.y2 = s.y1;
+        s.y1 = y;
+        _mm_store_sd (frames + k, y);
+        _mm_storeh_pd (frames + k - lag, y);
+    }
+
+    sa = { _mm_unpacklo_pd (s.x1, s.x1), _mm_unpacklo_pd (s.x2, s.x2), _mm_unpacklo_pd (s.y1, s.y1),
+           _mm_unpacklo_pd (s.y2, s.y2) };
+    sb = { _mm_unpackhi_pd (s.x1, s.x1), _mm_unpackhi_pd (s.x2, s.x2), _mm_unpackhi_pd (s.y1, s.y1),
+           _mm_unpackhi_pd (s.y2, s.y2) };
+    runSingle (cb, sb, frames, n - lag, n);
+    storeLane (sa, a, 0);
+    storeLane (sb, b, 0);
+}
 } // namespace
 
 void process (BiquadSection<StereoFrame>* sections, int count, StereoFrame* frames, int n) noexcept
@@ -142,10 +226,30 @@ void process (BiquadSection<StereoFrame>* sections, int count, StereoFrame* fram
         store (s, sections[i]);
     }
 }
+
+void process (BiquadSection<MonoFrame>* sections, int count, double* frames, int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    int i = 0;
+
+    for (; i + 2 <= count; i += 2)
+        runPair (sections[i], sections[i + 1], frames, n);
+
+    if (i < count)
+    {
+        const Coefficients c = pairCoefficients (sections[i], sections[i]);
+        State s = pairState (sections[i], sections[i]);
+        runSingle (c, s, frames, 0, n);
+        storeLane (s, sections[i], 0);
+    }
+}
 } // namespace biquadCascadeAvx2
 #else
 namespace biquadCascadeAvx2
 {
 void process (BiquadSection<StereoFrame>*, int, StereoFrame*, int) noexcept {}
+void process (BiquadSection<MonoFrame>*, int, double*, int) noexcept {}
 } // namespace biquadCascadeAvx2
 #endif

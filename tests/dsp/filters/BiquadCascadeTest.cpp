@@ -123,10 +123,11 @@ namespace
 {
 // A stereo cascade of count sections of random low-passes and high-passes from 20 Hz to 21.6 kHz
 // at 48 kHz, as the cut filters build them.
-BiquadCascade<StereoFrame> randomCascade (std::mt19937& random, int count)
+template <typename Frame>
+BiquadCascade<Frame> randomCascade (std::mt19937& random, int count)
 {
     std::uniform_real_distribution<double> unit (0.0, 1.0);
-    BiquadCascade<StereoFrame> cascade;
+    BiquadCascade<Frame> cascade;
     cascade.reserve (count);
     cascade.resize (count);
 
@@ -140,8 +141,9 @@ BiquadCascade<StereoFrame> randomCascade (std::mt19937& random, int count)
 }
 
 // Runs the signal through the cascade in blocks of the given lengths, repeated.
-std::vector<StereoFrame> runInBlocks (BiquadCascade<StereoFrame> cascade, std::vector<StereoFrame> signal,
-                                      const std::vector<int>& lengths)
+template <typename Frame>
+std::vector<Frame> runInBlocks (BiquadCascade<Frame> cascade, std::vector<Frame> signal,
+                                const std::vector<int>& lengths)
 {
     for (size_t start = 0, next = 0; start < signal.size(); ++next)
     {
@@ -152,37 +154,32 @@ std::vector<StereoFrame> runInBlocks (BiquadCascade<StereoFrame> cascade, std::v
 
     return signal;
 }
-} // namespace
 
 // The cascade over blocks, with whatever vector code this processor runs, against each section run
 // over the whole signal in turn in the plain direct form; any split into blocks must give the same
 // output to the last bit.
-TEST (BiquadCascade, AnyBlockSplitMatchesTheSectionsRunOneAfterAnother)
+template <typename Frame>
+void checkBlockSplits (const std::vector<Frame>& input)
 {
     std::mt19937 random (31);
-    const auto left = noiseSignal (3000, 41), right = noiseSignal (3000, 42);
-    std::vector<StereoFrame> input (left.size());
-
-    for (size_t i = 0; i < input.size(); ++i)
-        input[i] = StereoFrame { left[i], right[i] };
-
     const std::vector<std::vector<int>> splits { { 32 }, { 1 }, { 7, 2 }, { 8, 9, 15, 31, 3 } };
 
     for (int count = 1; count <= 10; ++count)
     {
-        const auto cascade = randomCascade (random, count);
+        const auto cascade = randomCascade<Frame> (random, count);
 
         auto expected = input;
         auto sections = cascade;
 
         for (int i = 0; i < count; ++i)
-            sections[i].BiquadState<StereoFrame>::processBlock (sections[i], expected.data(), expected.data(),
-                                                                (int) expected.size());
+            sections[i].BiquadState<Frame>::processBlock (sections[i], expected.data(), expected.data(),
+                                                          (int) expected.size());
 
         double peak = 0.0;
 
         for (const auto& frame : expected)
-            peak = std::max ({ peak, std::abs (frame[0]), std::abs (frame[1]) });
+            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                peak = std::max (peak, std::abs (frameLane (frame, lane)));
 
         const auto first = runInBlocks (cascade, input, splits[0]);
 
@@ -192,13 +189,28 @@ TEST (BiquadCascade, AnyBlockSplitMatchesTheSectionsRunOneAfterAnother)
 
             for (size_t i = 0; i < input.size(); ++i)
             {
-                for (int lane = 0; lane < 2; ++lane)
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
                 {
-                    ASSERT_EQ (output[i][lane], first[i][lane])
+                    const double value = frameLane (output[i], lane);
+                    ASSERT_EQ (value, frameLane (first[i], lane))
                         << count << " sections, split " << split[0] << ", frame " << i;
-                    ASSERT_NEAR (output[i][lane], expected[i][lane], 1e-10 * peak) << count << " sections, frame " << i;
+                    ASSERT_NEAR (value, frameLane (expected[i], lane), 1e-10 * peak)
+                        << count << " sections, frame " << i;
                 }
             }
         }
     }
+}
+} // namespace
+
+TEST (BiquadCascade, AnyBlockSplitMatchesTheSectionsRunOneAfterAnother)
+{
+    const auto left = noiseSignal (3000, 41), right = noiseSignal (3000, 42);
+    std::vector<StereoFrame> stereo (left.size());
+
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = StereoFrame { left[i], right[i] };
+
+    checkBlockSplits (stereo);
+    checkBlockSplits (left);
 }
