@@ -51,7 +51,9 @@ build_everything "${configuration[@]}"
 # The code's format is part of the test: a file formatted otherwise fails the run.
 "$root/scripts/check-format.sh"
 
-# The GUI tests open real windows: CTest runs under a virtual X server of its own.
+# The GUI tests open real windows: CTest runs under a virtual X server of its own. The server
+# never resets: a reset between two test programs (when the last client leaves) would drop the
+# window-manager atoms a program starting at that moment has just created.
 cd "$build"
-"${run[@]}" xvfb-run -a -s "-screen 0 1920x1080x24" \
+"${run[@]}" xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600
