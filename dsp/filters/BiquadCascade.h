@@ -40,6 +40,8 @@ public:
             sections[(size_t) i].copyCoefficientsFrom (bilinearTransform (prototypes[i], frequency));
     }
 
+    // Where the processor has AVX2 the sections run two at a time (BiquadCascadeAvx2.h), which
+    // differs from one after another only by rounding.
     void processBlock (Frame* frames, int count) noexcept
     {
         if (kzv::dsp::cpuHasAvx2Fma())
