@@ -2,17 +2,20 @@
 
 #include "dsp/core/SampleBlock.h"
 
-// Fills a sub-block's count frames from host channels. The engine front silences a sub-block
-// with a sample that is not finite or has a magnitude of 100000 or more before anything reads it
-// (dsp/core/BlockSanitiser.h), so the host's samples are taken as they come.
-inline void loadFrames (StereoBlock& block, const double* left, const double* right) noexcept
+// Fills a sub-block's count frames from host channels of double or single precision (widened
+// exactly). The engine front silences a sub-block with a sample that is not finite or has a
+// magnitude of 100000 or more before anything reads it (dsp/core/BlockSanitiser.h), so the
+// host's samples are taken as they come.
+template <typename Sample>
+void loadFrames (StereoBlock& block, const Sample* left, const Sample* right) noexcept
 {
     for (int i = 0, n = block.usedFrames(); i < n; ++i)
-        block[i] = StereoFrame { left[i], right[i] };
+        block[i] = StereoFrame { (double) left[i], (double) right[i] };
 }
 
-inline void loadFrames (MonoBlock& block, const double* samples) noexcept
+template <typename Sample>
+void loadFrames (MonoBlock& block, const Sample* samples) noexcept
 {
     for (int i = 0, n = block.usedFrames(); i < n; ++i)
-        block[i] = samples[i];
+        block[i] = (double) samples[i];
 }

@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -179,6 +180,13 @@ public:
     // leaves the host's buffer as it is. The conversions flush denormals to zero both ways.
     virtual void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
+    // Whether the adapter's widened copy of this block would hold the host's channels and
+    // nothing else: the buffer has every channel of the layout, each output channel is also an
+    // input, and the block fits the prepared size in one chunk. A product that reads and writes
+    // the host's samples directly (widening as it loads, narrowing as it stores, denormals
+    // flushed) then computes what the adapter would.
+    bool isConvertibleInPlace (const juce::AudioBuffer<float>& buffer) const noexcept;
+
     // Does nothing here: the buffer keeps what the host put in it. The product processes
     // double blocks in sub-blocks of at most subBlockSize frames, calling
     // propagateParameterChanges first and afterSubBlock after each.
@@ -201,7 +209,9 @@ public:
     // per subBlockSize frames of the host's block size is applied (all of them when that is 0):
     // a burst such as a preset recall spreads over several blocks. The caller holds the
     // callback lock. With a remote channel attached the engine lives elsewhere, and nothing
-    // happens. Flushes denormals while it runs.
+    // happens. Flushes denormals while it runs. Returns at once while the parameters' pending
+    // generation is the one read before the last scan that went through them all: nothing was
+    // flagged since.
     void propagateParameterChanges();
 
     // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
@@ -210,7 +220,8 @@ public:
     // The audio thread's step after every sub-block: the priority list, then one parameter in
     // rotation (the one at frameCounter / subBlockSize), so every pending parameter reaches the
     // engine within (parameter count x subBlockSize) frames; then serves a reader of the data
-    // exchange that waits for it. Never waits and allocates nothing of its own.
+    // exchange that waits for it. Never waits and allocates nothing of its own. Leaves the
+    // parameters alone while nothing was flagged since the last complete scan.
     void afterSubBlock (int frames);
 
     // Every pending parameter at once, waiting for the callback lock: preparation.
@@ -357,6 +368,10 @@ protected:
     std::atomic<bool> editorOpenAtPrepare { false };
     const juce::String versionString { version };
     int frameCounter = 0; // the audio thread's
+
+    // The pending generation read before the last scan that went through every parameter
+    // (none yet: a value no count reaches). Guarded by the callback lock.
+    std::uint64_t scannedGeneration = ~std::uint64_t {};
     std::vector<int> priorityParameters;
     std::atomic<int> requestedLatency { 0 };
     std::atomic<int> hostLatency { 0 }; // what setHostLatency last gave the host

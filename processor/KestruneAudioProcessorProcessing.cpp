@@ -129,6 +129,17 @@ void KestruneAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer
     } while (start < total);
 }
 
+bool KestruneAudioProcessor::isConvertibleInPlace (const juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const int inputs = getTotalNumInputChannels();
+    const int outputs = getTotalNumOutputChannels();
+    const int channels = std::max (inputs, outputs);
+    const int capacity = conversionBuffer.getNumSamples();
+
+    return channels <= conversionBuffer.getNumChannels() && outputs <= inputs && channels <= buffer.getNumChannels()
+           && capacity > 0 && buffer.getNumSamples() <= capacity;
+}
+
 void KestruneAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&, bool) {}
 
 //==============================================================================
@@ -156,6 +167,13 @@ void KestruneAudioProcessor::applyPriorityParameters()
 void KestruneAudioProcessor::propagateParameterChanges()
 {
     if (hasRemoteChannel())
+        return;
+
+    // Read before the scan: a flag raised after this read moves the generation on again, so
+    // the next block scans even if this scan misses it.
+    const std::uint64_t generation = stateController.getPendingGeneration();
+
+    if (generation == scannedGeneration)
         return;
 
     // The engine state that the applications compute carries no denormals either.
@@ -189,20 +207,28 @@ void KestruneAudioProcessor::propagateParameterChanges()
         }
 
         if (applied == appliedBefore)
-            return;
+            break;
     }
+
+    // Every flag raised before the generation was read has been taken (the capped returns
+    // above leave some for later blocks). What an application flagged anew came after it.
+    scannedGeneration = generation;
 }
 
 void KestruneAudioProcessor::afterSubBlock (int frames)
 {
-    applyPriorityParameters();
+    // Nothing flagged since the last complete scan: no parameter can be pending.
+    const bool anyPending = stateController.getPendingGeneration() != scannedGeneration;
+
+    if (anyPending)
+        applyPriorityParameters();
 
     frameCounter += frames;
 
     if (frameCounter > frameCounterLimit)
         frameCounter = 0;
 
-    if (const int count = stateController.getNumParameters(); count > 0)
+    if (const int count = stateController.getNumParameters(); anyPending && count > 0)
         applyIfPending ((frameCounter / subBlockSize) % count);
 
     serveWaitingReader();

@@ -84,6 +84,11 @@ public:
     // for the block. Any other layout leaves the buffer as it is.
     void processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
 
+    // The same path on the host's single-precision samples, widened as the sub-blocks load and
+    // narrowed as they store, where that computes what the base's adapter would
+    // (isConvertibleInPlace); the adapter otherwise.
+    void processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) override;
+
     // Hands one model parameter, with the parameters the engine takes together with it, to the
     // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
     void applyParameter (int modelIndex) override;
@@ -202,10 +207,14 @@ private:
     QualityMode effectiveQualityMode (QualityMode mode) const;
 
     // The block path (KestruneVeskZQAudioProcessorProcessing.cpp).
-    void runStereoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>* sidechain,
-                        juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
-    void runMonoLoop (const juce::AudioBuffer<double>& input, const juce::AudioBuffer<double>& detector,
-                      juce::AudioBuffer<double>& output, bool bypassed, AnalyserMode analyserSource);
+    template <typename Sample>
+    void processHostBlock (juce::AudioBuffer<Sample>& buffer, bool bypassed);
+    template <typename Sample>
+    void runStereoLoop (const juce::AudioBuffer<Sample>& input, const juce::AudioBuffer<Sample>* sidechain,
+                        juce::AudioBuffer<Sample>& output, bool bypassed, AnalyserMode analyserSource);
+    template <typename Sample>
+    void runMonoLoop (const juce::AudioBuffer<Sample>& input, const juce::AudioBuffer<Sample>& detector,
+                      juce::AudioBuffer<Sample>& output, bool bypassed, AnalyserMode analyserSource);
     AnalyserMode currentAnalyserSource() const noexcept;
 
     // The parameter groups (KestruneVeskZQAudioProcessorParameters.cpp).

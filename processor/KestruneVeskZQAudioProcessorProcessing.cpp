@@ -125,6 +125,26 @@ void KestruneVeskZQAudioProcessor::setMonoInput (bool mono)
 void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&,
                                                        bool bypassed)
 {
+    processHostBlock (buffer, bypassed);
+}
+
+void KestruneVeskZQAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                                                      bool bypassed)
+{
+    if (! isConvertibleInPlace (buffer))
+    {
+        KestruneAudioProcessor::processFloatBlock (buffer, midi, bypassed);
+        return;
+    }
+
+    // As the adapter's conversions: a faint result narrows to zero rather than to a denormal.
+    const platform::ScopedFlushDenormals flushDenormals;
+    processHostBlock (buffer, bypassed);
+}
+
+template <typename Sample>
+void KestruneVeskZQAudioProcessor::processHostBlock (juce::AudioBuffer<Sample>& buffer, bool bypassed)
+{
     const platform::ScopedFlushDenormals flushDenormals;
     const juce::ScopedValueSetter<bool> inBlock (insideBlock, true);
 
@@ -175,7 +195,7 @@ void KestruneVeskZQAudioProcessor::processDoubleBlock (juce::AudioBuffer<double>
     }
     else if (mainLayout == stereoSet())
     {
-        runStereoLoop (input, nullptr, output, bypassed, analyserSource);
+        runStereoLoop<Sample> (input, nullptr, output, bypassed, analyserSource);
     }
 }
 
@@ -187,16 +207,17 @@ AnalyserMode KestruneVeskZQAudioProcessor::currentAnalyserSource() const noexcep
     return appliedAnalyserMode;
 }
 
-void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double>& input,
-                                                  const juce::AudioBuffer<double>* sidechain,
-                                                  juce::AudioBuffer<double>& output, bool bypassed,
+template <typename Sample>
+void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<Sample>& input,
+                                                  const juce::AudioBuffer<Sample>* sidechain,
+                                                  juce::AudioBuffer<Sample>& output, bool bypassed,
                                                   AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
-    const double* inLeft = input.getReadPointer (0);
-    const double* inRight = input.getNumChannels() > 1 ? input.getReadPointer (1) : inLeft;
-    const double* scLeft = nullptr;
-    const double* scRight = nullptr;
+    const Sample* inLeft = input.getReadPointer (0);
+    const Sample* inRight = input.getNumChannels() > 1 ? input.getReadPointer (1) : inLeft;
+    const Sample* scLeft = nullptr;
+    const Sample* scRight = nullptr;
 
     if (sidechain != nullptr)
     {
@@ -204,8 +225,8 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
         scRight = sidechain->getNumChannels() > 1 ? sidechain->getReadPointer (1) : scLeft;
     }
 
-    double* outLeft = output.getWritePointer (0);
-    double* outRight = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
+    Sample* outLeft = output.getWritePointer (0);
+    Sample* outRight = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
 
     for (int start = 0; start < total; start += subBlockSize)
     {
@@ -213,42 +234,52 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<double
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, inLeft + start, inRight + start);
 
-        // Without a side chain the detector hears the input itself.
-        StereoBlock detector;
-
-        if (sidechain != nullptr)
+        // Without a side chain the detector hears the input itself. Only "Ext SC" reads the
+        // side-chain block apart from the block, after the engine may have changed the block: a
+        // copy then; otherwise the engine takes the block for both.
+        if (sidechain != nullptr || engineFront.isExternalSidechain())
         {
-            detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
-            loadFrames (detector, scLeft + start, scRight + start);
+            StereoBlock detector;
+
+            if (sidechain != nullptr)
+            {
+                detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
+                loadFrames (detector, scLeft + start, scRight + start);
+            }
+            else
+            {
+                detector = block;
+            }
+
+            engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
         }
         else
         {
-            detector = block;
+            engineFront.processBlock (block, block, bypassed, analyserSource, engineFront.getChannelMode());
         }
-
-        engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
 
         for (int i = 0; i < block.count; ++i)
         {
-            outLeft[start + i] = block[i][0];
+            outLeft[start + i] = (Sample) block[i][0];
 
             if (outRight != nullptr)
-                outRight[start + i] = block[i][1];
+                outRight[start + i] = (Sample) block[i][1];
         }
 
         afterSubBlock (block.count);
     }
 }
 
-void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>& input,
-                                                const juce::AudioBuffer<double>& detectorInput,
-                                                juce::AudioBuffer<double>& output, bool bypassed,
+template <typename Sample>
+void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<Sample>& input,
+                                                const juce::AudioBuffer<Sample>& detectorInput,
+                                                juce::AudioBuffer<Sample>& output, bool bypassed,
                                                 AnalyserMode analyserSource)
 {
     const int total = input.getNumSamples();
-    const double* in = input.getReadPointer (0);
-    const double* detectorSamples = detectorInput.getReadPointer (0);
-    double* out = output.getWritePointer (0);
+    const Sample* in = input.getReadPointer (0);
+    const Sample* detectorSamples = detectorInput.getReadPointer (0);
+    Sample* out = output.getWritePointer (0);
 
     for (int start = 0; start < total; start += subBlockSize)
     {
@@ -256,13 +287,22 @@ void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<double>&
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, in + start);
 
-        MonoBlock detector;
-        detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
-        loadFrames (detector, detectorSamples + start);
+        // As in the stereo loop: the block serves as its own side chain unless "Ext SC" reads it.
+        if (detectorSamples != in || engineFront.isExternalSidechain())
+        {
+            MonoBlock detector;
+            detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
+            loadFrames (detector, detectorSamples + start);
 
-        engineFront.processMono (block, detector, bypassed, analyserSource);
+            engineFront.processMono (block, detector, bypassed, analyserSource);
+        }
+        else
+        {
+            engineFront.processMono (block, block, bypassed, analyserSource);
+        }
 
-        std::copy_n (block.frames, block.count, out + start);
+        for (int i = 0; i < block.count; ++i)
+            out[start + i] = (Sample) block[i];
         afterSubBlock (block.count);
     }
 }

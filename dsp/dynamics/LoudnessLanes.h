@@ -26,3 +26,17 @@ struct LoudnessLanes
 // Runs frames frames of the dry and processed blocks. Only where kzv::dsp::cpuHasAvx2Fma () says so.
 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
                         int frames) noexcept;
+
+// One stereo detector (the high shelf, the high-pass and the power smoother) in the plain form
+// the wide vector code reads: coefficients b0, b1, b2, A1, A2 and state x1, x2, y1, y2 of each
+// section, the state in and out.
+struct LoudnessDetectorLanes
+{
+    double sections[3][5];
+    StereoFrame state[3][4];
+};
+
+// Steps the detector over frames frames as LoudnessDetector<StereoFrame>::process () does, bit for
+// bit, without the levels: the high shelf and the high-pass run as the halves of one 256-bit
+// register, the high-pass a few frames behind. Only where kzv::dsp::cpuHasAvx2Fma () says so.
+void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFrame* frames, int count) noexcept;

@@ -92,6 +92,129 @@ void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const Ster
     lanes.smootherState[3] = y2;
     lanes.running = running;
 }
+
+namespace
+{
+// A section on one stereo frame, with BiquadSection's arithmetic in its order.
+struct PairSection
+{
+    double b0, b1, b2, A1, A2;
+    StereoFrame x1, x2, y1, y2;
+
+    PairSection (const double* c, const StereoFrame* state) noexcept
+        : b0 (c[0]),
+          b1 (c[1]),
+          b2 (c[2]),
+          A1 (c[3]),
+          A2 (c[4]),
+          x1 (state[0]),
+          x2 (state[1]),
+          y1 (state[2]),
+          y2 (state[3])
+    {
+    }
+
+    void store (StereoFrame* state) const noexcept
+    {
+        state[0] = x1;
+        state[1] = x2;
+        state[2] = y1;
+        state[3] = y2;
+    }
+
+    StereoFrame process (StereoFrame x) noexcept
+    {
+        const StereoFrame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// How many frames the high-pass half runs behind the high shelf's. The high-pass takes what
+// the shelf gave that many frames earlier, so the long path from a section's input to its
+// output spreads over as many frames instead of holding up every one.
+constexpr int highPassLag = 4;
+
+// Frames per pass over the shelf's outputs.
+constexpr int passFrames = 64;
+
+int smaller (int a, int b) noexcept
+{
+    return a < b ? a : b;
+}
+
+Quad pairOf (double low, double high) noexcept
+{
+    return Quad { low, low, high, high };
+}
+
+void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, const StereoFrame* frames,
+                  int count) noexcept
+{
+    StereoFrame shelved[passFrames];
+    const int lead = smaller (highPassLag, count);
+
+    for (int i = 0; i < lead; ++i)
+        shelved[i] = shelf.process (frames[i]);
+
+    if (count > highPassLag)
+    {
+        const Quad b0 = pairOf (shelf.b0, highPass.b0), b1 = pairOf (shelf.b1, highPass.b1);
+        const Quad b2 = pairOf (shelf.b2, highPass.b2), A1 = pairOf (shelf.A1, highPass.A1);
+        const Quad A2 = pairOf (shelf.A2, highPass.A2);
+        Quad x1 = join (shelf.x1, highPass.x1), x2 = join (shelf.x2, highPass.x2);
+        Quad y1 = join (shelf.y1, highPass.y1), y2 = join (shelf.y2, highPass.y2);
+
+        // The low half steps the shelf through frame i, the high half the high-pass through
+        // frame i - highPassLag; the power smoother follows the high-pass.
+        for (int i = highPassLag; i < count; ++i)
+        {
+            const Quad x = join (frames[i], shelved[i - highPassLag]);
+            const Quad y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            shelved[i] = lowHalf (y);
+            const StereoFrame weighted = highHalf (y);
+            smoother.process (weighted * weighted);
+        }
+
+        shelf.x1 = lowHalf (x1);
+        shelf.x2 = lowHalf (x2);
+        shelf.y1 = lowHalf (y1);
+        shelf.y2 = lowHalf (y2);
+        highPass.x1 = highHalf (x1);
+        highPass.x2 = highHalf (x2);
+        highPass.y1 = highHalf (y1);
+        highPass.y2 = highHalf (y2);
+    }
+
+    for (int i = count > highPassLag ? count - highPassLag : 0; i < count; ++i)
+    {
+        const StereoFrame weighted = highPass.process (shelved[i]);
+        smoother.process (weighted * weighted);
+    }
+}
+} // namespace
+
+void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFrame* frames, int count) noexcept
+{
+    PairSection shelf (lanes.sections[0], lanes.state[0]);
+    PairSection highPass (lanes.sections[1], lanes.state[1]);
+    PairSection smoother (lanes.sections[2], lanes.state[2]);
+
+    for (int start = 0; start < count; start += passFrames)
+        advancePass (shelf, highPass, smoother, frames + start, smaller (passFrames, count - start));
+
+    shelf.store (lanes.state[0]);
+    highPass.store (lanes.state[1]);
+    smoother.store (lanes.state[2]);
+}
 #else
 void matchLoudnessAvx2 (LoudnessLanes&, const StereoFrame*, const StereoFrame*, int) noexcept {}
+void advanceLoudnessAvx2 (LoudnessDetectorLanes&, const StereoFrame*, int) noexcept {}
 #endif

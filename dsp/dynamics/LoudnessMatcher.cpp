@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace
@@ -184,6 +186,44 @@ bool sameFrame (StereoFrame a, StereoFrame b) noexcept
     return a[0] == b[0] && a[1] == b[1];
 }
 
+// Whether the first count frames of a and b are equal lane by lane (operator== of each lane:
+// -0 equals +0, a NaN equals nothing), two lanes at a time without a branch per frame. Blocks
+// that an equaliser changed differ from their first frame on: that one is tested first.
+template <typename Frame>
+bool sameFrames (const Frame* a, const Frame* b, int count) noexcept
+{
+    if (count > 0 && ! sameFrame (a[0], b[0]))
+        return false;
+
+    typedef std::int64_t LaneMask __attribute__ ((vector_size (16)));
+    constexpr int lanes = (int) (sizeof (Frame) / sizeof (double));
+    const int samples = count * lanes;
+    const auto* left = reinterpret_cast<const unsigned char*> (a);
+    const auto* right = reinterpret_cast<const unsigned char*> (b);
+    LaneMask equal { -1, -1 };
+    int i = 0;
+
+    for (; i + 2 <= samples; i += 2)
+    {
+        StereoFrame x, y;
+        std::memcpy (&x, left + i * sizeof (double), sizeof (x));
+        std::memcpy (&y, right + i * sizeof (double), sizeof (y));
+        equal &= (LaneMask) (x == y);
+    }
+
+    bool result = (equal[0] & equal[1]) != 0;
+
+    if (i < samples)
+    {
+        double x, y;
+        std::memcpy (&x, left + i * sizeof (double), sizeof (x));
+        std::memcpy (&y, right + i * sizeof (double), sizeof (y));
+        result = result && x == y;
+    }
+
+    return result;
+}
+
 template <typename Frame>
 bool sameSection (const BiquadSection<Frame>& a, const BiquadSection<Frame>& b) noexcept
 {
@@ -270,6 +310,7 @@ void LoudnessMatcher<Frame>::prepare (double rate) noexcept
     dryDetector.prepare (rate);
     processedDetector.prepare (rate);
     gainSmoother.copyCoefficientsFrom (designLowPass2 ((1.0 / 3.0) / rate, 0.5));
+    detectorsInStep = false;
 }
 
 template <typename Frame>
@@ -277,6 +318,7 @@ void LoudnessMatcher<Frame>::reset() noexcept
 {
     dryDetector.reset();
     processedDetector.reset();
+    detectorsInStep = false;
 
     // Steady state for a constant input of 1; a section without one is cleared.
     const double denominator = 1.0 - gainSmoother.A1 - gainSmoother.A2;
@@ -304,9 +346,9 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     // A block that leaves the equaliser as it came (a flat setting) meets a detector in the
     // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
     // One detector runs and the other takes its state.
-    if (sameDetector (dryDetector, processedDetector)
-        && std::equal (dry.frames, dry.frames + n, processed.frames,
-                       [] (Frame a, Frame b) { return sameFrame (a, b); }))
+    // The frames first: while the equaliser changes the signal they differ from the first on.
+    if (sameFrames (dry.frames, processed.frames, n)
+        && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
     {
         RunningDetector<Frame> level (dryDetector);
 
@@ -325,17 +367,18 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
             gainPole.process (running);
         }
 
-        for (; i < n; ++i)
-            level.advance (dry[i]);
-
         level.store();
+        advanceDryDetector (dry.frames + i, n - i);
         copyState (dryDetector.highShelf, processedDetector.highShelf);
         copyState (dryDetector.highPass, processedDetector.highPass);
         copyState (dryDetector.powerSmoother, processedDetector.powerSmoother);
         gainPole.store();
         gain = gainSmoother.y1;
+        detectorsInStep = true;
         return;
     }
+
+    detectorsInStep = false;
 
     if constexpr (std::is_same_v<Frame, MonoFrame>)
     {
@@ -390,6 +433,29 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     processedLevel.store();
     gainPole.store();
     gain = gainSmoother.y1;
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::advanceDryDetector (const Frame* frames, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            advanceWithWideVectors (frames, count);
+            return;
+        }
+    }
+
+    RunningDetector<Frame> level (dryDetector);
+
+    for (int i = 0; i < count; ++i)
+        level.advance (frames[i]);
+
+    level.store();
 }
 
 namespace
@@ -459,6 +525,25 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
         gainSmoother.y1 = lanes.smootherState[2];
         gainSmoother.y2 = lanes.smootherState[3];
         gain = gainSmoother.y1;
+    }
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::advanceWithWideVectors (const Frame* frames, int count) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        LoudnessDetectorLanes lanes;
+        BiquadSection<StereoFrame>* sections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                   &dryDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+            loadSection (*sections[s], lanes.sections[s], lanes.state[s]);
+
+        advanceLoudnessAvx2 (lanes, frames, count);
+
+        for (int s = 0; s < 3; ++s)
+            storeSection (lanes.state[s], *sections[s]);
     }
 }
 

@@ -40,6 +40,11 @@ public:
     double getGain() const noexcept { return gain; }
 
 private:
+    // Steps the dry detector's state over frames whose levels nothing reads (equal signals, the
+    // gain smoother holding): in wide vectors where the processor has them (stereo).
+    void advanceDryDetector (const Frame* frames, int count) noexcept;
+    void advanceWithWideVectors (const Frame* frames, int count) noexcept;
+
     // The general step with both detectors side by side in wide vectors (stereo, AVX2 only).
     void matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed, int frames) noexcept;
 
@@ -47,6 +52,10 @@ private:
     LoudnessDetector<Frame> processedDetector;
     BiquadSection<MonoFrame> gainSmoother;
     double gain = 1.0;
+
+    // The processed detector took the dry one's state after the last block: both are known to
+    // be alike without comparing them.
+    bool detectorsInStep = false;
 };
 
 extern template struct LoudnessDetector<MonoFrame>;

@@ -59,14 +59,18 @@ void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock,
 
     const int n = block.usedFrames();
     block.count = n;
-    sidechainBlock.count = n;
     silenceIfNotSane (block);
-    silenceIfNotSane (sidechainBlock);
+
+    if (&sidechainBlock != &block)
+    {
+        sidechainBlock.count = n;
+        silenceIfNotSane (sidechainBlock);
+    }
 
     if (mode == ChannelMode::stereo || mode == ChannelMode::dualMono)
     {
         monoEngineInUse = false;
-        stereoEngine.processBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
+        stereoEngine.processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
         stereoPadDelay.process (block.frames, block.frames, n);
         return;
     }
@@ -134,8 +138,9 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
     }
 
     monoEngineInUse = true;
-    monoEngine.processBlock (processed, separateSidechain ? sidechain : processed, hostBypass, analyserSource,
-                             separateSidechain);
+    // Sums and differences of sane samples halved stay below the limit.
+    monoEngine.processSaneBlock (processed, separateSidechain ? sidechain : processed, hostBypass, analyserSource,
+                                 separateSidechain);
     monoPadDelay.process (processed.frames, processed.frames, n);
 
     if (mode != ChannelMode::mono)

@@ -37,11 +37,13 @@ public:
 
     // One block in place, with the side-chain block of the same frames. A channel mode beyond the
     // list leaves the block as it is. A block with a sample that is not finite or of magnitude
-    // 100000 or more is processed as silence.
+    // 100000 or more is processed as silence. While the side chain is not external nothing reads
+    // the side-chain block, which may then be the block itself.
     void processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                        ChannelMode channelMode);
 
-    // The path of a mono main bus: the mono engine, then its pad.
+    // The path of a mono main bus: the mono engine, then its pad. The side-chain block may be the
+    // block itself, as for processBlock().
     void processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource);
 
     // The latency to report, in base-rate samples: the highest quality's oversampling latency

@@ -212,12 +212,25 @@ template <typename Frame>
 void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                                     bool externalSidechain) noexcept
 {
+    block.count = block.usedFrames();
+    silenceIfNotSane (block);
+
+    if (&sidechainBlock != &block)
+    {
+        sidechainBlock.count = block.count;
+        silenceIfNotSane (sidechainBlock);
+    }
+
+    processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
+}
+
+template <typename Frame>
+void EqEngine<Frame>::processSaneBlock (Block& block, Block& sidechainBlock, bool hostBypass,
+                                        AnalyserMode analyserSource, bool externalSidechain) noexcept
+{
     const int n = block.usedFrames();
     block.count = n;
     sidechainBlock.count = n;
-
-    silenceIfNotSane (block);
-    silenceIfNotSane (sidechainBlock);
 
     feedAnalyser (block, sidechainBlock, analyserSource, externalSidechain);
 

@@ -134,8 +134,14 @@ public:
     // sees from AnalyserMode::sidechain. The analyser hears nothing in the other modes but input
     // and output. A block with a sample that is not finite or of magnitude 100000 or more is
     // processed as silence (both blocks are checked on their own).
+    // The two may be one block (the side chain is then the input as it comes).
     void processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                        bool externalSidechain) noexcept;
+
+    // processBlock() for blocks the caller has already found sane (the engine front checks its
+    // blocks before deriving the mono engine's): every sample finite and below 100000.
+    void processSaneBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
+                           bool externalSidechain) noexcept;
 
     //==============================================================================
     // Display curves (between blocks). Index 0 or 1; other indexes have no curve.

@@ -10,8 +10,17 @@ ParamList::~ParamList() = default;
 
 void ParamList::setParameter (int index, Parameter* parameter)
 {
-    if (isValidIndex (index))
-        parameters[(size_t) index].reset (parameter);
+    if (! isValidIndex (index))
+        return;
+
+    parameters[(size_t) index].reset (parameter);
+
+    // The newcomer may arrive flagged: a scan must look at it.
+    if (parameter != nullptr)
+    {
+        parameter->setPendingGeneration (&pendingGeneration);
+        pendingGeneration.advance();
+    }
 }
 
 Parameter& ParamList::getParameter (int index) const

@@ -2,6 +2,7 @@
 
 #include "params/model/Parameter.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,7 +19,8 @@ public:
     virtual ~ParamList();
 
     // Stores the parameter at index and takes ownership, deleting the one it replaces. An
-    // index out of range does nothing: the caller keeps the parameter.
+    // index out of range does nothing: the caller keeps the parameter. From then on the
+    // parameter's dspPending flags advance this list's pending generation.
     virtual void setParameter (int index, Parameter* parameter);
 
     // The parameter at index, or invalidParameter for an index out of range or a slot that
@@ -35,11 +37,16 @@ public:
     // ORs mask into the change flags of every parameter.
     void setChangeFlagsOnAll (int mask);
 
+    // Advanced each time a parameter of the list is flagged dspPending (PendingGeneration says
+    // how a scan of the flags may use it). Any thread.
+    std::uint64_t getPendingGeneration() const noexcept { return pendingGeneration.read(); }
+
     // Flags every sampleRateDependent parameter as changed for all consumers, so each value
     // that depends on the rate reaches the signal processing again.
     void flagSampleRateDependent();
 
 private:
+    PendingGeneration pendingGeneration;
     std::vector<std::unique_ptr<Parameter>> parameters;
     const int count;
 

@@ -539,8 +539,14 @@ bool Parameter::consumeChangeFlags (int mask)
 
 void Parameter::setChangeFlags (int mask)
 {
-    if (mask != 0)
-        changeFlags.fetch_or (mask, std::memory_order_acq_rel);
+    if (mask == 0)
+        return;
+
+    changeFlags.fetch_or (mask, std::memory_order_acq_rel);
+
+    // After the flag: a scan that reads the advanced count sees the flag.
+    if ((mask & ParameterChange::dspPending) != 0 && pendingGeneration != nullptr)
+        pendingGeneration->advance();
 }
 
 bool Parameter::isLinear() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/model/ParameterFlags.h"
+#include "params/model/PendingGeneration.h"
 #include "params/model/RelaxedAtomic.h"
 
 #include <juce_core/juce_core.h>
@@ -139,7 +140,13 @@ public:
 
     // Clears the bits of mask in one atomic step; true when any of them was set.
     virtual bool consumeChangeFlags (int mask);
+
+    // Raises the bits of mask; a dspPending bit then advances the list's pending generation.
     virtual void setChangeFlags (int mask);
+
+    // The count that every dspPending flag of this parameter advances (its list's); null for a
+    // parameter in no list. Set before any other thread sees the parameter.
+    void setPendingGeneration (PendingGeneration* generation) noexcept { pendingGeneration = generation; }
 
     // Rulers, defined in ParameterRuler.cpp.
     virtual void buildDefaultRuler();
@@ -214,6 +221,7 @@ protected:
     const int style;
     RelaxedAtomic<float> normalisedValue;
     std::atomic<int> changeFlags { 0 };
+    PendingGeneration* pendingGeneration = nullptr;
     juce::Array<double> rulerValues;
     RelaxedAtomic<double> value;
     bool valid = true;

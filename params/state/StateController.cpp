@@ -73,6 +73,11 @@ void StateController::markDspUpdatePending (int index)
     parameter (index).setChangeFlags (ParameterChange::dspPending);
 }
 
+std::uint64_t StateController::getPendingGeneration() const noexcept
+{
+    return manager->getPendingGeneration();
+}
+
 void StateController::setChangeFlagsOnAll (int mask)
 {
     manager->setChangeFlagsOnAll (mask);

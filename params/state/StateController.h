@@ -94,6 +94,10 @@ public:
     bool consumeChangeFlags (int index, int mask);
     bool isDspUpdatePending (int index) const;
     void markDspUpdatePending (int index);
+
+    // Moves on after every dspPending flag raised (PendingGeneration): a count equal to the one
+    // read before the last complete scan of the flags means nothing was flagged since.
+    std::uint64_t getPendingGeneration() const noexcept;
     void setChangeFlagsOnAll (int mask);
     float getNormalisedValue (int index) const;
     double getValue (int index) const;

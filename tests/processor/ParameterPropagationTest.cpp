@@ -2,11 +2,14 @@
 
 #include "processor/HostParameterOrder.h"
 #include "processor/ProductParameterIndex.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
+#include <thread>
 
 using namespace ProductParam;
 
@@ -197,6 +200,81 @@ TEST (ParameterPropagation, ParametersFlaggedBehindTheScanGetUpToThreePasses)
 
     processor.scan();
     EXPECT_EQ (processor.takeApplied(), std::vector<int> { 20 });
+}
+
+TEST (ParameterPropagation, NothingFlaggedSinceACompleteScanSkipsTheNextAndAnyNewFlagEndsTheSkipping)
+{
+    PropagationProbe processor;
+    startAudio (processor, 512);
+    processor.runBlock();
+    processor.takeApplied();
+
+    // A scan cut short by the cap leaves the rest for the next blocks: they keep scanning.
+    flagEverything (processor);
+    processor.scan();
+    EXPECT_EQ (processor.takeApplied().size(), 13u + 16u);
+
+    for (int block = 0; block < 4; ++block)
+        processor.scan();
+
+    EXPECT_EQ (processor.takeApplied().size(), 4u * 16u);
+
+    for (int block = 0; block < 10; ++block)
+        processor.runBlock();
+
+    ASSERT_TRUE (pendingParameters (processor).empty());
+    processor.takeApplied();
+
+    // Nothing new: neither the scan nor the steps after each sub-block apply anything.
+    processor.runBlock();
+    EXPECT_TRUE (processor.takeApplied().empty());
+
+    // One flag, from the host's side or the editor's, reaches the engine with the next block.
+    const int index = bandIndex (3, bandGain);
+    processor.getStateController().markDspUpdatePending (index);
+    processor.runBlock();
+    EXPECT_EQ (processor.takeApplied(), std::vector<int> { index });
+
+    processor.runBlock();
+    EXPECT_TRUE (processor.takeApplied().empty());
+}
+
+TEST (ParameterPropagation, AChangeMadeOnAnotherThreadDuringTheScansIsNeverLost)
+{
+    // The host's thread flags a parameter while the audio thread runs block after block; each
+    // flag must be applied, whether it comes before, during or after a scan.
+    PropagationProbe processor;
+    startAudio (processor, 64);
+    drain (processor);
+
+    const int index = bandIndex (2, bandFreq);
+    std::atomic<int> applications { 0 };
+    std::atomic<bool> done { false };
+    processor.onApply = [&] (int applied) {
+        if (applied == index)
+            applications.fetch_add (1);
+    };
+
+    std::thread audio ([&] {
+        while (! done.load())
+            processor.runBlock (64);
+    });
+
+    constexpr int changes = 5000;
+    bool lost = false;
+
+    for (int i = 1; i <= changes && ! lost; ++i)
+    {
+        processor.getStateController().markDspUpdatePending (index);
+        lost = ! waitUntil ([&] { return applications.load() >= i; }, 5000);
+    }
+
+    done.store (true);
+    audio.join();
+
+    EXPECT_FALSE (lost) << "a change was lost after " << applications.load() << " applications";
+    EXPECT_EQ (applications.load(), changes);
+    EXPECT_TRUE (pendingParameters (processor).empty());
 }
 
 TEST (ParameterPropagation, TheRotationReachesEveryParameterWithin4448Frames)

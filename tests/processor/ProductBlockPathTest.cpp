@@ -401,3 +401,73 @@ TEST (ProductBlockPath, SinglePrecisionBlocksRunThroughTheEngine)
     for (size_t i = (size_t) latency; i < output.size(); ++i)
         ASSERT_EQ (output[i], (float) input[0][i - (size_t) latency]) << i;
 }
+
+TEST (ProductBlockPath, SinglePrecisionBlocksComputeWhatTheDoublePathComputesNarrowed)
+{
+    // The single-precision path reads and writes the host's samples directly where it can and
+    // takes the widening adapter otherwise (a host block beyond the prepared size): either way
+    // every output sample is the double path's for the same (single-precision) input, narrowed.
+    struct Case
+    {
+        const char* what;
+        Layout layout;
+        const char* sidechain;
+        int hostBlock;
+        bool bypassed;
+    };
+    const Case cases[] = {
+        { "stereo", Layout::stereo, "Int SC", 512, false },
+        { "stereo, external side chain without a side-chain bus", Layout::stereo, "Ext SC", 100, false },
+        { "stereo with a stereo side chain", Layout::stereoWithStereoSidechain, "Ext SC", 512, false },
+        { "stereo with a mono side chain", Layout::stereoWithMonoSidechain, "Ext SC", 77, false },
+        { "mono", Layout::mono, "Int SC", 512, false },
+        { "mono with a side chain", Layout::monoWithSidechain, "Ext SC", 300, false },
+        { "stereo, bypassed by the host", Layout::stereo, "Int SC", 512, true },
+        { "stereo, blocks beyond the prepared size", Layout::stereo, "Int SC", 1500, false },
+    };
+    constexpr int prepared = 512;
+    constexpr int frames = 6000;
+
+    for (const auto& c : cases)
+    {
+        auto settings = transparentSettings();
+        settings.insert (settings.end(), { { bandIndex (2, bandActive), "On" },
+                                           { bandIndex (2, bandGain), "6" },
+                                           { bandIndex (2, bandDynActive), "On" },
+                                           { bandIndex (2, bandDynThreshold), "-30" },
+                                           { filterMode, "Musical" },
+                                           { sidechainMode, c.sidechain } });
+
+        auto single = makePrepared (settings, rate, prepared, c.layout);
+        auto twin = makePrepared (settings, rate, prepared, c.layout);
+        const int channels = std::max (single->getTotalNumInputChannels(), single->getTotalNumOutputChannels());
+        const int outputs = single->getTotalNumOutputChannels();
+
+        // The input as single precision holds it, so that both paths see the same samples.
+        auto input = noise (channels, frames, 5, 0.5);
+
+        for (auto& channel : input)
+            for (auto& sample : channel)
+                sample = (double) (float) sample;
+
+        const auto expected = render (*twin, input, c.hostBlock, c.bypassed);
+        juce::AudioBuffer<float> buffer (channels, c.hostBlock);
+
+        for (int start = 0; start < frames; start += c.hostBlock)
+        {
+            const int n = std::min (c.hostBlock, frames - start);
+            buffer.setSize (channels, n, false, false, true);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    buffer.setSample (ch, i, (float) input[(size_t) ch][(size_t) (start + i)]);
+
+            processBlock (*single, buffer, c.bypassed);
+
+            for (int ch = 0; ch < outputs; ++ch)
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), (float) expected[(size_t) ch][(size_t) (start + i)])
+                        << c.what << ": channel " << ch << " frame " << start + i;
+        }
+    }
+}

@@ -285,6 +285,45 @@ void expectStageByStageGains()
 
     EXPECT_NE (matcher.getGain(), 1.0);
 }
+
+// Equal signals long enough for the gain smoother to settle for good (then only the detector's
+// state moves), then a louder processed signal, whose gains start from the states the settled
+// stretch left: every gain as the stages compute it.
+template <typename Frame>
+void expectStageByStageGainsAfterTheSmootherHolds()
+{
+    const int settled = (int) (20.0 * rate);
+    const auto dry = [] (int i) { return frameOf<Frame> (noise (i), noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        return i < settled ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
+    };
+
+    LoudnessMatcher<Frame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    StageByStageMatcher<Frame> reference;
+
+    const int total = settled + (int) (0.2 * rate);
+
+    for (int start = 0, block = 0; start < total; ++block)
+    {
+        SampleBlock<Frame> dryBlock, processedBlock;
+        dryBlock.count = processedBlock.count = std::min (block % 5 == 4 ? 3 : block % 3 == 2 ? 21 : 32, total - start);
+
+        for (int i = 0; i < dryBlock.count; ++i)
+        {
+            dryBlock[i] = dry (start + i);
+            processedBlock[i] = processed (start + i);
+        }
+
+        matcher.process (dryBlock, processedBlock);
+        reference.process (dryBlock, processedBlock);
+        ASSERT_EQ (matcher.getGain(), reference.gain) << start;
+        start += dryBlock.count;
+    }
+
+    EXPECT_NE (matcher.getGain(), 1.0);
+}
 } // namespace
 
 // The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
@@ -293,4 +332,10 @@ TEST (LoudnessMatcher, GainsEqualTheStagesRunOneAfterAnotherExactly)
 {
     expectStageByStageGains<MonoFrame>();
     expectStageByStageGains<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, AfterEqualSignalsSettledTheGainsStillEqualTheStagesExactly)
+{
+    expectStageByStageGainsAfterTheSmootherHolds<MonoFrame>();
+    expectStageByStageGainsAfterTheSmootherHolds<StereoFrame>();
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // Counts its destructions, so ownership can be checked.
@@ -108,4 +110,49 @@ TEST (ParamList, ChangeFlagHelpers)
     list.setChangeFlagsOnAll (ParameterChange::dspPending);
     EXPECT_TRUE (list.getParameter (1).hasChangeFlags (ParameterChange::dspPending));
     EXPECT_FALSE (invalidParameter.hasChangeFlags (ParameterChange::dspPending)); // the empty slot
+}
+
+TEST (ParamList, ThePendingGenerationMovesOnWithEveryDspFlagAndOnlyWithOne)
+{
+    ParamList list (3);
+    auto generation = list.getPendingGeneration();
+
+    list.setParameter (0, new DecibelParameter ("gain", "", "dB", -18.0, 18.0, 0.0, ""));
+    EXPECT_GT (list.getPendingGeneration(), generation) << "a newcomer may arrive flagged";
+    generation = list.getPendingGeneration();
+
+    list.setParameter (1, new DecibelParameter ("trim", "", "dB", -18.0, 18.0, 0.0, ""));
+    generation = list.getPendingGeneration();
+    auto& gain = list.getParameter (0);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> action;
+        bool moves;
+    };
+    const Step steps[] = {
+        { "a value change", [&] { gain.setValue (3.0, false); }, true },
+        { "the editor's flag alone", [&] { gain.setChangeFlags (ParameterChange::editorPending); }, false },
+        { "the host's flag alone", [&] { gain.setChangeFlags (ParameterChange::hostPending); }, false },
+        { "the range flag", [&] { gain.setChangeFlags (ParameterChange::rangeChanged); }, false },
+        { "every consumer's flag", [&] { gain.setChangeFlags (ParameterChange::allPending); }, true },
+        { "the audio thread taking its flag", [&] { gain.consumeChangeFlags (ParameterChange::dspPending); }, false },
+        { "every parameter flagged", [&] { list.setChangeFlagsOnAll (ParameterChange::dspPending); }, true },
+        { "flags of other consumers on all", [&] { list.setChangeFlagsOnAll (ParameterChange::editorPending); },
+          false },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.action();
+        const auto now = list.getPendingGeneration();
+        EXPECT_EQ (now != generation, step.moves) << step.what;
+        generation = now;
+    }
+
+    // A parameter in no list has no generation to move.
+    Parameter loose ("loose", "", "", 0.0, 1.0, 0.0, 0, "", 0);
+    loose.setChangeFlags (ParameterChange::dspPending);
+    EXPECT_EQ (list.getPendingGeneration(), generation);
 }
