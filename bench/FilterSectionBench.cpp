@@ -1,9 +1,13 @@
 // A cascade of eight second-order sections over 512-frame blocks: the two-lane stereo form,
 // the mono form, and a plain scalar reference that runs the same arithmetic one channel after
-// the other. Costs are reported in nanoseconds per section, channel and sample, and the
-// stereo form's cost relative to the reference is printed at the end of the run.
+// the other; and the cut filters' cascade object, stereo and mono, over the engine's 32-frame
+// sub-blocks (with its run-time choice of vector code). Costs are reported in nanoseconds per
+// section, channel and sample, and the stereo form's cost relative to the reference is printed at
+// the end of the run.
 
 #include "bench/CostReporter.h"
+#include "dsp/core/FrameLanes.h"
+#include "dsp/filters/BiquadCascade.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/FilterDesigns.h"
 
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -120,6 +125,48 @@ void stereoCascade (benchmark::State& state)
     reportCost (state, 2);
 }
 
+template <typename Frame>
+void cascadeInSubBlocks (benchmark::State& state)
+{
+    constexpr int subBlock = 32;
+    BiquadCascade<Frame> cascade;
+    cascade.reserve (sectionCount);
+    cascade.resize (sectionCount);
+
+    for (int i = 0; i < sectionCount; ++i)
+        cascade[i].copyCoefficientsFrom (cascadeDesigns()[(size_t) i]);
+
+    const auto left = noise (1), right = noise (2);
+    std::vector<Frame> block (blockSize);
+
+    for (int i = 0; i < blockSize; ++i)
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+            block[(size_t) i] = StereoFrame { left[(size_t) i], right[(size_t) i] };
+        else
+            block[(size_t) i] = left[(size_t) i];
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < blockSize; start += subBlock)
+            cascade.processBlock (block.data() + start, subBlock);
+
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+
+    reportCost (state, frameLaneCount<Frame>);
+}
+
+void stereoCascadeInSubBlocks (benchmark::State& state)
+{
+    cascadeInSubBlocks<StereoFrame> (state);
+}
+
+void monoCascadeInSubBlocks (benchmark::State& state)
+{
+    cascadeInSubBlocks<MonoFrame> (state);
+}
+
 void monoCascade (benchmark::State& state)
 {
     auto sections = cascadeDesigns();
@@ -154,7 +201,9 @@ public:
 
 BENCHMARK (scalarReferenceCascade);
 BENCHMARK (stereoCascade);
+BENCHMARK (stereoCascadeInSubBlocks);
 BENCHMARK (monoCascade);
+BENCHMARK (monoCascadeInSubBlocks);
 
 int main (int argc, char** argv)
 {

@@ -1,8 +1,11 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/StaticBandsAvx2.h"
+#include "dsp/core/CpuFeatures.h"
 
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 // The kernels build the whole equaliser from the bands' difference sections F_b: the wide band
@@ -157,6 +160,17 @@ void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& 
     block.add (input);
 }
 
+// The sum of count terms as a balanced tree, so that its latency grows with the logarithm of
+// the count.
+template <int count, typename Frame>
+Frame treeSum (const Frame* terms) noexcept
+{
+    if constexpr (count == 1)
+        return terms[0];
+    else
+        return treeSum<count / 2> (terms) + treeSum<count - count / 2> (terms + count / 2);
+}
+
 // Adds the parallel shares of one or two bands to acc, frame by frame. The bands are copied
 // into locals for the pass, so that their states stay in registers and the two recursions run
 // side by side.
@@ -189,77 +203,116 @@ void addParallelShares (const Frame* x, Frame* acc, int n, RunningBand<Frame>& f
     second = q;
 }
 
-// The feedback solve of count cut bands over acc, in place: y = (acc - H) / (1 + C), with
-// cutScale = 1 / (1 + C); each cut band is then fed c y. The count is a constant and the bands
-// are copied into locals, so that the recursions unroll and stay in registers where they fit.
+// The feedback solve of count cut bands from acc into out (which may be acc): y = (acc - H) / (1 + C),
+// H the cut bands' histories and C the sum of their factors c times b0; each cut band is then fed
+// c y. The count is a constant, so that the loops over the bands unroll and their states stay in
+// registers.
 //
-// A band's next history splits into a part fixed before y is known and one proportional to y:
-// with the band fed u = c y, h' = b1 u + b2 x1 + A2 y1 + A1 (b0 u + h) = K y + R, where
-// K = c (b1 + A1 b0) and R = b2 x1 + A2 y1 + A1 h. Only K y then lies on the frame-to-frame
-// path of the solve; R is ready before y.
+// A band's next history splits into a part proportional to y and one fixed before y is known:
+// with the band fed u = c y it is K1 y + A1 h + s2, K1 = c (b1 + A1 b0), h the band's history
+// and s2 = b2 u' + A2 y' what its last input u' and output y' leave (s2 moves on as K2 y + A2 h,
+// K2 = c (b2 + A2 b0)). The band is run in those two states, h and s2, both scaled by
+// 1 / (1 + C), so that y_k = (acc_k / (1 + C) - K y_(k-1)) - R_(k-1), K the sum of the bands' K1
+// (scaled) and R the sum of their fixed parts A1 h + s2, which are ready a frame ahead: the solve's
+// path from frame to frame is one multiply and two subtractions. The states go back into the
+// direct form (inputs and outputs) at the end of the block.
 template <int count, typename Frame>
-void solveCuts (Frame* acc, int n, RunningBand<Frame>* cutBands, double cutScale) noexcept
+void solveCuts (const Frame* acc, Frame* out, int n, const StaticBand<Frame>* cuts, double onePlusC) noexcept
 {
-    std::array<RunningBand<Frame>, (size_t) count> cuts;
-    std::copy_n (cutBands, count, cuts.begin());
+    if (n <= 0)
+        return;
 
-    Frame histories[count], slopes[count];
-    Frame H {}, slope {};
+    const double scale = 1.0 / onePlusC;
+    Frame initial[count], s1[count], s2[count];
+    double K1[count], K2[count], slope = 0.0;
 
     for (int j = 0; j < count; ++j)
     {
-        const auto& c = cuts[(size_t) j];
-        histories[j] = c.history();
-        slopes[j] = c.factor * (c.b1 + c.A1 * c.b0);
-        H += histories[j];
-        slope += slopes[j];
+        const auto& c = cuts[j];
+        const auto& state = *c.state;
+        initial[j] = c.b1 * state.x1 + c.b2 * state.x2 + c.A2 * state.y2 + c.A1 * state.y1;
+        s1[j] = scale * initial[j];
+        s2[j] = scale * (c.b2 * state.x1 + c.A2 * state.y1);
+        K1[j] = scale * (c.factor * (c.b1 + c.A1 * c.b0));
+        K2[j] = scale * (c.factor * (c.b2 + c.A2 * c.b0));
+        slope += K1[j];
     }
+
+    Frame rest = treeSum<count> (s1), previous {};
+
+    // The scaled histories of the last two frames, from which the direct-form states are made.
+    Frame histories[2][count];
 
     for (int k = 0; k < n; ++k)
     {
-        const Frame y = (acc[k] - H) * cutScale;
-        Frame rests {};
+        if (k >= n - 2)
+            for (int j = 0; j < count; ++j)
+                histories[n - k - 1][j] = s1[j];
+
+        const Frame y = (scale * acc[k] - slope * previous) - rest;
+        Frame rests[count];
 
         for (int j = 0; j < count; ++j)
         {
-            auto& c = cuts[(size_t) j];
-            const Frame rest = c.b2 * c.x1 + c.A2 * c.y1 + c.A1 * histories[j];
-            c.feed (c.factor * y, histories[j]);
-            histories[j] = slopes[j] * y + rest;
-            rests += rest;
+            const auto& c = cuts[j];
+            rests[j] = c.A1 * s1[j] + s2[j];
+            s2[j] = K2[j] * y + c.A2 * s1[j];
+            s1[j] = K1[j] * y + rests[j];
         }
 
-        H = slope * y + rests;
-        acc[k] = y;
+        rest = treeSum<count> (rests);
+        previous = y;
+        out[k] = y;
     }
 
-    std::copy_n (cuts.begin(), count, cutBands);
+    // histories[0] is frame n - 1's, histories[1] frame n - 2's (when n > 1); the first frame's
+    // is taken unscaled, so that a block of one frame feeds the bands exactly as the direct form.
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& c = cuts[j];
+        auto& state = *c.state;
+
+        if (n > 1)
+        {
+            state.x2 = c.factor * out[n - 2];
+            state.y2 = c.b0 * state.x2 + (n == 2 ? initial[j] : onePlusC * histories[1][j]);
+        }
+        else
+        {
+            state.x2 = state.x1;
+            state.y2 = state.y1;
+        }
+
+        state.x1 = c.factor * out[n - 1];
+        state.y1 = c.b0 * state.x1 + (n == 1 ? initial[j] : onePlusC * histories[0][j]);
+    }
 }
 
 template <typename Frame>
-void solveCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count, double cutScale) noexcept
+void solveCuts (const Frame* acc, Frame* out, int n, const StaticBand<Frame>* cuts, int count, double onePlusC) noexcept
 {
     switch (count)
     {
         case 1:
-            solveCuts<1> (acc, n, cuts, cutScale);
+            solveCuts<1> (acc, out, n, cuts, onePlusC);
             break;
         case 2:
-            solveCuts<2> (acc, n, cuts, cutScale);
+            solveCuts<2> (acc, out, n, cuts, onePlusC);
             break;
         case 3:
-            solveCuts<3> (acc, n, cuts, cutScale);
+            solveCuts<3> (acc, out, n, cuts, onePlusC);
             break;
         case 4:
-            solveCuts<4> (acc, n, cuts, cutScale);
+            solveCuts<4> (acc, out, n, cuts, onePlusC);
             break;
         case 5:
-            solveCuts<5> (acc, n, cuts, cutScale);
+            solveCuts<5> (acc, out, n, cuts, onePlusC);
             break;
         case 6:
-            solveCuts<6> (acc, n, cuts, cutScale);
+            solveCuts<6> (acc, out, n, cuts, onePlusC);
             break;
         default:
+            std::copy_n (acc, n, out);
             break;
     }
 }
@@ -554,6 +607,29 @@ struct BlockLoops
     }
 };
 
+// A band for the static passes: the section's coefficients, its input factor and its state.
+template <typename Frame, typename SourceFrame>
+StaticBand<Frame> staticBandOf (BiquadState<Frame>& filter, const BiquadSection<SourceFrame>& source,
+                                double factor) noexcept
+{
+    return { source.b0, source.b1, source.b2, source.A1, source.A2, factor, &filter };
+}
+
+template <typename Frame>
+RunningBand<Frame> runningBandOf (const StaticBand<Frame>& band) noexcept
+{
+    BiquadSection<MonoFrame> source;
+    source.b0 = band.b0;
+    source.b1 = band.b1;
+    source.b2 = band.b2;
+    source.A1 = band.A1;
+    source.A2 = band.A2;
+
+    RunningBand<Frame> running;
+    running.load (*band.state, source, band.factor);
+    return running;
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
@@ -599,7 +675,7 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
     const int n = block.usedFrames();
     const double a = s[wideBand];
 
-    RunningBand<Frame> parallel[bandCount], cuts[bandCount];
+    StaticBand<Frame> parallel[bandCount], cuts[bandCount];
     CutLoopBand loop[bandCount];
     int parallelCount = 0, cutCount = 0;
     double C = 0.0;
@@ -614,13 +690,13 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
 
         if (s[b] > a)
         {
-            parallel[parallelCount++].load (filter, source, s[b] - a);
+            parallel[parallelCount++] = staticBandOf (filter, source, s[b] - a);
         }
         else if (s[b] < a)
         {
             const double c = a / s[b] - 1.0;
             loop[cutCount] = { source.b0, source.b1, source.b2, source.A1, source.A2, c, c };
-            cuts[cutCount++].load (filter, source, c);
+            cuts[cutCount++] = staticBandOf (filter, source, c);
             C += c * source.b0;
         }
         else if (s[b] == a && ! bands.isBandSilent (b))
@@ -631,31 +707,60 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
         }
     }
 
+    const bool cascade = cutCount > 1 && ! bands.staticCutLoop.isStable (loop, cutCount);
+    Frame* frames = block.frames;
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (! cascade && kzv::dsp::cpuHasAvx2Fma())
+        {
+            staticBandsAvx2::addParallelShares (frames, frames, n, a, parallel, parallelCount);
+            staticBandsAvx2::solveCuts (frames, n, cuts, cutCount, 1.0 + C);
+            return;
+        }
+    }
+
     // The parallel bands two at a time, then the cut bands; the sums keep the band order.
-    const Block input = block;
-    Frame* acc = block.frames;
+    Frame acc[Block::capacity];
 
     for (int k = 0; k < n; ++k)
-        acc[k] = a * input[k];
+        acc[k] = a * frames[k];
 
     for (int j = 0; j < parallelCount; j += 2)
     {
+        auto first = runningBandOf (parallel[j]);
+
         if (j + 1 < parallelCount)
-            addParallelShares (input.frames, acc, n, parallel[j], parallel[j + 1]);
+        {
+            auto second = runningBandOf (parallel[j + 1]);
+            addParallelShares (frames, acc, n, first, second);
+            second.store();
+        }
         else
-            addParallelShares (input.frames, acc, n, parallel[j]);
+        {
+            addParallelShares (frames, acc, n, first);
+        }
+
+        first.store();
     }
 
-    if (cutCount > 1 && ! bands.staticCutLoop.isStable (loop, cutCount))
-        cascadeCuts (acc, n, cuts, cutCount);
-    else
-        solveCuts (acc, n, cuts, cutCount, 1.0 / (1.0 + C));
+    if (! cascade)
+    {
+        solveCuts (acc, frames, n, cuts, cutCount, 1.0 + C);
+        return;
+    }
 
-    for (int j = 0; j < parallelCount; ++j)
-        parallel[j].store();
+    RunningBand<Frame> running[bandCount];
 
     for (int j = 0; j < cutCount; ++j)
-        cuts[j].store();
+        running[j] = runningBandOf (cuts[j]);
+
+    cascadeCuts (acc, n, running, cutCount);
+
+    for (int j = 0; j < cutCount; ++j)
+        running[j].store();
+
+    std::copy_n (acc, n, frames);
 }
 
 template <typename Frame>

@@ -106,6 +106,23 @@ inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, 
     return stepLanes (numerator / denominator - offset, width);
 }
 
+// A factor a little below 10 dB of power: with a denominator large enough for the product to be
+// a normal number, numerator <= denominator x this factor bounds the exact quotient below
+// gainPlus10DbSquared, so the rounded quotient cannot exceed it (division rounds monotonically)
+// and the transient test's step is exactly 0.
+const double transientBound = gainPlus10DbSquared * (1.0 - 0x1p-50);
+constexpr double smallestBoundedPower = 1e-300;
+
+bool belowTransientBound (MonoFrame power, MonoFrame slow) noexcept
+{
+    return slow > smallestBoundedPower && power <= slow * transientBound;
+}
+
+bool belowTransientBound (StereoFrame power, StereoFrame slow) noexcept
+{
+    return allLanes (slow > smallestBoundedPower) && allLanes (power <= slow * transientBound);
+}
+
 double laneMean (MonoFrame frame) noexcept
 {
     return frame;
@@ -248,9 +265,10 @@ void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexce
     }
 }
 
-// The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy.
+// The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy; the
+// smoothing filters only when filterBlock is set.
 template <typename Frame>
-void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& scratch) noexcept
+void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& scratch, bool filterBlock) noexcept
 {
     Frame* power = scratch.power;
     scratch.rising = isRising();
@@ -266,22 +284,60 @@ void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& s
         power[i] = sidechain[i] * sidechain[i];
 
     if (lookahead)
-    {
         window.pushWithMaxima (power, power, n);
+
+    if (! filterBlock)
+        return;
+
+    if (lookahead)
         windowSmoother.processBlock (power, power, n);
-    }
     else
-    {
         besselSmoother.processBlock (power, power, n);
-    }
 
     if (scratch.dynamicRelease)
         slowPole.processBlock (power, scratch.slow, n);
 }
 
+// A detector alone has no other detector's recursions to overlap with its own, so its smoothing
+// filters run in the peak follower's frame loop, on local copies of the states, where their
+// chains overlap with the follower's. The arithmetic is that of the block-wise stages.
+template <typename Frame>
+template <typename Smoother>
+void BandDetector<Frame>::smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int n) noexcept
+{
+    Smoother smoothing = smoother;
+    FirstOrderSection<Frame> slow = slowPole;
+    FirstOrderSection<Frame> peak = follower;
+    Frame* power = scratch.power;
+
+    if (scratch.dynamicRelease)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const Frame smoothed = smoothing.processSample (power[i]);
+            scratch.slow[i] = slow.processSample (smoothed);
+            power[i] = followPeak (peak, scratch, smoothed);
+            levels[i] = amplitude (power[i]);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            power[i] = followPeak (peak, scratch, smoothing.processSample (power[i]));
+            levels[i] = amplitude (power[i]);
+        }
+    }
+
+    smoother = smoothing;
+    slowPole = slow;
+    follower = peak;
+}
+
 // Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
 template <typename Frame>
-inline Frame BandDetector<Frame>::followPeak (const Scratch& scratch, Frame p) noexcept
+inline Frame BandDetector<Frame>::followPeak (FirstOrderSection<Frame>& follower, const Scratch& scratch,
+                                              Frame p) noexcept
 {
     const Frame w = stepOfQuotient (p, follower.y1, 1.0, riseWidth);
     const Frame filtered = scratch.followerB0 * p + scratch.followerB1 * follower.x1 + scratch.followerA1 * follower.y1;
@@ -299,7 +355,7 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
 
     double release = releaseFrequency;
 
-    if (scratch.dynamicRelease)
+    if (scratch.dynamicRelease && ! belowTransientBound (scratch.power[i], scratch.slow[i]))
     {
         // A transient standing more than 10 dB above its 20 ms average releases with 1 ms.
         const double v =
@@ -341,16 +397,29 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
     for (int j = 0; j < count; ++j)
     {
         work[j].levels->count = work[j].gains->count = frames;
-        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j]);
+        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j], count > 1);
     }
 
-    for (int i = 0; i < frames; ++i)
+    if (count == 1)
     {
-        for (int j = 0; j < count; ++j)
+        BandDetector& detector = *work[0].detector;
+
+        if (detector.lookahead)
+            detector.smoothAndFollow (detector.windowSmoother, scratch[0], work[0].levels->frames, frames);
+        else
+            detector.smoothAndFollow (detector.besselSmoother, scratch[0], work[0].levels->frames, frames);
+    }
+    else
+    {
+        for (int i = 0; i < frames; ++i)
         {
-            const Frame y = work[j].detector->followPeak (scratch[j], scratch[j].power[i]);
-            scratch[j].power[i] = y;
-            work[j].levels->frames[i] = amplitude (y);
+            for (int j = 0; j < count; ++j)
+            {
+                BandDetector& detector = *work[j].detector;
+                const Frame y = detector.followPeak (detector.follower, scratch[j], scratch[j].power[i]);
+                scratch[j].power[i] = y;
+                work[j].levels->frames[i] = amplitude (y);
+            }
         }
     }
 

@@ -93,8 +93,10 @@ private:
     };
 
     static void runSideBySide (const Work* work, int count, int frames) noexcept;
-    void smoothPower (const Block& sidechain, int frames, Scratch& scratch) noexcept;
-    Frame followPeak (const Scratch& scratch, Frame power) noexcept;
+    void smoothPower (const Block& sidechain, int frames, Scratch& scratch, bool filterBlock) noexcept;
+    template <typename Smoother>
+    void smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int frames) noexcept;
+    static Frame followPeak (FirstOrderSection<Frame>& follower, const Scratch& scratch, Frame power) noexcept;
     Frame smoothGain (const Scratch& scratch, int frame) noexcept;
 
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/filters/AnalogPrototypes.h"
+#include "dsp/filters/BiquadCascadeAvx2.h"
 #include "dsp/filters/BiquadSection.h"
 
 #include <algorithm>
@@ -38,8 +40,16 @@ public:
             sections[(size_t) i].copyCoefficientsFrom (bilinearTransform (prototypes[i], frequency));
     }
 
+    // Where the processor has AVX2 the sections run two at a time (BiquadCascadeAvx2.h), which
+    // differs from one after another only by rounding.
     void processBlock (Frame* frames, int count) noexcept
     {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            biquadCascadeAvx2::process (sections.data(), size(), frames, count);
+            return;
+        }
+
         for (auto& s : sections)
             s.processBlock (frames, frames, count);
     }

@@ -1,4 +1,5 @@
 #include "dsp/dynamics/BandDetector.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/GainComputer.h"
 
@@ -476,7 +477,22 @@ TEST (BandDetector, OutputsMayShareTheSideChainBlock)
         }
 }
 
-TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
+namespace
+{
+StereoFrame sidechainFrame (StereoFrame, double left, double right)
+{
+    return StereoFrame { left, right };
+}
+
+MonoFrame sidechainFrame (MonoFrame, double left, double)
+{
+    return left;
+}
+
+// Runs detectors of every kind side by side (the smoothing filters block by block) and one by
+// one (a detector alone smooths in its follower's frame loop), expecting identical bits.
+template <typename Frame>
+void expectSideBySideMatchesOneAfterAnother()
 {
     // Detectors of every kind, two with a shorter block, run side by side and one by one.
     const Settings kinds[] = {
@@ -488,7 +504,7 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
 
     std::mt19937 generator (3);
     std::uniform_real_distribution<double> noise (-1.0, 1.0);
-    BandDetector<StereoFrame> together[count], alone[count];
+    BandDetector<Frame> together[count], alone[count];
 
     for (int j = 0; j < count; ++j)
     {
@@ -498,8 +514,8 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
 
     for (int blockIndex = 0; blockIndex < 300; ++blockIndex)
     {
-        SampleBlock<StereoFrame> sidechains[count], levels[count], gains[count];
-        BandDetector<StereoFrame>::Work work[count];
+        SampleBlock<Frame> sidechains[count], levels[count], gains[count];
+        typename BandDetector<Frame>::Work work[count];
         const double swell = (blockIndex / 20) % 2 == 0 ? 2.0 : 0.05;
 
         for (int j = 0; j < count; ++j)
@@ -507,27 +523,38 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
             sidechains[j].count = j < 2 ? 17 : 32;
 
             for (int i = 0; i < sidechains[j].count; ++i)
-                sidechains[j][i] = StereoFrame { swell * noise (generator), 0.3 * swell * noise (generator) };
+            {
+                const double left = swell * noise (generator), right = 0.3 * swell * noise (generator);
+                sidechains[j][i] = sidechainFrame (Frame {}, left, right);
+            }
 
             work[j] = { &together[j], &sidechains[j], 1.0 / (0.1 + 0.2 * j), j == count - 1, &levels[j], &gains[j] };
         }
 
-        BandDetector<StereoFrame>::processSideBySide (work, count);
+        BandDetector<Frame>::processSideBySide (work, count);
 
         for (int j = 0; j < count; ++j)
         {
-            SampleBlock<StereoFrame> expectedLevels, expectedGains;
+            SampleBlock<Frame> expectedLevels, expectedGains;
             alone[j].process (sidechains[j], work[j].inverseThreshold, work[j].wide, expectedLevels, expectedGains);
             ASSERT_EQ (levels[j].count, sidechains[j].count);
             ASSERT_EQ (gains[j].count, sidechains[j].count);
 
             for (int i = 0; i < sidechains[j].count; ++i)
             {
-                ASSERT_EQ (levels[j][i][0], expectedLevels[i][0]) << j << " " << i;
-                ASSERT_EQ (levels[j][i][1], expectedLevels[i][1]) << j << " " << i;
-                ASSERT_EQ (gains[j][i][0], expectedGains[i][0]) << j << " " << i;
-                ASSERT_EQ (gains[j][i][1], expectedGains[i][1]) << j << " " << i;
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                {
+                    ASSERT_EQ (frameLane (levels[j][i], lane), frameLane (expectedLevels[i], lane)) << j << " " << i;
+                    ASSERT_EQ (frameLane (gains[j][i], lane), frameLane (expectedGains[i], lane)) << j << " " << i;
+                }
             }
         }
     }
+}
+} // namespace
+
+TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
+{
+    expectSideBySideMatchesOneAfterAnother<StereoFrame>();
+    expectSideBySideMatchesOneAfterAnother<MonoFrame>();
 }

@@ -1,4 +1,5 @@
 #include "dsp/filters/BiquadCascade.h"
+#include "dsp/filters/FilterDesigns.h"
 #include "dsp/filters/FrequencyResponse.h"
 
 #include "tests/dsp/BandBankTestSupport.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace
 {
@@ -114,4 +117,100 @@ TEST (BiquadCascade, ResetClearsEverySectionAndKeepsCoefficients)
         EXPECT_TRUE (zeroState (cascade[i]));
 
     EXPECT_EQ (cascade[2].A1, a1);
+}
+
+namespace
+{
+// A stereo cascade of count sections of random low-passes and high-passes from 20 Hz to 21.6 kHz
+// at 48 kHz, as the cut filters build them.
+template <typename Frame>
+BiquadCascade<Frame> randomCascade (std::mt19937& random, int count)
+{
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+    BiquadCascade<Frame> cascade;
+    cascade.reserve (count);
+    cascade.resize (count);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double f = 0.0004 * std::pow (1125.0, unit (random)), q = 0.5 + 2.0 * unit (random);
+        cascade[i].copyCoefficientsFrom (unit (random) < 0.5 ? designLowPass2 (f, q) : designHighPass (f, q));
+    }
+
+    return cascade;
+}
+
+// Runs the signal through the cascade in blocks of the given lengths, repeated.
+template <typename Frame>
+std::vector<Frame> runInBlocks (BiquadCascade<Frame> cascade, std::vector<Frame> signal,
+                                const std::vector<int>& lengths)
+{
+    for (size_t start = 0, next = 0; start < signal.size(); ++next)
+    {
+        const int n = (int) std::min<size_t> ((size_t) lengths[next % lengths.size()], signal.size() - start);
+        cascade.processBlock (signal.data() + start, n);
+        start += (size_t) n;
+    }
+
+    return signal;
+}
+
+// The cascade over blocks, with whatever vector code this processor runs, against each section run
+// over the whole signal in turn in the plain direct form; any split into blocks must give the same
+// output to the last bit.
+template <typename Frame>
+void checkBlockSplits (const std::vector<Frame>& input)
+{
+    std::mt19937 random (31);
+    const std::vector<std::vector<int>> splits { { 32 }, { 1 }, { 7, 2 }, { 8, 9, 15, 31, 3 } };
+
+    for (int count = 1; count <= 10; ++count)
+    {
+        const auto cascade = randomCascade<Frame> (random, count);
+
+        auto expected = input;
+        auto sections = cascade;
+
+        for (int i = 0; i < count; ++i)
+            sections[i].BiquadState<Frame>::processBlock (sections[i], expected.data(), expected.data(),
+                                                          (int) expected.size());
+
+        double peak = 0.0;
+
+        for (const auto& frame : expected)
+            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                peak = std::max (peak, std::abs (frameLane (frame, lane)));
+
+        const auto first = runInBlocks (cascade, input, splits[0]);
+
+        for (const auto& split : splits)
+        {
+            const auto output = runInBlocks (cascade, input, split);
+
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                {
+                    const double value = frameLane (output[i], lane);
+                    ASSERT_EQ (value, frameLane (first[i], lane))
+                        << count << " sections, split " << split[0] << ", frame " << i;
+                    ASSERT_NEAR (value, frameLane (expected[i], lane), 1e-10 * peak)
+                        << count << " sections, frame " << i;
+                }
+            }
+        }
+    }
+}
+} // namespace
+
+TEST (BiquadCascade, AnyBlockSplitMatchesTheSectionsRunOneAfterAnother)
+{
+    const auto left = noiseSignal (3000, 41), right = noiseSignal (3000, 42);
+    std::vector<StereoFrame> stereo (left.size());
+
+    for (size_t i = 0; i < stereo.size(); ++i)
+        stereo[i] = StereoFrame { left[i], right[i] };
+
+    checkBlockSplits (stereo);
+    checkBlockSplits (left);
 }
