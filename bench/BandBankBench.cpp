@@ -7,10 +7,12 @@
 // feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
 // high- and low-pass (20 more sections), six dynamic bands with the wide band's dynamics (whose
 // three cutting bands test their loop's stability every block), and two shelves cut 12 dB under a
-// wide band raised by 12 dB, whose loop would be unstable and which run one after another.
+// wide band raised by 12 dB, whose loop would be unstable and which run one after another; and
+// one dynamic bell on a mono bank (costs per mono frame, beside a one-section stereo cascade).
 
 #include "bench/CostReporter.h"
 #include "dsp/bank/BandBank.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/filters/BandSectionDesigns.h"
 
 #include <benchmark/benchmark.h>
@@ -39,6 +41,7 @@ struct Scenario
     bool dynamic;             // every band "On" with "Split", and the wide band's dynamics on
     int sections;             // second-order sections of the matching plain cascade
     bool deepShelves = false; // only the two shelves, under the raised wide band
+    bool mono = false;        // one dynamic bell at 0 dB, -40 dB threshold, on a mono bank
 };
 
 const Scenario scenarios[] = {
@@ -50,16 +53,19 @@ const Scenario scenarios[] = {
     { "sixDynamicBandsAndWide", QualityMode::preciseMinus, false, true, false, true, 6 },
     { "twoDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, false, 2, true },
     { "twoDynamicDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, true, 2, true },
+    { "oneDynamicBellMono", QualityMode::preciseMinus, false, false, false, true, 1, false, true },
 };
 
-std::vector<StereoFrame> noise (int frames)
+template <typename Frame>
+std::vector<Frame> noise (int frames)
 {
     std::mt19937 generator (17);
     std::uniform_real_distribution<double> distribution (-0.5, 0.5);
-    std::vector<StereoFrame> signal ((size_t) frames);
+    std::vector<Frame> signal ((size_t) frames);
 
     for (auto& frame : signal)
-        frame = StereoFrame { distribution (generator), distribution (generator) };
+        for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+            setFrameLane (frame, lane, distribution (generator));
 
     return signal;
 }
@@ -69,7 +75,8 @@ double bandFrequency (int band)
     return 60.0 * std::pow (3.0, band) / bankRate;
 }
 
-void configure (StereoBandBank& bank, const Scenario& scenario)
+template <typename Frame>
+void configure (BandBank<Frame>& bank, const Scenario& scenario)
 {
     bank.prepare (bankRate, scenario.qualityMode, 1.0);
     bank.setFilterMode (scenario.surgical ? FilterMode::surgical : FilterMode::musical);
@@ -103,6 +110,19 @@ void configure (StereoBandBank& bank, const Scenario& scenario)
                                      SidechainLink::linked, 0.1 });
         bank.setWideBand (1.0 / cut, 0.1);
     }
+
+    if (scenario.mono)
+    {
+        for (int b = 0; b < 6; ++b)
+            bank.setBandMode (b, { b == 0, DynamicsMode::on, true });
+
+        const double f = 1000.0 / bankRate;
+        bank.setBandParameters (0, { f, 1.41, BandType::bell, 1.0, f, 1.41, SidechainLink::linked, 0.01 });
+        bank.getDynamics().setAttack (0, 10.0);
+        bank.getDynamics().setRelease (0, 80.0, ReleaseType::staticRelease);
+        bank.getDynamics().setRatio (0, 2.0, false);
+    }
+
     bank.setHighPass (30.0 / bankRate, scenario.cutFilters, 120);
     bank.setLowPass (18000.0 / bankRate, scenario.cutFilters, 120);
     bank.reset();
@@ -113,12 +133,13 @@ void reportCost (benchmark::State& state)
     bench::setTimePerItem (state, costCounter, double (blockSize * blocksPerIteration));
 }
 
-void bankBenchmark (benchmark::State& state, const Scenario& scenario)
+template <typename Frame>
+void runBank (benchmark::State& state, const Scenario& scenario)
 {
-    StereoBandBank bank;
+    BandBank<Frame> bank;
     configure (bank, scenario);
-    const auto input = noise (blockSize * blocksPerIteration);
-    StereoBlock block;
+    const auto input = noise<Frame> (blockSize * blocksPerIteration);
+    SampleBlock<Frame> block;
     block.count = blockSize;
 
     for (auto _ : state)
@@ -136,6 +157,14 @@ void bankBenchmark (benchmark::State& state, const Scenario& scenario)
     reportCost (state);
 }
 
+void bankBenchmark (benchmark::State& state, const Scenario& scenario)
+{
+    if (scenario.mono)
+        runBank<MonoFrame> (state, scenario);
+    else
+        runBank<StereoFrame> (state, scenario);
+}
+
 void cascadeBenchmark (benchmark::State& state, const Scenario& scenario)
 {
     std::vector<BiquadSection<StereoFrame>> sections ((size_t) scenario.sections);
@@ -143,7 +172,7 @@ void cascadeBenchmark (benchmark::State& state, const Scenario& scenario)
     for (size_t i = 0; i < sections.size(); ++i)
         sections[i].copyCoefficientsFrom (designBellBand (bandFrequency ((int) i % 6), 1.0, 2.0));
 
-    const auto input = noise (blockSize * blocksPerIteration);
+    const auto input = noise<StereoFrame> (blockSize * blocksPerIteration);
     StereoBlock block;
 
     for (auto _ : state)

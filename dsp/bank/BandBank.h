@@ -191,6 +191,9 @@ private:
     std::array<BandType, bandCount> previousBandTypes {};
     FrequencyGrid autoGainPoints;
     bool stereoLink = false;
+
+    // processBlock()'s gains, kept here so that no block clears the table first.
+    GainTable gainTable;
 };
 
 using StereoBandBank = BandBank<StereoFrame>;

@@ -39,6 +39,17 @@ Mask bothLanes (Mask a, Mask b) noexcept
     return a & b;
 }
 
+inline bool eitherLane (bool a, bool b) noexcept
+{
+    return a || b;
+}
+
+template <typename Mask>
+Mask eitherLane (Mask a, Mask b) noexcept
+{
+    return a | b;
+}
+
 inline bool laneIsSet (bool mask, int) noexcept
 {
     return mask;
@@ -367,15 +378,18 @@ void cascadeCuts (Frame* acc, int n, RunningBand<Frame>* cuts, int count) noexce
 
 // The feedback solve of runMusicalDynamic over count mixed bands, frame by frame: a band boosts
 // in the lanes of its boost mask (its share (g - a) x adds b0 u + h to acc) and is in the feedback
-// loop in the others (c = a / g - 1); y = (acc - H) / (1 + C), then every band is fed. acc holds
-// the wide band's and the all-boost bands' output and receives y. As in solveCuts, the count is a
-// constant and the bands are copied into locals, so that their states stay in registers.
+// loop in the others (c = a / g - 1, given per frame in factors); y = (acc - H) / (1 + C), then
+// every band is fed. acc holds the wide band's and the all-boost bands' output and receives y. As
+// in solveCuts, the count is a constant and the bands are copied into locals, so that their states
+// stay in registers. 1 + C depends on the gains alone, so its reciprocal is taken ahead of the
+// recursion, whose critical path then holds a multiplication instead of a division.
 //
 // In the lanes of cascadeLanes the looped bands run one after another instead (cascadeCuts);
 // withCascade false skips that work where no lane needs it.
 template <int count, bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* mixedBands,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+                 const Frame* const* gains, const Frame* const* factors, const LaneMask<Frame>* boostLanes,
+                 LaneMask<Frame> cascadeLanes) noexcept
 {
     std::array<RunningBand<Frame>, (size_t) count> bands;
     std::copy_n (mixedBands, count, bands.begin());
@@ -388,35 +402,42 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     for (int j = 0; j < count; ++j)
         boostsNowhere[j] = ! anyLane (boostLanes[j]);
 
+    Frame inverseDenominators[SampleBlock<Frame>::capacity];
+
     for (int k = 0; k < n; ++k)
     {
-        Frame y = acc[k], H {}, C {};
-        Frame histories[count], shares[count] {}, factors[count];
+        Frame C {};
+
+        for (int j = 0; j < count; ++j)
+            C += boostsNowhere[j] ? factors[j][k] * bands[(size_t) j].b0
+                                  : (boostLanes[j] ? zero : factors[j][k] * bands[(size_t) j].b0);
+
+        inverseDenominators[k] = 1.0 / (1.0 + C);
+    }
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame y = acc[k], H {};
+        Frame histories[count], shares[count] {};
 
         for (int j = 0; j < count; ++j)
         {
             const auto& band = bands[(size_t) j];
-            const Frame g = gains[j][k];
-            const auto boost = boostLanes[j];
-
             histories[j] = band.history();
-            factors[j] = a[k] / g - 1.0;
 
             if (boostsNowhere[j])
             {
-                y += zero;
                 H += histories[j];
-                C += factors[j] * band.b0;
                 continue;
             }
 
-            shares[j] = (g - a[k]) * x[k];
+            const auto boost = boostLanes[j];
+            shares[j] = (gains[j][k] - a[k]) * x[k];
             y += boost ? band.b0 * shares[j] + histories[j] : zero;
             H += boost ? zero : histories[j];
-            C += boost ? zero : factors[j] * band.b0;
         }
 
-        Frame out = (y - H) / (1.0 + C);
+        Frame out = (y - H) * inverseDenominators[k];
 
         if constexpr (withCascade)
         {
@@ -424,16 +445,16 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
 
             for (int j = 0; j < count; ++j)
             {
-                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * bands[(size_t) j].b0);
+                const Frame stage = (chained - histories[j]) / (1.0 + factors[j][k] * bands[(size_t) j].b0);
                 chained = boostsNowhere[j] ? stage : (boostLanes[j] ? chained : stage);
-                fedChained[j] = factors[j] * chained;
+                fedChained[j] = factors[j][k] * chained;
             }
 
             out = cascadeLanes ? chained : out;
 
             for (int j = 0; j < count; ++j)
             {
-                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j] * out;
+                const Frame fedBack = cascadeLanes ? fedChained[j] : factors[j][k] * out;
                 bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
                                         histories[j]);
             }
@@ -442,7 +463,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
         {
             for (int j = 0; j < count; ++j)
             {
-                const Frame fedBack = factors[j] * out;
+                const Frame fedBack = factors[j][k] * out;
                 bands[(size_t) j].feed (boostsNowhere[j] ? fedBack : (boostLanes[j] ? shares[j] : fedBack),
                                         histories[j]);
             }
@@ -456,27 +477,28 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
 
 template <bool withCascade, typename Frame>
 void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<Frame>* bands, int count,
-                 const Frame* const* gains, const LaneMask<Frame>* boostLanes, LaneMask<Frame> cascadeLanes) noexcept
+                 const Frame* const* gains, const Frame* const* factors, const LaneMask<Frame>* boostLanes,
+                 LaneMask<Frame> cascadeLanes) noexcept
 {
     switch (count)
     {
         case 1:
-            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<1, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 2:
-            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<2, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 3:
-            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<3, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 4:
-            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<4, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 5:
-            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<5, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         case 6:
-            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, boostLanes, cascadeLanes);
+            solveMixed<6, withCascade> (acc, x, a, n, bands, gains, factors, boostLanes, cascadeLanes);
             break;
         default:
             break;
@@ -521,6 +543,34 @@ struct FactorRange
         const double low = notANumber ? nan : (outsideSometimes ? std::min (lowest, 0.0) : lowest);
         const double high = notANumber ? nan : (outsideSometimes ? std::max (highest, 0.0) : highest);
         loop[count++] = { section.b0, section.b1, section.b2, section.A1, section.A2, low, high };
+    }
+};
+
+// FactorRange of every lane at once, for a band in the loop on every frame, from the factors c
+// of a block computed ahead. Each lane makes exactly the choices of FactorRange, so that lane (l)
+// has the range its frames would give one by one; the gain of the deepest cut is not tracked, as
+// the "Musical" loop takes the band's own design.
+template <typename Frame>
+struct FactorRanges
+{
+    Frame lowest = broadcastFrame<Frame> (std::numeric_limits<double>::infinity());
+    Frame highest = broadcastFrame<Frame> (-std::numeric_limits<double>::infinity());
+    LaneMask<Frame> notANumber {};
+
+    void add (Frame c) noexcept
+    {
+        notANumber = eitherLane (notANumber, c != c);
+        lowest = c < lowest ? c : lowest;
+        highest = c > highest ? c : highest;
+    }
+
+    FactorRange lane (int l) const noexcept
+    {
+        FactorRange range;
+        range.lowest = frameLane (lowest, l);
+        range.highest = frameLane (highest, l);
+        range.notANumber = laneIsSet (notANumber, l);
+        return range;
     }
 };
 
@@ -785,8 +835,12 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // block in that lane; the others add their parallel share block-wise.
     RunningBand<Frame> mixedBands[bandCount];
     const Frame* mixedGains[bandCount];
+    const Frame* mixedFactors[bandCount];
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
+
+    // The feedback coefficients c = a / g - 1 of the mixed bands, for the whole block at once.
+    Frame factorRows[bandCount][Block::capacity];
 
     // The loop's stability is decided per lane for the whole block, over the range each mixed
     // band's feedback coefficient takes in it.
@@ -825,31 +879,34 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         else
         {
             auto& filter = bands.designsA[(size_t) b];
+            Frame* factors = factorRows[mixedCount];
+            FactorRanges<Frame> ranges;
+
+            for (int k = 0; k < n; ++k)
+            {
+                factors[k] = a[k] / g[k] - 1.0;
+                ranges.add (factors[k]);
+            }
+
             mixedBands[mixedCount].load (filter, filter, 0.0);
             mixedGains[mixedCount] = g;
+            mixedFactors[mixedCount] = factors;
             boostLanes[mixedCount++] = boost;
 
             for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
-            {
-                if (laneIsSet (boost, lane))
-                    continue;
-
-                FactorRange range;
-
-                for (int k = 0; k < n; ++k)
-                    range.addLooped (frameLane (a[k], lane), frameLane (g[k], lane));
-
-                loops.add (lane, range, bands.designsA[(size_t) b]);
-            }
+                if (! laneIsSet (boost, lane))
+                    loops.add (lane, ranges.lane (lane), filter);
         }
     }
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
 
     if (anyLane (cascadeLanes))
-        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                          cascadeLanes);
     else
-        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, boostLanes, cascadeLanes);
+        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                           cascadeLanes);
 
     for (int j = 0; j < mixedCount; ++j)
         mixedBands[j].store();

@@ -56,7 +56,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
     {
         // The dynamics write every gain for the side chain's frames; frames the side chain lacks
         // keep gain 1.
-        GainTable table;
+        GainTable& table = gainTable;
         dynamics.process (sidechain, table, stereoLink);
 
         for (int k = 0; k < bandSlotCount; ++k)

@@ -26,6 +26,95 @@ StereoFrame laneMeanFrame (StereoFrame frame) noexcept
 {
     return broadcastFrame<StereoFrame> (frameLaneMean (frame));
 }
+
+// A second-order section's coefficients and state in locals for one pass over a block, with the
+// arithmetic of BiquadState (y1 enters last).
+template <typename Frame>
+struct RunningSection
+{
+    double b0, b1, b2, A1, A2;
+    Frame x1, x2, y1, y2;
+
+    explicit RunningSection (const BiquadSection<Frame>& s) noexcept
+        : b0 (s.b0), b1 (s.b1), b2 (s.b2), A1 (s.A1), A2 (s.A2), x1 (s.x1), x2 (s.x2), y1 (s.y1), y2 (s.y2)
+    {
+    }
+
+    Frame processSample (Frame x) noexcept
+    {
+        const Frame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void storeTo (BiquadSection<Frame>& s) const noexcept
+    {
+        s.x1 = x1;
+        s.x2 = x2;
+        s.y1 = y1;
+        s.y2 = y2;
+    }
+};
+
+// Two side-chain filters over the same input, side by side so that their recursions overlap;
+// each writes its own output times its scale.
+template <typename Frame>
+void filterPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, const Frame* in, Frame* firstOut,
+                 Frame* secondOut, double firstScale, double secondScale, int n) noexcept
+{
+    RunningSection<Frame> a (first), b (second);
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame x = in[k];
+        firstOut[k] = a.processSample (x) * firstScale;
+        secondOut[k] = b.processSample (x) * secondScale;
+    }
+
+    a.storeTo (first);
+    b.storeTo (second);
+}
+
+template <typename Frame>
+void filterOne (BiquadSection<Frame>& section, const Frame* in, Frame* out, double scale, int n) noexcept
+{
+    RunningSection<Frame> a (section);
+
+    for (int k = 0; k < n; ++k)
+        out[k] = a.processSample (in[k]) * scale;
+
+    a.storeTo (section);
+}
+
+// Two sections in series, in place, frame by frame, so that the second one's recursion overlaps
+// with the first one's.
+template <typename Frame>
+void chainPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, Frame* frames, int n) noexcept
+{
+    RunningSection<Frame> a (first), b (second);
+
+    for (int k = 0; k < n; ++k)
+        frames[k] = b.processSample (a.processSample (frames[k]));
+
+    a.storeTo (first);
+    b.storeTo (second);
+}
+
+// Sections in series, in place, in the given order.
+template <typename Frame>
+void chainSections (BiquadSection<Frame>* const* sections, int count, Frame* frames, int n) noexcept
+{
+    int j = 0;
+
+    for (; j + 2 <= count; j += 2)
+        chainPair (*sections[j], *sections[j + 1], frames, n);
+
+    if (j < count)
+        sections[j]->processBlock (frames, frames, n);
+}
 } // namespace
 
 template <typename Frame>
@@ -33,8 +122,8 @@ void BandGainTable<Frame>::fill (double value) noexcept
 {
     const Frame v = broadcastFrame<Frame> (value);
 
-    for (auto& row : gains)
-        std::fill (std::begin (row), std::end (row), v);
+    for (auto& row : rows)
+        std::fill (std::begin (row.frames), std::end (row.frames), v);
 }
 
 template <typename Frame>
@@ -254,13 +343,6 @@ void BandDynamics<Frame>::resetMeters() noexcept
         m.resetGainMeter();
 }
 
-template <typename Frame>
-void BandDynamics<Frame>::writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept
-{
-    for (int i = 0, n = detectorGains.usedFrames(); i < n; ++i)
-        row[i] = stereoLink ? laneMeanFrame (detectorGains[i]) : detectorGains[i];
-}
-
 // Each band's side chain is prepared first (filters, emphasis, delays, and the wide band's
 // complements in band order); then all detectors in use run side by side, and their levels and
 // gains go to the meters and the table band by band.
@@ -279,9 +361,31 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         slopeFilter.process (bands);
 
     // Per slot: the detector's side chain, which then receives its levels, and its gains.
-    Block levels[bandSlotCount], detectorGains[bandSlotCount];
+    Block* levels = scratchLevels;
     typename Detector::Work work[bandSlotCount];
     int workCount = 0;
+
+    // The side-chain filters run two at a time and the wide band's complements in series, in
+    // band order; each filter's arithmetic is that of its own processBlock() and scale().
+    BiquadSection<Frame>* complements[bandCount];
+    int complementCount = 0;
+    int pending = -1;
+
+    const auto filterInto = [&] (int b) {
+        levels[b].count = n;
+        const double scale = sidechainEmphasis * normalisations[(size_t) b];
+
+        if (pending < 0)
+        {
+            pending = b;
+            return;
+        }
+
+        filterPair (sidechainFilters[(size_t) pending], sidechainFilters[(size_t) b], bands.frames,
+                    levels[pending].frames, levels[b].frames, sidechainEmphasis * normalisations[(size_t) pending],
+                    scale, n);
+        pending = -1;
+    };
 
     for (int b = 0; b < bandCount; ++b)
     {
@@ -290,27 +394,35 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if (! hasDetector (b))
         {
             if (mode == Mode::sticky && wideOn)
-                complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
+                complements[complementCount++] = &complementFilters[(size_t) b];
 
             continue;
         }
 
-        Block& filtered = levels[b];
-        filtered.count = n;
-        sidechainFilters[(size_t) b].processBlock (bands.frames, filtered.frames, n);
-        filtered.scale (sidechainEmphasis * normalisations[(size_t) b]);
+        filterInto (b);
 
-        auto& detector = mode == Mode::split ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
+        if (wideOn)
+            complements[complementCount++] = &complementFilters[(size_t) b];
+    }
+
+    if (pending >= 0)
+        filterOne (sidechainFilters[(size_t) pending], bands.frames, levels[pending].frames,
+                   sidechainEmphasis * normalisations[(size_t) pending], n);
+
+    chainSections (complements, complementCount, wide.frames, n);
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        if (! hasDetector (b))
+            continue;
+
+        Block& filtered = levels[b];
+        auto& detector = bandModes[(size_t) b] == Mode::split ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
 
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered);
 
-        work[workCount++] = {
-            &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &detectorGains[b]
-        };
-
-        if (wideOn)
-            complementFilters[(size_t) b].processBlock (wide.frames, wide.frames, n);
+        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &gains.rows[b] };
     }
 
     if (wideOn)
@@ -324,48 +436,61 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             detector.delaySidechain (wide);
 
         work[workCount++] = {
-            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &detectorGains[wideBand]
+            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &gains.rows[wideBand]
         };
     }
 
     Detector::processSideBySide (work, workCount);
 
-    // The meters of every detector in use step side by side; the others glide back.
+    // The meters of every detector in use step side by side, on the unlinked gains; the others
+    // glide back.
     typename LevelMeter::Work<Frame> meterWork[bandSlotCount];
     int meterCount = 0;
 
     for (int b = 0; b < bandSlotCount; ++b)
     {
-        Frame* row = gains[b];
-
         if (! hasDetector (b))
         {
+            Frame* row = gains[b];
             std::fill (row, row + n, unity);
             levelMeters[(size_t) b].fallToFloor();
             gainMeters[(size_t) b].returnToUnity();
             continue;
         }
 
-        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &detectorGains[b],
+        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &gains.rows[b],
                                     ownDetectors[(size_t) b].isRising() };
-        writeGains (detectorGains[b], row, stereoLink);
     }
 
     LevelMeter::updateSideBySide (meterWork, meterCount);
 
-    if (! wideOn)
+    // Bands whose own dynamics are off follow the wide band's unlinked gains, lane by lane.
+    if (wideOn)
+    {
+        const Frame* wideGains = gains[wideBand];
+
+        for (int b = 0; b < bandCount; ++b)
+        {
+            if (bandModes[(size_t) b] != Mode::off)
+                continue;
+
+            std::copy (wideGains, wideGains + n, gains[b]);
+            gainMeters[(size_t) b].setValue (gainMeters[wideBand].getValue());
+        }
+    }
+
+    if (! stereoLink)
         return;
 
-    // Bands whose own dynamics are off follow the wide band, lane by lane.
-    const Block& wideGains = detectorGains[wideBand];
-
-    for (int b = 0; b < bandCount; ++b)
+    for (int b = 0; b < bandSlotCount; ++b)
     {
-        if (bandModes[(size_t) b] != Mode::off)
+        if (! hasDetector (b))
             continue;
 
-        std::copy (wideGains.frames, wideGains.frames + n, gains[b]);
-        gainMeters[(size_t) b].setValue (gainMeters[wideBand].getValue());
+        Frame* row = gains[b];
+
+        for (int i = 0; i < n; ++i)
+            row[i] = laneMeanFrame (row[i]);
     }
 }
 

@@ -15,17 +15,18 @@
 #include <vector>
 
 // One gain per frame for the six bands and the wide band (index 6) over one block, per lane in
-// the stereo form; 1 means no change.
+// the stereo form; 1 means no change. The rows are blocks, so that the detectors write their
+// gains straight into them.
 template <typename Frame>
 struct BandGainTable
 {
     static constexpr int slots = bandSlotCount;
     static constexpr int frames = SampleBlock<Frame>::capacity;
 
-    alignas (16) Frame gains[slots][frames];
+    SampleBlock<Frame> rows[slots];
 
-    Frame* operator[] (int slot) noexcept { return gains[slot]; }
-    const Frame* operator[] (int slot) const noexcept { return gains[slot]; }
+    Frame* operator[] (int slot) noexcept { return rows[slot].frames; }
+    const Frame* operator[] (int slot) const noexcept { return rows[slot].frames; }
 
     void fill (double value) noexcept;
 };
@@ -156,8 +157,6 @@ public:
     double getGainMeterValue (int band) const noexcept { return gainMeters[(size_t) band].getValue(); }
 
 private:
-    void writeGains (const Block& detectorGains, Frame* row, bool stereoLink) const noexcept;
-
     std::array<BiquadSection<Frame>, bandCount> sidechainFilters;
     std::array<BiquadSection<Frame>, bandCount> complementFilters;
     BandFilterSet<Frame> sidechainBands;
@@ -178,6 +177,10 @@ private:
     bool anyLookahead = false;
     DelayLine<Frame> audioDelay;
     bool fixedLatency = true;
+
+    // process()'s per-slot filtered side chains, which then receive the levels; kept here so that
+    // no call clears them first. Each holds only what the call that writes it leaves.
+    Block scratchLevels[bandSlotCount];
 };
 
 extern template struct BandGainTable<MonoFrame>;

@@ -39,15 +39,33 @@ StereoFrame shape (StereoFrame y) noexcept
     return y > 1.0 ? above : (y < -1.0 ? below : inner);
 }
 
-// The slope from the curve's value, as tanh' = 1 - tanh^2 (outer lines: their own slope).
-double slope (double y, double shaped) noexcept
+// The Newton correction (y + a (s (y) - sp) - u) / (1 + a s' (y)) with one division: within +-1,
+// s = y P / Q and s' = 1 - s^2, so numerator and denominator are both taken times Q^2 (Q^2 stays
+// below 5e10 there); outside, s is a straight line of slope outerSlope.
+double newtonStep (double y, double a, double sp, double u) noexcept
 {
-    return std::abs (y) > 1.0 ? outerSlope : 1.0 - shaped * shaped;
+    if (y > 1.0 || y < -1.0)
+        return (y + a * (shape (y) - sp) - u) / (1.0 + a * outerSlope);
+
+    const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    const double yP = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0);
+    const double Q = 28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0;
+    return Q * (Q * (y - u - a * sp) + a * yP) / (Q * Q * (1.0 + a) - a * yP * yP);
 }
 
-StereoFrame slope (StereoFrame y, StereoFrame shaped) noexcept
+// Both lanes at once, each lane's value exactly the one the scalar form gives.
+StereoFrame newtonStep (StereoFrame y, StereoFrame a, StereoFrame sp, StereoFrame u) noexcept
 {
-    return (y > 1.0) | (y < -1.0) ? broadcastFrame<StereoFrame> (outerSlope) : 1.0 - shaped * shaped;
+    const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    const StereoFrame yP = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0);
+    const StereoFrame Q = 28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0;
+    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
+    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
+    const auto outside = (y > 1.0) | (y < -1.0);
+    const StereoFrame line = y > 1.0 ? above : below;
+    const StereoFrame numerator = outside ? y + a * (line - sp) - u : Q * (Q * (y - u - a * sp) + a * yP);
+    const StereoFrame denominator = outside ? 1.0 + a * outerSlope : Q * Q * (1.0 + a) - a * yP * yP;
+    return numerator / denominator;
 }
 
 // Solves y + a (s (y) - s (y[-1])) = u with a fixed three Newton steps from the last solution; a
@@ -59,15 +77,12 @@ Value solve (Value x, Value a, Value w, Value& shapedPrevious, Value& statePrevi
     Value y = statePrevious;
 
     for (int step = 0; step < 3; ++step)
-    {
-        const Value s = shape (y);
-        y -= (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope (y, s));
-    }
+        y -= newtonStep (y, a, shapedPrevious, u);
 
     const Value v = shape (y);
     const Value output = (v - shapedPrevious) * w * headroom;
 
-    statePrevious = y - (y + a * (v - shapedPrevious) - u) / (1.0 + a * slope (y, v));
+    statePrevious = y - newtonStep (y, a, shapedPrevious, u);
     shapedPrevious = v;
     return output;
 }

@@ -272,3 +272,64 @@ TEST (BandDynamics, ASilentSideChainLetsTheLevelMeterFallTowardsTheFloor)
 
     EXPECT_LT (previous, -150.0);
 }
+
+// Three band detectors (two side-chain filters that run as a pair and one alone), a sticky band
+// and the wide band behind the chain of four complements: each gain row is exactly what a copy of
+// its detector gives on the side chain filtered, scaled and chained one filter at a time.
+TEST (BandDynamics, EachDetectorHearsItsOwnFilteredSideChain)
+{
+    Bank bank;
+    setUpDynamicBank (bank);
+    auto& dynamics = bank.getDynamics();
+    dynamics.setSlopeOn (false);
+    dynamics.setFixedLatency (false);
+    bank.setBandMode (0, { true, DynamicsMode::on, true });
+    bank.setBandMode (2, { true, DynamicsMode::on, false });
+    bank.setBandMode (3, { true, DynamicsMode::sticky, true });
+    bank.setBandMode (5, { true, DynamicsMode::on, true });
+    bank.setBandMode (wideBand, { true, DynamicsMode::on, true });
+    bank.reset();
+
+    const int detectorBands[] = { 0, 2, 5 };
+    const double emphasis = decibelsToGain (3.0);
+    BandDetector<StereoFrame> detectors[] = { dynamics.getOwnDetector (0), dynamics.getSharedDetector (2),
+                                              dynamics.getOwnDetector (5), dynamics.getOwnDetector (wideBand) };
+    BiquadSection<StereoFrame> filters[3], complements[4];
+
+    for (int j = 0; j < 3; ++j)
+        filters[j].copyCoefficientsFrom (dynamics.getSidechainFilter (detectorBands[j]));
+
+    const int chained[] = { 0, 2, 3, 5 };
+
+    for (int j = 0; j < 4; ++j)
+        complements[j].copyCoefficientsFrom (dynamics.getComplementFilter (chained[j]));
+
+    BandGainTable<StereoFrame> table;
+
+    for (unsigned block = 0; block < 40; ++block)
+    {
+        const auto sidechain = sidechainBlock (block + 3, block % 5 == 0 ? 17 : 32);
+        dynamics.process (sidechain, table, false);
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const int slot = j < 3 ? detectorBands[j] : wideBand;
+            StereoBlock heard = sidechain, levels, gains;
+
+            if (j < 3)
+                filters[j].processBlock (heard.frames, heard.frames, heard.count);
+            else
+                for (auto& complement : complements)
+                    complement.processBlock (heard.frames, heard.frames, heard.count);
+
+            heard.scale (emphasis * dynamics.getNormalisation (slot));
+            detectors[j].process (heard, 1.0 / dynamics.getThreshold (slot), j == 3, levels, gains);
+
+            for (int i = 0; i < sidechain.count; ++i)
+                ASSERT_TRUE (lanesEqual (table[slot][i], gains[i])) << block << " " << slot << " " << i;
+        }
+    }
+
+    EXPECT_LT (table[0][31][0], 0.99);
+    EXPECT_LT (table[wideBand][31][0], 0.99);
+}

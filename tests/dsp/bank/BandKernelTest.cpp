@@ -234,6 +234,74 @@ TEST (BandKernels, AMusicalBandDippingBelowTheWideGainOnceRunsInTheFeedbackFormA
     }
 }
 
+// Three bands cross a moving wide gain (shallow enough for the loop to stay stable) and three
+// boost throughout. Per block, a band at or above the wide gain on every frame adds its parallel
+// share; any other runs in the feedback form all block: y = (acc - H) / (1 + C), C the sum of
+// c b0 with c = a / g - 1, H the looped bands' histories; then each is fed c y.
+TEST (BandKernels, MusicalMixedBandsFollowTheFeedbackSolveFrameByFrame)
+{
+    const auto gainAt = [] (int k, long frame) {
+        const double t = (double) frame;
+
+        if (k == 6)
+            return 1.0 + 0.2 * std::sin (0.003 * t);
+
+        return k % 2 == 0 ? 1.0 + 0.3 * std::sin (0.02 * t + k) : 1.5 + 0.1 * std::cos (0.01 * t);
+    };
+
+    MonoBandBank bank;
+    setUpBands (bank, false);
+    std::array<BiquadSection<MonoFrame>, 6> reference;
+
+    for (int b = 0; b < 6; ++b)
+        reference[(size_t) b] = bank.getBandFilterSet().designsA[(size_t) b];
+
+    const auto input = noiseSignal (2048, 12);
+    const auto output = runKernel (bank, input, dynamicKernel (false, gainAt));
+
+    for (long start = 0; start < (long) input.size(); start += 32)
+    {
+        bool parallel[6];
+
+        for (int b = 0; b < 6; ++b)
+        {
+            parallel[b] = true;
+
+            for (long k = start; k < start + 32; ++k)
+                parallel[b] = parallel[b] && gainAt (b, k) >= gainAt (6, k);
+        }
+
+        for (long k = start; k < start + 32; ++k)
+        {
+            const double x = input[(size_t) k], a = gainAt (6, k);
+            double acc = a * x, H = 0.0, C = 0.0;
+
+            for (int b = 0; b < 6; ++b)
+            {
+                const auto split = reference[(size_t) b].splitOutput();
+
+                if (parallel[b])
+                {
+                    acc += split.b0 * (gainAt (b, k) - a) * x + split.history;
+                }
+                else
+                {
+                    H += split.history;
+                    C += (a / gainAt (b, k) - 1.0) * split.b0;
+                }
+            }
+
+            const double y = (acc - H) / (1.0 + C);
+
+            for (int b = 0; b < 6; ++b)
+                reference[(size_t) b].processSample (parallel[b] ? (gainAt (b, k) - a) * x
+                                                                 : (a / gainAt (b, k) - 1.0) * y);
+
+            ASSERT_NEAR (output[(size_t) k], y, 1e-12) << k;
+        }
+    }
+}
+
 TEST (BandKernels, SoloHearsOnlyTheActiveSelectedBandsAtTheirOwnGains)
 {
     const auto input = noiseSignal (512, 7);

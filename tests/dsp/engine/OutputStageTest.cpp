@@ -339,3 +339,70 @@ TEST (OutputSaturator, ProcessLanesMatchesEachLanesOwnSaturator)
         ASSERT_EQ (frames[i][1], single[1].process (right[i])) << i;
     }
 }
+
+// The implicit solve written out with its two divisions per Newton step (the curve's [7/6] Pade
+// form, then the step over 1 + a s'), three steps and a fourth for the next start: the saturator
+// must follow it to rounding, quiet or driven past both knees, at the rates it runs at. Rounding
+// differences linger in the state for about a (the pole's time constant) samples and come out
+// times w, so the bound is 1e-10 of the level rather than a few ulps.
+TEST (OutputSaturator, FollowsTheNewtonStepsOfTheCurve)
+{
+    // tanh (1), and the slope of the straight lines beyond +-1.
+    static constexpr double knee = 0.7615941559574054, outerSlope = 0.4199743416363573;
+
+    struct Reference
+    {
+        double a, w, shapedPrevious = 0.0, statePrevious = 0.0;
+
+        static double shape (double y)
+        {
+            if (std::abs (y) > 1.0)
+                return y > 0.0 ? knee + outerSlope * (y - 1.0) : -knee + outerSlope * (y + 1.0);
+
+            const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+            return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0)
+                   / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+        }
+
+        double step (double y, double u) const
+        {
+            const double s = shape (y);
+            const double slope = std::abs (y) > 1.0 ? outerSlope : 1.0 - s * s;
+            return (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope);
+        }
+
+        double process (double x)
+        {
+            const double headroom = std::pow (10.0, -18.0 / 20.0), u = x / headroom;
+            double y = statePrevious;
+
+            for (int k = 0; k < 3; ++k)
+                y -= step (y, u);
+
+            const double v = shape (y), output = (v - shapedPrevious) * w * headroom;
+            statePrevious = y - step (y, u);
+            shapedPrevious = v;
+            return output;
+        }
+    };
+
+    for (double sampleRate : { 44100.0, 96000.0, 192000.0 })
+    {
+        OutputSaturator saturator;
+        saturator.design (5.0 / sampleRate);
+        Reference reference { saturator.a, saturator.w };
+        const auto noise = noiseSignal (6000, 12);
+
+        for (size_t i = 0; i < noise.size(); ++i)
+        {
+            // Quiet, then a low tone that drives the state past both knees, with noise on top.
+            const double x =
+                (i < 1000 ? 1e-4 : 6.0 * std::sin (2.0 * pi * 3.0 * (double) i / sampleRate)) + 0.2 * noise[i];
+            const double expected = reference.process (x);
+            ASSERT_NEAR (saturator.process (x), expected, 1e-10 * std::max (1.0, std::abs (expected)))
+                << sampleRate << " " << i;
+        }
+
+        EXPECT_GT (std::abs (reference.statePrevious), 1.0) << sampleRate;
+    }
+}
