@@ -137,14 +137,14 @@ void KestruneVeskZQAudioProcessor::processFloatBlock (juce::AudioBuffer<float>& 
         return;
     }
 
-    // As the adapter's conversions: a faint result narrows to zero rather than to a denormal.
-    const platform::ScopedFlushDenormals flushDenormals;
     processHostBlock (buffer, bypassed);
 }
 
 template <typename Sample>
 void KestruneVeskZQAudioProcessor::processHostBlock (juce::AudioBuffer<Sample>& buffer, bool bypassed)
 {
+    // Also covers the narrowing stores of single-precision blocks: as with the adapter's
+    // conversions, a faint result narrows to zero rather than to a denormal.
     const platform::ScopedFlushDenormals flushDenormals;
     const juce::ScopedValueSetter<bool> inBlock (insideBlock, true);
 

@@ -3,6 +3,7 @@
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/filters/FrequencyResponse.h"
+#include "dsp/filters/RunningBiquad.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,66 +28,34 @@ StereoFrame laneMeanFrame (StereoFrame frame) noexcept
     return broadcastFrame<StereoFrame> (frameLaneMean (frame));
 }
 
-// A second-order section's coefficients and state in locals for one pass over a block, with the
-// arithmetic of BiquadState (y1 enters last).
-template <typename Frame>
-struct RunningSection
-{
-    double b0, b1, b2, A1, A2;
-    Frame x1, x2, y1, y2;
-
-    explicit RunningSection (const BiquadSection<Frame>& s) noexcept
-        : b0 (s.b0), b1 (s.b1), b2 (s.b2), A1 (s.A1), A2 (s.A2), x1 (s.x1), x2 (s.x2), y1 (s.y1), y2 (s.y2)
-    {
-    }
-
-    Frame processSample (Frame x) noexcept
-    {
-        const Frame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-
-    void storeTo (BiquadSection<Frame>& s) const noexcept
-    {
-        s.x1 = x1;
-        s.x2 = x2;
-        s.y1 = y1;
-        s.y2 = y2;
-    }
-};
-
 // Two side-chain filters over the same input, side by side so that their recursions overlap;
 // each writes its own output times its scale.
 template <typename Frame>
 void filterPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, const Frame* in, Frame* firstOut,
                  Frame* secondOut, double firstScale, double secondScale, int n) noexcept
 {
-    RunningSection<Frame> a (first), b (second);
+    RunningBiquad<Frame> a (first), b (second);
 
     for (int k = 0; k < n; ++k)
     {
         const Frame x = in[k];
-        firstOut[k] = a.processSample (x) * firstScale;
-        secondOut[k] = b.processSample (x) * secondScale;
+        firstOut[k] = a.process (x) * firstScale;
+        secondOut[k] = b.process (x) * secondScale;
     }
 
-    a.storeTo (first);
-    b.storeTo (second);
+    a.store();
+    b.store();
 }
 
 template <typename Frame>
 void filterOne (BiquadSection<Frame>& section, const Frame* in, Frame* out, double scale, int n) noexcept
 {
-    RunningSection<Frame> a (section);
+    RunningBiquad<Frame> a (section);
 
     for (int k = 0; k < n; ++k)
-        out[k] = a.processSample (in[k]) * scale;
+        out[k] = a.process (in[k]) * scale;
 
-    a.storeTo (section);
+    a.store();
 }
 
 // Two sections in series, in place, frame by frame, so that the second one's recursion overlaps
@@ -94,13 +63,13 @@ void filterOne (BiquadSection<Frame>& section, const Frame* in, Frame* out, doub
 template <typename Frame>
 void chainPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, Frame* frames, int n) noexcept
 {
-    RunningSection<Frame> a (first), b (second);
+    RunningBiquad<Frame> a (first), b (second);
 
     for (int k = 0; k < n; ++k)
-        frames[k] = b.processSample (a.processSample (frames[k]));
+        frames[k] = b.process (a.process (frames[k]));
 
-    a.storeTo (first);
-    b.storeTo (second);
+    a.store();
+    b.store();
 }
 
 // Sections in series, in place, in the given order.

@@ -4,6 +4,7 @@
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/LoudnessLanes.h"
 #include "dsp/filters/FilterDesigns.h"
+#include "dsp/filters/RunningBiquad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,53 +32,11 @@ double laneMean (StereoFrame frame) noexcept
     return 0.5 * (frame[0] + frame[1]);
 }
 
-// A section's coefficients and state held in locals for one pass over a block, with the
-// arithmetic of BiquadSection in the same order; store() writes the state back.
-template <typename Frame>
-struct RunningSection
-{
-    double b0, b1, b2, A1, A2;
-    Frame x1, x2, y1, y2;
-    BiquadSection<Frame>* section;
-
-    explicit RunningSection (BiquadSection<Frame>& s) noexcept
-        : b0 (s.b0),
-          b1 (s.b1),
-          b2 (s.b2),
-          A1 (s.A1),
-          A2 (s.A2),
-          x1 (s.x1),
-          x2 (s.x2),
-          y1 (s.y1),
-          y2 (s.y2),
-          section (&s)
-    {
-    }
-
-    void store() const noexcept
-    {
-        section->x1 = x1;
-        section->x2 = x2;
-        section->y1 = y1;
-        section->y2 = y2;
-    }
-
-    Frame process (Frame x) noexcept
-    {
-        const Frame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
 // One frame of a detector: the weighting, the smoothed power and its square root.
 template <typename Frame>
 struct RunningDetector
 {
-    RunningSection<Frame> highShelf, highPass, powerSmoother;
+    RunningBiquad<Frame> highShelf, highPass, powerSmoother;
 
     explicit RunningDetector (LoudnessDetector<Frame>& d) noexcept
         : highShelf (d.highShelf), highPass (d.highPass), powerSmoother (d.powerSmoother)
@@ -246,7 +205,7 @@ bool sameDetectorCoefficients (const LoudnessDetector<Frame>& a, const LoudnessD
 
 // Whether the gain smoother's output stays what it is for as long as input comes in: its last
 // two inputs were input, its last two outputs are equal, and one more step gives that output.
-inline bool holdsOn (const RunningSection<MonoFrame>& smoother, double input) noexcept
+inline bool holdsOn (const RunningBiquad<MonoFrame>& smoother, double input) noexcept
 {
     if (smoother.x1 != input || smoother.x2 != input || smoother.y1 != smoother.y2)
         return false;
@@ -340,7 +299,7 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     if (n == 0)
         return;
 
-    RunningSection<MonoFrame> gainPole (gainSmoother);
+    RunningBiquad<MonoFrame> gainPole (gainSmoother);
     double running = gain;
 
     // A block that leaves the equaliser as it came (a flat setting) meets a detector in the

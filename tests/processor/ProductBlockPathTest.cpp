@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace productTest;
@@ -469,5 +470,41 @@ TEST (ProductBlockPath, SinglePrecisionBlocksComputeWhatTheDoublePathComputesNar
                     ASSERT_EQ (buffer.getSample (ch, i), (float) expected[(size_t) ch][(size_t) (start + i)])
                         << c.what << ": channel " << ch << " frame " << start + i;
         }
+    }
+}
+
+TEST (ProductBlockPath, SinglePrecisionResultsTooFaintForSinglePrecisionNarrowToZero)
+{
+    // -6 dB on samples just above the smallest normal single-precision number: the double
+    // results are normal, but narrowed they would be denormals, which cost hosts dearly
+    // further down the chain. Both the direct path and the adapter (blocks beyond the prepared
+    // size) give zero instead.
+    for (const int hostBlock : { 256, 1500 })
+    {
+        auto settings = transparentSettings();
+        settings.push_back ({ masterGain, "-6" });
+        auto processor = makePrepared (settings, rate, 512);
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        int zeros = 0;
+
+        for (int start = 0; start < 8000; start += hostBlock)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < hostBlock; ++i)
+                    buffer.setSample (c, i, ((start + i) % 2 == 0 ? 1.5f : -1.5f) * std::numeric_limits<float>::min());
+
+            processBlock (*processor, buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < hostBlock; ++i)
+                {
+                    const float sample = buffer.getSample (c, i);
+                    ASSERT_NE (std::fpclassify (sample), FP_SUBNORMAL) << hostBlock << ": " << start + i;
+                    zeros += sample == 0.0f ? 1 : 0;
+                }
+        }
+
+        // Once the gain has settled, every result is one of them.
+        EXPECT_GT (zeros, 4000) << hostBlock;
     }
 }

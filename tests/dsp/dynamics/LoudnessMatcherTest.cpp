@@ -243,33 +243,20 @@ StereoFrame frameOf<StereoFrame> (double left, double right)
     return StereoFrame { left, right };
 }
 
-// Stretches of 0.3 s: equal signals quiet, equal loud, the processed one louder, equal again,
-// silence, equal loud once more; each also in blocks of uneven length.
-template <typename Frame>
-void expectStageByStageGains()
+// The matcher and the stages fed the same blocks (lengths by block number): equal gains after
+// every block, and a gain that moved by the end.
+template <typename Frame, typename Dry, typename Processed, typename BlockLength>
+void expectGainsOfTheStages (const Dry& dry, const Processed& processed, int total, const BlockLength& blockLength)
 {
-    const auto level = [] (int i) {
-        constexpr double stretch = 0.3 * rate;
-        const int part = (int) (i / stretch);
-        return part == 0 ? 1e-4 : part == 4 ? 0.0 : 1.0;
-    };
-    const auto dry = [&] (int i) { return frameOf<Frame> (level (i) * noise (i), level (i) * noise (i + 77)); };
-    const auto processed = [&] (int i) {
-        const bool louder = (int) (i / (0.3 * rate)) == 2;
-        return louder ? frameOf<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
-    };
-
     LoudnessMatcher<Frame> matcher;
     matcher.prepare (rate);
     matcher.reset();
     StageByStageMatcher<Frame> reference;
 
-    const int total = (int) (1.8 * rate);
-
     for (int start = 0, block = 0; start < total; ++block)
     {
         SampleBlock<Frame> dryBlock, processedBlock;
-        dryBlock.count = processedBlock.count = std::min (block % 3 == 2 ? 17 : 32, total - start);
+        dryBlock.count = processedBlock.count = std::min (blockLength (block), total - start);
 
         for (int i = 0; i < dryBlock.count; ++i)
         {
@@ -286,6 +273,26 @@ void expectStageByStageGains()
     EXPECT_NE (matcher.getGain(), 1.0);
 }
 
+// Stretches of 0.3 s: equal signals quiet, equal loud, the processed one louder, equal again,
+// silence, equal loud once more; each also in blocks of uneven length.
+template <typename Frame>
+void expectStageByStageGains()
+{
+    const auto level = [] (int i) {
+        constexpr double stretch = 0.3 * rate;
+        const int part = (int) (i / stretch);
+        return part == 0 ? 1e-4 : part == 4 ? 0.0 : 1.0;
+    };
+    const auto dry = [&] (int i) { return frameOf<Frame> (level (i) * noise (i), level (i) * noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        const bool louder = (int) (i / (0.3 * rate)) == 2;
+        return louder ? frameOf<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
+    };
+
+    expectGainsOfTheStages<Frame> (dry, processed, (int) (1.8 * rate),
+                                   [] (int block) { return block % 3 == 2 ? 17 : 32; });
+}
+
 // Equal signals long enough for the gain smoother to settle for good (then only the detector's
 // state moves), then a louder processed signal, whose gains start from the states the settled
 // stretch left: every gain as the stages compute it.
@@ -298,31 +305,9 @@ void expectStageByStageGainsAfterTheSmootherHolds()
         return i < settled ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
     };
 
-    LoudnessMatcher<Frame> matcher;
-    matcher.prepare (rate);
-    matcher.reset();
-    StageByStageMatcher<Frame> reference;
-
-    const int total = settled + (int) (0.2 * rate);
-
-    for (int start = 0, block = 0; start < total; ++block)
-    {
-        SampleBlock<Frame> dryBlock, processedBlock;
-        dryBlock.count = processedBlock.count = std::min (block % 5 == 4 ? 3 : block % 3 == 2 ? 21 : 32, total - start);
-
-        for (int i = 0; i < dryBlock.count; ++i)
-        {
-            dryBlock[i] = dry (start + i);
-            processedBlock[i] = processed (start + i);
-        }
-
-        matcher.process (dryBlock, processedBlock);
-        reference.process (dryBlock, processedBlock);
-        ASSERT_EQ (matcher.getGain(), reference.gain) << start;
-        start += dryBlock.count;
-    }
-
-    EXPECT_NE (matcher.getGain(), 1.0);
+    expectGainsOfTheStages<Frame> (dry, processed, settled + (int) (0.2 * rate), [] (int block) {
+        return block % 5 == 4 ? 3 : block % 3 == 2 ? 21 : 32;
+    });
 }
 } // namespace
 
