@@ -140,11 +140,11 @@ void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
     }
 }
 
-// The weights for the whole block first, then the blends. A lane re-blends on the frames whose
-// gain differs from the gain its blend was made for, as refreshBlend() does; a frame whose gain
-// equals the previous frame's (not zero, whose two signs compare equal) would keep a blend made
-// from the same value, so where no gain is zero and no lane starts at its stored blend's gain,
-// every frame takes its fresh blend.
+// The weights for the whole block first, then the blends. As in refreshBlend(), a lane re-blends
+// only on the frames whose gain differs from the gain its blend was made for. A frame that keeps
+// the previous frame's blend holds the blend of the very same value, except for a zero gain
+// (+0 and -0 compare equal) or at the block's start, where the stored blend may predate a
+// redesign: without those, every frame simply takes its fresh blend.
 template <typename Frame>
 void BandFilterSet<Frame>::blendBlock (int band, const Frame* gains, int n, BlendRows& out) noexcept
 {
