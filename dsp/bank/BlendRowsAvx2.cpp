@@ -84,8 +84,7 @@ KZV_AVX2 void blendAll (const double* gains, int count, const std::array<double,
     const __m256d v = _mm256_sub_pd (one, w);
 
     for (int i = 0; i < 5; ++i)
-        _mm256_maskstore_pd (rows[i] + j, used,
-                             _mm256_add_pd (_mm256_mul_pd (w, aRow[i]), _mm256_mul_pd (v, bRow[i])));
+        _mm256_maskstore_pd (rows[i] + j, used, _mm256_add_pd (_mm256_mul_pd (w, aRow[i]), _mm256_mul_pd (v, bRow[i])));
 }
 } // namespace
 

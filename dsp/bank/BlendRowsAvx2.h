@@ -12,6 +12,6 @@ namespace blendRowsAvx2
 // For each of count gains (the lanes of a block's frames one after another): the blend weight w
 // for kind (shelfRows from blendFits::shelfRows() for shelves) and rows[i][j] = w a[i] + (1 - w)
 // b[i] for the five coefficients b0, b1, b2, A1, A2.
-void blend (const double* gains, int count, BlendKind kind, const std::array<double, 6>& shelfRows,
-            const double* a, const double* b, double* const* rows) noexcept;
+void blend (const double* gains, int count, BlendKind kind, const std::array<double, 6>& shelfRows, const double* a,
+            const double* b, double* const* rows) noexcept;
 } // namespace blendRowsAvx2
