@@ -973,6 +973,18 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         passive[b] = allLanes (unity);
     }
 
+    // The bands the frames run, and their blends for the whole block ahead of the recursion.
+    bool runs[bandCount] {};
+    typename BandFilterSet<Frame>::BlendRows blends[bandCount];
+
+    for (int b = 0; b < bandCount; ++b)
+    {
+        runs[b] = bands.bandActive[(size_t) b] && (! solo || bands.bandSelected[(size_t) b]) && ! passive[b];
+
+        if (runs[b])
+            bands.blendBlock (b, table[b], n, blends[b]);
+    }
+
     for (int k = 0; k < n; ++k)
     {
         const Frame x = input[k];
@@ -986,14 +998,12 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
 
         for (int b = 0; b < bandCount; ++b)
         {
-            if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]) || passive[b])
+            if (! runs[b])
                 continue;
 
             const Frame g = table[b][k];
-            bands.refreshBlend (b, g);
-
-            const auto& blend = bands.blendedSections[(size_t) b];
-            const LaneCoefficients<Frame> c { blend.b0, blend.b1, blend.b2, blend.A1, blend.A2 };
+            const auto& blend = blends[b];
+            const LaneCoefficients<Frame> c { blend.b0[k], blend.b1[k], blend.b2[k], blend.A1[k], blend.A2[k] };
             const Frame h = c.history (bands.designsA[(size_t) b]);
 
             // Solo hears the band alone at its own gain: a parallel share of g x.

@@ -1,43 +1,53 @@
 #include "dsp/bank/BandFilterSet.h"
 
+#include "dsp/bank/BlendRowsAvx2.h"
+#include "dsp/bank/BlendWeights.h"
+#include "dsp/core/CpuFeatures.h"
+
 #include "dsp/filters/FrequencyResponse.h"
 
 #include <algorithm>
+
+namespace
+{
+// The bell's weight for r = max (gain, 1 / gain), for one gain or a frame of them (the same
+// arithmetic lane by lane).
+template <typename Value>
+Value bellBlendWeight (Value r) noexcept
+{
+    const auto& k = blendFits::bell;
+    const Value limit = broadcastFrame<Value> (blendFits::bellLimit);
+    const Value c = limit < r ? limit : r;
+    return k[0] + c * (k[1] + c * (k[2] + c * (k[3] + c * (k[4] + c * k[5]))));
+}
+
+// The shelf's weight for r, with the coefficients from blendFits::shelfRows().
+template <typename Value>
+Value shelfBlendWeight (Value r, const std::array<double, 6>& rows) noexcept
+{
+    const Value limit = broadcastFrame<Value> (blendFits::shelfLimit);
+    const Value e = limit < r ? limit : r;
+    Value weight = broadcastFrame<Value> (0.0), power = broadcastFrame<Value> (1.0);
+
+    for (const double row : rows)
+    {
+        weight += row * power;
+        power *= e;
+    }
+
+    return weight;
+}
+} // namespace
 
 double designBlendWeight (double gain, BlendKind blendKind, double q) noexcept
 {
     const double r = gain >= 1.0 ? gain : 1.0 / gain;
 
     if (blendKind == BlendKind::bell)
-    {
-        const double c = std::min (r, 9.0);
-        return 1.916435448
-               + c * (-1.242257667 + c * (0.363591163 + c * (-0.061323262 + c * (0.005247255 + c * -0.0001776630385))));
-    }
+        return bellBlendWeight (r);
 
     if (blendKind == BlendKind::shelf)
-    {
-        // Coefficients of the quintic in e, each cubic in Q.
-        static constexpr double table[6][4] = {
-            { 2.7467064, -1.331619639, 2.065401007, -0.458810799 },
-            { -2.567105098, 1.971546069, -3.762017869, 0.78273531 },
-            { 1.299677401, -1.260665915, 2.661780046, -0.511600195 },
-            { -0.398343137, 0.430476603, -0.940504488, 0.166555945 },
-            { 0.06517162, -0.075963772, 0.166310241, -0.027329201 },
-            { -0.004359424, 0.005384571, -0.011710981, 0.001807132 },
-        };
-
-        const double e = std::min (r, 4.0);
-        double weight = 0.0, power = 1.0;
-
-        for (const auto& row : table)
-        {
-            weight += (row[0] + q * (row[1] + q * (row[2] + q * row[3]))) * power;
-            power *= e;
-        }
-
-        return weight;
-    }
+        return shelfBlendWeight (r, blendFits::shelfRows (q));
 
     return 1.0;
 }
@@ -128,6 +138,115 @@ void BandFilterSet<Frame>::refreshBlend (int band, Frame gain) noexcept
         setFrameLane (s.A1, lane, frameLane (blended.A1, lane));
         setFrameLane (s.A2, lane, frameLane (blended.A2, lane));
     }
+}
+
+// The weights for the whole block first, then the blends. As in refreshBlend(), a lane re-blends
+// only on the frames whose gain differs from the gain its blend was made for. A frame that keeps
+// the previous frame's blend holds the blend of the very same value, except for a zero gain
+// (+0 and -0 compare equal) or at the block's start, where the stored blend may predate a
+// redesign: without those, every frame simply takes its fresh blend.
+template <typename Frame>
+void BandFilterSet<Frame>::blendBlock (int band, const Frame* gains, int n, BlendRows& out) noexcept
+{
+    n = std::min (n, blockCapacity);
+
+    if (n <= 0)
+        return;
+
+    const auto kind = blendKind[(size_t) band];
+    const Frame one = broadcastFrame<Frame> (1.0), zero {};
+    auto& forGain = blendedForGain[(size_t) band];
+    auto anyKept = gains[0] == forGain;
+
+    for (int k = 0; k < n; ++k)
+        anyKept = anyKept | (gains[k] == zero);
+
+    const auto& a = designsA[(size_t) band];
+    const auto& b = designsB[(size_t) band];
+
+    if (! anyLane (anyKept) && kzv::dsp::cpuHasAvx2Fma())
+    {
+        const double aRow[] = { a.b0, a.b1, a.b2, a.A1, a.A2 }, bRow[] = { b.b0, b.b1, b.b2, b.A1, b.A2 };
+        double* const rows[] = { (double*) out.b0, (double*) out.b1, (double*) out.b2, (double*) out.A1,
+                                 (double*) out.A2 };
+        blendRowsAvx2::blend ((const double*) gains, n * lanes, kind, blendFits::shelfRows (bandQ[(size_t) band]), aRow,
+                              bRow, rows);
+        forGain = gains[n - 1];
+        blendedSections[(size_t) band] = { out.b0[n - 1], out.b1[n - 1], out.b2[n - 1], out.A1[n - 1], out.A2[n - 1] };
+        return;
+    }
+
+    Frame weights[blockCapacity];
+
+    if (kind == BlendKind::bell)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const Frame g = gains[k];
+            weights[k] = bellBlendWeight (g >= one ? g : one / g);
+        }
+    }
+    else if (kind == BlendKind::shelf)
+    {
+        const auto rows = blendFits::shelfRows (bandQ[(size_t) band]);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const Frame g = gains[k];
+            weights[k] = shelfBlendWeight (g >= one ? g : one / g, rows);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+            weights[k] = one;
+    }
+
+    // Held in locals: the stores to out could otherwise alias the designs.
+    const Frame ab0 = broadcastFrame<Frame> (a.b0), ab1 = broadcastFrame<Frame> (a.b1),
+                ab2 = broadcastFrame<Frame> (a.b2), aA1 = broadcastFrame<Frame> (a.A1),
+                aA2 = broadcastFrame<Frame> (a.A2);
+    const Frame bb0 = broadcastFrame<Frame> (b.b0), bb1 = broadcastFrame<Frame> (b.b1),
+                bb2 = broadcastFrame<Frame> (b.b2), bA1 = broadcastFrame<Frame> (b.A1),
+                bA2 = broadcastFrame<Frame> (b.A2);
+
+    if (! anyLane (anyKept))
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const Frame w = weights[k], v = 1.0 - w;
+            out.b0[k] = w * ab0 + v * bb0;
+            out.b1[k] = w * ab1 + v * bb1;
+            out.b2[k] = w * ab2 + v * bb2;
+            out.A1[k] = w * aA1 + v * bA1;
+            out.A2[k] = w * aA2 + v * bA2;
+        }
+
+        forGain = gains[n - 1];
+        blendedSections[(size_t) band] = { out.b0[n - 1], out.b1[n - 1], out.b2[n - 1], out.A1[n - 1], out.A2[n - 1] };
+        return;
+    }
+
+    auto s = blendedSections[(size_t) band];
+
+    for (int k = 0; k < n; ++k)
+    {
+        const Frame g = gains[k], w = weights[k], v = 1.0 - w;
+        const auto kept = g == forGain;
+        forGain = kept ? forGain : g;
+        s.b0 = kept ? s.b0 : w * ab0 + v * bb0;
+        s.b1 = kept ? s.b1 : w * ab1 + v * bb1;
+        s.b2 = kept ? s.b2 : w * ab2 + v * bb2;
+        s.A1 = kept ? s.A1 : w * aA1 + v * bA1;
+        s.A2 = kept ? s.A2 : w * aA2 + v * bA2;
+        out.b0[k] = s.b0;
+        out.b1[k] = s.b1;
+        out.b2[k] = s.b2;
+        out.A1[k] = s.A1;
+        out.A2[k] = s.A2;
+    }
+
+    blendedSections[(size_t) band] = s;
 }
 
 template <typename Frame>

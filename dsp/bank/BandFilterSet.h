@@ -1,24 +1,17 @@
 #pragma once
 
+#include "dsp/bank/BlendWeights.h"
 #include "dsp/bank/ColourStage.h"
 #include "dsp/bank/CutLoopStability.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/Modes.h"
+#include "dsp/core/SampleBlock.h"
 #include "dsp/filters/BiquadSection.h"
 #include "dsp/filters/DifferenceHighPass.h"
 #include "dsp/filters/FrequencyGrid.h"
 
 #include <array>
 #include <vector>
-
-// How a "Surgical" band blends its two designs: not at all ("Musical" bands), as a bell, or as a
-// shelf.
-enum class BlendKind
-{
-    none,
-    bell,
-    shelf
-};
 
 // The weight of the gain-1.01 design in a "Surgical" band blended for gain (1 - weight for the
 // gain-4 design): polynomials in the gain, or its reciprocal below 1, fitted per blend kind
@@ -38,6 +31,7 @@ template <typename Frame>
 struct BandFilterSet
 {
     static constexpr int lanes = frameLaneCount<Frame>;
+    static constexpr int blockCapacity = SampleBlock<Frame>::capacity;
 
     // A coefficient set whose state is not used.
     using Coefficients = BiquadSection<MonoFrame>;
@@ -92,6 +86,17 @@ struct BandFilterSet
 
     // Re-blends the lanes whose blended-for gain differs from the lane's gain.
     void refreshBlend (int band, Frame gain) noexcept;
+
+    // A band's blended coefficients for each frame of a block.
+    struct BlendRows
+    {
+        Frame b0[blockCapacity], b1[blockCapacity], b2[blockCapacity], A1[blockCapacity], A2[blockCapacity];
+    };
+
+    // The blended coefficients for each frame of a block of gains (at most blockCapacity), as
+    // refreshBlend() leaves them after that frame, leaving the stored blend as refreshBlend()
+    // does after the last frame.
+    void blendBlock (int band, const Frame* gains, int n, BlendRows& out) noexcept;
 
     // The stored blend when every lane's blended-for gain equals gain, else a fresh one (nothing
     // is stored).

@@ -387,6 +387,87 @@ TEST (BandKernels, StereoBlendsHoldEachLanesOwnBlend)
     }
 }
 
+// blendBlock() gives, frame by frame, exactly what refreshBlend() leaves, and leaves the same
+// stored blends: gains held, moving, outside the fitted range, equal to the stored blend's gain
+// at the block's start, per lane apart, for every blend kind.
+template <typename Frame>
+void expectBlockBlendsMatchFrameByFrameBlends (const BandFilterSet<Frame>& designed)
+{
+    constexpr int lanes = frameLaneCount<Frame>;
+    const double sequence[] = { 3.0, 3.0, 2.0, 0.5, 0.5, 1.0, 12.0, 1.0 / 12.0, 4.5, 0.9, 1.01, 1.01, 0.25, 7.0, 7.0 };
+    constexpr int length = (int) std::size (sequence);
+
+    for (const auto kind : { BlendKind::bell, BlendKind::shelf, BlendKind::none })
+    {
+        auto byBlock = designed, byFrame = designed;
+
+        for (int b = 0; b < bandCount; ++b)
+            byBlock.blendKind[(size_t) b] = byFrame.blendKind[(size_t) b] =
+                b == 0 ? kind : designed.blendKind[(size_t) b];
+
+        for (int b = 0; b < bandCount; ++b)
+        {
+            // Three blocks of a run of 29 frames (not a whole number of vectors), each gain held
+            // for two frames; the right lane runs one gain behind the left.
+            constexpr int frames = 29;
+
+            for (int block = 0; block < 3; ++block)
+            {
+                Frame gains[frames];
+
+                for (int k = 0; k < frames; ++k)
+                    for (int lane = 0; lane < lanes; ++lane)
+                        setFrameLane (gains[k], lane,
+                                      sequence[(block * frames + k + lane * 2 * (length - 1)) / 2 % length]);
+
+                typename BandFilterSet<Frame>::BlendRows blends;
+                byBlock.blendBlock (b, gains, frames, blends);
+
+                for (int k = 0; k < frames; ++k)
+                {
+                    byFrame.refreshBlend (b, gains[k]);
+                    const auto& expected = byFrame.blendedSections[(size_t) b];
+
+                    for (int lane = 0; lane < lanes; ++lane)
+                    {
+                        const auto where = "kind " + std::to_string ((int) kind) + " band " + std::to_string (b)
+                                           + " block " + std::to_string (block) + " frame " + std::to_string (k)
+                                           + " lane " + std::to_string (lane);
+                        ASSERT_EQ (frameLane (blends.b0[k], lane), frameLane (expected.b0, lane)) << where;
+                        ASSERT_EQ (frameLane (blends.b1[k], lane), frameLane (expected.b1, lane)) << where;
+                        ASSERT_EQ (frameLane (blends.b2[k], lane), frameLane (expected.b2, lane)) << where;
+                        ASSERT_EQ (frameLane (blends.A1[k], lane), frameLane (expected.A1, lane)) << where;
+                        ASSERT_EQ (frameLane (blends.A2[k], lane), frameLane (expected.A2, lane)) << where;
+                    }
+                }
+
+                for (int lane = 0; lane < lanes; ++lane)
+                {
+                    const auto held = byBlock.blendedSection (b, lane), expected = byFrame.blendedSection (b, lane);
+                    EXPECT_EQ (frameLane (byBlock.blendedForGain[(size_t) b], lane),
+                               frameLane (byFrame.blendedForGain[(size_t) b], lane));
+                    EXPECT_EQ (held.b0, expected.b0);
+                    EXPECT_EQ (held.b1, expected.b1);
+                    EXPECT_EQ (held.b2, expected.b2);
+                    EXPECT_EQ (held.A1, expected.A1);
+                    EXPECT_EQ (held.A2, expected.A2);
+                }
+            }
+        }
+    }
+}
+
+TEST (BandKernels, BlockBlendsMatchFrameByFrameBlends)
+{
+    MonoBandBank mono;
+    setUpBands (mono, true);
+    expectBlockBlendsMatchFrameByFrameBlends (mono.getBandFilterSet());
+
+    StereoBandBank stereo;
+    setUpBands (stereo, true);
+    expectBlockBlendsMatchFrameByFrameBlends (stereo.getBandFilterSet());
+}
+
 TEST (BandKernels, BlendWeights)
 {
     EXPECT_NEAR (designBlendWeight (1.0, BlendKind::bell, 1.0), 0.9815, 1e-4);
