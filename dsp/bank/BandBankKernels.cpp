@@ -409,8 +409,7 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
         Frame C {};
 
         for (int j = 0; j < count; ++j)
-            C += boostsNowhere[j] ? factors[j][k] * bands[(size_t) j].b0
-                                  : (boostLanes[j] ? zero : factors[j][k] * bands[(size_t) j].b0);
+            C += boostLanes[j] ? zero : factors[j][k] * bands[(size_t) j].b0;
 
         inverseDenominators[k] = 1.0 / (1.0 + C);
     }

@@ -340,9 +340,10 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
     int complementCount = 0;
     int pending = -1;
 
+    const auto scaleOf = [this] (int b) { return sidechainEmphasis * normalisations[(size_t) b]; };
+
     const auto filterInto = [&] (int b) {
         levels[b].count = n;
-        const double scale = sidechainEmphasis * normalisations[(size_t) b];
 
         if (pending < 0)
         {
@@ -351,8 +352,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         }
 
         filterPair (sidechainFilters[(size_t) pending], sidechainFilters[(size_t) b], bands.frames,
-                    levels[pending].frames, levels[b].frames, sidechainEmphasis * normalisations[(size_t) pending],
-                    scale, n);
+                    levels[pending].frames, levels[b].frames, scaleOf (pending), scaleOf (b), n);
         pending = -1;
     };
 
@@ -375,8 +375,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
     }
 
     if (pending >= 0)
-        filterOne (sidechainFilters[(size_t) pending], bands.frames, levels[pending].frames,
-                   sidechainEmphasis * normalisations[(size_t) pending], n);
+        filterOne (sidechainFilters[(size_t) pending], bands.frames, levels[pending].frames, scaleOf (pending), n);
 
     chainSections (complements, complementCount, wide.frames, n);
 
@@ -396,7 +395,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     if (wideOn)
     {
-        wide.scale (sidechainEmphasis * normalisations[wideBand]);
+        wide.scale (scaleOf (wideBand));
 
         // The fixed-latency option alone does not delay the wide band's side chain.
         auto& detector = ownDetectors[wideBand];

@@ -89,3 +89,18 @@ bool silenceIfNotSane (SampleBlock<Frame>& block) noexcept
 
     return true;
 }
+
+// A block and its side-chain block, which may be the block itself: the side chain takes the
+// block's frame count, and each is silenced on its own when not sane.
+template <typename Frame>
+void silenceBlocksIfNotSane (SampleBlock<Frame>& block, SampleBlock<Frame>& sidechainBlock) noexcept
+{
+    block.count = block.usedFrames();
+    silenceIfNotSane (block);
+
+    if (&sidechainBlock != &block)
+    {
+        sidechainBlock.count = block.count;
+        silenceIfNotSane (sidechainBlock);
+    }
+}

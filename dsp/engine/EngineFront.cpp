@@ -57,15 +57,8 @@ void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock,
     if (mode < ChannelMode::mono || mode > ChannelMode::diffWithSumSidechain)
         return;
 
-    const int n = block.usedFrames();
-    block.count = n;
-    silenceIfNotSane (block);
-
-    if (&sidechainBlock != &block)
-    {
-        sidechainBlock.count = n;
-        silenceIfNotSane (sidechainBlock);
-    }
+    silenceBlocksIfNotSane (block, sidechainBlock);
+    const int n = block.count;
 
     if (mode == ChannelMode::stereo || mode == ChannelMode::dualMono)
     {

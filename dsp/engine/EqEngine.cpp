@@ -212,15 +212,7 @@ template <typename Frame>
 void EqEngine<Frame>::processBlock (Block& block, Block& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                                     bool externalSidechain) noexcept
 {
-    block.count = block.usedFrames();
-    silenceIfNotSane (block);
-
-    if (&sidechainBlock != &block)
-    {
-        sidechainBlock.count = block.count;
-        silenceIfNotSane (sidechainBlock);
-    }
-
+    silenceBlocksIfNotSane (block, sidechainBlock);
     processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
 }
 

@@ -14,7 +14,30 @@ constexpr double outerSlope = 0.4199743416363573;
 
 const double headroom = decibelsToGain (-18.0);
 
-// The [7/6] Pade form of tanh within +-1, straight lines outside.
+// The [7/6] Pade form of tanh within +-1 as y P (y) / Q (y).
+template <typename Value>
+struct PadeTerms
+{
+    Value yP, Q;
+};
+
+template <typename Value>
+PadeTerms<Value> padeTerms (Value y) noexcept
+{
+    const Value y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+    return { y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0), 28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0 };
+}
+
+// The straight lines that continue the curve beyond +-1, both lanes at once: each lane takes the
+// line of its side.
+StereoFrame outerLine (StereoFrame y) noexcept
+{
+    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
+    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
+    return y > 1.0 ? above : below;
+}
+
+// The Pade form within +-1, straight lines outside.
 double shape (double y) noexcept
 {
     if (y > 1.0)
@@ -23,20 +46,16 @@ double shape (double y) noexcept
     if (y < -1.0)
         return -kneeValue + outerSlope * (y + 1.0);
 
-    const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-    return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+    const auto terms = padeTerms (y);
+    return terms.yP / terms.Q;
 }
 
 // Both lanes at once: every piece is computed and each lane takes its own, so that a lane's value
 // is exactly the one shape() gives.
 StereoFrame shape (StereoFrame y) noexcept
 {
-    const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-    const StereoFrame inner =
-        y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
-    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
-    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
-    return y > 1.0 ? above : (y < -1.0 ? below : inner);
+    const auto terms = padeTerms (y);
+    return (y > 1.0) | (y < -1.0) ? outerLine (y) : terms.yP / terms.Q;
 }
 
 // The Newton correction (y + a (s (y) - sp) - u) / (1 + a s' (y)) with one division: within +-1,
@@ -47,23 +66,16 @@ double newtonStep (double y, double a, double sp, double u) noexcept
     if (y > 1.0 || y < -1.0)
         return (y + a * (shape (y) - sp) - u) / (1.0 + a * outerSlope);
 
-    const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-    const double yP = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0);
-    const double Q = 28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0;
+    const auto [yP, Q] = padeTerms (y);
     return Q * (Q * (y - u - a * sp) + a * yP) / (Q * Q * (1.0 + a) - a * yP * yP);
 }
 
 // Both lanes at once, each lane's value exactly the one the scalar form gives.
 StereoFrame newtonStep (StereoFrame y, StereoFrame a, StereoFrame sp, StereoFrame u) noexcept
 {
-    const StereoFrame y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-    const StereoFrame yP = y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0);
-    const StereoFrame Q = 28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0;
-    const StereoFrame below = -kneeValue + outerSlope * (y + 1.0);
-    const StereoFrame above = kneeValue + outerSlope * (y - 1.0);
+    const auto [yP, Q] = padeTerms (y);
     const auto outside = (y > 1.0) | (y < -1.0);
-    const StereoFrame line = y > 1.0 ? above : below;
-    const StereoFrame numerator = outside ? y + a * (line - sp) - u : Q * (Q * (y - u - a * sp) + a * yP);
+    const StereoFrame numerator = outside ? y + a * (outerLine (y) - sp) - u : Q * (Q * (y - u - a * sp) + a * yP);
     const StereoFrame denominator = outside ? 1.0 + a * outerSlope : Q * Q * (1.0 + a) - a * yP * yP;
     return numerator / denominator;
 }
