@@ -3,7 +3,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-// AVX2 without FMA, so that no multiply and add can fuse and round differently.
+// AVX2 without FMA, so that no multiply and add can fuse and round differently. Only these
+// functions are built for AVX2 (the file is not): the framework's inline helpers they use keep
+// the baseline's instructions wherever the linker takes them from.
 #define KZV_AVX2 __attribute__ ((target ("avx2")))
 
 namespace blendRowsAvx2

@@ -5,6 +5,7 @@
 
 // The fits behind a "Surgical" band's blend weight (designBlendWeight()), shared by the scalar,
 // frame and AVX2 code so that all of them evaluate the same polynomials in the same order.
+
 // How a "Surgical" band blends its two designs: not at all ("Musical" bands), as a bell, or as a
 // shelf.
 enum class BlendKind
