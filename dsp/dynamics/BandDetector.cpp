@@ -334,16 +334,16 @@ void BandDetector<Frame>::smoothAndFollow (Smoother& smoother, Scratch& scratch,
     follower = peak;
 }
 
-// Peak follower: rises of more than 2.5 % per sample pass at once, falls decay with 1 ms.
+// Peak follower on the given state (the member or a local copy): rises of more than 2.5 % per
+// sample pass at once, falls decay with 1 ms.
 template <typename Frame>
-inline Frame BandDetector<Frame>::followPeak (FirstOrderSection<Frame>& follower, const Scratch& scratch,
-                                              Frame p) noexcept
+inline Frame BandDetector<Frame>::followPeak (FirstOrderSection<Frame>& state, const Scratch& scratch, Frame p) noexcept
 {
-    const Frame w = stepOfQuotient (p, follower.y1, 1.0, riseWidth);
-    const Frame filtered = scratch.followerB0 * p + scratch.followerB1 * follower.x1 + scratch.followerA1 * follower.y1;
+    const Frame w = stepOfQuotient (p, state.y1, 1.0, riseWidth);
+    const Frame filtered = scratch.followerB0 * p + scratch.followerB1 * state.x1 + scratch.followerA1 * state.y1;
     const Frame y = (1.0 - w) * filtered + w * p;
-    follower.x1 = p;
-    follower.y1 = y;
+    state.x1 = p;
+    state.y1 = y;
     return y;
 }
 

@@ -96,7 +96,7 @@ private:
     void smoothPower (const Block& sidechain, int frames, Scratch& scratch, bool filterBlock) noexcept;
     template <typename Smoother>
     void smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int frames) noexcept;
-    static Frame followPeak (FirstOrderSection<Frame>& follower, const Scratch& scratch, Frame power) noexcept;
+    static Frame followPeak (FirstOrderSection<Frame>& state, const Scratch& scratch, Frame power) noexcept;
     Frame smoothGain (const Scratch& scratch, int frame) noexcept;
 
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }
