@@ -1,5 +1,5 @@
-#include "dsp/bank/SidechainFiltersAvx2.h"
 #include "dsp/bank/SidechainPass.h"
+#include "dsp/bank/SidechainFiltersAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 
@@ -223,8 +223,8 @@ void checkPath (Path path)
 
             ASSERT_TRUE (fixture.runBlock (path, bands.data() + start, wide.data() + start, n, tapOrder, chainOrder,
                                            wideOn, wideScale))
-                << "run " << run << ", block at " << start << " of " << n << " frames, " << tapOrder.size()
-                << " taps, " << chainOrder.size() << " chained";
+                << "run " << run << ", block at " << start << " of " << n << " frames, " << tapOrder.size() << " taps, "
+                << chainOrder.size() << " chained";
 
             start += n;
         }
