@@ -137,12 +137,12 @@ int main (int argc, char** argv)
 
         for (const auto& layout : layouts)
         {
-            benchmark::RegisterBenchmark (rowName (path, "stereo", layout).c_str(),
-                                          [layout, avx2] (benchmark::State& state)
-                                          { runPass<StereoFrame> (state, layout, avx2); });
-            benchmark::RegisterBenchmark (rowName (path, "mono", layout).c_str(),
-                                          [layout, avx2] (benchmark::State& state)
-                                          { runPass<MonoFrame> (state, layout, avx2); });
+            benchmark::RegisterBenchmark (
+                rowName (path, "stereo", layout).c_str(),
+                [layout, avx2] (benchmark::State& state) { runPass<StereoFrame> (state, layout, avx2); });
+            benchmark::RegisterBenchmark (
+                rowName (path, "mono", layout).c_str(),
+                [layout, avx2] (benchmark::State& state) { runPass<MonoFrame> (state, layout, avx2); });
         }
     }
 

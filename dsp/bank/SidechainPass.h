@@ -16,18 +16,20 @@ struct SidechainTap
 
 // What one pass over a side-chain block does: every tap filters bandInput into its own block,
 // and, when wideOutput is set, wideInput runs through the chain of sections in series and, scaled
-// by wideScale, goes to wideOutput. At most six taps and six chained sections.
+// by wideScale, goes to wideOutput. At most six taps and six chained sections; only the first
+// tapCount taps and chainCount sections are read, so the arrays are left uninitialised (a pass is
+// made for every block on the audio thread).
 template <typename Frame>
 struct SidechainPass
 {
     const Frame* bandInput = nullptr;
-    SidechainTap<Frame> taps[6] {};
+    SidechainTap<Frame> taps[6];
     int tapCount = 0;
 
     const Frame* wideInput = nullptr;
     Frame* wideOutput = nullptr;
     double wideScale = 1.0;
-    BiquadSection<Frame>* chain[6] {};
+    BiquadSection<Frame>* chain[6];
     int chainCount = 0;
 
     int frames = 0;
