@@ -504,6 +504,148 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     }
 }
 
+// solveMixed where every band is in the loop in every lane and no lane cascades (the usual case),
+// with the recursion split as in solveCuts: each band runs in two states, its history h and the
+// part s2 its last input and output leave, so that y_k = (acc_k / (1 + C_k) - S_k y_(k-1)) - R_(k-1)
+// / (1 + C_k), S_k the sum of the bands' K1 = c (b1 + A1 b0) of frame k - 1 over 1 + C_k and R
+// the sum of the bands' A1 h + s2, which are ready a frame ahead. The factors move from frame to
+// frame, so the states stay unscaled and the rows of K1, K2 = c (b2 + A2 b0), S and acc / (1 + C)
+// are made for the whole block ahead of the recursion, whose path from frame to frame is then one
+// multiply and two subtractions. Frame 0 is solved as in solveMixed; the states go back into the
+// direct form at the end of the block.
+template <int count, typename Frame>
+void solveLooped (Frame* acc, int n, RunningBand<Frame>* loopedBands, const Frame* const* factors) noexcept
+{
+    if (n <= 0)
+        return;
+
+    constexpr int capacity = SampleBlock<Frame>::capacity;
+    std::array<RunningBand<Frame>, (size_t) count> bands;
+    std::copy_n (loopedBands, count, bands.begin());
+
+    Frame K1[count][capacity], K2[count][capacity];
+    Frame inverses[capacity], slopes[capacity], scaled[capacity];
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame C {}, slope {};
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            const Frame c = factors[j][k];
+            C += c * band.b0;
+            K1[j][k] = c * (band.b1 + band.A1 * band.b0);
+            K2[j][k] = c * (band.b2 + band.A2 * band.b0);
+        }
+
+        inverses[k] = 1.0 / (1.0 + C);
+        scaled[k] = acc[k] * inverses[k];
+
+        if (k > 0)
+        {
+            for (int j = 0; j < count; ++j)
+                slope += K1[j][k - 1];
+
+            slopes[k] = inverses[k] * slope;
+        }
+    }
+
+    Frame h[count], s2[count], rests[count], H {};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& band = bands[(size_t) j];
+        h[j] = band.history();
+        s2[j] = band.b2 * band.x1 + band.A2 * band.y1;
+        H += h[j];
+    }
+
+    Frame previous = (acc[0] - H) * inverses[0];
+    acc[0] = previous;
+
+    // The histories of the last two frames, from which the direct-form states are made.
+    Frame histories[2][count];
+
+    for (int j = 0; j < count; ++j)
+    {
+        rests[j] = bands[(size_t) j].A1 * h[j] + s2[j];
+        histories[n - 1 > 0 ? 1 : 0][j] = h[j];
+    }
+
+    Frame rest = treeSum<count> (rests);
+
+    for (int k = 1; k < n; ++k)
+    {
+        const Frame y = (scaled[k] - slopes[k] * previous) - inverses[k] * rest;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            s2[j] = K2[j][k - 1] * previous + band.A2 * h[j];
+            h[j] = K1[j][k - 1] * previous + rests[j];
+            rests[j] = band.A1 * h[j] + s2[j];
+        }
+
+        if (k >= n - 2)
+            for (int j = 0; j < count; ++j)
+                histories[n - 1 - k][j] = h[j];
+
+        rest = treeSum<count> (rests);
+        previous = y;
+        acc[k] = y;
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto& band = bands[(size_t) j];
+
+        if (n > 1)
+        {
+            band.x2 = factors[j][n - 2] * acc[n - 2];
+            band.y2 = band.b0 * band.x2 + histories[1][j];
+        }
+        else
+        {
+            band.x2 = band.x1;
+            band.y2 = band.y1;
+        }
+
+        band.x1 = factors[j][n - 1] * acc[n - 1];
+        band.y1 = band.b0 * band.x1 + histories[0][j];
+    }
+
+    std::copy_n (bands.begin(), count, loopedBands);
+}
+
+template <typename Frame>
+void solveLooped (Frame* acc, int n, RunningBand<Frame>* bands, int count, const Frame* const* factors) noexcept
+{
+    switch (count)
+    {
+        case 1:
+            solveLooped<1> (acc, n, bands, factors);
+            break;
+        case 2:
+            solveLooped<2> (acc, n, bands, factors);
+            break;
+        case 3:
+            solveLooped<3> (acc, n, bands, factors);
+            break;
+        case 4:
+            solveLooped<4> (acc, n, bands, factors);
+            break;
+        case 5:
+            solveLooped<5> (acc, n, bands, factors);
+            break;
+        case 6:
+            solveLooped<6> (acc, n, bands, factors);
+            break;
+        default:
+            break;
+    }
+}
+
 // The range of c = a / g - 1 over the frames of one lane where a band is in the loop, and the
 // gain of its deepest cut. A frame where the band stays out of the loop counts as c = 0, as the
 // band then adds nothing to it. A gain that is not a number gives a range that no loop passes.
@@ -899,8 +1041,14 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     }
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
+    bool boostsSomewhere = false;
 
-    if (anyLane (cascadeLanes))
+    for (int j = 0; j < mixedCount; ++j)
+        boostsSomewhere = boostsSomewhere || anyLane (boostLanes[j]);
+
+    if (! boostsSomewhere && ! anyLane (cascadeLanes))
+        solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+    else if (anyLane (cascadeLanes))
         solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
                           cascadeLanes);
     else
