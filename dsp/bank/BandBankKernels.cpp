@@ -771,6 +771,18 @@ RunningBand<Frame> runningBandOf (const StaticBand<Frame>& band) noexcept
     return running;
 }
 
+// Whether the rows g and a are equal on every frame in every lane.
+template <typename Frame>
+bool equalThroughout (const Frame* g, const Frame* a, int n) noexcept
+{
+    LaneMask<Frame> unity = everyLane<Frame>();
+
+    for (int k = 0; k < n; ++k)
+        unity = bothLanes (unity, g[k] == a[k]);
+
+    return allLanes (unity);
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
@@ -993,16 +1005,14 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             continue;
 
         const Frame* g = table[b];
-        LaneMask<Frame> boost = everyLane<Frame>(), unity = everyLane<Frame>();
+        LaneMask<Frame> boost = everyLane<Frame>();
 
         for (int k = 0; k < n; ++k)
-        {
             boost = bothLanes (boost, g[k] >= a[k]);
-            unity = bothLanes (unity, g[k] == a[k]);
-        }
 
-        // At the wide gain throughout, a silent band would be fed zeros and add zeros.
-        if (allLanes (unity) && bands.isBandSilent (b))
+        // At the wide gain throughout, a silent band would be fed zeros and add zeros. Such a band
+        // is at or above the wide gain throughout, so only then are the gains compared for equality.
+        if (allLanes (boost) && bands.isBandSilent (b) && equalThroughout (g, a, n))
             continue;
 
         if (allLanes (boost))
