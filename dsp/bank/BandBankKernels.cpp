@@ -1,4 +1,5 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/MusicalBoostsAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 
@@ -771,6 +772,35 @@ RunningBand<Frame> runningBandOf (const StaticBand<Frame>& band) noexcept
     return running;
 }
 
+// For each of count bands in turn, y[k] += the band's filter run on its share (g[k] - a[k]) x[k].
+template <typename Frame>
+void addBoostingShares (const Frame* x, const Frame* a, Frame* y, int n, BiquadSection<Frame>* const* filters,
+                        const Frame* const* gains, int count) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            musicalBoostsAvx2::addShares (x, a, y, n, filters, gains, count);
+            return;
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        const Frame* g = gains[j];
+        Frame share[SampleBlock<Frame>::capacity];
+
+        for (int k = 0; k < n; ++k)
+            share[k] = (g[k] - a[k]) * x[k];
+
+        filters[j]->processBlock (share, share, n);
+
+        for (int k = 0; k < n; ++k)
+            y[k] += share[k];
+    }
+}
+
 // Whether the rows g and a are equal on every frame in every lane.
 template <typename Frame>
 bool equalThroughout (const Frame* g, const Frame* a, int n) noexcept
@@ -992,6 +1022,11 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
 
+    // The bands at or above the wide gain throughout, which add their parallel shares.
+    BiquadSection<Frame>* boostingFilters[bandCount];
+    const Frame* boostingGains[bandCount];
+    int boostingCount = 0;
+
     // The feedback coefficients c = a / g - 1 of the mixed bands, for the whole block at once.
     Frame factorRows[bandCount][Block::capacity];
 
@@ -1017,15 +1052,8 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
 
         if (allLanes (boost))
         {
-            Frame share[Block::capacity];
-
-            for (int k = 0; k < n; ++k)
-                share[k] = (g[k] - a[k]) * input[k];
-
-            bands.designsA[(size_t) b].processBlock (share, share, n);
-
-            for (int k = 0; k < n; ++k)
-                y[k] += share[k];
+            boostingFilters[boostingCount] = &bands.designsA[(size_t) b];
+            boostingGains[boostingCount++] = g;
         }
         else
         {
@@ -1049,6 +1077,8 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
                     loops.add (lane, ranges.lane (lane), filter);
         }
     }
+
+    addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
     bool boostsSomewhere = false;

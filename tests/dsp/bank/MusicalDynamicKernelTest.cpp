@@ -1,4 +1,6 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/MusicalBoostsAvx2.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 
 #include "tests/dsp/BandBankTestSupport.h"
@@ -8,6 +10,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,9 +61,9 @@ double gainAt (GainPattern pattern, int slot, long frame, int lane)
     if (slot == 6)
         return wide;
 
-    const int role = pattern == GainPattern::cutting                  ? 0
+    const int role = pattern == GainPattern::cutting                 ? 0
                      : pattern == GainPattern::laneWise && lane == 1 ? (slot + 1) % 3
-                                                                      : slot % 3;
+                                                                     : slot % 3;
     const double swing = 0.1 * std::sin (0.013 * t + slot + lane);
 
     switch (role)
@@ -247,4 +251,87 @@ TEST (BandKernels, MusicalDynamicKernelFollowsTheSolveFrameByFrameForEveryBandCo
         expectKernelFollowsTheSolve<MonoFrame> (kernelCase);
         expectKernelFollowsTheSolve<StereoFrame> (kernelCase);
     }
+}
+
+// The boosting bands' pass built for AVX2 against the baseline's passes one band after another,
+// bit for bit: outputs and the states left behind, for one to six bands and every block length.
+TEST (BandKernels, MusicalBoostingSharesOnAvx2MatchTheBaselineBitForBit)
+{
+    if (! kzv::dsp::processorHasAvx2Fma())
+        GTEST_SKIP() << "this processor runs the baseline pass only";
+
+    std::mt19937 random (23);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    const auto randomFrame = [&] (double scale) {
+        return StereoFrame { scale * unit (random), scale * unit (random) };
+    };
+    const auto sameBits = [] (StereoFrame p, StereoFrame q) { return std::memcmp (&p, &q, sizeof p) == 0; };
+
+    StereoBandBank bank;
+    setUpBank (bank, 6);
+    const auto& designs = bank.getBandFilterSet().designsA;
+
+    for (int count = 1; count <= 6; ++count)
+        for (int n = 1; n <= 32; ++n)
+        {
+            std::array<BiquadSection<StereoFrame>, 6> vector, baseline;
+
+            for (int j = 0; j < count; ++j)
+            {
+                vector[(size_t) j] = designs[(size_t) j];
+                vector[(size_t) j].x1 = randomFrame (0.5);
+                vector[(size_t) j].x2 = randomFrame (0.5);
+                vector[(size_t) j].y1 = randomFrame (0.5);
+                vector[(size_t) j].y2 = randomFrame (0.5);
+                baseline[(size_t) j] = vector[(size_t) j];
+            }
+
+            StereoFrame x[32], a[32], y[32], expected[32], gainRows[6][32];
+
+            for (int k = 0; k < n; ++k)
+            {
+                x[k] = randomFrame (1.0);
+                a[k] = 1.0 + randomFrame (0.2);
+                y[k] = expected[k] = randomFrame (1.0);
+
+                for (int j = 0; j < count; ++j)
+                    gainRows[j][k] = a[k] + 1.0 + randomFrame (0.5);
+            }
+
+            BiquadSection<StereoFrame>* filters[6];
+            const StereoFrame* gains[6];
+
+            for (int j = 0; j < count; ++j)
+            {
+                filters[j] = &vector[(size_t) j];
+                gains[j] = gainRows[j];
+            }
+
+            musicalBoostsAvx2::addShares (x, a, y, n, filters, gains, count);
+
+            for (int j = 0; j < count; ++j)
+            {
+                StereoFrame share[32];
+
+                for (int k = 0; k < n; ++k)
+                    share[k] = (gainRows[j][k] - a[k]) * x[k];
+
+                baseline[(size_t) j].processBlock (share, share, n);
+
+                for (int k = 0; k < n; ++k)
+                    expected[k] += share[k];
+            }
+
+            for (int k = 0; k < n; ++k)
+                ASSERT_TRUE (sameBits (y[k], expected[k])) << count << " bands, " << n << " frames, frame " << k;
+
+            for (int j = 0; j < count; ++j)
+            {
+                const auto& v = vector[(size_t) j];
+                const auto& b = baseline[(size_t) j];
+                ASSERT_TRUE (sameBits (v.x1, b.x1) && sameBits (v.x2, b.x2) && sameBits (v.y1, b.y1)
+                             && sameBits (v.y2, b.y2))
+                    << count << " bands, " << n << " frames, band " << j;
+            }
+        }
 }
