@@ -1,5 +1,6 @@
 #include "dsp/bank/BandBank.h"
 #include "dsp/bank/MusicalBoostsAvx2.h"
+#include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 
@@ -1017,6 +1018,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
     // block in that lane; the others add their parallel share block-wise.
     RunningBand<Frame> mixedBands[bandCount];
+    BiquadSection<Frame>* mixedFilters[bandCount];
     const Frame* mixedGains[bandCount];
     const Frame* mixedFactors[bandCount];
     LaneMask<Frame> boostLanes[bandCount];
@@ -1067,6 +1069,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
                 ranges.add (factors[k]);
             }
 
+            mixedFilters[mixedCount] = &filter;
             mixedBands[mixedCount].load (filter, filter, 0.0);
             mixedGains[mixedCount] = g;
             mixedFactors[mixedCount] = factors;
@@ -1086,8 +1089,23 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     for (int j = 0; j < mixedCount; ++j)
         boostsSomewhere = boostsSomewhere || anyLane (boostLanes[j]);
 
+    // The wider loop works on the filters themselves; the other forms on their copies.
+    bool filtersWritten = false;
+
     if (! boostsSomewhere && ! anyLane (cascadeLanes))
-        solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+    {
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (kzv::dsp::cpuHasAvx2Fma())
+            {
+                musicalLoopAvx2::solve (y, n, mixedFilters, mixedFactors, mixedCount);
+                filtersWritten = true;
+            }
+        }
+
+        if (! filtersWritten)
+            solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+    }
     else if (anyLane (cascadeLanes))
         solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
                           cascadeLanes);
@@ -1095,7 +1113,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
                            cascadeLanes);
 
-    for (int j = 0; j < mixedCount; ++j)
+    for (int j = 0; j < mixedCount && ! filtersWritten; ++j)
         mixedBands[j].store();
 
     if (runsDifferenceStages (bands.qualityMode))

@@ -36,8 +36,8 @@ KZV_AVX2 inline __m128d highHalf (__m256d v) noexcept
 KZV_AVX2 inline __m256d sectionOutput (__m256d b0, __m256d b1, __m256d b2, __m256d A1, __m256d A2, __m256d u,
                                        __m256d x1, __m256d x2, __m256d y1, __m256d y2) noexcept
 {
-    const __m256d inputs = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0, u), _mm256_mul_pd (b1, x1)),
-                                          _mm256_mul_pd (b2, x2));
+    const __m256d inputs =
+        _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0, u), _mm256_mul_pd (b1, x1)), _mm256_mul_pd (b2, x2));
     return _mm256_add_pd (_mm256_add_pd (inputs, _mm256_mul_pd (A2, y2)), _mm256_mul_pd (A1, y1));
 }
 
@@ -114,8 +114,7 @@ KZV_AVX2 void shares (const StereoFrame* x, const StereoFrame* a, StereoFrame* y
 
         if constexpr (single)
         {
-            const __m128d u =
-                _mm_mul_pd (_mm_sub_pd ((__m128d) gains[2 * pairs][k], (__m128d) a[k]), (__m128d) x[k]);
+            const __m128d u = _mm_mul_pd (_mm_sub_pd ((__m128d) gains[2 * pairs][k], (__m128d) a[k]), (__m128d) x[k]);
             const __m128d out = sectionOutput (sb0, sb1, sb2, sA1, sA2, u, sx1, sx2, sy1, sy2);
             sx2 = sx1;
             sx1 = u;
