@@ -572,7 +572,7 @@ void solveLooped (Frame* acc, int n, RunningBand<Frame>* loopedBands, const Fram
     for (int j = 0; j < count; ++j)
     {
         rests[j] = bands[(size_t) j].A1 * h[j] + s2[j];
-        histories[n - 1 > 0 ? 1 : 0][j] = h[j];
+        histories[n > 1 ? 1 : 0][j] = h[j];
     }
 
     Frame rest = treeSum<count> (rests);

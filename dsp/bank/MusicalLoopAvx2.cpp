@@ -51,7 +51,7 @@ KZV_AVX2_FMA inline __m256d channelSums (const __m256d* v) noexcept
 }
 
 // Band 2s runs in the low half of slot s and band 2s + 1 in its high half; an odd count leaves
-// the last high half to a band with no coefficients, no state and no factor, which adds zeros.
+// the last high half to a pass-through section with no state and a factor of 0, which adds zeros.
 //
 // The loop in the form the baseline's solveLooped describes (BandBankKernels.cpp): per band the
 // history h and the part s2 its last input and output leave, so that
@@ -127,8 +127,8 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
 
     // The histories of the last two frames, from which the direct-form states are made.
     __m256d histories[2][slots];
-    __m256d previous = _mm256_mul_pd (_mm256_sub_pd (bothHalves ((__m128d) acc[0]), channelSums<slots> (h)),
-                                      inverses[0]);
+    __m256d previous =
+        _mm256_mul_pd (_mm256_sub_pd (bothHalves ((__m128d) acc[0]), channelSums<slots> (h)), inverses[0]);
     acc[0] = half (previous, 0);
 
     for (int s = 0; s < slots; ++s)
