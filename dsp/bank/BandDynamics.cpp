@@ -274,10 +274,14 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     if (slopeOn)
     {
+        // The tilt runs on a local copy of its state, which stays in registers: run on the member,
+        // every frame would store and reload the state, since the block could alias it.
         Block& tilted = scratchTilted;
         std::copy_n (sidechain.frames, n, tilted.frames);
         tilted.count = n;
-        slopeFilter.process (tilted);
+        SlopeFilter<Frame> tilt = slopeFilter;
+        tilt.process (tilted);
+        slopeFilter = tilt;
         pass.bandInput = tilted.frames;
     }
 
