@@ -1,6 +1,8 @@
 #include "dsp/dynamics/GainComputer.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 
 #include <algorithm>
@@ -160,6 +162,12 @@ double GainComputer::gain (double level, double inverseThreshold) const noexcept
 
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma())
+    {
+        curveGainsAvx2::aboveThreshold (*this, levels, count, inverseThreshold, gains);
+        return;
+    }
+
     for (int i = 0; i < count; ++i)
         gains[i] = gain (levels[i], inverseThreshold);
 }
@@ -170,6 +178,12 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                               StereoFrame* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma())
+    {
+        curveGainsAvx2::aboveThreshold (*this, levels, count, inverseThreshold, gains);
+        return;
+    }
+
     const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];
 
