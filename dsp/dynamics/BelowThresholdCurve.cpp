@@ -1,7 +1,9 @@
 #include "dsp/dynamics/BelowThresholdCurve.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FastMath.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,6 +154,9 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
 void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
                                      double* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+        return;
+
     if (! powerLawInBlocks)
     {
         for (int i = 0; i < count; ++i)
@@ -193,6 +198,9 @@ void BelowThresholdCurve::gainBlock (const double* levels, int count, double inv
 void BelowThresholdCurve::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                                      StereoFrame* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+        return;
+
     gainBlock (reinterpret_cast<const double*> (levels), 2 * count, inverseThreshold,
                reinterpret_cast<double*> (gains));
 }

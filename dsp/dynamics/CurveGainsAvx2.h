@@ -2,6 +2,7 @@
 
 #include "dsp/core/Frame.h"
 
+struct BelowThresholdCurve;
 struct GainComputer;
 
 // The transfer curves' block forms in 256-bit registers: call only where
@@ -15,5 +16,13 @@ namespace curveGainsAvx2
 void aboveThreshold (const GainComputer& curve, const double* levels, int count, double inverseThreshold,
                      double* gains) noexcept;
 void aboveThreshold (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold,
+                     StereoFrame* gains) noexcept;
+
+// gains[i] = the baseline's curve.gainBlock() gains, lane by lane, and true; or false, with
+// nothing written, for a curve whose power law needs the library's power (which only the
+// baseline takes).
+bool belowThreshold (const BelowThresholdCurve& curve, const double* levels, int count, double inverseThreshold,
+                     double* gains) noexcept;
+bool belowThreshold (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double inverseThreshold,
                      StereoFrame* gains) noexcept;
 } // namespace curveGainsAvx2
