@@ -42,7 +42,8 @@ KZV_AVX2 inline __m256d logOfNormal (__m256d x) noexcept
     const __m256d p23 = add (all (1.0 / 7.0), mul (s, all (1.0 / 9.0)));
     const __m256d p45 = add (all (1.0 / 11.0), mul (s, all (1.0 / 13.0)));
     const __m256d p67 = add (all (1.0 / 15.0), mul (s, all (1.0 / 17.0)));
-    const __m256d sum = add (add (p01, mul (s2, p23)), mul (s4, add (add (p45, mul (s2, p67)), mul (s4, all (1.0 / 19.0)))));
+    const __m256d sum =
+        add (add (p01, mul (s2, p23)), mul (s4, add (add (p45, mul (s2, p67)), mul (s4, all (1.0 / 19.0)))));
     const __m256d t2 = add (t, t);
     return add (mul (e, all (ln2High)), add (add (t2, mul (mul (t2, s), sum)), mul (e, all (ln2Low))));
 }
@@ -172,7 +173,8 @@ struct GatePieces
     {
         const double* c = curve.lowCoefficients;
         const __m256d u = sub (a, all (curve.lowEnd));
-        const __m256d cubic = mul (mul (mul (u, u), u), add (all (c[0]), mul (u, add (all (c[1]), mul (u, all (c[2]))))));
+        const __m256d cubic =
+            mul (mul (mul (u, u), u), add (all (c[0]), mul (u, add (all (c[1]), mul (u, all (c[2]))))));
         return div (cubic, a);
     }
 

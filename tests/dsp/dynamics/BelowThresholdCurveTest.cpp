@@ -92,27 +92,26 @@ struct BlockPath
 // wherever the processor has it.
 std::vector<BlockPath> blockPaths()
 {
-    std::vector<BlockPath> paths { { "gainBlock",
-                                     [] (const BelowThresholdCurve& curve, const double* levels, int count, double t,
-                                         double* gains)
-                                     {
-                                         curve.gainBlock (levels, count, t, gains);
-                                         return true;
-                                     },
-                                     [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count,
-                                         double t, StereoFrame* gains)
-                                     {
-                                         curve.gainBlock (levels, count, t, gains);
-                                         return true;
-                                     } } };
+    std::vector<BlockPath> paths {
+        { "gainBlock",
+          [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
+              curve.gainBlock (levels, count, t, gains);
+              return true;
+          },
+          [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
+              curve.gainBlock (levels, count, t, gains);
+              return true;
+          } }
+    };
 
     if (kzv::dsp::processorHasAvx2Fma())
-        paths.push_back ({ "avx2",
-                           [] (const BelowThresholdCurve& curve, const double* levels, int count, double t,
-                               double* gains) { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); },
-                           [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
-                               StereoFrame* gains)
-                           { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); } });
+        paths.push_back (
+            { "avx2",
+              [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
+                  return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains);
+              },
+              [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
+                  StereoFrame* gains) { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); } });
 
     return paths;
 }
@@ -355,7 +354,8 @@ TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
     constexpr double libraryPowerRatio = 200.0;
 
     for (const auto& path : blockPaths())
-        for (const double ratio : { 0.5, 0.7, 0.95, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0, 4.0, 10.9, libraryPowerRatio, infinite })
+        for (const double ratio :
+             { 0.5, 0.7, 0.95, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0, 4.0, 10.9, libraryPowerRatio, infinite })
             for (const bool floor : { false, true })
             {
                 const auto curve = makeCurve (ratio, floor);
@@ -370,8 +370,7 @@ TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
                     for (int count = 0; count <= 9; ++count)
                         for (int start = 0; start + count <= total; ++start)
                         {
-                            const auto where = [&] (int i, int lane)
-                            {
+                            const auto where = [&] (int i, int lane) {
                                 return path.name + ", ratio " + std::to_string (ratio) + (floor ? " with floor" : "")
                                        + ", frame " + std::to_string (i) + " of " + std::to_string (count) + ", lane "
                                        + std::to_string (lane);
@@ -381,7 +380,8 @@ TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
                             StereoFrame stereo[10];
                             std::fill (std::begin (mono), std::end (mono), untouched);
                             std::fill (std::begin (stereo), std::end (stereo), StereoFrame { untouched, untouched });
-                            const bool monoTaken = path.mono (curve, levels.data() + start, count, inverseThreshold, mono);
+                            const bool monoTaken =
+                                path.mono (curve, levels.data() + start, count, inverseThreshold, mono);
                             const bool stereoTaken =
                                 path.stereo (curve, pairs.data() + start, count, inverseThreshold, stereo);
                             const bool expectTaken = path.name != "avx2" || ratio != libraryPowerRatio;
