@@ -160,6 +160,83 @@ double GainComputer::gain (double level, double inverseThreshold) const noexcept
     return evaluate (pieceOf (a), a, ratioCurveTable[row] + 1);
 }
 
+namespace
+{
+using LaneMask = decltype (StereoFrame {} < StereoFrame {});
+
+// The lanes set in mask, as bits.
+int bitsOf (LaneMask mask) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_pd ((__m128d) mask);
+#else
+    return int (mask[0] & 1) | int (mask[1] & 2);
+#endif
+}
+} // namespace
+
+// The decisions of pieceOf() for both lanes at once, as bits; a level that is not a number fails
+// every test and lands on the limit (the limiter's hold), as there. Both lanes usually lie on one
+// piece, which is then all there is to evaluate; else each piece either lane lies on is evaluated
+// for both and each lane takes its own.
+inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* coefficients) const noexcept
+{
+    if (infinite)
+    {
+        const LaneMask unity = a < limitStart;
+        const LaneMask beforeHold = a < limitEnd;
+        const int unityBits = bitsOf (unity);
+        const int kneeBits = bitsOf (beforeHold) & ~unityBits;
+        const int holdBits = ~bitsOf (beforeHold) & ~unityBits & 3;
+        StereoFrame g = broadcastFrame<StereoFrame> (1.0);
+
+        if (kneeBits != 0)
+            g = (beforeHold & ~unity) != 0 ? limiterKneePiece (a) : g;
+
+        if (holdBits != 0)
+            g = (unity | beforeHold) != 0 ? g : 1.0 / a;
+
+        return g;
+    }
+
+    const LaneMask inKnee = a < kneeEnd;
+    const int kneeBits = bitsOf (inKnee);
+
+    if (kneeBits == 3)
+        return kneePiece (a);
+
+    const LaneMask beforeLimit = a < limitStart;
+    const LaneMask inRange = a < ratioCurveTable[row][ratioCurveRangeEndColumn];
+    const LaneMask beforeLimitEnd = a < limitEnd;
+    const int beforeLimitBits = bitsOf (beforeLimit) & ~kneeBits;
+    const int polynomialBits = beforeLimitBits & bitsOf (inRange);
+    const int extensionBits = beforeLimitBits & ~polynomialBits;
+    const int blendBits = bitsOf (beforeLimitEnd) & ~kneeBits & ~bitsOf (beforeLimit);
+
+    if (polynomialBits == 3)
+        return polynomialPiece (a, coefficients);
+
+    if (blendBits == 3)
+        return limitBlendPiece (a);
+
+    StereoFrame g = broadcastFrame<StereoFrame> (limitGain);
+
+    if (kneeBits != 0)
+        g = inKnee != 0 ? kneePiece (a) : g;
+
+    if (polynomialBits != 0)
+        g = (~inKnee & beforeLimit & inRange) != 0 ? polynomialPiece (a, coefficients) : g;
+
+    if (extensionBits != 0)
+        g = (~inKnee & beforeLimit & ~inRange) != 0 ? extensionPiece (a) : g;
+
+    if (blendBits != 0)
+        g = (~inKnee & ~beforeLimit & beforeLimitEnd) != 0 ? limitBlendPiece (a) : g;
+
+    return g;
+}
+
+// Two frames at a time in the lanes of one vector.
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
     if (kzv::dsp::cpuHasAvx2Fma())
@@ -168,13 +245,27 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
         return;
     }
 
-    for (int i = 0; i < count; ++i)
+    const double* polynomial = ratioCurveTable[row] + 1;
+    StereoFrame coefficients[9];
+
+    for (int k = 0; k < 9; ++k)
+        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
+
+    int i = 0;
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const StereoFrame g = gainLanes (StereoFrame { levels[i], levels[i + 1] } * inverseThreshold, coefficients);
+        gains[i] = g[0];
+        gains[i + 1] = g[1];
+    }
+
+    if (i < count)
         gains[i] = gain (levels[i], inverseThreshold);
 }
 
-// The pieces are evaluated on both lanes with vector operations, the per-lane arithmetic being
-// that of gain(): once when both lanes lie on the same piece, which is the usual case, else once
-// per lane's piece, each lane taking its own.
+// Two frames at a time, regrouped so that a vector holds one channel's lanes, which usually lie on
+// one piece.
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                               StereoFrame* gains) const noexcept
 {
@@ -190,17 +281,19 @@ void GainComputer::gainBlock (const StereoFrame* levels, int count, double inver
     for (int k = 0; k < 9; ++k)
         coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
 
-    for (int i = 0; i < count; ++i)
-    {
-        const StereoFrame a = levels[i] * inverseThreshold;
-        const Piece left = pieceOf (a[0]), right = pieceOf (a[1]);
-        const StereoFrame g = evaluate (left, a, coefficients);
+    int i = 0;
 
-        if (left == right)
-            gains[i] = g;
-        else
-            gains[i] = StereoFrame { g[0], evaluate (right, a, coefficients)[1] };
+    for (; i + 2 <= count; i += 2)
+    {
+        const StereoFrame first = levels[i] * inverseThreshold, second = levels[i + 1] * inverseThreshold;
+        const StereoFrame left = gainLanes (StereoFrame { first[0], second[0] }, coefficients);
+        const StereoFrame right = gainLanes (StereoFrame { first[1], second[1] }, coefficients);
+        gains[i] = StereoFrame { left[0], right[0] };
+        gains[i + 1] = StereoFrame { left[1], right[1] };
     }
+
+    if (i < count)
+        gains[i] = gainLanes (levels[i] * inverseThreshold, coefficients);
 }
 
 double GainComputer::inputForGain (double x) const noexcept
