@@ -371,9 +371,10 @@ TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
                         for (int start = 0; start + count <= total; ++start)
                         {
                             const auto where = [&] (int i, int lane) {
-                                return path.name + ", ratio " + std::to_string (ratio) + (floor ? " with floor" : "")
-                                       + ", frame " + std::to_string (i) + " of " + std::to_string (count) + ", lane "
-                                       + std::to_string (lane);
+                                return path.name + ", ratio "
+                                       + (ratio == infinite ? "infinite" : std::to_string (ratio))
+                                       + (floor ? " with floor" : "") + ", frame " + std::to_string (i) + " of "
+                                       + std::to_string (count) + ", lane " + std::to_string (lane);
                             };
 
                             double mono[10];
