@@ -2,6 +2,7 @@
 
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FastMath.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/CurveGainsAvx2.h"
 
@@ -159,22 +160,7 @@ double BelowThresholdCurve::gainAt (double a, const Law& law) const noexcept
     return g < floorJoin ? flooredPiece (g) : g;
 }
 
-namespace
-{
-using LaneMask = decltype (StereoFrame {} < StereoFrame {});
-
-// The lanes set in mask, as bits.
-int bitsOf (LaneMask mask) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_movemask_pd ((__m128d) mask);
-#else
-    return int (mask[0] & 1) | int (mask[1] & 2);
-#endif
-}
-} // namespace
-
-// The decisions of gainAt() for both lanes at once, as bits; a level that is not a number fails
+// The decisions of gainAt() for both lanes at once, as lane bits; a level that is not a number fails
 // every test and gets unity, as there. Each piece either lane lies on is evaluated for both, and
 // each lane takes its own. The middle piece is the level or its square.
 inline StereoFrame BelowThresholdCurve::gainLanes (StereoFrame a) const noexcept
@@ -183,22 +169,22 @@ inline StereoFrame BelowThresholdCurve::gainLanes (StereoFrame a) const noexcept
 
     if (infinite)
     {
-        const LaneMask closed = a < lowEnd;
-        const LaneMask beforeOpen = a < topKneeStart;
+        const StereoMask closed = a < lowEnd;
+        const StereoMask beforeOpen = a < topKneeStart;
 
-        if ((bitsOf (beforeOpen) & ~bitsOf (closed)) != 0)
+        if ((laneBits (beforeOpen) & ~laneBits (closed)) != 0)
             g = (beforeOpen & ~closed) != 0 ? gateKneePiece (a) : g;
 
-        if (bitsOf (closed) != 0)
+        if (laneBits (closed) != 0)
             g = closed != 0 ? StereoFrame {} : g;
     }
     else
     {
-        const LaneMask inLow = a < lowEnd;
-        const LaneMask beforeKnee = a < topKneeStart;
-        const LaneMask beforeKneeEnd = a < topKneeEnd;
-        const int lowBits = bitsOf (inLow);
-        const int middleBits = bitsOf (beforeKnee) & ~lowBits;
+        const StereoMask inLow = a < lowEnd;
+        const StereoMask beforeKnee = a < topKneeStart;
+        const StereoMask beforeKneeEnd = a < topKneeEnd;
+        const int lowBits = laneBits (inLow);
+        const int middleBits = laneBits (beforeKnee) & ~lowBits;
 
         if (middleBits == 3)
             g = integerExponent == 1 ? a : a * a;
@@ -210,13 +196,13 @@ inline StereoFrame BelowThresholdCurve::gainLanes (StereoFrame a) const noexcept
             if (middleBits != 0)
                 g = (beforeKnee & ~inLow) != 0 ? (integerExponent == 1 ? a : a * a) : g;
 
-            if ((bitsOf (beforeKneeEnd) & ~bitsOf (beforeKnee) & ~lowBits) != 0)
+            if ((laneBits (beforeKneeEnd) & ~laneBits (beforeKnee) & ~lowBits) != 0)
                 g = (beforeKneeEnd & ~beforeKnee & ~inLow) != 0 ? topKneePiece (a) : g;
         }
     }
 
-    const LaneMask low = g < floorJoin;
-    return bitsOf (low) != 0 ? (low != 0 ? flooredPiece (g) : g) : g;
+    const StereoMask low = g < floorJoin;
+    return laneBits (low) != 0 ? (low != 0 ? flooredPiece (g) : g) : g;
 }
 
 double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept

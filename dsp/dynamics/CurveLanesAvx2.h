@@ -72,11 +72,12 @@ KZV_AVX2 void gainsOf (const Pieces& pieces, const double* levels, int count, do
     // The last one to three levels through masked loads and stores (the other lanes read as 0).
     const __m256i used = _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count - j), _mm256_set_epi64x (3, 2, 1, 0));
     const __m256d a = mul (_mm256_maskload_pd (levels + j, used), scale);
-    _mm256_maskstore_pd (gains + j, used, pieces (a, _mm256_movemask_pd (_mm256_castsi256_pd (used))));
+    _mm256_maskstore_pd (gains + j, used, pieces (a, bitsOf (_mm256_castsi256_pd (used))));
 }
 
-// The same for stereo frames (the lanes of count frames) four at a time, the left lanes in one register and the right lanes in another, so
-// that the four lanes of a register, following one channel's level, usually share a piece.
+// The same for count stereo frames, four at a time: the left lanes in one register and the right
+// lanes in another, so that the four lanes of a register, following one channel's level, usually
+// share a piece.
 template <typename Pieces>
 KZV_AVX2 void stereoGainsOf (const Pieces& pieces, const double* levels, int frames, double inverseThreshold,
                              double* gains) noexcept

@@ -1,6 +1,7 @@
 #include "dsp/dynamics/GainComputer.h"
 
 #include "dsp/core/CpuFeatures.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/CurveGainsAvx2.h"
 #include "dsp/dynamics/RatioCurveTable.h"
@@ -160,22 +161,7 @@ double GainComputer::gain (double level, double inverseThreshold) const noexcept
     return evaluate (pieceOf (a), a, ratioCurveTable[row] + 1);
 }
 
-namespace
-{
-using LaneMask = decltype (StereoFrame {} < StereoFrame {});
-
-// The lanes set in mask, as bits.
-int bitsOf (LaneMask mask) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_movemask_pd ((__m128d) mask);
-#else
-    return int (mask[0] & 1) | int (mask[1] & 2);
-#endif
-}
-} // namespace
-
-// The decisions of pieceOf() for both lanes at once, as bits; a level that is not a number fails
+// The decisions of pieceOf() for both lanes at once, as lane bits; a level that is not a number fails
 // every test and lands on the limit (the limiter's hold), as there. Both lanes usually lie on one
 // piece, which is then all there is to evaluate; else each piece either lane lies on is evaluated
 // for both and each lane takes its own.
@@ -183,11 +169,11 @@ inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* co
 {
     if (infinite)
     {
-        const LaneMask unity = a < limitStart;
-        const LaneMask beforeHold = a < limitEnd;
-        const int unityBits = bitsOf (unity);
-        const int kneeBits = bitsOf (beforeHold) & ~unityBits;
-        const int holdBits = ~bitsOf (beforeHold) & ~unityBits & 3;
+        const StereoMask unity = a < limitStart;
+        const StereoMask beforeHold = a < limitEnd;
+        const int unityBits = laneBits (unity);
+        const int kneeBits = laneBits (beforeHold) & ~unityBits;
+        const int holdBits = ~laneBits (beforeHold) & ~unityBits & 3;
         StereoFrame g = broadcastFrame<StereoFrame> (1.0);
 
         if (kneeBits != 0)
@@ -199,19 +185,19 @@ inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* co
         return g;
     }
 
-    const LaneMask inKnee = a < kneeEnd;
-    const int kneeBits = bitsOf (inKnee);
+    const StereoMask inKnee = a < kneeEnd;
+    const int kneeBits = laneBits (inKnee);
 
     if (kneeBits == 3)
         return kneePiece (a);
 
-    const LaneMask beforeLimit = a < limitStart;
-    const LaneMask inRange = a < ratioCurveTable[row][ratioCurveRangeEndColumn];
-    const LaneMask beforeLimitEnd = a < limitEnd;
-    const int beforeLimitBits = bitsOf (beforeLimit) & ~kneeBits;
-    const int polynomialBits = beforeLimitBits & bitsOf (inRange);
+    const StereoMask beforeLimit = a < limitStart;
+    const StereoMask inRange = a < ratioCurveTable[row][ratioCurveRangeEndColumn];
+    const StereoMask beforeLimitEnd = a < limitEnd;
+    const int beforeLimitBits = laneBits (beforeLimit) & ~kneeBits;
+    const int polynomialBits = beforeLimitBits & laneBits (inRange);
     const int extensionBits = beforeLimitBits & ~polynomialBits;
-    const int blendBits = bitsOf (beforeLimitEnd) & ~kneeBits & ~bitsOf (beforeLimit);
+    const int blendBits = laneBits (beforeLimitEnd) & ~kneeBits & ~laneBits (beforeLimit);
 
     if (polynomialBits == 3)
         return polynomialPiece (a, coefficients);
