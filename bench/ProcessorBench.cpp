@@ -8,8 +8,9 @@
 // the target: under 1.1x.
 //
 // blockTimes times each 512-frame host block of "Default" (single precision) on its own, over
-// many blocks of the programme or of digital silence, and reports the percentiles of the block
-// times: work that runs in bursts (every so many blocks) shows as a p99.9 far above the median.
+// many blocks of the programme or of digital silence, in several identical rounds, and reports
+// the percentiles of the block times: work that runs in bursts (every so many blocks) shows as a
+// p99.9 far above the median.
 // A second set runs the engine front with the analyser on, as while an editor is open: its FFT
 // frames complete every half frame, both channels in the same block.
 // Target: p99.9 at most 1.5x the median on a quiet core. A fixed control computation runs after
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -40,7 +42,9 @@ constexpr int hostBlock = 512;
 constexpr int subBlock = KestruneAudioProcessor::subBlockSize;
 constexpr int signalLength = 1 << 14;
 constexpr double targetRatio = 1.1;
-constexpr int timedBlocks = 20000;
+constexpr int timedRounds = 7;
+constexpr int blocksPerRound = 4000;
+constexpr int warmUpBlocks = 64;
 constexpr double targetBurstRatio = 1.5;
 const char* const costCounter = "ns_per_frame";
 
@@ -233,65 +237,91 @@ void runFrontWithAnalyser (EngineFront& front, const juce::AudioBuffer<float>& b
 
 // Each host block timed alone, interleaved with the control work. Arguments: the programme (0)
 // or digital silence (1); processBlock (0) or the engine front with the analyser on (1).
+//
+// Every round runs the same blocks through a freshly prepared processor, so block b does the same
+// work in every round: the machine's own interruptions (other processes, interrupts, a preempted
+// virtual CPU) land on different blocks in different rounds, while work the plug-in does in
+// bursts lands on the same blocks each time. The smallest time of each block over the rounds
+// keeps the plug-in's bursts and drops most of the machine's, which is what a quiet core shows:
+// the target is read from those minima. The raw times of every round are reported beside them.
 void blockTimes (benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
     const bool silent = state.range (0) == 1;
     const bool analyser = state.range (1) == 1;
-    const auto processor = makeProcessor (configurations[0]);
     const auto signal = programme();
     juce::AudioBuffer<float> buffer (2, hostBlock);
     juce::MidiBuffer midi;
-    std::vector<double> blocks ((size_t) timedBlocks), controls ((size_t) timedBlocks);
+    std::vector<double> blocks, controls;
+    std::vector<double> fastestBlocks ((size_t) blocksPerRound, std::numeric_limits<double>::max());
+    std::vector<double> fastestControls (fastestBlocks);
     const auto micros = [] (Clock::time_point from, Clock::time_point to) {
         return std::chrono::duration<double, std::micro> (to - from).count();
     };
 
     for (auto _ : state)
     {
-        for (int b = 0; b < timedBlocks; ++b)
+        for (int round = 0; round < timedRounds; ++round)
         {
-            const int start = (b * hostBlock) % signalLength;
+            const auto processor = makeProcessor (configurations[0]);
 
-            for (int c = 0; c < 2; ++c)
+            for (int b = -warmUpBlocks; b < blocksPerRound; ++b)
             {
-                auto* out = buffer.getWritePointer (c);
-                const double* in = signal[(size_t) c].data() + start;
+                const int start = ((b + warmUpBlocks) * hostBlock) % signalLength;
 
-                for (int i = 0; i < hostBlock; ++i)
-                    out[i] = silent ? 0.0f : (float) in[i];
+                for (int c = 0; c < 2; ++c)
+                {
+                    auto* out = buffer.getWritePointer (c);
+                    const double* in = signal[(size_t) c].data() + start;
+
+                    for (int i = 0; i < hostBlock; ++i)
+                        out[i] = silent ? 0.0f : (float) in[i];
+                }
+
+                const auto begin = Clock::now();
+
+                if (analyser)
+                {
+                    runFrontWithAnalyser (processor->getEngineFront(), buffer);
+                }
+                else
+                {
+                    const juce::ScopedLock processing (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+
+                const auto end = Clock::now();
+                benchmark::DoNotOptimize (buffer.getReadPointer (0));
+                benchmark::DoNotOptimize (controlWork (buffer.getSample (0, 0)));
+                const auto controlEnd = Clock::now();
+
+                if (b < 0)
+                    continue;
+
+                const double blockTime = micros (begin, end);
+                const double controlTime = micros (end, controlEnd);
+                blocks.push_back (blockTime);
+                controls.push_back (controlTime);
+                fastestBlocks[(size_t) b] = std::min (fastestBlocks[(size_t) b], blockTime);
+                fastestControls[(size_t) b] = std::min (fastestControls[(size_t) b], controlTime);
             }
-
-            const auto begin = Clock::now();
-
-            if (analyser)
-            {
-                runFrontWithAnalyser (processor->getEngineFront(), buffer);
-            }
-            else
-            {
-                const juce::ScopedLock processing (processor->getCallbackLock());
-                processor->processBlock (buffer, midi);
-            }
-
-            const auto end = Clock::now();
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-            benchmark::DoNotOptimize (controlWork (buffer.getSample (0, 0)));
-            const auto controlEnd = Clock::now();
-
-            blocks[(size_t) b] = micros (begin, end);
-            controls[(size_t) b] = micros (end, controlEnd);
         }
     }
 
     const auto block = percentilesOf (blocks);
     const auto control = percentilesOf (controls);
+    const auto fastest = percentilesOf (fastestBlocks);
+    const auto fastestControl = percentilesOf (fastestControls);
     state.counters["p50_us"] = block.p50;
     state.counters["p99_us"] = block.p99;
     state.counters["p99.9_us"] = block.p999;
     state.counters["max_us"] = block.max;
-    state.counters["burst"] = block.p999 / block.p50;
-    state.counters["control_burst"] = control.p999 / control.p50;
+    state.counters["raw_burst"] = block.p999 / block.p50;
+    state.counters["raw_control_burst"] = control.p999 / control.p50;
+    state.counters["min_p50_us"] = fastest.p50;
+    state.counters["min_p99.9_us"] = fastest.p999;
+    state.counters["burst"] = fastest.p999 / fastest.p50;
+    state.counters["control_burst"] = fastestControl.p999 / fastestControl.p50;
 }
 
 std::string runName (int configuration, int path)
@@ -327,12 +357,14 @@ public:
         }
 
         std::printf ("\nPer-block p99.9 over the median, \"Default\" in 512-frame blocks (target <= %.1fx on a quiet "
-                     "core; the control's ratio is the machine's own)\n",
-                     targetBurstRatio);
+                     "core), from each block's fastest of %d rounds, then from every round's raw times; the "
+                     "control's ratios are the machine's own\n",
+                     targetBurstRatio, timedRounds);
 
         for (const auto& [name, ratios] : bursts)
-            std::printf ("  %-36s %5.2fx  control %5.2fx  %s\n", name.c_str(), ratios.first, ratios.second,
-                         ratios.first <= targetBurstRatio ? "met" : "MISSED");
+            std::printf ("  %-36s %5.2fx  control %5.2fx  %s   raw %5.2fx  control %5.2fx\n", name.c_str(),
+                         ratios.fastest, ratios.fastestControl, ratios.fastest <= targetBurstRatio ? "met" : "MISSED",
+                         ratios.raw, ratios.rawControl);
     }
 
     void ReportRuns (const std::vector<Run>& runs) override
@@ -341,11 +373,18 @@ public:
 
         for (const auto& run : runs)
             if (const auto found = run.counters.find ("burst"); found != run.counters.end())
-                bursts[run.run_name.str()] = { found->second.value, run.counters.at ("control_burst").value };
+                bursts[run.run_name.str()] = { found->second.value, run.counters.at ("control_burst").value,
+                                               run.counters.at ("raw_burst").value,
+                                               run.counters.at ("raw_control_burst").value };
     }
 
 private:
-    std::map<std::string, std::pair<double, double>> bursts; // the blocks' and the control's
+    struct BurstRatios
+    {
+        double fastest, fastestControl, raw, rawControl;
+    };
+
+    std::map<std::string, BurstRatios> bursts;
 };
 } // namespace
 

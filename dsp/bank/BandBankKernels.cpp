@@ -1,4 +1,6 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/MusicalBoostsAvx2.h"
+#include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 
@@ -504,6 +506,148 @@ void solveMixed (Frame* acc, const Frame* x, const Frame* a, int n, RunningBand<
     }
 }
 
+// solveMixed where every band is in the loop in every lane and no lane cascades (the usual case),
+// with the recursion split as in solveCuts: each band runs in two states, its history h and the
+// part s2 its last input and output leave, so that y_k = (acc_k / (1 + C_k) - S_k y_(k-1)) - R_(k-1)
+// / (1 + C_k), S_k the sum of the bands' K1 = c (b1 + A1 b0) of frame k - 1 over 1 + C_k and R
+// the sum of the bands' A1 h + s2, which are ready a frame ahead. The factors move from frame to
+// frame, so the states stay unscaled and the rows of K1, K2 = c (b2 + A2 b0), S and acc / (1 + C)
+// are made for the whole block ahead of the recursion, whose path from frame to frame is then one
+// multiply and two subtractions. Frame 0 is solved as in solveMixed; the states go back into the
+// direct form at the end of the block.
+template <int count, typename Frame>
+void solveLooped (Frame* acc, int n, RunningBand<Frame>* loopedBands, const Frame* const* factors) noexcept
+{
+    if (n <= 0)
+        return;
+
+    constexpr int capacity = SampleBlock<Frame>::capacity;
+    std::array<RunningBand<Frame>, (size_t) count> bands;
+    std::copy_n (loopedBands, count, bands.begin());
+
+    Frame K1[count][capacity], K2[count][capacity];
+    Frame inverses[capacity], slopes[capacity], scaled[capacity];
+
+    for (int k = 0; k < n; ++k)
+    {
+        Frame C {}, slope {};
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            const Frame c = factors[j][k];
+            C += c * band.b0;
+            K1[j][k] = c * (band.b1 + band.A1 * band.b0);
+            K2[j][k] = c * (band.b2 + band.A2 * band.b0);
+        }
+
+        inverses[k] = 1.0 / (1.0 + C);
+        scaled[k] = acc[k] * inverses[k];
+
+        if (k > 0)
+        {
+            for (int j = 0; j < count; ++j)
+                slope += K1[j][k - 1];
+
+            slopes[k] = inverses[k] * slope;
+        }
+    }
+
+    Frame h[count], s2[count], rests[count], H {};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& band = bands[(size_t) j];
+        h[j] = band.history();
+        s2[j] = band.b2 * band.x1 + band.A2 * band.y1;
+        H += h[j];
+    }
+
+    Frame previous = (acc[0] - H) * inverses[0];
+    acc[0] = previous;
+
+    // The histories of the last two frames, from which the direct-form states are made.
+    Frame histories[2][count];
+
+    for (int j = 0; j < count; ++j)
+    {
+        rests[j] = bands[(size_t) j].A1 * h[j] + s2[j];
+        histories[n > 1 ? 1 : 0][j] = h[j];
+    }
+
+    Frame rest = treeSum<count> (rests);
+
+    for (int k = 1; k < n; ++k)
+    {
+        const Frame y = (scaled[k] - slopes[k] * previous) - inverses[k] * rest;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto& band = bands[(size_t) j];
+            s2[j] = K2[j][k - 1] * previous + band.A2 * h[j];
+            h[j] = K1[j][k - 1] * previous + rests[j];
+            rests[j] = band.A1 * h[j] + s2[j];
+        }
+
+        if (k >= n - 2)
+            for (int j = 0; j < count; ++j)
+                histories[n - 1 - k][j] = h[j];
+
+        rest = treeSum<count> (rests);
+        previous = y;
+        acc[k] = y;
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        auto& band = bands[(size_t) j];
+
+        if (n > 1)
+        {
+            band.x2 = factors[j][n - 2] * acc[n - 2];
+            band.y2 = band.b0 * band.x2 + histories[1][j];
+        }
+        else
+        {
+            band.x2 = band.x1;
+            band.y2 = band.y1;
+        }
+
+        band.x1 = factors[j][n - 1] * acc[n - 1];
+        band.y1 = band.b0 * band.x1 + histories[0][j];
+    }
+
+    std::copy_n (bands.begin(), count, loopedBands);
+}
+
+template <typename Frame>
+void solveLooped (Frame* acc, int n, RunningBand<Frame>* bands, int count, const Frame* const* factors) noexcept
+{
+    switch (count)
+    {
+        case 1:
+            solveLooped<1> (acc, n, bands, factors);
+            break;
+        case 2:
+            solveLooped<2> (acc, n, bands, factors);
+            break;
+        case 3:
+            solveLooped<3> (acc, n, bands, factors);
+            break;
+        case 4:
+            solveLooped<4> (acc, n, bands, factors);
+            break;
+        case 5:
+            solveLooped<5> (acc, n, bands, factors);
+            break;
+        case 6:
+            solveLooped<6> (acc, n, bands, factors);
+            break;
+        default:
+            break;
+    }
+}
+
 // The range of c = a / g - 1 over the frames of one lane where a band is in the loop, and the
 // gain of its deepest cut. A frame where the band stays out of the loop counts as c = 0, as the
 // band then adds nothing to it. A gain that is not a number gives a range that no loop passes.
@@ -627,6 +771,47 @@ RunningBand<Frame> runningBandOf (const StaticBand<Frame>& band) noexcept
     RunningBand<Frame> running;
     running.load (*band.state, source, band.factor);
     return running;
+}
+
+// For each of count bands in turn, y[k] += the band's filter run on its share (g[k] - a[k]) x[k].
+template <typename Frame>
+void addBoostingShares (const Frame* x, const Frame* a, Frame* y, int n, BiquadSection<Frame>* const* filters,
+                        const Frame* const* gains, int count) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            musicalBoostsAvx2::addShares (x, a, y, n, filters, gains, count);
+            return;
+        }
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        const Frame* g = gains[j];
+        Frame share[SampleBlock<Frame>::capacity];
+
+        for (int k = 0; k < n; ++k)
+            share[k] = (g[k] - a[k]) * x[k];
+
+        filters[j]->processBlock (share, share, n);
+
+        for (int k = 0; k < n; ++k)
+            y[k] += share[k];
+    }
+}
+
+// Whether the rows g and a are equal on every frame in every lane.
+template <typename Frame>
+bool equalThroughout (const Frame* g, const Frame* a, int n) noexcept
+{
+    LaneMask<Frame> unity = everyLane<Frame>();
+
+    for (int k = 0; k < n; ++k)
+        unity = bothLanes (unity, g[k] == a[k]);
+
+    return allLanes (unity);
 }
 
 template <typename Frame>
@@ -833,10 +1018,16 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
     // block in that lane; the others add their parallel share block-wise.
     RunningBand<Frame> mixedBands[bandCount];
+    BiquadSection<Frame>* mixedFilters[bandCount];
     const Frame* mixedGains[bandCount];
     const Frame* mixedFactors[bandCount];
     LaneMask<Frame> boostLanes[bandCount];
     int mixedCount = 0;
+
+    // The bands at or above the wide gain throughout, which add their parallel shares.
+    BiquadSection<Frame>* boostingFilters[bandCount];
+    const Frame* boostingGains[bandCount];
+    int boostingCount = 0;
 
     // The feedback coefficients c = a / g - 1 of the mixed bands, for the whole block at once.
     Frame factorRows[bandCount][Block::capacity];
@@ -851,29 +1042,20 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             continue;
 
         const Frame* g = table[b];
-        LaneMask<Frame> boost = everyLane<Frame>(), unity = everyLane<Frame>();
+        LaneMask<Frame> boost = everyLane<Frame>();
 
         for (int k = 0; k < n; ++k)
-        {
             boost = bothLanes (boost, g[k] >= a[k]);
-            unity = bothLanes (unity, g[k] == a[k]);
-        }
 
-        // At the wide gain throughout, a silent band would be fed zeros and add zeros.
-        if (allLanes (unity) && bands.isBandSilent (b))
+        // At the wide gain throughout, a silent band would be fed zeros and add zeros. Such a band
+        // is at or above the wide gain throughout, so only then are the gains compared for equality.
+        if (allLanes (boost) && bands.isBandSilent (b) && equalThroughout (g, a, n))
             continue;
 
         if (allLanes (boost))
         {
-            Frame share[Block::capacity];
-
-            for (int k = 0; k < n; ++k)
-                share[k] = (g[k] - a[k]) * input[k];
-
-            bands.designsA[(size_t) b].processBlock (share, share, n);
-
-            for (int k = 0; k < n; ++k)
-                y[k] += share[k];
+            boostingFilters[boostingCount] = &bands.designsA[(size_t) b];
+            boostingGains[boostingCount++] = g;
         }
         else
         {
@@ -887,6 +1069,7 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
                 ranges.add (factors[k]);
             }
 
+            mixedFilters[mixedCount] = &filter;
             mixedBands[mixedCount].load (filter, filter, 0.0);
             mixedGains[mixedCount] = g;
             mixedFactors[mixedCount] = factors;
@@ -898,16 +1081,39 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         }
     }
 
-    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
+    addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
 
-    if (anyLane (cascadeLanes))
+    const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
+    bool boostsSomewhere = false;
+
+    for (int j = 0; j < mixedCount; ++j)
+        boostsSomewhere = boostsSomewhere || anyLane (boostLanes[j]);
+
+    // The wider loop works on the filters themselves; the other forms on their copies.
+    bool filtersWritten = false;
+
+    if (! boostsSomewhere && ! anyLane (cascadeLanes))
+    {
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (kzv::dsp::cpuHasAvx2Fma())
+            {
+                musicalLoopAvx2::solve (y, n, mixedFilters, mixedFactors, mixedCount);
+                filtersWritten = true;
+            }
+        }
+
+        if (! filtersWritten)
+            solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+    }
+    else if (anyLane (cascadeLanes))
         solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
                           cascadeLanes);
     else
         solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
                            cascadeLanes);
 
-    for (int j = 0; j < mixedCount; ++j)
+    for (int j = 0; j < mixedCount && ! filtersWritten; ++j)
         mixedBands[j].store();
 
     if (runsDifferenceStages (bands.qualityMode))

@@ -31,6 +31,16 @@ public:
         return delayed;
     }
 
+    // Moves the position on by count frames (0 .. getLength()), as count calls of processFrame()
+    // would, for a caller that has stored those frames through getFrames() itself.
+    void advance (int count) noexcept
+    {
+        position += static_cast<std::uint32_t> (count);
+
+        if (position >= length)
+            position -= length;
+    }
+
     // Sets the length to extraFrames + ceil (seconds * rate), keeping the newest content: the
     // next output is the frame pushed that many frames before it, and frames the old content
     // cannot supply are the fill frame. A time that is negative or not finite counts as 0, and

@@ -38,11 +38,20 @@ private:
     void recomputeAllGroups() noexcept;
     bool foldLaterGroups (int firstGroup) noexcept;
     void pushPassWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept;
+    Frame foldLowerGroups (int group) const noexcept;
+    void pushEachWithMaximum (const Frame* frames, Frame* maxima, int count) noexcept;
 
     DelayLine<Frame> ring;
     AlignedBuffer<Frame> groupMaxima;
-    AlignedBuffer<Frame> laterMaxima; // scratch of pushWithMaxima: entry g folds groups g .. G - 1
+    AlignedBuffer<Frame> laterMaxima; // of pushWithMaxima: entry g folds groups g .. G - 1
     int groupCount = 0;
+
+    // What pushWithMaxima leaves for a next pass that resumes at resumePosition (-1: none): the
+    // fold of the groups below the one at that position, whether the groups above it hold no NaN
+    // and, in laterMaxima, their folds. Any other change to the ring drops it.
+    Frame lowerMaximum {};
+    bool laterOrdered = false;
+    int resumePosition = -1;
 };
 
 extern template class RunningMax<MonoFrame>;

@@ -212,6 +212,33 @@ TEST (DelayLine, BlocksOfAnySizeMatchFrameByFrameProcessingAndTheDefinition)
     }
 }
 
+TEST (DelayLine, StoringThroughTheStorageThenAdvancingMatchesProcessing)
+{
+    const auto signal = noiseSignal (300, 4);
+    MonoDelayLine processed, stored;
+    processed.setLength (0.0, 0.0, 13, 0.0);
+    stored.setLength (0.0, 0.0, 13, 0.0);
+    const int counts[] { 0, 5, 13, 1, 8, 12, 3 };
+
+    for (size_t start = 0, c = 0; start < signal.size(); ++c)
+    {
+        const int count = std::min (counts[c % 7], (int) (signal.size() - start));
+
+        for (int i = 0; i < count; ++i)
+        {
+            processed.processFrame (signal[start + (size_t) i]);
+            stored.getFrames()[(stored.getPosition() + i) % stored.getLength()] = signal[start + (size_t) i];
+        }
+
+        stored.advance (count);
+        ASSERT_EQ (stored.getPosition(), processed.getPosition());
+        start += (size_t) count;
+    }
+
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ (stored.processFrame (0.0), processed.processFrame (0.0));
+}
+
 TEST (DelayLine, CountsOfZeroOrLessDoNothing)
 {
     auto line = lineHoldingSixToNine();

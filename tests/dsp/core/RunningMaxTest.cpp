@@ -120,9 +120,10 @@ namespace
 // same blocks, with deferred pushes in between that leave stale group maxima behind, and
 // expects identical bits: NaN, signed zeros and ties included.
 template <typename Frame>
-void expectBlockMaximaMatchFrameByFrame (const std::vector<Frame>& frames, int length)
+void expectBlockMaximaMatchFrameByFrame (const std::vector<Frame>& frames, int length, int longestBlock = 33)
 {
     SCOPED_TRACE (length);
+    SCOPED_TRACE (longestBlock);
     RunningMax<Frame> single, blockwise;
     single.setLength (0.0, 0.0, length, Frame {});
     blockwise.setLength (0.0, 0.0, length, Frame {});
@@ -130,7 +131,7 @@ void expectBlockMaximaMatchFrameByFrame (const std::vector<Frame>& frames, int l
 
     for (size_t start = 0; start < frames.size();)
     {
-        const int count = std::min ((int) (choices() % 34), (int) (frames.size() - start));
+        const int count = std::min ((int) (choices() % (unsigned) (longestBlock + 1)), (int) (frames.size() - start));
         const Frame* in = frames.data() + start;
 
         if (choices() % 5 == 0)
@@ -159,6 +160,10 @@ void expectBlockMaximaMatchFrameByFrame (const std::vector<Frame>& frames, int l
                 ASSERT_EQ (0, std::memcmp (expected.data(), actual.data(), (size_t) count * sizeof (Frame)))
                     << "block at " << start;
             }
+
+            // The group maxima it leaves behind are those frame-by-frame pushes leave.
+            const Frame a = single.maximum(), b = blockwise.maximum();
+            ASSERT_EQ (0, std::memcmp (&a, &b, sizeof (Frame))) << "after the block at " << start;
         }
 
         start += (size_t) count;
@@ -193,6 +198,20 @@ std::vector<double> awkwardSignal (int length, unsigned seed)
 
     return signal;
 }
+
+// Few distinct values, so that ties and signed zeros meet in almost every window, and a NaN only
+// every few hundred frames, so that most windows hold none.
+std::vector<double> tiedSignal (int length, unsigned seed)
+{
+    std::mt19937 generator (seed);
+    std::vector<double> signal ((size_t) length);
+    const double values[] { -0.0, 0.0, 0.25, 0.5, -1.0, 0.5 };
+
+    for (auto& x : signal)
+        x = generator() % 400 == 0 ? std::numeric_limits<double>::quiet_NaN() : values[generator() % 6];
+
+    return signal;
+}
 } // namespace
 
 TEST (RunningMax, PushWithMaximaMatchesPushThenMaximumBitForBit)
@@ -200,10 +219,61 @@ TEST (RunningMax, PushWithMaximaMatchesPushThenMaximumBitForBit)
     const auto left = awkwardSignal (3000, 11), right = awkwardSignal (3000, 12);
     const auto stereo = stereoSignal (left, right);
 
-    for (int length : { 1, 2, 5, 8, 9, 23, 24, 33, 50, 192 })
+    for (int length : { 0, 1, 2, 5, 7, 8, 9, 23, 24, 33, 50, 96, 97, 192, 200 })
     {
         expectBlockMaximaMatchFrameByFrame (stereo, length);
         expectBlockMaximaMatchFrameByFrame (left, length);
+    }
+}
+
+TEST (RunningMax, PushWithMaximaMatchesPushThenMaximumOnTiesSignedZerosAndRareNaNs)
+{
+    const auto left = tiedSignal (6000, 21), right = tiedSignal (6000, 22);
+    const auto stereo = stereoSignal (left, right);
+
+    for (int longestBlock : { 33, 150 })
+    {
+        for (int length : { 0, 1, 7, 8, 9, 16, 89, 96, 97, 200 })
+        {
+            expectBlockMaximaMatchFrameByFrame (stereo, length, longestBlock);
+            expectBlockMaximaMatchFrameByFrame (left, length, longestBlock);
+        }
+    }
+}
+
+TEST (RunningMax, PushWithMaximaMatchesABruteForceWindowPerLane)
+{
+    const auto left = noiseSignal (2500, 31), right = noiseSignal (2500, 32);
+    const auto frames = stereoSignal (left, right);
+
+    for (int length : { 0, 1, 7, 8, 9, 96, 97, 200 })
+    {
+        SCOPED_TRACE (length);
+        RunningMax<StereoFrame> window;
+        window.setLength (0.0, 0.0, length, StereoFrame {});
+        std::mt19937 choices (7);
+        std::vector<StereoFrame> maxima (frames.size());
+
+        for (size_t start = 0; start < frames.size();)
+        {
+            const int count = std::min ((int) (choices() % 151), (int) (frames.size() - start));
+            window.pushWithMaxima (frames.data() + start, maxima.data() + start, count);
+            start += (size_t) count;
+        }
+
+        // The window starts out holding zeros.
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                double expected = length == 0 ? 0.0 : (i + 1 < (size_t) length ? 0.0 : frames[i][lane]);
+
+                for (size_t j = i + 1 - std::min (i + 1, (size_t) length); j <= i && length > 0; ++j)
+                    expected = std::max (expected, frames[j][lane]);
+
+                ASSERT_EQ (maxima[i][lane], expected) << "frame " << i << ", lane " << lane;
+            }
+        }
     }
 }
 
