@@ -160,9 +160,9 @@ double BelowThresholdCurve::gainAt (double a, const Law& law) const noexcept
     return g < floorJoin ? flooredPiece (g) : g;
 }
 
-// The decisions of gainAt() for both lanes at once, as lane bits; a level that is not a number fails
-// every test and gets unity, as there. Each piece either lane lies on is evaluated for both, and
-// each lane takes its own. The middle piece is the level or its square.
+// The decisions of gainAt() for both lanes at once, as lane bits; a level that is not a number
+// fails every test and gets unity, as there. Each piece either lane lies on is evaluated for both,
+// and each lane takes its own. The middle piece is the level or its square.
 inline StereoFrame BelowThresholdCurve::gainLanes (StereoFrame a) const noexcept
 {
     StereoFrame g = broadcastFrame<StereoFrame> (1.0);

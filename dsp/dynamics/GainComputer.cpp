@@ -161,10 +161,10 @@ double GainComputer::gain (double level, double inverseThreshold) const noexcept
     return evaluate (pieceOf (a), a, ratioCurveTable[row] + 1);
 }
 
-// The decisions of pieceOf() for both lanes at once, as lane bits; a level that is not a number fails
-// every test and lands on the limit (the limiter's hold), as there. Both lanes usually lie on one
-// piece, which is then all there is to evaluate; else each piece either lane lies on is evaluated
-// for both and each lane takes its own.
+// The decisions of pieceOf() for both lanes at once, as lane bits; a level that is not a number
+// fails every test and lands on the limit (the limiter's hold), as there. Both lanes usually lie
+// on one piece, which is then all there is to evaluate; else each piece either lane lies on is
+// evaluated for both and each lane takes its own.
 inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* coefficients) const noexcept
 {
     if (infinite)
@@ -250,8 +250,10 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
         gains[i] = gain (levels[i], inverseThreshold);
 }
 
-// Two frames at a time, regrouped so that a vector holds one channel's lanes, which usually lie on
-// one piece.
+// The pieces are evaluated on both lanes with vector operations, the per-lane arithmetic being
+// that of gain(): once when both lanes lie on the same piece, which is the usual case, else once
+// per lane's piece, each lane taking its own. (Deciding the pieces with vector compares, or
+// regrouping two frames by channel as the wide vector code does, measured no faster here.)
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                               StereoFrame* gains) const noexcept
 {
@@ -267,19 +269,17 @@ void GainComputer::gainBlock (const StereoFrame* levels, int count, double inver
     for (int k = 0; k < 9; ++k)
         coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
 
-    int i = 0;
-
-    for (; i + 2 <= count; i += 2)
+    for (int i = 0; i < count; ++i)
     {
-        const StereoFrame first = levels[i] * inverseThreshold, second = levels[i + 1] * inverseThreshold;
-        const StereoFrame left = gainLanes (StereoFrame { first[0], second[0] }, coefficients);
-        const StereoFrame right = gainLanes (StereoFrame { first[1], second[1] }, coefficients);
-        gains[i] = StereoFrame { left[0], right[0] };
-        gains[i + 1] = StereoFrame { left[1], right[1] };
-    }
+        const StereoFrame a = levels[i] * inverseThreshold;
+        const Piece left = pieceOf (a[0]), right = pieceOf (a[1]);
+        const StereoFrame g = evaluate (left, a, coefficients);
 
-    if (i < count)
-        gains[i] = gainLanes (levels[i] * inverseThreshold, coefficients);
+        if (left == right)
+            gains[i] = g;
+        else
+            gains[i] = StereoFrame { g[0], evaluate (right, a, coefficients)[1] };
+    }
 }
 
 double GainComputer::inputForGain (double x) const noexcept
