@@ -1,13 +1,15 @@
 // The band detector per sample at 96 kHz in 32-frame blocks, mono and stereo, "Above T"
 // (compression, polynomial curve) and "Below T" (expansion, whose middle piece calls a power
 // function), with and without lookahead, beside a plain one-pole envelope follower (attack and
-// release coefficients switched by the direction of the envelope) in the same run. Costs are
-// reported in nanoseconds per frame, and each detector's cost relative to the follower of the
-// same channel count is printed at the end of the run.
+// release coefficients switched by the direction of the envelope) in the same run; and seven
+// stereo detectors side by side as a dynamic bank runs them. Costs are reported in nanoseconds
+// per frame, and each detector's cost relative to the follower of the same channel count is
+// printed at the end of the run.
 
 #include "bench/CostReporter.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/BandDetector.h"
+#include "dsp/filters/FilterDesigns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +105,72 @@ void bandDetector (benchmark::State& state)
     reportCost (state);
 }
 
+// Seven stereo detectors side by side as a dynamic bank runs them at a high oversampled rate: six
+// bands (dynamic release, 5 ms / 80 ms, ratio 3) and the wide band (static release, 10 ms /
+// 150 ms, ratio 2), each on the burst noise through its own band (a low-pass and a high-pass
+// one-pole), with or without lookahead. The cost is per frame of all seven.
+void detectorsSideBySide (benchmark::State& state)
+{
+    constexpr int count = 7;
+    constexpr double bankRate = 384000.0;
+    const double bands[count] = { 80.0, 250.0, 700.0, 2000.0, 5000.0, 12000.0, 1000.0 };
+    BandDetector<StereoFrame> detectors[count];
+    std::vector<StereoFrame> sidechains[count];
+    const auto signal = testSignal<StereoFrame>();
+
+    for (int j = 0; j < count; ++j)
+    {
+        const bool wide = j == count - 1;
+        auto& detector = detectors[j];
+        detector.prepare (bankRate);
+        detector.setAttack (wide ? 10.0 : 5.0, bankRate);
+        detector.setRelease (wide ? 150.0 : 80.0, bankRate,
+                             wide ? ReleaseType::staticRelease : ReleaseType::dynamicRelease);
+        detector.setRatio (wide ? 2.0 : 3.0, false);
+        detector.setDirection (Direction::above);
+        detector.setLookahead (state.range (0) != 0);
+        detector.reset();
+
+        auto lowPass = designLowPass1 (1.4 * bands[j] / bankRate);
+        auto highPass = designHighPass1 (0.7 * bands[j] / bankRate);
+        FirstOrderSection<StereoFrame> low, high;
+        low.copyCoefficientsFrom (lowPass);
+        high.copyCoefficientsFrom (highPass);
+        sidechains[j].resize (signal.size());
+
+        for (size_t i = 0; i < signal.size(); ++i)
+            sidechains[j][i] = 4.0 * high.processSample (low.processSample (signal[i]));
+    }
+
+    const double inverseThreshold = decibelsToGain (30.0);
+    SampleBlock<StereoFrame> blocks[count], levels[count], gains[count];
+    BandDetector<StereoFrame>::Work work[count];
+
+    for (int j = 0; j < count; ++j)
+        work[j] = { &detectors[j], &blocks[j], inverseThreshold, j == count - 1, &levels[j], &gains[j] };
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < signalLength; start += blockSize)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                blocks[j].count = blockSize;
+
+                for (int i = 0; i < blockSize; ++i)
+                    blocks[j][i] = sidechains[j][(size_t) (start + i)];
+            }
+
+            BandDetector<StereoFrame>::processSideBySide (work, count);
+            benchmark::DoNotOptimize (gains[0].frames);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    reportCost (state);
+}
+
 // The reference: a power envelope with a 5 ms attack and an 80 ms release per channel.
 struct EnvelopeFollower
 {
@@ -179,6 +247,7 @@ BENCHMARK_TEMPLATE (bandDetector, MonoFrame)->ArgNames ({ "below", "lookahead" }
 BENCHMARK_TEMPLATE (bandDetector, StereoFrame)
     ->ArgNames ({ "below", "lookahead" })
     ->ArgsProduct ({ { 0, 1 }, { 0, 1 } });
+BENCHMARK (detectorsSideBySide)->ArgName ("lookahead")->Arg (0)->Arg (1);
 BENCHMARK_TEMPLATE (onePoleFollower, MonoFrame);
 BENCHMARK_TEMPLATE (onePoleFollower, StereoFrame);
 

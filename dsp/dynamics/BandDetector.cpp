@@ -1,11 +1,14 @@
 #include "dsp/dynamics/BandDetector.h"
+#include "dsp/dynamics/DetectorLanes.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -18,8 +21,9 @@ constexpr double followerFrequency = 183.23389971985694;
 constexpr double slowFrequency = 9.161694985992847;
 constexpr double besselFrequency = 7440.476190476191;
 
-// A relative rise of more than 2.5 % per sample counts as a full rise.
-constexpr double riseWidth = 0.025;
+using detectorSteps::riseWidth;
+using detectorSteps::smallestBoundedPower;
+using detectorSteps::transientBound;
 
 double millisecondsToFrequency (double milliseconds, double rate) noexcept
 {
@@ -106,13 +110,7 @@ inline Frame stepOfQuotient (Frame numerator, Frame denominator, double offset, 
     return stepLanes (numerator / denominator - offset, width);
 }
 
-// A factor a little below 10 dB of power: with a denominator large enough for the product to be
-// a normal number, numerator <= denominator x this factor bounds the exact quotient below
-// gainPlus10DbSquared, so the rounded quotient cannot exceed it (division rounds monotonically)
-// and the transient test's step is exactly 0.
-const double transientBound = gainPlus10DbSquared * (1.0 - 0x1p-50);
-constexpr double smallestBoundedPower = 1e-300;
-
+// The transient test's step is exactly 0 where this holds (see detectorSteps::transientBound).
 bool belowTransientBound (MonoFrame power, MonoFrame slow) noexcept
 {
     return slow > smallestBoundedPower && power <= slow * transientBound;
@@ -394,10 +392,18 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
 {
     Scratch scratch[maximumSideBySide];
 
+    const bool inLanes = count > 1 && lanesAvailable();
+
     for (int j = 0; j < count; ++j)
     {
         work[j].levels->count = work[j].gains->count = frames;
-        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j], count > 1);
+        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j], count > 1 && ! inLanes);
+    }
+
+    if (inLanes)
+    {
+        runInLanes (work, scratch, count, frames);
+        return;
     }
 
     if (count == 1)
@@ -430,6 +436,137 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
     for (int i = 0; i < frames; ++i)
         for (int j = 0; j < count; ++j)
             work[j].gains->frames[i] = work[j].detector->smoothGain (scratch[j], i);
+}
+
+template <typename Frame>
+bool BandDetector<Frame>::lanesAvailable() noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+        return kzv::dsp::cpuHasAvx2Fma();
+    else
+        return false;
+}
+
+// Stereo detectors run their recursions in pairs, as the halves of 256-bit registers, with fused
+// multiply-adds where the processor has them, after the block-wise stages without the smoothing
+// filters.
+template <typename Frame>
+void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int count, int frames) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        DetectorLanes lanes[maximumSideBySide];
+
+        for (int j = 0; j < count; ++j)
+        {
+            const BandDetector& d = *work[j].detector;
+            Scratch& s = scratch[j];
+            DetectorLanes& l = lanes[j];
+
+            if (d.lookahead)
+            {
+                const auto& f = d.windowSmoother;
+                const double c[7] = { f.b0, f.b1, f.b2, 0.0, f.A1, f.A2, 0.0 };
+                const StereoFrame state[6] = { f.x1, f.x2, StereoFrame {}, f.y1, f.y2, StereoFrame {} };
+                std::copy (c, c + 7, l.smoothing);
+                std::copy (state, state + 6, l.smoothingState);
+            }
+            else
+            {
+                const auto& f = d.besselSmoother;
+                const double c[7] = { f.b0, f.b1, f.b2, f.b3, f.A1, f.A2, f.A3 };
+                const StereoFrame state[6] = { f.x1, f.x2, f.x3, f.y1, f.y2, f.y3 };
+                std::copy (c, c + 7, l.smoothing);
+                std::copy (state, state + 6, l.smoothingState);
+            }
+
+            l.slowPole[0] = d.slowPole.b0;
+            l.slowPole[1] = d.slowPole.b1;
+            l.slowPole[2] = d.slowPole.A1;
+            l.slowState[0] = d.slowPole.x1;
+            l.slowState[1] = d.slowPole.y1;
+            l.power = s.power;
+            l.levels = work[j].levels->frames;
+            l.followerB0 = d.follower.b0;
+            l.followerB1 = d.follower.b1;
+            l.followerA1 = d.follower.A1;
+            l.followerX1 = d.follower.x1;
+            l.followerY1 = d.follower.y1;
+            l.slow = s.slow;
+            l.targets = s.targets;
+            l.gains = work[j].gains->frames;
+            l.rising = s.rising;
+            l.dynamicRelease = s.dynamicRelease;
+            l.attackFrequency = d.attackFrequency;
+            l.releaseFrequency = d.releaseFrequency;
+            l.fastReleaseFrequency = d.fastReleaseFrequency;
+            l.attackB0 = d.attackCoefficients.b0;
+            l.attackB1 = d.attackCoefficients.b1;
+            l.attackA1 = d.attackCoefficients.A1;
+            l.b0 = d.gainSmoother.b0;
+            l.b1 = d.gainSmoother.b1;
+            l.A1 = d.gainSmoother.A1;
+            l.frequency = d.gainSmootherFrequency;
+            l.x1 = d.gainSmoother.x1;
+            l.y1 = d.gainSmoother.y1;
+            l.previousGain = d.previousGain;
+        }
+
+        smoothPowersAvx2 (lanes, count, frames);
+        followPeaksAvx2 (lanes, count, frames);
+
+        for (int j = 0; j < count; ++j)
+        {
+            BandDetector& d = *work[j].detector;
+            const DetectorLanes& l = lanes[j];
+            const StereoFrame* state = l.smoothingState;
+
+            if (d.lookahead)
+            {
+                auto& f = d.windowSmoother;
+                f.x1 = state[0];
+                f.x2 = state[1];
+                f.y1 = state[3];
+                f.y2 = state[4];
+            }
+            else
+            {
+                auto& f = d.besselSmoother;
+                f.x1 = state[0];
+                f.x2 = state[1];
+                f.x3 = state[2];
+                f.y1 = state[3];
+                f.y2 = state[4];
+                f.y3 = state[5];
+            }
+
+            // The slow average runs only with dynamic release, as in the other forms.
+            if (scratch[j].dynamicRelease)
+            {
+                d.slowPole.x1 = l.slowState[0];
+                d.slowPole.y1 = l.slowState[1];
+            }
+
+            d.follower.x1 = l.followerX1;
+            d.follower.y1 = l.followerY1;
+            d.targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide, scratch[j].targets);
+        }
+
+        smoothGainsAvx2 (lanes, count, frames);
+
+        for (int j = 0; j < count; ++j)
+        {
+            BandDetector& d = *work[j].detector;
+            const DetectorLanes& l = lanes[j];
+            d.gainSmoother.b0 = l.b0;
+            d.gainSmoother.b1 = l.b1;
+            d.gainSmoother.A1 = l.A1;
+            d.gainSmootherFrequency = l.frequency;
+            d.gainSmoother.x1 = l.x1;
+            d.gainSmoother.y1 = l.y1;
+            d.previousGain = l.previousGain;
+        }
+    }
 }
 
 template <typename Frame>

@@ -72,7 +72,9 @@ public:
 
     // process() for several distinct detectors, with the same results as calling it for each in
     // turn. The frame-to-frame recursions of detectors with equal frame counts run side by side,
-    // so that one detector's chain of divisions overlaps with the others'.
+    // so that one detector's chain of divisions overlaps with the others'. Where the processor
+    // has AVX2 and FMA, stereo detectors run in pairs in 256-bit registers (DetectorLanes.h),
+    // whose results differ from the others' by rounding only.
     static void processSideBySide (const Work* work, int count) noexcept;
 
     // Clears every state; the gain smoother settles on unit gain.
@@ -93,6 +95,8 @@ private:
     };
 
     static void runSideBySide (const Work* work, int count, int frames) noexcept;
+    static bool lanesAvailable() noexcept;
+    static void runInLanes (const Work* work, Scratch* scratch, int count, int frames) noexcept;
     void smoothPower (const Block& sidechain, int frames, Scratch& scratch, bool filterBlock) noexcept;
     template <typename Smoother>
     void smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int frames) noexcept;

@@ -1,5 +1,6 @@
 #include "dsp/bank/BandDynamics.h"
 #include "dsp/bank/BandBank.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 
 #include "tests/dsp/BandBankTestSupport.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -65,6 +67,20 @@ BandGainTable<StereoFrame> runDynamics (Dynamics& dynamics, int blocks, bool ste
 bool lanesEqual (StereoFrame a, StereoFrame b)
 {
     return a[0] == b[0] && a[1] == b[1];
+}
+
+// Equal lanes, or within rounding where stereo detectors side by side run in wide lanes with
+// fused multiply-adds (BandDetector::processSideBySide).
+bool lanesMatchSideBySide (StereoFrame a, StereoFrame b)
+{
+    if (! kzv::dsp::cpuHasAvx2Fma())
+        return lanesEqual (a, b);
+
+    for (int lane = 0; lane < 2; ++lane)
+        if (! (std::abs (a[lane] - b[lane]) <= 1e-11 * std::max (std::abs (a[lane]), std::abs (b[lane]))))
+            return false;
+
+    return true;
 }
 } // namespace
 
@@ -274,8 +290,9 @@ TEST (BandDynamics, ASilentSideChainLetsTheLevelMeterFallTowardsTheFloor)
 }
 
 // Three band detectors (two side-chain filters that run as a pair and one alone), a sticky band
-// and the wide band behind the chain of four complements: each gain row is exactly what a copy of
-// its detector gives on the side chain filtered, scaled and chained one filter at a time.
+// and the wide band behind the chain of four complements: each gain row is what a copy of its
+// detector gives on the side chain filtered, scaled and chained one filter at a time (exactly, or
+// within rounding where the detectors run in wide lanes).
 TEST (BandDynamics, EachDetectorHearsItsOwnFilteredSideChain)
 {
     Bank bank;
@@ -326,7 +343,7 @@ TEST (BandDynamics, EachDetectorHearsItsOwnFilteredSideChain)
             detectors[j].process (heard, 1.0 / dynamics.getThreshold (slot), j == 3, levels, gains);
 
             for (int i = 0; i < sidechain.count; ++i)
-                ASSERT_TRUE (lanesEqual (table[slot][i], gains[i])) << block << " " << slot << " " << i;
+                ASSERT_TRUE (lanesMatchSideBySide (table[slot][i], gains[i])) << block << " " << slot << " " << i;
         }
     }
 

@@ -1,4 +1,5 @@
 #include "dsp/dynamics/BandDetector.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/GainComputer.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <iterator>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -489,8 +491,32 @@ MonoFrame sidechainFrame (MonoFrame, double left, double)
     return left;
 }
 
+// Stereo detectors side by side run in pairs of 256-bit lanes with fused multiply-adds where the
+// processor has them: the same results within rounding. Everywhere else side by side gives the
+// same bits as one at a time.
+template <typename Frame>
+double sideBySideTolerance()
+{
+    return std::is_same_v<Frame, StereoFrame> && kzv::dsp::cpuHasAvx2Fma() ? 1e-11 : 0.0;
+}
+
+// a equals b, or within tolerance relative to the larger magnitude (which must then be a normal
+// number, so that a result flushed or lost to zero is caught).
+void expectWithin (double a, double b, double tolerance, const char* what, int detector, int frame)
+{
+    if (tolerance == 0.0 || (std::isnan (a) && std::isnan (b)))
+    {
+        ASSERT_TRUE (a == b || (std::isnan (a) && std::isnan (b))) << what << " " << detector << " " << frame;
+        return;
+    }
+
+    const double scale = std::max (std::abs (a), std::abs (b));
+    ASSERT_LE (std::abs (a - b), tolerance * std::max (scale, 1e-300)) << what << " " << detector << " " << frame;
+}
+
 // Runs detectors of every kind side by side (the smoothing filters block by block) and one by
-// one (a detector alone smooths in its follower's frame loop), expecting identical bits.
+// one (a detector alone smooths in its follower's frame loop), expecting identical bits, or
+// results within rounding where the stereo detectors run in wide lanes.
 template <typename Frame>
 void expectSideBySideMatchesOneAfterAnother()
 {
@@ -544,8 +570,11 @@ void expectSideBySideMatchesOneAfterAnother()
             {
                 for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
                 {
-                    ASSERT_EQ (frameLane (levels[j][i], lane), frameLane (expectedLevels[i], lane)) << j << " " << i;
-                    ASSERT_EQ (frameLane (gains[j][i], lane), frameLane (expectedGains[i], lane)) << j << " " << i;
+                    const double tolerance = sideBySideTolerance<Frame>();
+                    expectWithin (frameLane (levels[j][i], lane), frameLane (expectedLevels[i], lane), tolerance,
+                                  "level", j, i);
+                    expectWithin (frameLane (gains[j][i], lane), frameLane (expectedGains[i], lane), tolerance, "gain",
+                                  j, i);
                 }
             }
         }
@@ -557,4 +586,105 @@ TEST (BandDetector, SideBySideMatchesOneDetectorAfterAnother)
 {
     expectSideBySideMatchesOneAfterAnother<StereoFrame>();
     expectSideBySideMatchesOneAfterAnother<MonoFrame>();
+}
+
+namespace
+{
+// A side chain with transients: noise whose level jumps by up to 60 dB between segments, with
+// stretches of digital silence, and the right lane often much quieter than the left or silent.
+struct TransientSource
+{
+    std::mt19937 generator;
+    std::uniform_real_distribution<double> noise { -1.0, 1.0 };
+    double left = 0.0, right = 0.0;
+    int remaining = 0;
+
+    explicit TransientSource (unsigned seed) : generator (seed) {}
+
+    StereoFrame next()
+    {
+        if (remaining-- <= 0)
+        {
+            std::uniform_int_distribution<int> length (1, 400), kind (0, 5);
+            remaining = length (generator);
+            const int k = kind (generator);
+            left = k == 0 ? 0.0 : std::pow (10.0, -1.5 * (noise (generator) + 1.0));
+            right = k <= 1 ? 0.0 : k == 2 ? left * 1e-3 : left * (0.5 + 0.5 * noise (generator));
+        }
+
+        return StereoFrame { left * noise (generator), right * noise (generator) };
+    }
+};
+} // namespace
+
+// Stereo detectors of every kind in every count from two to eight (odd counts leave one detector
+// without a partner), with blocks of varying lengths, side by side against each run alone.
+TEST (BandDetector, StereoDetectorsInPairsMatchEachRunAlone)
+{
+    const Settings kinds[] = {
+        { 5.0, 80.0, dynamicRelease, 3.0, false, above, true },
+        { 10.0, 150.0, staticRelease, 2.0, false, above, true },
+        { 1.0, 30.0, staticRelease, 0.5, false, above, false },
+        { 5.0, 80.0, dynamicRelease, 2.0, false, below, false },
+        { 2.0, 50.0, staticRelease, 0.6, false, below, true },
+        { 0.0, 0.0, staticRelease, 2.0, true, above, false },
+        { 5.0, 80.0, dynamicRelease, 2.0, true, below, true },
+        { 0.5, 400.0, dynamicRelease, 0.7, false, above, true },
+        { 20.0, 5.0, dynamicRelease, 8.0, false, above, false },
+    };
+    constexpr int kindCount = (int) std::size (kinds);
+    const int blockLengths[] = { 32, 1, 7, 33, 16, 2, 31 };
+    const double tolerance = sideBySideTolerance<StereoFrame>();
+
+    for (int count = 2; count <= 8; ++count)
+    {
+        std::vector<BandDetector<StereoFrame>> together ((size_t) count), alone ((size_t) count);
+        std::vector<TransientSource> sources;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const Settings& kind = kinds[(j * 5 + count) % kindCount];
+            configure (together[(size_t) j], kind);
+            configure (alone[(size_t) j], kind);
+            sources.emplace_back ((unsigned) (100 * count + j));
+        }
+
+        for (int blockIndex = 0; blockIndex < 400; ++blockIndex)
+        {
+            const int frames = blockLengths[blockIndex % (int) std::size (blockLengths)];
+            SampleBlock<StereoFrame> sidechains[8], levels[8], gains[8];
+            BandDetector<StereoFrame>::Work work[8];
+
+            for (int j = 0; j < count; ++j)
+            {
+                sidechains[j].count = frames;
+
+                for (int i = 0; i < frames; ++i)
+                    sidechains[j][i] = sources[(size_t) j].next();
+
+                work[j] = { &together[(size_t) j], &sidechains[j], 1.0 / (0.02 + 0.05 * j),
+                            j == count - 1,        &levels[j],     &gains[j] };
+            }
+
+            BandDetector<StereoFrame>::processSideBySide (work, count);
+
+            for (int j = 0; j < count; ++j)
+            {
+                SampleBlock<StereoFrame> expectedLevels, expectedGains;
+                alone[(size_t) j].process (sidechains[j], work[j].inverseThreshold, work[j].wide, expectedLevels,
+                                           expectedGains);
+                ASSERT_EQ (levels[j].count, frames);
+                ASSERT_EQ (gains[j].count, frames);
+
+                for (int i = 0; i < frames; ++i)
+                {
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        expectWithin (levels[j][i][lane], expectedLevels[i][lane], tolerance, "level", j, i);
+                        expectWithin (gains[j][i][lane], expectedGains[i][lane], tolerance, "gain", j, i);
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,393 @@
+#include "dsp/dynamics/DetectorLanes.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+// Only these functions are built for AVX2 and FMA (the file is not): the inline helpers of other
+// headers keep the baseline's instructions wherever the linker takes them from.
+#define KZV_AVX2 __attribute__ ((target ("avx2,fma")))
+
+namespace
+{
+using Quad = __m256d;
+
+constexpr double pi = 3.141592653589793;
+constexpr int maximumPairs = 4;
+
+// Each pair's detectors: the same one twice for an odd count's last detector, whose copy in the
+// high half computes the same results as the low half.
+struct Pairing
+{
+    DetectorLanes* low[maximumPairs];
+    DetectorLanes* high[maximumPairs];
+    int pairs;
+
+    Pairing (DetectorLanes* lanes, int count) noexcept : pairs ((count + 1) / 2)
+    {
+        for (int p = 0; p < pairs; ++p)
+        {
+            low[p] = &lanes[2 * p];
+            high[p] = 2 * p + 1 < count ? &lanes[2 * p + 1] : &lanes[2 * p];
+        }
+    }
+};
+
+KZV_AVX2 inline Quad join (StereoFrame low, StereoFrame high) noexcept
+{
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
+}
+
+KZV_AVX2 inline Quad halves (double low, double high) noexcept
+{
+    return _mm256_setr_pd (low, low, high, high);
+}
+
+KZV_AVX2 inline void split (Quad q, StereoFrame& low, StereoFrame& high) noexcept
+{
+    low = (StereoFrame) _mm256_castpd256_pd128 (q);
+    high = (StereoFrame) _mm256_extractf128_pd (q, 1);
+}
+
+// Each half's two lanes added (either order gives the same sum), in both lanes of the half.
+KZV_AVX2 inline Quad halfSums (Quad q) noexcept
+{
+    return _mm256_add_pd (q, _mm256_permute_pd (q, 0b0101));
+}
+
+// A mask set in both lanes of a half where it is set in both.
+KZV_AVX2 inline Quad halfAll (Quad mask) noexcept
+{
+    return _mm256_and_pd (mask, _mm256_permute_pd (mask, 0b0101));
+}
+
+KZV_AVX2 inline bool allSet (Quad mask) noexcept
+{
+    return _mm256_movemask_pd (mask) == 0b1111;
+}
+
+// The step of a quotient q over offset for width: 1 where u = (q - offset) / width exceeds 1, the
+// seventh-order smooth step of u where it lies in (0, 1], 0 at and below 0 and for NaN. The
+// quotient is skipped where every lane has 0 < denominator and numerator <= denominator: it is
+// then at most 1 (division rounds monotonically) and the step 0 for an offset of at least 1.
+// u comes from one fused multiply-add and the polynomial is taken in two halves that run at
+// once, so the recursions' chains are short; within rounding of the baseline's form.
+KZV_AVX2 inline Quad stepOfQuotient (Quad numerator, Quad denominator, Quad inverseWidth, Quad offsetOverWidth) noexcept
+{
+    const Quad zero = _mm256_setzero_pd();
+    const Quad atMostOne = _mm256_and_pd (_mm256_cmp_pd (numerator, denominator, _CMP_LE_OQ),
+                                          _mm256_cmp_pd (denominator, zero, _CMP_GT_OQ));
+
+    if (allSet (atMostOne))
+        return zero;
+
+    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), inverseWidth, offsetOverWidth);
+    const Quad u2 = _mm256_mul_pd (u, u);
+    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-84.0), _mm256_set1_pd (35.0));
+    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-20.0), _mm256_set1_pd (70.0));
+    const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
+    const Quad one = _mm256_set1_pd (1.0);
+    const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
+    return _mm256_blendv_pd (inside, one, _mm256_cmp_pd (u, one, _CMP_GT_OQ));
+}
+
+struct FollowerPair
+{
+    Quad b0, b1, A1, x1, y1;
+};
+
+// One pair's smoothing over the block, its state in registers: the recursions are chains of fused
+// multiply-adds with y1 entering last, one multiply-add per frame.
+KZV_AVX2 inline void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames) noexcept
+{
+    const double* a = l.smoothing;
+    const double* b = h.smoothing;
+    const StereoFrame* u = l.smoothingState;
+    const StereoFrame* v = h.smoothingState;
+    const Quad b0 = halves (a[0], b[0]), b1 = halves (a[1], b[1]), b2 = halves (a[2], b[2]);
+    const Quad b3 = halves (a[3], b[3]), A1 = halves (a[4], b[4]), A2 = halves (a[5], b[5]);
+    const Quad A3 = halves (a[6], b[6]);
+    const Quad slowB0 = halves (l.slowPole[0], h.slowPole[0]), slowB1 = halves (l.slowPole[1], h.slowPole[1]);
+    const Quad slowA1 = halves (l.slowPole[2], h.slowPole[2]);
+    Quad x1 = join (u[0], v[0]), x2 = join (u[1], v[1]), x3 = join (u[2], v[2]);
+    Quad y1 = join (u[3], v[3]), y2 = join (u[4], v[4]), y3 = join (u[5], v[5]);
+    Quad slowX1 = join (l.slowState[0], h.slowState[0]), slowY1 = join (l.slowState[1], h.slowState[1]);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        const Quad x = join (l.power[i], h.power[i]);
+        const Quad feedForward =
+            _mm256_fmadd_pd (b3, x3, _mm256_fmadd_pd (b2, x2, _mm256_fmadd_pd (b1, x1, _mm256_mul_pd (b0, x))));
+        const Quad y = _mm256_fmadd_pd (A1, y1, _mm256_fmadd_pd (A2, y2, _mm256_fmadd_pd (A3, y3, feedForward)));
+        x3 = x2;
+        x2 = x1;
+        x1 = x;
+        y3 = y2;
+        y2 = y1;
+        y1 = y;
+
+        const Quad slow = _mm256_fmadd_pd (slowA1, slowY1, _mm256_fmadd_pd (slowB1, slowX1, _mm256_mul_pd (slowB0, y)));
+        slowX1 = y;
+        slowY1 = slow;
+        split (y, l.power[i], h.power[i]);
+        split (slow, l.slow[i], h.slow[i]);
+    }
+
+    split (x1, l.smoothingState[0], h.smoothingState[0]);
+    split (x2, l.smoothingState[1], h.smoothingState[1]);
+    split (x3, l.smoothingState[2], h.smoothingState[2]);
+    split (y1, l.smoothingState[3], h.smoothingState[3]);
+    split (y2, l.smoothingState[4], h.smoothingState[4]);
+    split (y3, l.smoothingState[5], h.smoothingState[5]);
+    split (slowX1, l.slowState[0], h.slowState[0]);
+    split (slowY1, l.slowState[1], h.slowState[1]);
+}
+} // namespace
+
+KZV_AVX2 void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+{
+    const Pairing pairing (lanes, count);
+
+    for (int p = 0; p < pairing.pairs; ++p)
+        smoothPair (*pairing.low[p], *pairing.high[p], frames);
+}
+
+namespace
+{
+KZV_AVX2 inline FollowerPair loadFollower (const DetectorLanes& l, const DetectorLanes& h) noexcept
+{
+    return { halves (l.followerB0, h.followerB0), halves (l.followerB1, h.followerB1),
+             halves (l.followerA1, h.followerA1), join (l.followerX1, h.followerX1),
+             join (l.followerY1, h.followerY1) };
+}
+
+// Rises of more than 2.5 % per sample pass at once, falls decay with 1 ms: the output is
+// filtered + w (x - filtered) for the step w of the rise.
+KZV_AVX2 inline void followStep (FollowerPair& s, DetectorLanes& l, DetectorLanes& h, int i) noexcept
+{
+    const Quad inverseWidth = _mm256_set1_pd (1.0 / detectorSteps::riseWidth);
+    const Quad x = join (l.power[i], h.power[i]);
+    const Quad w = stepOfQuotient (x, s.y1, inverseWidth, inverseWidth);
+    const Quad filtered = _mm256_fmadd_pd (s.A1, s.y1, _mm256_fmadd_pd (s.b1, s.x1, _mm256_mul_pd (s.b0, x)));
+    const Quad y = _mm256_fmadd_pd (w, _mm256_sub_pd (x, filtered), filtered);
+    s.x1 = x;
+    s.y1 = y;
+
+    // sqrt (max (y, 0)), a NaN passing as std::max passes it.
+    const Quad negative = _mm256_cmp_pd (y, _mm256_setzero_pd(), _CMP_LT_OQ);
+    const Quad level = _mm256_sqrt_pd (_mm256_andnot_pd (negative, y));
+    split (y, l.power[i], h.power[i]);
+    split (level, l.levels[i], h.levels[i]);
+}
+
+// The pairs side by side, frame by frame, so that their chains overlap; a count known when
+// compiling keeps the states in registers.
+template <int pairs>
+KZV_AVX2 void followPairs (const Pairing& pairing, int frames) noexcept
+{
+    FollowerPair state[pairs];
+
+    for (int p = 0; p < pairs; ++p)
+        state[p] = loadFollower (*pairing.low[p], *pairing.high[p]);
+
+    for (int i = 0; i < frames; ++i)
+        for (int p = 0; p < pairs; ++p)
+            followStep (state[p], *pairing.low[p], *pairing.high[p], i);
+
+    // An odd count's last detector stores its copy's identical results over its own.
+    for (int p = 0; p < pairs; ++p)
+    {
+        split (state[p].x1, pairing.low[p]->followerX1, pairing.high[p]->followerX1);
+        split (state[p].y1, pairing.low[p]->followerY1, pairing.high[p]->followerY1);
+    }
+}
+} // namespace
+
+KZV_AVX2 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+{
+    const Pairing pairing (lanes, count);
+
+    switch (pairing.pairs)
+    {
+        case 1: followPairs<1> (pairing, frames); break;
+        case 2: followPairs<2> (pairing, frames); break;
+        case 3: followPairs<3> (pairing, frames); break;
+        case 4: followPairs<4> (pairing, frames); break;
+        default: break;
+    }
+}
+
+namespace
+{
+struct SmootherPair
+{
+    Quad rising, dynamicRelease; // masks, per half
+    Quad attackFrequency, releaseFrequency, fastMinusRelease;
+    Quad attackB0, attackB1, attackA1;
+    Quad b0, b1, A1, frequency;
+    Quad x1, y1, previousGain;
+};
+
+KZV_AVX2 inline Quad halfMask (bool low, bool high) noexcept
+{
+    return _mm256_castsi256_pd (_mm256_setr_epi64x (low ? -1 : 0, low ? -1 : 0, high ? -1 : 0, high ? -1 : 0));
+}
+
+KZV_AVX2 inline Quad select (Quad mask, Quad ifSet, Quad ifClear) noexcept
+{
+    return _mm256_blendv_pd (ifClear, ifSet, mask);
+}
+
+KZV_AVX2 inline SmootherPair loadSmoother (const DetectorLanes& l, const DetectorLanes& h) noexcept
+{
+    return { halfMask (l.rising, h.rising),
+                 halfMask (l.dynamicRelease, h.dynamicRelease),
+                 halves (l.attackFrequency, h.attackFrequency),
+                 halves (l.releaseFrequency, h.releaseFrequency),
+                 halves (l.fastReleaseFrequency - l.releaseFrequency, h.fastReleaseFrequency - h.releaseFrequency),
+                 halves (l.attackB0, h.attackB0),
+                 halves (l.attackB1, h.attackB1),
+                 halves (l.attackA1, h.attackA1),
+                 halves (l.b0, h.b0),
+                 halves (l.b1, h.b1),
+                 halves (l.A1, h.A1),
+                 halves (l.frequency, h.frequency),
+                 join (l.x1, h.x1),
+                 join (l.y1, h.y1),
+                 join (l.previousGain, h.previousGain) };
+}
+
+// The gain smoother's constants, taken once per block.
+struct SmootherConstants
+{
+    Quad inverseTransientStep, transientBound;
+};
+
+// One frame of the gain smoother, whose cut-off glides between attack and release.
+KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, DetectorLanes& l, DetectorLanes& h,
+                                 int i) noexcept
+{
+    const Quad one = _mm256_set1_pd (1.0);
+    const Quad half = _mm256_set1_pd (0.5);
+    const Quad inverseRiseWidth = _mm256_set1_pd (1.0 / detectorSteps::riseWidth);
+    const Quad inverseTransientStep = c.inverseTransientStep;
+    const Quad transientBound = c.transientBound;
+    const Quad smallestBoundedPower = _mm256_set1_pd (detectorSteps::smallestBoundedPower);
+    const Quad g = join (l.targets[i], h.targets[i]);
+
+    // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
+    // half whose power is provably within 10 dB of its average keeps its release.
+    Quad release = s.releaseFrequency;
+    const Quad power = join (l.power[i], h.power[i]);
+    const Quad slow = join (l.slow[i], h.slow[i]);
+    const Quad bounded =
+        halfAll (_mm256_and_pd (_mm256_cmp_pd (slow, smallestBoundedPower, _CMP_GT_OQ),
+                                _mm256_cmp_pd (power, _mm256_mul_pd (slow, transientBound), _CMP_LE_OQ)));
+    const Quad transient = _mm256_andnot_pd (bounded, s.dynamicRelease);
+
+    if (_mm256_movemask_pd (transient) != 0)
+    {
+        const Quad v = _mm256_mul_pd (half, halfSums (stepOfQuotient (power, slow, inverseTransientStep, one)));
+        const Quad blended = _mm256_fmadd_pd (v, s.fastMinusRelease, s.releaseFrequency);
+        release = select (transient, blended, release);
+    }
+
+    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
+    // one otherwise.
+    const Quad numerator = select (s.rising, g, s.previousGain);
+    const Quad denominator = select (s.rising, s.previousGain, g);
+    const Quad a = _mm256_mul_pd (
+        half, halfSums (stepOfQuotient (numerator, denominator, inverseRiseWidth, inverseRiseWidth)));
+
+    // A falling curve attacking fully runs the attack's pole and keeps the blended one.
+    const Quad fullAttack = _mm256_andnot_pd (s.rising, _mm256_cmp_pd (a, one, _CMP_EQ_OQ));
+    const Quad f = _mm256_fmadd_pd (a, _mm256_sub_pd (s.attackFrequency, release), release);
+    const Quad changed = _mm256_andnot_pd (fullAttack, _mm256_cmp_pd (f, s.frequency, _CMP_NEQ_UQ));
+
+    if (_mm256_movemask_pd (changed) != 0)
+    {
+        // The one-pole without pre-warping; it passes its input at and above Nyquist.
+        const Quad k = _mm256_mul_pd (_mm256_set1_pd (pi), f);
+        const Quad scale = _mm256_div_pd (one, _mm256_add_pd (one, k));
+        const Quad below = _mm256_cmp_pd (f, half, _CMP_LT_OQ);
+        const Quad b = _mm256_and_pd (below, _mm256_mul_pd (k, scale));
+        s.b0 = select (changed, select (below, b, one), s.b0);
+        s.b1 = select (changed, b, s.b1);
+        s.A1 = select (changed, _mm256_and_pd (below, _mm256_mul_pd (_mm256_sub_pd (one, k), scale)), s.A1);
+        s.frequency = select (changed, f, s.frequency);
+    }
+
+    const Quad b0 = select (fullAttack, s.attackB0, s.b0);
+    const Quad b1 = select (fullAttack, s.attackB1, s.b1);
+    const Quad A1 = select (fullAttack, s.attackA1, s.A1);
+    const Quad y = _mm256_fmadd_pd (A1, s.y1, _mm256_fmadd_pd (b1, s.x1, _mm256_mul_pd (b0, g)));
+    s.x1 = g;
+    s.y1 = y;
+    s.previousGain = y;
+    split (y, l.gains[i], h.gains[i]);
+}
+
+template <int pairs>
+KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
+{
+    SmootherPair state[pairs];
+
+    for (int p = 0; p < pairs; ++p)
+        state[p] = loadSmoother (*pairing.low[p], *pairing.high[p]);
+
+    const SmootherConstants constants { _mm256_set1_pd (1.0 / gainPlus10DbSquared),
+                                        _mm256_set1_pd (detectorSteps::transientBound) };
+
+    for (int i = 0; i < frames; ++i)
+        for (int p = 0; p < pairs; ++p)
+            smoothStep (state[p], constants, *pairing.low[p], *pairing.high[p], i);
+
+    for (int p = 0; p < pairs; ++p)
+    {
+        const SmootherPair& s = state[p];
+        DetectorLanes& l = *pairing.low[p];
+        DetectorLanes& h = *pairing.high[p];
+        split (s.x1, l.x1, h.x1);
+        split (s.y1, l.y1, h.y1);
+        split (s.previousGain, l.previousGain, h.previousGain);
+        l.b0 = s.b0[0];
+        l.b1 = s.b1[0];
+        l.A1 = s.A1[0];
+        l.frequency = s.frequency[0];
+        h.b0 = s.b0[2];
+        h.b1 = s.b1[2];
+        h.A1 = s.A1[2];
+        h.frequency = s.frequency[2];
+    }
+}
+} // namespace
+
+KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+{
+    const Pairing pairing (lanes, count);
+
+    switch (pairing.pairs)
+    {
+        case 1: smoothPairs<1> (pairing, frames); break;
+        case 2: smoothPairs<2> (pairing, frames); break;
+        case 3: smoothPairs<3> (pairing, frames); break;
+        case 4: smoothPairs<4> (pairing, frames); break;
+        default: break;
+    }
+}
+
+#else
+
+// Never called where cpuHasAvx2Fma () is false.
+void smoothPowersAvx2 (DetectorLanes*, int, int) noexcept
+{
+}
+
+void followPeaksAvx2 (DetectorLanes*, int, int) noexcept
+{
+}
+
+void smoothGainsAvx2 (DetectorLanes*, int, int) noexcept
+{
+}
+
+#endif
