@@ -1,7 +1,10 @@
 #include "dsp/dynamics/BelowThresholdCurve.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FastMath.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +80,9 @@ void BelowThresholdCurve::setRatio (double inverseRatio, bool isInfinite, bool w
         ! infinite && integerExponent == 0 && r != 1.0 && lowEnd > 0.0 && lowEnd < topKneeStart
         && std::abs (p) * std::max (std::abs (std::log (lowEnd)), std::abs (std::log (topKneeStart))) <= 700.0;
 
+    // The two-lane form takes the middle piece as the level or its square, and an empty one.
+    middleInLanes = infinite || integerExponent != 0 || lowEnd >= topKneeStart;
+
     if (floorOn && (infinite || r >= 1.0))
     {
         const double floorDecibels = infinite ? -12.0 : -(6.0 * std::log (r / 2.0) / std::log (5.0) + 6.0);
@@ -105,43 +111,98 @@ double BelowThresholdCurve::powerLaw (double a) const noexcept
     }
 }
 
+template <typename Value>
+Value BelowThresholdCurve::gateKneePiece (Value a) const noexcept
+{
+    const Value u = a - lowEnd;
+    return u * u * u * (lowCoefficients[0] + u * (lowCoefficients[1] + u * lowCoefficients[2])) / a;
+}
+
+template <typename Value>
+Value BelowThresholdCurve::lowPiece (Value a) const noexcept
+{
+    if (ratioBelowOne)
+        return lowConstant + lowCoefficients[0] * a * a * a;
+
+    return a * a * (lowCoefficients[0] + a * (lowCoefficients[1] + a * lowCoefficients[2]));
+}
+
+template <typename Value>
+Value BelowThresholdCurve::topKneePiece (Value a) const noexcept
+{
+    const Value d = a - topKneeEnd;
+    return 1.0 + topKneeCoefficient * d * d * d * d / a;
+}
+
+// A smooth maximum of the gain and the floor d, meeting the gain in value and slope at 2d.
+template <typename Value>
+Value BelowThresholdCurve::flooredPiece (Value g) const noexcept
+{
+    return g * g * floorQuarterInverse + floorGain;
+}
+
 template <typename Law>
 double BelowThresholdCurve::gainAt (double a, const Law& law) const noexcept
 {
     double g;
 
     if (infinite)
-    {
-        if (a < lowEnd)
-            g = 0.0;
-        else if (a < topKneeStart)
-        {
-            const double u = a - lowEnd;
-            g = u * u * u * (lowCoefficients[0] + u * (lowCoefficients[1] + u * lowCoefficients[2])) / a;
-        }
-        else
-            g = 1.0;
-    }
+        g = a < lowEnd ? 0.0 : a < topKneeStart ? gateKneePiece (a) : 1.0;
     else if (a < lowEnd)
-    {
-        g = ratioBelowOne ? lowConstant + lowCoefficients[0] * a * a * a
-                          : a * a * (lowCoefficients[0] + a * (lowCoefficients[1] + a * lowCoefficients[2]));
-    }
+        g = lowPiece (a);
     else if (a < topKneeStart)
         g = law (a);
     else if (a < topKneeEnd)
-    {
-        const double d = a - topKneeEnd;
-        g = 1.0 + topKneeCoefficient * d * d * d * d / a;
-    }
+        g = topKneePiece (a);
     else
         g = 1.0;
 
-    // A smooth maximum of the gain and the floor d, meeting the gain in value and slope at 2d.
-    if (g < floorJoin)
-        return g * g * floorQuarterInverse + floorGain;
+    return g < floorJoin ? flooredPiece (g) : g;
+}
 
-    return g;
+// The decisions of gainAt() for both lanes at once, as lane bits; a level that is not a number
+// fails every test and gets unity, as there. Each piece either lane lies on is evaluated for both,
+// and each lane takes its own. The middle piece is the level or its square.
+inline StereoFrame BelowThresholdCurve::gainLanes (StereoFrame a) const noexcept
+{
+    StereoFrame g = broadcastFrame<StereoFrame> (1.0);
+
+    if (infinite)
+    {
+        const StereoMask closed = a < lowEnd;
+        const StereoMask beforeOpen = a < topKneeStart;
+
+        if ((laneBits (beforeOpen) & ~laneBits (closed)) != 0)
+            g = (beforeOpen & ~closed) != 0 ? gateKneePiece (a) : g;
+
+        if (laneBits (closed) != 0)
+            g = closed != 0 ? StereoFrame {} : g;
+    }
+    else
+    {
+        const StereoMask inLow = a < lowEnd;
+        const StereoMask beforeKnee = a < topKneeStart;
+        const StereoMask beforeKneeEnd = a < topKneeEnd;
+        const int lowBits = laneBits (inLow);
+        const int middleBits = laneBits (beforeKnee) & ~lowBits;
+
+        if (middleBits == 3)
+            g = integerExponent == 1 ? a : a * a;
+        else
+        {
+            if (lowBits != 0)
+                g = inLow != 0 ? lowPiece (a) : g;
+
+            if (middleBits != 0)
+                g = (beforeKnee & ~inLow) != 0 ? (integerExponent == 1 ? a : a * a) : g;
+
+            if ((laneBits (beforeKneeEnd) & ~laneBits (beforeKnee) & ~lowBits) != 0)
+                g = (beforeKneeEnd & ~beforeKnee & ~inLow) != 0 ? topKneePiece (a) : g;
+        }
+    }
+
+    const StereoMask low = g < floorJoin;
+    return laneBits (low) != 0 ? (low != 0 ? flooredPiece (g) : g) : g;
 }
 
 double BelowThresholdCurve::gain (double level, double inverseThreshold) const noexcept
@@ -152,6 +213,27 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
 void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
                                      double* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+        return;
+
+    if (middleInLanes)
+    {
+        // Two frames at a time in the lanes of one vector.
+        int i = 0;
+
+        for (; i + 2 <= count; i += 2)
+        {
+            const StereoFrame g = gainLanes (StereoFrame { levels[i], levels[i + 1] } * inverseThreshold);
+            gains[i] = g[0];
+            gains[i + 1] = g[1];
+        }
+
+        if (i < count)
+            gains[i] = gain (levels[i], inverseThreshold);
+
+        return;
+    }
+
     if (! powerLawInBlocks)
     {
         for (int i = 0; i < count; ++i)
@@ -193,6 +275,30 @@ void BelowThresholdCurve::gainBlock (const double* levels, int count, double inv
 void BelowThresholdCurve::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                                      StereoFrame* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+        return;
+
+    if (middleInLanes)
+    {
+        // Two frames at a time, regrouped so that a vector holds one channel's lanes, which
+        // usually lie on one piece.
+        int i = 0;
+
+        for (; i + 2 <= count; i += 2)
+        {
+            const StereoFrame first = levels[i] * inverseThreshold, second = levels[i + 1] * inverseThreshold;
+            const StereoFrame left = gainLanes (StereoFrame { first[0], second[0] });
+            const StereoFrame right = gainLanes (StereoFrame { first[1], second[1] });
+            gains[i] = StereoFrame { left[0], right[0] };
+            gains[i + 1] = StereoFrame { left[1], right[1] };
+        }
+
+        if (i < count)
+            gains[i] = gainLanes (levels[i] * inverseThreshold);
+
+        return;
+    }
+
     gainBlock (reinterpret_cast<const double*> (levels), 2 * count, inverseThreshold,
                reinterpret_cast<double*> (gains));
 }

@@ -43,9 +43,23 @@ struct BelowThresholdCurve
     double floorJoin = 0.0;
     double floorQuarterInverse = 0.0; // 1 / (4d)
     bool powerLawInBlocks = false;    // whether gainBlock takes the middle piece's powers block-wise
+    bool middleInLanes = false;       // whether the middle piece needs no power at all
 
 private:
     // The curve at a, the middle piece's power law given by law (a).
     template <typename Law>
     double gainAt (double a, const Law& law) const noexcept;
+
+    // The pieces' formulas for one value or for two lanes at once.
+    template <typename Value>
+    Value gateKneePiece (Value a) const noexcept;
+    template <typename Value>
+    Value lowPiece (Value a) const noexcept;
+    template <typename Value>
+    Value topKneePiece (Value a) const noexcept;
+    template <typename Value>
+    Value flooredPiece (Value g) const noexcept;
+
+    // The curve at both lanes of a, each lane on its own piece, where middleInLanes holds.
+    StereoFrame gainLanes (StereoFrame a) const noexcept;
 };

@@ -1,6 +1,9 @@
 #include "dsp/dynamics/GainComputer.h"
 
+#include "dsp/core/CpuFeatures.h"
+#include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 
 #include <algorithm>
@@ -158,18 +161,108 @@ double GainComputer::gain (double level, double inverseThreshold) const noexcept
     return evaluate (pieceOf (a), a, ratioCurveTable[row] + 1);
 }
 
+// The decisions of pieceOf() for both lanes at once, as lane bits; a level that is not a number
+// fails every test and lands on the limit (the limiter's hold), as there. Both lanes usually lie
+// on one piece, which is then all there is to evaluate; else each piece either lane lies on is
+// evaluated for both and each lane takes its own.
+inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* coefficients) const noexcept
+{
+    if (infinite)
+    {
+        const StereoMask unity = a < limitStart;
+        const StereoMask beforeHold = a < limitEnd;
+        const int unityBits = laneBits (unity);
+        const int kneeBits = laneBits (beforeHold) & ~unityBits;
+        const int holdBits = ~laneBits (beforeHold) & ~unityBits & 3;
+        StereoFrame g = broadcastFrame<StereoFrame> (1.0);
+
+        if (kneeBits != 0)
+            g = (beforeHold & ~unity) != 0 ? limiterKneePiece (a) : g;
+
+        if (holdBits != 0)
+            g = (unity | beforeHold) != 0 ? g : 1.0 / a;
+
+        return g;
+    }
+
+    const StereoMask inKnee = a < kneeEnd;
+    const int kneeBits = laneBits (inKnee);
+
+    if (kneeBits == 3)
+        return kneePiece (a);
+
+    const StereoMask beforeLimit = a < limitStart;
+    const StereoMask inRange = a < ratioCurveTable[row][ratioCurveRangeEndColumn];
+    const StereoMask beforeLimitEnd = a < limitEnd;
+    const int beforeLimitBits = laneBits (beforeLimit) & ~kneeBits;
+    const int polynomialBits = beforeLimitBits & laneBits (inRange);
+    const int extensionBits = beforeLimitBits & ~polynomialBits;
+    const int blendBits = laneBits (beforeLimitEnd) & ~kneeBits & ~laneBits (beforeLimit);
+
+    if (polynomialBits == 3)
+        return polynomialPiece (a, coefficients);
+
+    if (blendBits == 3)
+        return limitBlendPiece (a);
+
+    StereoFrame g = broadcastFrame<StereoFrame> (limitGain);
+
+    if (kneeBits != 0)
+        g = inKnee != 0 ? kneePiece (a) : g;
+
+    if (polynomialBits != 0)
+        g = (~inKnee & beforeLimit & inRange) != 0 ? polynomialPiece (a, coefficients) : g;
+
+    if (extensionBits != 0)
+        g = (~inKnee & beforeLimit & ~inRange) != 0 ? extensionPiece (a) : g;
+
+    if (blendBits != 0)
+        g = (~inKnee & ~beforeLimit & beforeLimitEnd) != 0 ? limitBlendPiece (a) : g;
+
+    return g;
+}
+
+// Two frames at a time in the lanes of one vector.
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
-    for (int i = 0; i < count; ++i)
+    if (kzv::dsp::cpuHasAvx2Fma())
+    {
+        curveGainsAvx2::aboveThreshold (*this, levels, count, inverseThreshold, gains);
+        return;
+    }
+
+    const double* polynomial = ratioCurveTable[row] + 1;
+    StereoFrame coefficients[9];
+
+    for (int k = 0; k < 9; ++k)
+        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
+
+    int i = 0;
+
+    for (; i + 2 <= count; i += 2)
+    {
+        const StereoFrame g = gainLanes (StereoFrame { levels[i], levels[i + 1] } * inverseThreshold, coefficients);
+        gains[i] = g[0];
+        gains[i + 1] = g[1];
+    }
+
+    if (i < count)
         gains[i] = gain (levels[i], inverseThreshold);
 }
 
 // The pieces are evaluated on both lanes with vector operations, the per-lane arithmetic being
 // that of gain(): once when both lanes lie on the same piece, which is the usual case, else once
-// per lane's piece, each lane taking its own.
+// per lane's piece, each lane taking its own. (Deciding the pieces with vector compares, or
+// regrouping two frames by channel as the wide vector code does, measured no faster here.)
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                               StereoFrame* gains) const noexcept
 {
+    if (kzv::dsp::cpuHasAvx2Fma())
+    {
+        curveGainsAvx2::aboveThreshold (*this, levels, count, inverseThreshold, gains);
+        return;
+    }
+
     const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];
 

@@ -78,5 +78,8 @@ private:
     template <typename Value>
     Value evaluate (Piece piece, Value a, const Value* coefficients) const noexcept;
 
+    // The curve at both lanes of a, each lane on its own piece.
+    StereoFrame gainLanes (StereoFrame a, const StereoFrame* coefficients) const noexcept;
+
     double invertKnee (double gain) const noexcept;
 };

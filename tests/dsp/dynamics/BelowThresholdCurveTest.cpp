@@ -1,11 +1,19 @@
 #include "dsp/dynamics/BelowThresholdCurve.h"
+#include "dsp/core/CpuFeatures.h"
+#include "dsp/core/FastMath.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -20,6 +28,92 @@ BelowThresholdCurve makeCurve (double ratio, bool floor)
 double gainDecibelsAt (const BelowThresholdCurve& curve, double levelDecibels, double inverseThreshold = 1.0)
 {
     return gainToDecibels (curve.gain (decibelsToGain (levelDecibels) / inverseThreshold, inverseThreshold));
+}
+
+// The gain the block form gives a level: gain()'s, except that on the middle piece a power law
+// that needs a power takes fastMath's (then floored as gain() floors it).
+double blockGain (const BelowThresholdCurve& curve, double level, double inverseThreshold)
+{
+    const double a = level * inverseThreshold;
+
+    if (! curve.powerLawInBlocks || ! (a >= curve.lowEnd && a < curve.topKneeStart))
+        return curve.gain (level, inverseThreshold);
+
+    const double g = fastMath::fastPow (a, curve.ratio - 1.0);
+    return g < curve.floorJoin ? g * g * curve.floorQuarterInverse + curve.floorGain : g;
+}
+
+// Levels on every piece of the curve, exactly on each join and an ulp either side, and values a
+// detector never gives but a curve must survive; shuffled, so that neighbouring lanes lie on
+// different pieces.
+std::vector<double> levelsOnEveryPiece (const BelowThresholdCurve& curve)
+{
+    std::vector<double> levels { 0.0,
+                                 -0.0,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 1.0e-310,
+                                 -0.5,
+                                 1.0e300,
+                                 std::numeric_limits<double>::max(),
+                                 HUGE_VAL,
+                                 -HUGE_VAL,
+                                 std::numeric_limits<double>::quiet_NaN() };
+
+    for (double decibels = -80.0; decibels <= 6.0; decibels += 0.37)
+        levels.push_back (decibelsToGain (decibels));
+
+    for (const double join : { curve.lowEnd, curve.topKneeStart, curve.topKneeEnd })
+        for (const double x : { std::nextafter (join, 0.0), join, std::nextafter (join, HUGE_VAL) })
+            levels.push_back (x);
+
+    std::shuffle (levels.begin(), levels.end(), std::mt19937 (7));
+    return levels;
+}
+
+// The same bits (any NaN for a NaN).
+bool sameGain (double actual, double expected)
+{
+    return std::isnan (expected) ? std::isnan (actual) : std::memcmp (&actual, &expected, sizeof actual) == 0;
+}
+
+// A block form: false where it does not take the curve.
+using MonoGains = std::function<bool (const BelowThresholdCurve&, const double*, int, double, double*)>;
+using StereoGains = std::function<bool (const BelowThresholdCurve&, const StereoFrame*, int, double, StereoFrame*)>;
+
+struct BlockPath
+{
+    std::string name;
+    MonoGains mono;
+    StereoGains stereo;
+};
+
+// The block form as the detectors call it (the wide vector code where this processor runs it,
+// the baseline where it does not or KZV_FORCE_SSE2 forces it), and the wide vector code itself
+// wherever the processor has it.
+std::vector<BlockPath> blockPaths()
+{
+    std::vector<BlockPath> paths {
+        { "gainBlock",
+          [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
+              curve.gainBlock (levels, count, t, gains);
+              return true;
+          },
+          [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
+              curve.gainBlock (levels, count, t, gains);
+              return true;
+          } }
+    };
+
+    if (kzv::dsp::processorHasAvx2Fma())
+        paths.push_back (
+            { "avx2",
+              [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
+                  return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains);
+              },
+              [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
+                  StereoFrame* gains) { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); } });
+
+    return paths;
 }
 } // namespace
 
@@ -247,4 +341,76 @@ TEST (BelowThresholdCurve, BlockGainsMatchTheCurveFrameByFrame)
     EXPECT_TRUE (makeCurve (0.7, true).powerLawInBlocks);
     EXPECT_FALSE (makeCurve (2.0, false).powerLawInBlocks);
     EXPECT_FALSE (makeCurve (infinite, false).powerLawInBlocks);
+}
+
+// Every block path gives each lane exactly the block form's gain, for expanders with and without
+// the floor, upward compressors, the gate and ratio 1, at levels on every piece and on the joins,
+// in blocks of 0 to 9 frames starting anywhere (so that the vector code's full and partial groups
+// of lanes meet every piece and mixtures of pieces), and writes nothing past the block. The wide
+// vector code leaves only a ratio whose power law needs the library's power to the baseline.
+TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
+{
+    constexpr double untouched = -7.0;
+    constexpr double libraryPowerRatio = 200.0;
+
+    for (const auto& path : blockPaths())
+        for (const double ratio :
+             { 0.5, 0.7, 0.95, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0, 4.0, 10.9, libraryPowerRatio, infinite })
+            for (const bool floor : { false, true })
+            {
+                const auto curve = makeCurve (ratio, floor);
+                const auto levels = levelsOnEveryPiece (curve);
+                const int total = (int) levels.size();
+                std::vector<StereoFrame> pairs ((size_t) total);
+
+                for (int i = 0; i < total; ++i)
+                    pairs[(size_t) i] = StereoFrame { levels[(size_t) i], levels[(size_t) (total - 1 - i)] };
+
+                for (const double inverseThreshold : { 1.0, 0.7 })
+                    for (int count = 0; count <= 9; ++count)
+                        for (int start = 0; start + count <= total; ++start)
+                        {
+                            const auto where = [&] (int i, int lane) {
+                                return path.name + ", ratio "
+                                       + (ratio == infinite ? "infinite" : std::to_string (ratio))
+                                       + (floor ? " with floor" : "") + ", frame " + std::to_string (i) + " of "
+                                       + std::to_string (count) + ", lane " + std::to_string (lane);
+                            };
+
+                            double mono[10];
+                            StereoFrame stereo[10];
+                            std::fill (std::begin (mono), std::end (mono), untouched);
+                            std::fill (std::begin (stereo), std::end (stereo), StereoFrame { untouched, untouched });
+                            const bool monoTaken =
+                                path.mono (curve, levels.data() + start, count, inverseThreshold, mono);
+                            const bool stereoTaken =
+                                path.stereo (curve, pairs.data() + start, count, inverseThreshold, stereo);
+                            const bool expectTaken = path.name != "avx2" || ratio != libraryPowerRatio;
+                            ASSERT_EQ (monoTaken, expectTaken) << where (0, 0);
+                            ASSERT_EQ (stereoTaken, expectTaken) << where (0, 0);
+
+                            for (int i = 0; i < count && expectTaken; ++i)
+                            {
+                                const double level = levels[(size_t) (start + i)];
+                                ASSERT_TRUE (sameGain (mono[i], blockGain (curve, level, inverseThreshold)))
+                                    << where (i, 0) << ": " << mono[i] << " at level " << level;
+
+                                for (int lane = 0; lane < 2; ++lane)
+                                {
+                                    const double pairLevel = pairs[(size_t) (start + i)][lane];
+                                    ASSERT_TRUE (
+                                        sameGain (stereo[i][lane], blockGain (curve, pairLevel, inverseThreshold)))
+                                        << where (i, lane) << ": " << stereo[i][lane] << " at level " << pairLevel;
+                                }
+                            }
+
+                            ASSERT_EQ (mono[expectTaken ? count : 0], untouched) << where (count, 0);
+                            ASSERT_EQ (stereo[expectTaken ? count : 0][0], untouched) << where (count, 0);
+                            ASSERT_EQ (stereo[expectTaken ? count : 0][1], untouched) << where (count, 1);
+                        }
+            }
+
+    // The ratio that needs the library's power does need it.
+    EXPECT_FALSE (makeCurve (libraryPowerRatio, false).powerLawInBlocks);
+    EXPECT_EQ (makeCurve (libraryPowerRatio, false).integerExponent, 0);
 }

@@ -1,11 +1,19 @@
 #include "dsp/dynamics/GainComputer.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/CurveGainsAvx2.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -16,6 +24,74 @@ double gainDecibelsAt (const GainComputer& curve, double levelDecibels, double i
 }
 
 constexpr double infinite = -1.0;
+
+// Levels on every piece of the curve, exactly on each join and an ulp either side, and values a
+// detector never gives but a curve must survive; shuffled, so that neighbouring lanes lie on
+// different pieces.
+std::vector<double> levelsOnEveryPiece (const GainComputer& curve)
+{
+    std::vector<double> levels { 0.0,
+                                 -0.0,
+                                 std::numeric_limits<double>::denorm_min(),
+                                 1.0e-310,
+                                 -0.5,
+                                 1.0e300,
+                                 std::numeric_limits<double>::max(),
+                                 HUGE_VAL,
+                                 -HUGE_VAL,
+                                 std::numeric_limits<double>::quiet_NaN() };
+
+    for (double decibels = -60.0; decibels <= 30.0; decibels += 0.37)
+        levels.push_back (decibelsToGain (decibels));
+
+    for (const double join :
+         { curve.kneeEnd, curve.limitStart, curve.limitEnd, ratioCurveTable[curve.row][ratioCurveRangeEndColumn] })
+        for (const double x : { std::nextafter (join, 0.0), join, std::nextafter (join, HUGE_VAL) })
+            levels.push_back (x);
+
+    std::shuffle (levels.begin(), levels.end(), std::mt19937 (7));
+    return levels;
+}
+
+// The same bits (any NaN for a NaN).
+bool sameGain (double actual, double expected)
+{
+    return std::isnan (expected) ? std::isnan (actual) : std::memcmp (&actual, &expected, sizeof actual) == 0;
+}
+
+using MonoGains = std::function<void (const GainComputer&, const double*, int, double, double*)>;
+using StereoGains = std::function<void (const GainComputer&, const StereoFrame*, int, double, StereoFrame*)>;
+
+struct BlockPath
+{
+    std::string name;
+    MonoGains mono;
+    StereoGains stereo;
+};
+
+// The block form as the detectors call it (the wide vector code where this processor runs it,
+// the baseline where it does not or KZV_FORCE_SSE2 forces it), and the wide vector code itself
+// wherever the processor has it.
+std::vector<BlockPath> blockPaths()
+{
+    std::vector<BlockPath> paths { { "gainBlock",
+                                     [] (const GainComputer& curve, const double* levels, int count, double t,
+                                         double* gains) { curve.gainBlock (levels, count, t, gains); },
+                                     [] (const GainComputer& curve, const StereoFrame* levels, int count, double t,
+                                         StereoFrame* gains) { curve.gainBlock (levels, count, t, gains); } } };
+
+    if (kzv::dsp::processorHasAvx2Fma())
+        paths.push_back (
+            { "avx2",
+              [] (const GainComputer& curve, const double* levels, int count, double t, double* gains) {
+                  curveGainsAvx2::aboveThreshold (curve, levels, count, t, gains);
+              },
+              [] (const GainComputer& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
+                  curveGainsAvx2::aboveThreshold (curve, levels, count, t, gains);
+              } });
+
+    return paths;
+}
 } // namespace
 
 TEST (GainComputer, PublishedCurvePoints)
@@ -235,5 +311,67 @@ TEST (GainComputer, StereoBlockGivesEachLaneItsOwnGain)
                             EXPECT_EQ (gains[j][lane], expected) << ratio << " " << pairs[j][lane];
                     }
             }
+        }
+}
+
+// Every block path gives each lane exactly what gain() gives it, for every ratio row, the limiter
+// and ratio 1, at levels on every piece and on the joins, in blocks of 0 to 9 frames starting
+// anywhere (so that the vector code's full and partial groups of lanes both meet every piece
+// and mixtures of pieces), and writes nothing past the block.
+TEST (GainComputer, BlockGainsAreTheCurveLaneByLane)
+{
+    constexpr double untouched = -7.0;
+    std::vector<GainComputer> curves;
+
+    for (int row = 0; row < ratioCurveRowCount; ++row)
+        curves.emplace_back (row / 10.0 + 0.5, false);
+
+    curves.emplace_back (1.0, true);
+
+    for (const auto& path : blockPaths())
+        for (const auto& curve : curves)
+        {
+            const auto levels = levelsOnEveryPiece (curve);
+            const int total = (int) levels.size();
+            std::vector<StereoFrame> pairs ((size_t) total);
+
+            for (int i = 0; i < total; ++i)
+                pairs[(size_t) i] = StereoFrame { levels[(size_t) i], levels[(size_t) (total - 1 - i)] };
+
+            for (const double inverseThreshold : { 1.0, 0.7 })
+                for (int count = 0; count <= 9; ++count)
+                    for (int start = 0; start + count <= total; ++start)
+                    {
+                        const auto where = [&] (int i, int lane) {
+                            return path.name + ", ratio " + std::to_string (1.0 / curve.inverseRatio)
+                                   + (curve.infinite ? " (infinite)" : "") + ", frame " + std::to_string (i) + " of "
+                                   + std::to_string (count) + ", lane " + std::to_string (lane);
+                        };
+
+                        double mono[10];
+                        StereoFrame stereo[10];
+                        std::fill (std::begin (mono), std::end (mono), untouched);
+                        std::fill (std::begin (stereo), std::end (stereo), StereoFrame { untouched, untouched });
+                        path.mono (curve, levels.data() + start, count, inverseThreshold, mono);
+                        path.stereo (curve, pairs.data() + start, count, inverseThreshold, stereo);
+
+                        for (int i = 0; i < count; ++i)
+                        {
+                            const double level = levels[(size_t) (start + i)];
+                            ASSERT_TRUE (sameGain (mono[i], curve.gain (level, inverseThreshold)))
+                                << where (i, 0) << ": " << mono[i] << " at level " << level;
+
+                            for (int lane = 0; lane < 2; ++lane)
+                            {
+                                const double pairLevel = pairs[(size_t) (start + i)][lane];
+                                ASSERT_TRUE (sameGain (stereo[i][lane], curve.gain (pairLevel, inverseThreshold)))
+                                    << where (i, lane) << ": " << stereo[i][lane] << " at level " << pairLevel;
+                            }
+                        }
+
+                        ASSERT_EQ (mono[count], untouched) << where (count, 0);
+                        ASSERT_EQ (stereo[count][0], untouched) << where (count, 0);
+                        ASSERT_EQ (stereo[count][1], untouched) << where (count, 1);
+                    }
         }
 }
