@@ -1,9 +1,9 @@
 #include "dsp/bank/BandDynamics.h"
 
+#include "dsp/bank/SidechainPass.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/filters/FrequencyResponse.h"
-#include "dsp/filters/RunningBiquad.h"
 
 #include <algorithm>
 #include <utility>
@@ -28,62 +28,6 @@ StereoFrame laneMeanFrame (StereoFrame frame) noexcept
     return broadcastFrame<StereoFrame> (frameLaneMean (frame));
 }
 
-// Two side-chain filters over the same input, side by side so that their recursions overlap;
-// each writes its own output times its scale.
-template <typename Frame>
-void filterPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, const Frame* in, Frame* firstOut,
-                 Frame* secondOut, double firstScale, double secondScale, int n) noexcept
-{
-    RunningBiquad<Frame> a (first), b (second);
-
-    for (int k = 0; k < n; ++k)
-    {
-        const Frame x = in[k];
-        firstOut[k] = a.process (x) * firstScale;
-        secondOut[k] = b.process (x) * secondScale;
-    }
-
-    a.store();
-    b.store();
-}
-
-template <typename Frame>
-void filterOne (BiquadSection<Frame>& section, const Frame* in, Frame* out, double scale, int n) noexcept
-{
-    RunningBiquad<Frame> a (section);
-
-    for (int k = 0; k < n; ++k)
-        out[k] = a.process (in[k]) * scale;
-
-    a.store();
-}
-
-// Two sections in series, in place, frame by frame, so that the second one's recursion overlaps
-// with the first one's.
-template <typename Frame>
-void chainPair (BiquadSection<Frame>& first, BiquadSection<Frame>& second, Frame* frames, int n) noexcept
-{
-    RunningBiquad<Frame> a (first), b (second);
-
-    for (int k = 0; k < n; ++k)
-        frames[k] = b.process (a.process (frames[k]));
-
-    a.store();
-    b.store();
-}
-
-// Sections in series, in place, in the given order.
-template <typename Frame>
-void chainSections (BiquadSection<Frame>* const* sections, int count, Frame* frames, int n) noexcept
-{
-    int j = 0;
-
-    for (; j + 2 <= count; j += 2)
-        chainPair (*sections[j], *sections[j + 1], frames, n);
-
-    if (j < count)
-        sections[j]->processBlock (frames, frames, n);
-}
 } // namespace
 
 template <typename Frame>
@@ -322,40 +266,34 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
     const Frame unity = broadcastFrame<Frame> (1.0);
     const bool wideOn = wideDynamicsOn;
 
-    Block bands = sidechain;
-    Block wide = sidechain;
-    bands.count = wide.count = n;
+    // The bands hear the tilted side chain, the wide band the untilted one through the chain of
+    // complements.
+    SidechainPass<Frame> pass;
+    pass.frames = n;
+    pass.bandInput = sidechain.frames;
 
     if (slopeOn)
-        slopeFilter.process (bands);
+    {
+        // The tilt runs on a local copy of its state, which stays in registers: run on the member,
+        // every frame would store and reload the state, since the block could alias it.
+        Block& tilted = scratchTilted;
+        std::copy_n (sidechain.frames, n, tilted.frames);
+        tilted.count = n;
+        SlopeFilter<Frame> tilt = slopeFilter;
+        tilt.process (tilted);
+        slopeFilter = tilt;
+        pass.bandInput = tilted.frames;
+    }
 
     // Per slot: the detector's side chain, which then receives its levels, and its gains.
     Block* levels = scratchLevels;
+    Block& wide = scratchWide;
     typename Detector::Work work[bandSlotCount];
     int workCount = 0;
 
-    // The side-chain filters run two at a time and the wide band's complements in series, in
-    // band order; each filter's arithmetic is that of its own processBlock() and scale().
-    BiquadSection<Frame>* complements[bandCount];
-    int complementCount = 0;
-    int pending = -1;
-
     const auto scaleOf = [this] (int b) { return sidechainEmphasis * normalisations[(size_t) b]; };
 
-    const auto filterInto = [&] (int b) {
-        levels[b].count = n;
-
-        if (pending < 0)
-        {
-            pending = b;
-            return;
-        }
-
-        filterPair (sidechainFilters[(size_t) pending], sidechainFilters[(size_t) b], bands.frames,
-                    levels[pending].frames, levels[b].frames, scaleOf (pending), scaleOf (b), n);
-        pending = -1;
-    };
-
+    // The side-chain filters and the complements, in band order.
     for (int b = 0; b < bandCount; ++b)
     {
         const Mode mode = bandModes[(size_t) b];
@@ -363,21 +301,27 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if (! hasDetector (b))
         {
             if (mode == Mode::sticky && wideOn)
-                complements[complementCount++] = &complementFilters[(size_t) b];
+                pass.chain[pass.chainCount++] = &complementFilters[(size_t) b];
 
             continue;
         }
 
-        filterInto (b);
+        levels[b].count = n;
+        pass.taps[pass.tapCount++] = { &sidechainFilters[(size_t) b], levels[b].frames, scaleOf (b) };
 
         if (wideOn)
-            complements[complementCount++] = &complementFilters[(size_t) b];
+            pass.chain[pass.chainCount++] = &complementFilters[(size_t) b];
     }
 
-    if (pending >= 0)
-        filterOne (sidechainFilters[(size_t) pending], bands.frames, levels[pending].frames, scaleOf (pending), n);
+    if (wideOn)
+    {
+        wide.count = n;
+        pass.wideInput = sidechain.frames;
+        pass.wideOutput = wide.frames;
+        pass.wideScale = scaleOf (wideBand);
+    }
 
-    chainSections (complements, complementCount, wide.frames, n);
+    runSidechainPass (pass);
 
     for (int b = 0; b < bandCount; ++b)
     {
@@ -395,8 +339,6 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     if (wideOn)
     {
-        wide.scale (scaleOf (wideBand));
-
         // The fixed-latency option alone does not delay the wide band's side chain.
         auto& detector = ownDetectors[wideBand];
 

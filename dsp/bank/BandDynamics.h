@@ -178,9 +178,12 @@ private:
     DelayLine<Frame> audioDelay;
     bool fixedLatency = true;
 
-    // process()'s per-slot filtered side chains, which then receive the levels; kept here so that
-    // no call clears them first. Each holds only what the call that writes it leaves.
+    // process()'s per-slot filtered side chains, which then receive the levels, its tilted side
+    // chain and the wide band's; kept here so that no call clears them first. Each holds only what
+    // the call that writes it leaves.
     Block scratchLevels[bandSlotCount];
+    Block scratchTilted;
+    Block scratchWide;
 };
 
 extern template struct BandGainTable<MonoFrame>;
