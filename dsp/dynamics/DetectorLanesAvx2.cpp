@@ -208,11 +208,20 @@ KZV_AVX2 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noex
 
     switch (pairing.pairs)
     {
-        case 1: followPairs<1> (pairing, frames); break;
-        case 2: followPairs<2> (pairing, frames); break;
-        case 3: followPairs<3> (pairing, frames); break;
-        case 4: followPairs<4> (pairing, frames); break;
-        default: break;
+        case 1:
+            followPairs<1> (pairing, frames);
+            break;
+        case 2:
+            followPairs<2> (pairing, frames);
+            break;
+        case 3:
+            followPairs<3> (pairing, frames);
+            break;
+        case 4:
+            followPairs<4> (pairing, frames);
+            break;
+        default:
+            break;
     }
 }
 
@@ -240,20 +249,20 @@ KZV_AVX2 inline Quad select (Quad mask, Quad ifSet, Quad ifClear) noexcept
 KZV_AVX2 inline SmootherPair loadSmoother (const DetectorLanes& l, const DetectorLanes& h) noexcept
 {
     return { halfMask (l.rising, h.rising),
-                 halfMask (l.dynamicRelease, h.dynamicRelease),
-                 halves (l.attackFrequency, h.attackFrequency),
-                 halves (l.releaseFrequency, h.releaseFrequency),
-                 halves (l.fastReleaseFrequency - l.releaseFrequency, h.fastReleaseFrequency - h.releaseFrequency),
-                 halves (l.attackB0, h.attackB0),
-                 halves (l.attackB1, h.attackB1),
-                 halves (l.attackA1, h.attackA1),
-                 halves (l.b0, h.b0),
-                 halves (l.b1, h.b1),
-                 halves (l.A1, h.A1),
-                 halves (l.frequency, h.frequency),
-                 join (l.x1, h.x1),
-                 join (l.y1, h.y1),
-                 join (l.previousGain, h.previousGain) };
+             halfMask (l.dynamicRelease, h.dynamicRelease),
+             halves (l.attackFrequency, h.attackFrequency),
+             halves (l.releaseFrequency, h.releaseFrequency),
+             halves (l.fastReleaseFrequency - l.releaseFrequency, h.fastReleaseFrequency - h.releaseFrequency),
+             halves (l.attackB0, h.attackB0),
+             halves (l.attackB1, h.attackB1),
+             halves (l.attackA1, h.attackA1),
+             halves (l.b0, h.b0),
+             halves (l.b1, h.b1),
+             halves (l.A1, h.A1),
+             halves (l.frequency, h.frequency),
+             join (l.x1, h.x1),
+             join (l.y1, h.y1),
+             join (l.previousGain, h.previousGain) };
 }
 
 // The gain smoother's constants, taken once per block.
@@ -295,8 +304,8 @@ KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, De
     // one otherwise.
     const Quad numerator = select (s.rising, g, s.previousGain);
     const Quad denominator = select (s.rising, s.previousGain, g);
-    const Quad a = _mm256_mul_pd (
-        half, halfSums (stepOfQuotient (numerator, denominator, inverseRiseWidth, inverseRiseWidth)));
+    const Quad a =
+        _mm256_mul_pd (half, halfSums (stepOfQuotient (numerator, denominator, inverseRiseWidth, inverseRiseWidth)));
 
     // A falling curve attacking fully runs the attack's pole and keeps the blended one.
     const Quad fullAttack = _mm256_andnot_pd (s.rising, _mm256_cmp_pd (a, one, _CMP_EQ_OQ));
@@ -367,27 +376,30 @@ KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noex
 
     switch (pairing.pairs)
     {
-        case 1: smoothPairs<1> (pairing, frames); break;
-        case 2: smoothPairs<2> (pairing, frames); break;
-        case 3: smoothPairs<3> (pairing, frames); break;
-        case 4: smoothPairs<4> (pairing, frames); break;
-        default: break;
+        case 1:
+            smoothPairs<1> (pairing, frames);
+            break;
+        case 2:
+            smoothPairs<2> (pairing, frames);
+            break;
+        case 3:
+            smoothPairs<3> (pairing, frames);
+            break;
+        case 4:
+            smoothPairs<4> (pairing, frames);
+            break;
+        default:
+            break;
     }
 }
 
 #else
 
 // Never called where cpuHasAvx2Fma () is false.
-void smoothPowersAvx2 (DetectorLanes*, int, int) noexcept
-{
-}
+void smoothPowersAvx2 (DetectorLanes*, int, int) noexcept {}
 
-void followPeaksAvx2 (DetectorLanes*, int, int) noexcept
-{
-}
+void followPeaksAvx2 (DetectorLanes*, int, int) noexcept {}
 
-void smoothGainsAvx2 (DetectorLanes*, int, int) noexcept
-{
-}
+void smoothGainsAvx2 (DetectorLanes*, int, int) noexcept {}
 
 #endif
