@@ -4,7 +4,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <type_traits>
 #include <utility>
 
 // AVX2 without FMA, so that no multiply and add can fuse and round differently. Only these
@@ -114,7 +113,7 @@ KZV_AVX2 inline void writePair (StereoFrame* const* out, int p, int k, __m256d y
 // The taps over the band input: two at a time in 256-bit vectors (tap 2p in the low half), one more
 // in a 128-bit vector for an odd count.
 template <int taps>
-KZV_AVX2 void stereoTaps (const SidechainPass<StereoFrame>& pass) noexcept
+KZV_AVX2 void filterTaps (const SidechainPass<StereoFrame>& pass) noexcept
 {
     constexpr int pairs = taps / 2;
     constexpr bool single = taps % 2 == 1;
@@ -223,7 +222,7 @@ KZV_AVX2 void stereoTaps (const SidechainPass<StereoFrame>& pass) noexcept
 }
 
 // One chained section from in to out, then times scale.
-KZV_AVX2 void stereoSection (BiquadSection<StereoFrame>& section, const StereoFrame* in, StereoFrame* out, int n,
+KZV_AVX2 void filterSection (BiquadSection<StereoFrame>& section, const StereoFrame* in, StereoFrame* out, int n,
                              double scale) noexcept
 {
     Tap s = tapOf (section, scale);
@@ -258,7 +257,7 @@ KZV_AVX2 inline __m256d join (__m128d low, __m128d high) noexcept
 // half in the high halves at frame k - chainLag; the first half alone over the first chainLag frames
 // and the second half alone over the last ones. The odd count's spare high lane runs zeros.
 template <int count>
-KZV_AVX2 void stereoSplitChain (BiquadSection<StereoFrame>* const* sections, const StereoFrame* in, StereoFrame* out,
+KZV_AVX2 void filterSplitChain (BiquadSection<StereoFrame>* const* sections, const StereoFrame* in, StereoFrame* out,
                                 int n, double scale) noexcept
 {
     constexpr int first = (count + 1) / 2, second = count / 2;
@@ -380,49 +379,6 @@ KZV_AVX2 void stereoSplitChain (BiquadSection<StereoFrame>* const* sections, con
     }
 }
 
-template <int taps>
-KZV_AVX2 void stereoPass (const SidechainPass<StereoFrame>& pass) noexcept
-{
-    stereoTaps<taps> (pass);
-
-    if (pass.wideOutput == nullptr)
-        return;
-
-    const int n = pass.frames;
-    const StereoFrame* in = pass.wideInput;
-    StereoFrame* out = pass.wideOutput;
-    BiquadSection<StereoFrame>* const* chain = pass.chain;
-    const double scale = pass.wideScale;
-
-    switch (pass.chainCount)
-    {
-        case 0:
-            for (int k = 0; k < n; ++k)
-                out[k] = in[k] * scale;
-            break;
-        case 1:
-            stereoSection (*chain[0], in, out, n, scale);
-            break;
-        case 2:
-            stereoSplitChain<2> (chain, in, out, n, scale);
-            break;
-        case 3:
-            stereoSplitChain<3> (chain, in, out, n, scale);
-            break;
-        case 4:
-            stereoSplitChain<4> (chain, in, out, n, scale);
-            break;
-        case 5:
-            stereoSplitChain<5> (chain, in, out, n, scale);
-            break;
-        case 6:
-            stereoSplitChain<6> (chain, in, out, n, scale);
-            break;
-        default:
-            break;
-    }
-}
-
 // Four mono taps in the lanes of 256-bit vectors; lanes without a tap run a section of zeros.
 struct TapQuad
 {
@@ -478,7 +434,7 @@ KZV_AVX2 inline void writeQuad (double* const* out, int q, int k, __m256d y) noe
 }
 
 template <int taps>
-KZV_AVX2 void monoTaps (const SidechainPass<MonoFrame>& pass) noexcept
+KZV_AVX2 void filterTaps (const SidechainPass<MonoFrame>& pass) noexcept
 {
     constexpr int quads = (taps + 3) / 4;
     constexpr int slots = quads > 0 ? quads : 1;
@@ -580,8 +536,8 @@ KZV_AVX2 inline void storeMonoSection (const MonoSection& m, BiquadSection<MonoF
 }
 
 // One chained section from in to out, then times scale.
-KZV_AVX2 void monoSection (BiquadSection<MonoFrame>& section, const double* in, double* out, int n,
-                           double scale) noexcept
+KZV_AVX2 void filterSection (BiquadSection<MonoFrame>& section, const double* in, double* out, int n,
+                             double scale) noexcept
 {
     MonoSection s = monoSectionOf (section);
 
@@ -591,11 +547,11 @@ KZV_AVX2 void monoSection (BiquadSection<MonoFrame>& section, const double* in, 
     storeMonoSection (s, section);
 }
 
-// The mono form of stereoSplitChain: the two halves of the chain in the two lanes of 128-bit
+// The mono form of filterSplitChain: the two halves of the chain in the two lanes of 128-bit
 // vectors.
 template <int count>
-KZV_AVX2 void monoSplitChain (BiquadSection<MonoFrame>* const* sections, const double* in, double* out, int n,
-                              double scale) noexcept
+KZV_AVX2 void filterSplitChain (BiquadSection<MonoFrame>* const* sections, const double* in, double* out, int n,
+                                double scale) noexcept
 {
     constexpr int first = (count + 1) / 2, second = count / 2;
     MonoSection a[first], b[first];
@@ -688,18 +644,19 @@ KZV_AVX2 void monoSplitChain (BiquadSection<MonoFrame>* const* sections, const d
     }
 }
 
-template <int taps>
-KZV_AVX2 void monoPass (const SidechainPass<MonoFrame>& pass) noexcept
+// A pass of either frame type: its taps, then the wide band's chain.
+template <int taps, typename Frame>
+KZV_AVX2 void filterPass (const SidechainPass<Frame>& pass) noexcept
 {
-    monoTaps<taps> (pass);
+    filterTaps<taps> (pass);
 
     if (pass.wideOutput == nullptr)
         return;
 
     const int n = pass.frames;
-    const double* in = pass.wideInput;
-    double* out = pass.wideOutput;
-    BiquadSection<MonoFrame>* const* chain = pass.chain;
+    const Frame* in = pass.wideInput;
+    Frame* out = pass.wideOutput;
+    BiquadSection<Frame>* const* chain = pass.chain;
     const double scale = pass.wideScale;
 
     switch (pass.chainCount)
@@ -709,22 +666,22 @@ KZV_AVX2 void monoPass (const SidechainPass<MonoFrame>& pass) noexcept
                 out[k] = in[k] * scale;
             break;
         case 1:
-            monoSection (*chain[0], in, out, n, scale);
+            filterSection (*chain[0], in, out, n, scale);
             break;
         case 2:
-            monoSplitChain<2> (chain, in, out, n, scale);
+            filterSplitChain<2> (chain, in, out, n, scale);
             break;
         case 3:
-            monoSplitChain<3> (chain, in, out, n, scale);
+            filterSplitChain<3> (chain, in, out, n, scale);
             break;
         case 4:
-            monoSplitChain<4> (chain, in, out, n, scale);
+            filterSplitChain<4> (chain, in, out, n, scale);
             break;
         case 5:
-            monoSplitChain<5> (chain, in, out, n, scale);
+            filterSplitChain<5> (chain, in, out, n, scale);
             break;
         case 6:
-            monoSplitChain<6> (chain, in, out, n, scale);
+            filterSplitChain<6> (chain, in, out, n, scale);
             break;
         default:
             break;
@@ -741,10 +698,7 @@ constexpr int maximumCount = 6;
 template <typename Frame, int... taps>
 constexpr std::array<Kernel<Frame>, sizeof...(taps)> kernelTable (std::integer_sequence<int, taps...>) noexcept
 {
-    if constexpr (std::is_same_v<Frame, StereoFrame>)
-        return { &stereoPass<taps>... };
-    else
-        return { &monoPass<taps>... };
+    return { &filterPass<taps, Frame>... };
 }
 
 template <typename Frame>
