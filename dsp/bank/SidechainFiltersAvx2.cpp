@@ -1,6 +1,8 @@
 #include "dsp/bank/SidechainFiltersAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/filters/BiquadStepAvx2.h"
+
 #include <immintrin.h>
 
 #include <array>
@@ -15,22 +17,7 @@ namespace sidechainFiltersAvx2
 {
 namespace
 {
-// A section's step in BiquadSection's order: b0 u + b1 x1 + b2 x2 + A2 y2 + A1 y1, added left to
-// right.
-KZV_AVX2 inline __m256d sectionOutput (__m256d b0, __m256d b1, __m256d b2, __m256d A1, __m256d A2, __m256d u,
-                                       __m256d x1, __m256d x2, __m256d y1, __m256d y2) noexcept
-{
-    const __m256d inputs =
-        _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (b0, u), _mm256_mul_pd (b1, x1)), _mm256_mul_pd (b2, x2));
-    return _mm256_add_pd (_mm256_add_pd (inputs, _mm256_mul_pd (A2, y2)), _mm256_mul_pd (A1, y1));
-}
-
-KZV_AVX2 inline __m128d sectionOutput (__m128d b0, __m128d b1, __m128d b2, __m128d A1, __m128d A2, __m128d u,
-                                       __m128d x1, __m128d x2, __m128d y1, __m128d y2) noexcept
-{
-    const __m128d inputs = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b0, u), _mm_mul_pd (b1, x1)), _mm_mul_pd (b2, x2));
-    return _mm_add_pd (_mm_add_pd (inputs, _mm_mul_pd (A2, y2)), _mm_mul_pd (A1, y1));
-}
+using biquadStepAvx2::sectionOutput;
 
 KZV_AVX2 inline __m256d pairOf (double low, double high) noexcept
 {
