@@ -3,6 +3,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/filters/BiquadStepAvx2.h"
 
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 // AVX2 without FMA, so that no multiply and add can fuse and round differently from the
@@ -14,25 +16,10 @@ namespace musicalBoostsAvx2
 {
 namespace
 {
-KZV_AVX2 inline __m256d pairOf (double low, double high) noexcept
-{
-    return _mm256_set_pd (high, high, low, low);
-}
-
-KZV_AVX2 inline __m256d joinFrames (StereoFrame low, StereoFrame high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-KZV_AVX2 inline __m128d lowHalf (__m256d v) noexcept
-{
-    return _mm256_castpd256_pd128 (v);
-}
-
-KZV_AVX2 inline __m128d highHalf (__m256d v) noexcept
-{
-    return _mm256_extractf128_pd (v, 1);
-}
+using lanesAvx2::halves;
+using lanesAvx2::highHalf;
+using lanesAvx2::join;
+using lanesAvx2::lowHalf;
 
 using biquadStepAvx2::sectionOutput;
 
@@ -51,15 +38,15 @@ KZV_AVX2 void shares (const StereoFrame* x, const StereoFrame* a, StereoFrame* y
     {
         const BiquadSection<StereoFrame>& low = *filters[2 * p];
         const BiquadSection<StereoFrame>& high = *filters[2 * p + 1];
-        b0[p] = pairOf (low.b0, high.b0);
-        b1[p] = pairOf (low.b1, high.b1);
-        b2[p] = pairOf (low.b2, high.b2);
-        A1[p] = pairOf (low.A1, high.A1);
-        A2[p] = pairOf (low.A2, high.A2);
-        x1[p] = joinFrames (low.x1, high.x1);
-        x2[p] = joinFrames (low.x2, high.x2);
-        y1[p] = joinFrames (low.y1, high.y1);
-        y2[p] = joinFrames (low.y2, high.y2);
+        b0[p] = halves (low.b0, high.b0);
+        b1[p] = halves (low.b1, high.b1);
+        b2[p] = halves (low.b2, high.b2);
+        A1[p] = halves (low.A1, high.A1);
+        A2[p] = halves (low.A2, high.A2);
+        x1[p] = join (low.x1, high.x1);
+        x2[p] = join (low.x2, high.x2);
+        y1[p] = join (low.y1, high.y1);
+        y2[p] = join (low.y2, high.y2);
     }
 
     BiquadSection<StereoFrame>* last = single ? filters[2 * pairs] : nullptr;
@@ -89,7 +76,7 @@ KZV_AVX2 void shares (const StereoFrame* x, const StereoFrame* a, StereoFrame* y
 
             for (int p = 0; p < pairs; ++p)
             {
-                const __m256d g = joinFrames (gains[2 * p][k], gains[2 * p + 1][k]);
+                const __m256d g = join (gains[2 * p][k], gains[2 * p + 1][k]);
                 const __m256d u = _mm256_mul_pd (_mm256_sub_pd (g, wide), input);
                 const __m256d out = sectionOutput (b0[p], b1[p], b2[p], A1[p], A2[p], u, x1[p], x2[p], y1[p], y2[p]);
                 x2[p] = x1[p];

@@ -3,6 +3,8 @@
 #include "dsp/core/SampleBlock.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 // Only these functions are built for AVX2 with FMA (the file is not), so no inline helper outside
@@ -13,12 +15,9 @@ namespace musicalLoopAvx2
 {
 namespace
 {
-constexpr int capacity = SampleBlock<StereoFrame>::capacity;
+using lanesAvx2::join;
 
-KZV_AVX2_FMA inline __m256d joinFrames (StereoFrame low, StereoFrame high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
+constexpr int capacity = SampleBlock<StereoFrame>::capacity;
 
 KZV_AVX2_FMA inline __m256d bothHalves (__m128d v) noexcept
 {
@@ -96,7 +95,7 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
 
         for (int s = 0; s < slots; ++s)
         {
-            const __m256d c = joinFrames (rows[2 * s][k], rows[2 * s + 1][k]);
+            const __m256d c = join (rows[2 * s][k], rows[2 * s + 1][k]);
             C[s] = _mm256_mul_pd (c, b0[s]);
             K1[s][k] = sumK1[s] = _mm256_mul_pd (c, k1[s]);
             K2[s][k] = _mm256_mul_pd (c, k2[s]);
@@ -116,8 +115,8 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
     {
         const auto& low = *sections[2 * s];
         const auto& high = *sections[2 * s + 1];
-        const __m256d x1 = joinFrames (low.x1, high.x1), x2 = joinFrames (low.x2, high.x2);
-        const __m256d y1 = joinFrames (low.y1, high.y1), y2 = joinFrames (low.y2, high.y2);
+        const __m256d x1 = join (low.x1, high.x1), x2 = join (low.x2, high.x2);
+        const __m256d y1 = join (low.y1, high.y1), y2 = join (low.y2, high.y2);
         const __m256d inputs =
             _mm256_fmadd_pd (pairOf (sections, &BiquadSection<StereoFrame>::b2, s), x2,
                              _mm256_mul_pd (pairOf (sections, &BiquadSection<StereoFrame>::b1, s), x1));

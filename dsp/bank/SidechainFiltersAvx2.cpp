@@ -3,6 +3,8 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/filters/BiquadStepAvx2.h"
 
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 #include <array>
@@ -17,27 +19,12 @@ namespace sidechainFiltersAvx2
 {
 namespace
 {
+using lanesAvx2::halves;
+using lanesAvx2::highHalf;
+using lanesAvx2::join;
+using lanesAvx2::lowHalf;
+
 using biquadStepAvx2::sectionOutput;
-
-KZV_AVX2 inline __m256d pairOf (double low, double high) noexcept
-{
-    return _mm256_set_pd (high, high, low, low);
-}
-
-KZV_AVX2 inline __m256d joinStates (StereoFrame low, StereoFrame high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-KZV_AVX2 inline StereoFrame lowHalf (__m256d v) noexcept
-{
-    return (StereoFrame) _mm256_castpd256_pd128 (v);
-}
-
-KZV_AVX2 inline StereoFrame highHalf (__m256d v) noexcept
-{
-    return (StereoFrame) _mm256_extractf128_pd (v, 1);
-}
 
 // Every tap filters the same input, so after a pass's first two frames each tap's input history
 // (x1, x2) is the input's last two frames: the tap loops read them from the input instead of keeping
@@ -118,11 +105,11 @@ KZV_AVX2 void filterTaps (const SidechainPass<StereoFrame>& pass) noexcept
         const SidechainTap<StereoFrame>& high = pass.taps[2 * p + 1];
         const BiquadSection<StereoFrame>& a = *low.section;
         const BiquadSection<StereoFrame>& b = *high.section;
-        pair[p] = { pairOf (a.b0, b.b0),     pairOf (a.b1, b.b1),    pairOf (a.b2, b.b2),
-                    pairOf (a.A1, b.A1),     pairOf (a.A2, b.A2),    pairOf (low.scale, high.scale),
-                    joinStates (a.y1, b.y1), joinStates (a.y2, b.y2) };
-        x1[p] = joinStates (a.x1, b.x1);
-        x2[p] = joinStates (a.x2, b.x2);
+        pair[p] = { halves (a.b0, b.b0), halves (a.b1, b.b1), halves (a.b2, b.b2),
+                    halves (a.A1, b.A1), halves (a.A2, b.A2), halves (low.scale, high.scale),
+                    join (a.y1, b.y1),   join (a.y2, b.y2) };
+        x1[p] = join (a.x1, b.x1);
+        x2[p] = join (a.x2, b.x2);
     }
 
     for (int t = 0; t < taps; ++t)
@@ -233,11 +220,6 @@ KZV_AVX2 void filterSection (BiquadSection<StereoFrame>& section, const StereoFr
 // half's output from the block that many steps after it was written, so that the first half's
 // chain of sections lies off the loop's critical path.
 constexpr int chainLag = 4;
-
-KZV_AVX2 inline __m256d join (__m128d low, __m128d high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
-}
 
 // count chained sections (2 to 6) from in to out, then times scale: the first half of the
 // sections (the larger for an odd count) in the low halves of 256-bit vectors at frame k, the second

@@ -1,6 +1,8 @@
 #include "dsp/bank/StaticBandsAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 #define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
@@ -9,25 +11,10 @@ namespace staticBandsAvx2
 {
 namespace
 {
-KZV_AVX2_FMA inline __m256d pairOf (double low, double high) noexcept
-{
-    return _mm256_set_pd (high, high, low, low);
-}
-
-KZV_AVX2_FMA inline __m256d joinStates (StereoFrame low, StereoFrame high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-KZV_AVX2_FMA inline StereoFrame lowHalf (__m256d v) noexcept
-{
-    return (StereoFrame) _mm256_castpd256_pd128 (v);
-}
-
-KZV_AVX2_FMA inline StereoFrame highHalf (__m256d v) noexcept
-{
-    return (StereoFrame) _mm256_extractf128_pd (v, 1);
-}
+using lanesAvx2::halves;
+using lanesAvx2::highHalf;
+using lanesAvx2::join;
+using lanesAvx2::lowHalf;
 
 // A direct-form section step: b0 u + b1 x1 + b2 x2 + A2 y2 + A1 y1, with y1 entering last so that
 // the recursion's path is one fused multiply-add.
@@ -59,16 +46,16 @@ KZV_AVX2_FMA void shares (const StereoFrame* x, StereoFrame* out, int n, double 
     {
         const StaticBand<StereoFrame>& low = bands[2 * p];
         const StaticBand<StereoFrame>& high = bands[2 * p + 1];
-        f[p] = pairOf (low.factor, high.factor);
-        b0[p] = pairOf (low.b0, high.b0);
-        b1[p] = pairOf (low.b1, high.b1);
-        b2[p] = pairOf (low.b2, high.b2);
-        A1[p] = pairOf (low.A1, high.A1);
-        A2[p] = pairOf (low.A2, high.A2);
-        x1[p] = joinStates (low.state->x1, high.state->x1);
-        x2[p] = joinStates (low.state->x2, high.state->x2);
-        y1[p] = joinStates (low.state->y1, high.state->y1);
-        y2[p] = joinStates (low.state->y2, high.state->y2);
+        f[p] = halves (low.factor, high.factor);
+        b0[p] = halves (low.b0, high.b0);
+        b1[p] = halves (low.b1, high.b1);
+        b2[p] = halves (low.b2, high.b2);
+        A1[p] = halves (low.A1, high.A1);
+        A2[p] = halves (low.A2, high.A2);
+        x1[p] = join (low.state->x1, high.state->x1);
+        x2[p] = join (low.state->x2, high.state->x2);
+        y1[p] = join (low.state->y1, high.state->y1);
+        y2[p] = join (low.state->y2, high.state->y2);
     }
 
     const StaticBand<StereoFrame>& last = bands[2 * pairs];

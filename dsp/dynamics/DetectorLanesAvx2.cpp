@@ -1,6 +1,8 @@
 #include "dsp/dynamics/DetectorLanes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 // Only these functions are built for AVX2 and FMA (the file is not): the inline helpers of other
@@ -9,6 +11,11 @@
 
 namespace
 {
+using lanesAvx2::halves;
+using lanesAvx2::highHalf;
+using lanesAvx2::join;
+using lanesAvx2::lowHalf;
+
 using Quad = __m256d;
 
 constexpr double pi = 3.141592653589793;
@@ -32,20 +39,10 @@ struct Pairing
     }
 };
 
-KZV_AVX2 inline Quad join (StereoFrame low, StereoFrame high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) low), (__m128d) high, 1);
-}
-
-KZV_AVX2 inline Quad halves (double low, double high) noexcept
-{
-    return _mm256_setr_pd (low, low, high, high);
-}
-
 KZV_AVX2 inline void split (Quad q, StereoFrame& low, StereoFrame& high) noexcept
 {
-    low = (StereoFrame) _mm256_castpd256_pd128 (q);
-    high = (StereoFrame) _mm256_extractf128_pd (q, 1);
+    low = lowHalf (q);
+    high = highHalf (q);
 }
 
 // Each half's two lanes added (either order gives the same sum), in both lanes of the half.

@@ -1,6 +1,8 @@
 #include "dsp/filters/BiquadCascadeAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/LanesAvx2.h"
+
 #include <immintrin.h>
 
 #define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
@@ -9,6 +11,10 @@ namespace biquadCascadeAvx2
 {
 namespace
 {
+using lanesAvx2::highHalf;
+using lanesAvx2::join;
+using lanesAvx2::lowHalf;
+
 // How many frames the second section of a pair runs behind the first. Its input is the first's
 // output from that many steps before, read back from the block, so that the path from one
 // section's output to the other's through memory and the section's sum spans that many steps
@@ -48,21 +54,6 @@ KZV_AVX2_FMA inline __m128d output (const Coefficients& c, __m128d u, const Stat
 {
     const __m128d inputs = _mm_fmadd_pd (c.b2, s.x2, _mm_fmadd_pd (c.b1, s.x1, _mm_mul_pd (c.b0, u)));
     return _mm_fmadd_pd (c.A1, s.y1, _mm_fmadd_pd (c.A2, s.y2, inputs));
-}
-
-KZV_AVX2_FMA inline __m256d join (__m128d low, __m128d high) noexcept
-{
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (low), high, 1);
-}
-
-KZV_AVX2_FMA inline __m128d lowHalf (__m256d v) noexcept
-{
-    return _mm256_castpd256_pd128 (v);
-}
-
-KZV_AVX2_FMA inline __m128d highHalf (__m256d v) noexcept
-{
-    return _mm256_extractf128_pd (v, 1);
 }
 
 // One section over frames first .. last - 1 in place.
