@@ -332,11 +332,11 @@ KZV_AVX2 inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, cons
 }
 
 // Half the step of a quotient (stepOfQuotient's definition): the halves' lanes then add to
-// their mean step exactly, halving being exact. The quotient is skipped where every lane has
-// 0 < denominator and numerator <= denominator (the step is 0 for an offset of at least 1), and
-// where every lane has numerator > denominator x above with a denominator large enough for the
-// product to be a normal number: above exceeds (1 + offset) / width-reciprocal by 2^-40, far more
-// than the few roundings between the product and the quotient, so u is then surely above 1.
+// their mean step exactly, halving being exact. The quotient is skipped where every lane either
+// has 0 < denominator and numerator <= denominator (the step is 0 for an offset of at least 1)
+// or numerator > denominator x above with a denominator large enough for the product to be a
+// normal number: above exceeds (1 + offset) / width-reciprocal by 2^-40, far more than the few
+// roundings between the product and the quotient, so u is then surely above 1.
 struct HalfStep
 {
     Quad inverseWidth, offsetOverWidth, above;
@@ -366,8 +366,8 @@ KZV_AVX2 inline Quad halfStepOfQuotient (Quad numerator, Quad denominator, Quad 
     const Quad surelyAbove =
         _mm256_and_pd (normal, _mm256_cmp_pd (numerator, _mm256_mul_pd (denominator, h.above), _CMP_GT_OQ));
 
-    if (allSet (surelyAbove))
-        return half;
+    if (allSet (_mm256_or_pd (atMostOne, surelyAbove)))
+        return _mm256_and_pd (surelyAbove, half);
 
     const Quad u = _mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), h.inverseWidth, h.offsetOverWidth);
     const Quad u2 = _mm256_mul_pd (u, u);
