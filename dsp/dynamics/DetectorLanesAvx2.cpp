@@ -392,6 +392,7 @@ KZV_AVX2 inline Quad runPole (const SmootherPair& s, Quad g) noexcept
 }
 
 // A frame whose cut-off glides between attack and release (or leaves the pole in use).
+template <bool anyRising>
 KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerator, Quad denominator, Quad atMostOne,
                             const SmootherConstants& c) noexcept
 {
@@ -400,7 +401,8 @@ KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerato
     const Quad a = halfSums (halfStepOfQuotient (numerator, denominator, atMostOne, c.riseStep));
 
     // A falling curve attacking fully runs the attack's pole and keeps the blended one.
-    const Quad fullAttack = _mm256_andnot_pd (s.rising, _mm256_cmp_pd (a, one, _CMP_EQ_OQ));
+    const Quad attacksFully = _mm256_cmp_pd (a, one, _CMP_EQ_OQ);
+    const Quad fullAttack = anyRising ? _mm256_andnot_pd (s.rising, attacksFully) : attacksFully;
     const Quad attackMinusRelease = _mm256_sub_pd (s.attackFrequency, release);
     const Quad f = _mm256_fmadd_pd (a, attackMinusRelease, release);
     const Quad changed = _mm256_andnot_pd (fullAttack, _mm256_cmp_pd (f, s.frequency, _CMP_NEQ_UQ));
@@ -427,15 +429,17 @@ KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerato
                                              _mm256_mul_pd (select (fullAttack, s.attackB0, s.b0), g)));
 }
 
-// One frame of the gain smoother, whose cut-off glides between attack and release.
+// One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
+// every curve is falling leave out the choice of orientation.
+template <bool anyRising>
 KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
 {
     const Quad g = join (s.lowTargets[i], s.highTargets[i]);
 
     // Attack is the response to a rising level: a rising gain for a rising curve, a falling
     // one otherwise.
-    const Quad numerator = select (s.rising, g, s.previousGain);
-    const Quad denominator = select (s.rising, s.previousGain, g);
+    const Quad numerator = anyRising ? select (s.rising, g, s.previousGain) : s.previousGain;
+    const Quad denominator = anyRising ? select (s.rising, s.previousGain, g) : g;
     const Quad atMostOne = atMostOneMask (numerator, denominator);
 
     // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
@@ -461,14 +465,14 @@ KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, in
     // Without attack or transient, a pole already at the resting cut-off runs as it is.
     const Quad y = ! transient && s.settled && allSet (atMostOne)
                        ? runPole (s, g)
-                       : glide (s, g, release, numerator, denominator, atMostOne, c);
+                       : glide<anyRising> (s, g, release, numerator, denominator, atMostOne, c);
     s.x1 = g;
     s.y1 = y;
     s.previousGain = y;
     split (y, s.lowGains[i], s.highGains[i]);
 }
 
-template <int pairs>
+template <int pairs, bool anyRising>
 KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
 {
     const double inverseRiseWidth = 1.0 / detectorSteps::riseWidth;
@@ -482,7 +486,7 @@ KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
 
     for (int i = 0; i < frames; ++i)
         for (int p = 0; p < pairs; ++p)
-            smoothStep (state[p], constants, i);
+            smoothStep<anyRising> (state[p], constants, i);
 
     for (int p = 0; p < pairs; ++p)
     {
@@ -502,29 +506,42 @@ KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
         h.frequency = s.frequency[2];
     }
 }
+
+template <bool anyRising>
+KZV_AVX2 void smoothPairsOf (const Pairing& pairing, int frames) noexcept
+{
+    switch (pairing.pairs)
+    {
+        case 1:
+            smoothPairs<1, anyRising> (pairing, frames);
+            break;
+        case 2:
+            smoothPairs<2, anyRising> (pairing, frames);
+            break;
+        case 3:
+            smoothPairs<3, anyRising> (pairing, frames);
+            break;
+        case 4:
+            smoothPairs<4, anyRising> (pairing, frames);
+            break;
+        default:
+            break;
+    }
+}
 } // namespace
 
 KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
+    bool anyRising = false;
 
-    switch (pairing.pairs)
-    {
-        case 1:
-            smoothPairs<1> (pairing, frames);
-            break;
-        case 2:
-            smoothPairs<2> (pairing, frames);
-            break;
-        case 3:
-            smoothPairs<3> (pairing, frames);
-            break;
-        case 4:
-            smoothPairs<4> (pairing, frames);
-            break;
-        default:
-            break;
-    }
+    for (int j = 0; j < count; ++j)
+        anyRising = anyRising || lanes[j].rising;
+
+    if (anyRising)
+        smoothPairsOf<true> (pairing, frames);
+    else
+        smoothPairsOf<false> (pairing, frames);
 }
 
 #else
