@@ -237,6 +237,7 @@ struct SmootherPair
     Quad resting;
     bool settled;
     bool transientsPossible; // in this block
+    bool quiet;              // settled without possible transients
 
     const StereoFrame *lowTargets, *highTargets, *lowPower, *highPower, *lowSlow, *highSlow;
     StereoFrame *lowGains, *highGains;
@@ -321,6 +322,7 @@ KZV_AVX2 inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, cons
     s.settled = allEqual (s.resting, s.frequency);
     s.transientsPossible =
         mayMeetTransients (l, frames, transientBound) || mayMeetTransients (h, frames, transientBound);
+    s.quiet = s.settled && ! s.transientsPossible;
     s.lowTargets = l.targets;
     s.highTargets = h.targets;
     s.lowPower = l.power;
@@ -424,24 +426,17 @@ KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerato
     s.A1 = select (changed, _mm256_and_pd (below, _mm256_mul_pd (_mm256_sub_pd (one, k), scale)), s.A1);
     s.frequency = select (changed, f, s.frequency);
     s.settled = allEqual (s.resting, s.frequency);
+    s.quiet = s.settled && ! s.transientsPossible;
     return _mm256_fmadd_pd (select (fullAttack, s.attackA1, s.A1), s.y1,
                             _mm256_fmadd_pd (select (fullAttack, s.attackB1, s.b1), s.x1,
                                              _mm256_mul_pd (select (fullAttack, s.attackB0, s.b0), g)));
 }
 
-// One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
-// every curve is falling leave out the choice of orientation.
+// A frame that may meet a transient or glide.
 template <bool anyRising>
-KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
+KZV_AVX2 inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c, Quad g, Quad numerator, Quad denominator,
+                                 Quad atMostOne, int i) noexcept
 {
-    const Quad g = join (s.lowTargets[i], s.highTargets[i]);
-
-    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
-    // one otherwise.
-    const Quad numerator = anyRising ? select (s.rising, g, s.previousGain) : s.previousGain;
-    const Quad denominator = anyRising ? select (s.rising, s.previousGain, g) : g;
-    const Quad atMostOne = atMostOneMask (numerator, denominator);
-
     // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
     // half whose power is provably within 10 dB of its average keeps its release.
     Quad release = s.releaseFrequency;
@@ -462,10 +457,28 @@ KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, in
         }
     }
 
+    return ! transient && s.settled && allSet (atMostOne)
+               ? runPole (s, g)
+               : glide<anyRising> (s, g, release, numerator, denominator, atMostOne, c);
+}
+
+// One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
+// every curve is falling leave out the choice of orientation.
+template <bool anyRising>
+KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
+{
+    const Quad g = join (s.lowTargets[i], s.highTargets[i]);
+
+    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
+    // one otherwise.
+    const Quad numerator = anyRising ? select (s.rising, g, s.previousGain) : s.previousGain;
+    const Quad denominator = anyRising ? select (s.rising, s.previousGain, g) : g;
+    const Quad atMostOne = atMostOneMask (numerator, denominator);
+
     // Without attack or transient, a pole already at the resting cut-off runs as it is.
-    const Quad y = ! transient && s.settled && allSet (atMostOne)
+    const Quad y = s.quiet && allSet (atMostOne)
                        ? runPole (s, g)
-                       : glide<anyRising> (s, g, release, numerator, denominator, atMostOne, c);
+                       : glideOrRun<anyRising> (s, c, g, numerator, denominator, atMostOne, i);
     s.x1 = g;
     s.y1 = y;
     s.previousGain = y;
