@@ -51,12 +51,6 @@ KZV_AVX2 inline Quad halfSums (Quad q) noexcept
     return _mm256_add_pd (q, _mm256_permute_pd (q, 0b0101));
 }
 
-// A mask set in both lanes of a half where it is set in both.
-KZV_AVX2 inline Quad halfAll (Quad mask) noexcept
-{
-    return _mm256_and_pd (mask, _mm256_permute_pd (mask, 0b0101));
-}
-
 KZV_AVX2 inline bool allSet (Quad mask) noexcept
 {
     return _mm256_movemask_pd (mask) == 0b1111;
