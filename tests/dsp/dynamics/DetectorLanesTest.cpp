@@ -122,7 +122,8 @@ TEST (DetectorLanes, AmplitudesAtEdgeLevelsMatchTheExactRoot)
 }
 
 // Levels spread over the whole range the estimate covers, and a little beyond, in blocks of
-// every length from 1 to 9.
+// every length from 1 to 9. Each level is also the same bits computed alone, so that blocks
+// split anywhere give the same levels.
 TEST (DetectorLanes, AmplitudesStayWithinTwoUnitsInTheLastPlace)
 {
     if (! kzv::dsp::cpuHasAvx2Fma())
@@ -143,8 +144,15 @@ TEST (DetectorLanes, AmplitudesStayWithinTwoUnitsInTheLastPlace)
         const std::vector<StereoFrame> levels = amplitudesOf (power);
 
         for (size_t i = 0; i < power.size(); ++i)
+        {
+            const StereoFrame alone = amplitudesOf ({ power[i] })[0];
+
             for (int lane = 0; lane < 2; ++lane)
+            {
                 worst = std::max (worst, ulpsFromExact (levels[i][lane], power[i][lane]));
+                ASSERT_EQ (levels[i][lane], alone[lane]) << power[i][lane];
+            }
+        }
     }
 
     EXPECT_LE (worst, 2.0);
