@@ -49,20 +49,48 @@ struct Constants
     __m128d lowA1, highA1;
 };
 
-// Two frames, x's low half first. Everything but the three recursions runs on both frames at once.
-// The hysteresis q' = (q / (1 - p m) - (v - p)) (1 - m v) becomes q' = q A + B, with
-// A = (1 - m v) / (1 - p m) and B = (p - v) (1 - m v) made ahead: |A| <= 1, so the rounding of A
-// does not grow along the recursion. With both = false only the low frame counts: the states are
-// left after it.
-template <bool both>
-KZV_AVX2_FMA inline __m256d step (__m256d x, State& s, const Constants& c) noexcept
-{
-    const __m256d one = _mm256_set1_pd (1.0);
+// The stage runs in three passes over up to passFrames frames, two frames (x's low half first) at
+// a time: the low-pass and the pre-emphasis; everything of the hysteresis but its recursion; the
+// recursion, the hysteresis output and the de-emphasis. Each pass keeps one short recursion in
+// flight, so that the processor overlaps many pairs instead of waiting on one long chain per pair.
+// With both = false only the low frame counts: the states are left after it.
+constexpr int passFrames = 32;
 
+// The hysteresis input and what its recursion needs of a pair of frames, made ahead of it.
+struct Ahead
+{
+    __m256d d, A, B;
+};
+
+template <bool both>
+KZV_AVX2_FMA inline __m256d preEmphasis (__m256d x, State& s, const Constants& c) noexcept
+{
     const __m256d lowIn = _mm256_fmadd_pd (c.lowB1, previousFrames (s.input, x), _mm256_mul_pd (c.lowB0, x));
     const __m128d lowA = _mm_fmadd_pd (c.lowA1, s.lowPassed, low (lowIn));
     const __m128d lowB = _mm_fmadd_pd (c.lowA1, lowA, high (lowIn));
-    const __m256d d = _mm256_fmadd_pd (join ((StereoFrame) lowA, (StereoFrame) lowB), c.gain, x);
+
+    if constexpr (both)
+    {
+        s.input = x;
+        s.lowPassed = lowB;
+    }
+    else
+    {
+        // The low half moved up, where the next pair looks for the frame before it.
+        s.input = _mm256_permute2f128_pd (x, x, 0x00);
+        s.lowPassed = lowA;
+    }
+
+    return _mm256_fmadd_pd (join ((StereoFrame) lowA, (StereoFrame) lowB), c.gain, x);
+}
+
+// The hysteresis q' = (q / (1 - p m) - (v - p)) (1 - m v) becomes q' = q A + B, with
+// A = (1 - m v) / (1 - p m) and B = (p - v) (1 - m v) made ahead: |A| <= 1, so the rounding of A
+// does not grow along the recursion.
+template <bool both>
+KZV_AVX2_FMA inline Ahead hysteresisTerms (__m256d d, State& s, const Constants& c) noexcept
+{
+    const __m256d one = _mm256_set1_pd (1.0);
 
     // min (max (f / scale, -0.999), 0.999) with f = r d; in this operand order a NaN passes on.
     const __m256d scaled = _mm256_mul_pd (d, c.toClipped);
@@ -75,12 +103,19 @@ KZV_AVX2_FMA inline __m256d step (__m256d x, State& s, const Constants& c) noexc
     const __m256d kept = _mm256_fnmadd_pd (m, v, one);
     const __m256d A = _mm256_div_pd (kept, _mm256_fnmadd_pd (p, m, one));
     const __m256d B = _mm256_mul_pd (_mm256_sub_pd (p, v), kept);
-    const __m128d qA = _mm_fmadd_pd (s.accumulated, low (A), low (B));
-    const __m128d qB = _mm_fmadd_pd (qA, high (A), high (B));
+    s.clipped = both ? v : _mm256_permute2f128_pd (v, v, 0x00);
+    return { d, A, B };
+}
+
+template <bool both>
+KZV_AVX2_FMA inline __m256d hysteresisAndDeEmphasis (const Ahead& a, State& s, const Constants& c) noexcept
+{
+    const __m128d qA = _mm_fmadd_pd (s.accumulated, low (a.A), low (a.B));
+    const __m128d qB = _mm_fmadd_pd (qA, high (a.A), high (a.B));
 
     // (2 f + q scale) / r.
     const __m256d shaped =
-        _mm256_fmadd_pd (join ((StereoFrame) qA, (StereoFrame) qB), c.toShaped, _mm256_add_pd (d, d));
+        _mm256_fmadd_pd (join ((StereoFrame) qA, (StereoFrame) qB), c.toShaped, _mm256_add_pd (a.d, a.d));
 
     const __m256d highIn =
         _mm256_fmadd_pd (c.highB1, previousFrames (s.shaped, shaped), _mm256_mul_pd (c.highB0, shaped));
@@ -89,20 +124,13 @@ KZV_AVX2_FMA inline __m256d step (__m256d x, State& s, const Constants& c) noexc
 
     if constexpr (both)
     {
-        s.input = x;
-        s.clipped = v;
         s.shaped = shaped;
-        s.lowPassed = lowB;
         s.accumulated = qB;
         s.output = highB;
     }
     else
     {
-        // The low halves moved up, where the next pair looks for the frame before it.
-        s.input = _mm256_permute2f128_pd (x, x, 0x00);
-        s.clipped = _mm256_permute2f128_pd (v, v, 0x00);
         s.shaped = _mm256_permute2f128_pd (shaped, shaped, 0x00);
-        s.lowPassed = lowA;
         s.accumulated = qA;
         s.output = highA;
     }
@@ -144,15 +172,32 @@ KZV_AVX2_FMA void run (ColourStage<StereoFrame>& stage, StereoFrame* frames, int
     s.output = (__m128d) stage.deEmphasis.y1;
 
     double* data = reinterpret_cast<double*> (frames);
-    int i = 0;
+    __m256d lifted[passFrames / 2];
+    Ahead ahead[passFrames / 2];
 
-    for (; i + 2 <= count; i += 2)
-        _mm256_storeu_pd (data + 2 * i, step<true> (_mm256_loadu_pd (data + 2 * i), s, c));
-
-    if (i < count)
+    for (int start = 0; start < count; start += passFrames)
     {
-        const __m256d x = _mm256_castpd128_pd256 ((__m128d) frames[i]);
-        frames[i] = (StereoFrame) low (step<false> (_mm256_insertf128_pd (x, _mm_setzero_pd(), 1), s, c));
+        const int n = count - start < passFrames ? count - start : passFrames;
+        const int pairs = n / 2;
+        double* pass = data + 2 * start;
+
+        for (int k = 0; k < pairs; ++k)
+            lifted[k] = preEmphasis<true> (_mm256_loadu_pd (pass + 4 * k), s, c);
+
+        for (int k = 0; k < pairs; ++k)
+            ahead[k] = hysteresisTerms<true> (lifted[k], s, c);
+
+        for (int k = 0; k < pairs; ++k)
+            _mm256_storeu_pd (pass + 4 * k, hysteresisAndDeEmphasis<true> (ahead[k], s, c));
+
+        // Only the last pass can end on a single frame.
+        if (n % 2 != 0)
+        {
+            StereoFrame& last = frames[start + n - 1];
+            const __m256d x = _mm256_insertf128_pd (_mm256_castpd128_pd256 ((__m128d) last), _mm_setzero_pd(), 1);
+            const Ahead terms = hysteresisTerms<false> (preEmphasis<false> (x, s, c), s, c);
+            last = (StereoFrame) low (hysteresisAndDeEmphasis<false> (terms, s, c));
+        }
     }
 
     stage.lowPass.x1 = (StereoFrame) high (s.input);

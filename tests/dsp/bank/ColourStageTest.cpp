@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -213,7 +214,8 @@ TEST (ColourStage, FollowsTheHysteresisStepsLaneByLane)
 }
 
 // The AVX2 form against the stage's steps in extended precision, outputs and the states left
-// behind, over blocks of every length from 1 to 9 (odd ones end on a single frame) at the bank's
+// behind, over blocks of every length from 1 to 9 and a few longer than one pass of the vector
+// form (odd ones end on a single frame) at the bank's
 // rates: silence, quiet noise, loud noise that clips at both edges and holds (m = 0), a square
 // wave at the clamping level that jumps from one edge to the other (both signs of m), a ramp to a
 // steady level that creeps up to an edge, and huge values. The truth is the extended steps rather
@@ -286,8 +288,14 @@ TEST (ColourStage, TheAvx2FormFollowsTheStepsOfTheStage)
                 for (int lane = 0; lane < 2; ++lane)
                     expected[(size_t) i][lane] = (double) lanes[lane].process (x[(size_t) i][lane], stage);
 
-            for (int start = 0, n = 1; start < length; start += n, n = n % 9 + 1)
-                colourStageAvx2::process (stage, y.data() + start, std::min (n, length - start));
+            const int lengths[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 32, 33, 64, 65, 100 };
+
+            for (int start = 0, j = 0; start < length; j = (j + 1) % (int) std::size (lengths))
+            {
+                const int n = std::min (lengths[j], length - start);
+                colourStageAvx2::process (stage, y.data() + start, n);
+                start += n;
+            }
 
             const double tolerance = 5e-11 * peakOf (expected);
 
