@@ -59,6 +59,12 @@ KZV_AVX2_FMA inline __m128d newtonStep (__m128d y, const FrameTerms& f, const Co
     const __m128d denominator = septic (k.denominator, z, z2, z4);
 
     const __m128d outside = _mm_cmp_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), y), _mm_set1_pd (1.0), _CMP_GT_OQ);
+
+    // Both lanes within +-1, as nearly always: a well-predicted branch keeps the choice of pieces
+    // off the chain.
+    if (__builtin_expect (_mm_movemask_pd (outside) == 0, 1))
+        return _mm_div_pd (numerator, denominator);
+
     const __m128d outsideNumerator = _mm_blendv_pd (f.outsideAbove, f.outsideBelow, y);
     return _mm_div_pd (_mm_blendv_pd (numerator, outsideNumerator, outside),
                        _mm_blendv_pd (denominator, k.outsideDenominator, outside));
