@@ -1,6 +1,7 @@
 // The sliding-window maximum as the band detector's lookahead uses it: squared noise pushed in
 // blocks of 32 frames (the detector's block), each push followed by the window's maximum, for
-// windows of 0.5 ms at 48, 96, 176.4 and 192 kHz (24, 48, 89 and 96 frames), mono and stereo.
+// windows of 0.5 ms at 48, 96, 176.4, 192 and 384 kHz (24, 48, 89, 96 and 192 frames; the last is
+// 48 kHz at 8x oversampling), mono and stereo.
 // Costs are reported in nanoseconds per frame.
 
 #include "bench/CostReporter.h"
@@ -57,8 +58,8 @@ void pushWithMaxima (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_TEMPLATE (pushWithMaxima, MonoFrame)->ArgName ("length")->Arg (24)->Arg (48)->Arg (89)->Arg (96);
-BENCHMARK_TEMPLATE (pushWithMaxima, StereoFrame)->ArgName ("length")->Arg (24)->Arg (48)->Arg (89)->Arg (96);
+BENCHMARK_TEMPLATE (pushWithMaxima, MonoFrame)->ArgName ("length")->Arg (24)->Arg (48)->Arg (89)->Arg (96)->Arg (192);
+BENCHMARK_TEMPLATE (pushWithMaxima, StereoFrame)->ArgName ("length")->Arg (24)->Arg (48)->Arg (89)->Arg (96)->Arg (192);
 
 int main (int argc, char** argv)
 {

@@ -1,10 +1,13 @@
 #include "dsp/bank/ColourStage.h"
 
+#include "dsp/bank/ColourStageAvx2.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/filters/FilterDesigns.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -33,42 +36,60 @@ void ColourStage<Frame>::prepare (double rate) noexcept
         outputTrim = decibelsToGain (0.1);
 }
 
+template <typename Frame>
+void ColourStage<Frame>::process (Frame* frames, int count) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            colourStageAvx2::process (*this, frames, count);
+            return;
+        }
+    }
+
+    processFrameByFrame (frames, count);
+}
+
 // Written once for both frame types: on a stereo frame every operation below, the clamping and
 // the choice of m included, acts lane by lane exactly as on one double, with one vector
 // instruction (and one division instead of two) for both lanes.
 template <typename Frame>
-inline Frame ColourStage<Frame>::hysteresis (Frame d) noexcept
+void ColourStage<Frame>::processFrameByFrame (Frame* frames, int count) noexcept
 {
     static const double r = gainPlus6Db / gainPlus38Db;
     const Frame one = broadcastFrame<Frame> (1.0);
     const Frame zero {};
 
+    // Local copies for the pass, so that the recursions' states stay in registers rather than
+    // going through memory at every frame.
+    auto low = lowPass, high = deEmphasis;
+    const double e = scale, gain = preEmphasisGain, trim = outputTrim;
     Frame p, q;
     std::memcpy (&p, previousClipped, sizeof (Frame));
     std::memcpy (&q, accumulator, sizeof (Frame));
 
-    // v = min (max (f / scale, -0.999), 0.999), with std::max's and std::min's choices.
-    const Frame f = r * d;
-    const Frame scaled = f / scale;
-    const Frame floored = scaled < -0.999 ? broadcastFrame<Frame> (-0.999) : scaled;
-    const Frame v = 0.999 < floored ? broadcastFrame<Frame> (0.999) : floored;
-    const Frame m = v > p ? one : (v < p ? -one : zero);
-
-    q = (q / (1.0 - p * m) - (v - p)) * (1.0 - m * v);
-    std::memcpy (previousClipped, &v, sizeof (Frame));
-    std::memcpy (accumulator, &q, sizeof (Frame));
-    return (2.0 * f + q * scale) / r;
-}
-
-template <typename Frame>
-void ColourStage<Frame>::process (Frame* frames, int count) noexcept
-{
     for (int i = 0; i < count; ++i)
     {
         Frame d = frames[i];
-        d += lowPass.processSample (d) * preEmphasisGain;
-        frames[i] = deEmphasis.processSample (hysteresis (d)) * outputTrim;
+        d += low.processSample (d) * gain;
+
+        // v = min (max (f / scale, -0.999), 0.999), with std::max's and std::min's choices.
+        const Frame f = r * d;
+        const Frame scaled = f / e;
+        const Frame floored = scaled < -0.999 ? broadcastFrame<Frame> (-0.999) : scaled;
+        const Frame v = 0.999 < floored ? broadcastFrame<Frame> (0.999) : floored;
+        const Frame m = v > p ? one : (v < p ? -one : zero);
+
+        q = (q / (1.0 - p * m) - (v - p)) * (1.0 - m * v);
+        p = v;
+        frames[i] = high.processSample ((2.0 * f + q * e) / r) * trim;
     }
+
+    lowPass = low;
+    deEmphasis = high;
+    std::memcpy (previousClipped, &p, sizeof (Frame));
+    std::memcpy (accumulator, &q, sizeof (Frame));
 }
 
 template <typename Frame>

@@ -27,11 +27,11 @@ struct ColourStage
 
     void prepare (double rate) noexcept;
 
-    // In place.
+    // In place. Stereo frames take the AVX2 form (ColourStageAvx2.h) where the processor has it.
     void process (Frame* frames, int count) noexcept;
 
-    // The hysteresis step, every lane at once.
-    Frame hysteresis (Frame d) noexcept;
+    // In place, one frame after another on every processor: the form the vector one follows.
+    void processFrameByFrame (Frame* frames, int count) noexcept;
 
     void reset() noexcept;
 };

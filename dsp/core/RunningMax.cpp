@@ -1,10 +1,13 @@
 #include "dsp/core/RunningMax.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
+#include "dsp/core/RunningMaxAvx2.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -230,6 +233,7 @@ template <typename Frame>
 void RunningMax<Frame>::pushPassWithMaxima (const Frame* frames, Frame* maxima, int count) noexcept
 {
     Frame lower = lowerMaximum;
+    [[maybe_unused]] const bool wide = kzv::dsp::cpuHasAvx2Fma();
 
     for (int i = 0; i < count;)
     {
@@ -238,6 +242,30 @@ void RunningMax<Frame>::pushPassWithMaxima (const Frame* frames, Frame* maxima, 
         const int n = std::min (count - i, (group + 1) * groupSize - position);
         const bool hasLater = group + 1 < groupCount;
         Frame* entries = ring.getFrames() + group * groupSize;
+
+        // A run of whole groups with groups above them, on 256-bit vectors; a group holding a NaN
+        // goes one push at a time.
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (wide && n == groupSize && hasLater)
+            {
+                const int groups = std::min ((count - i) / groupSize, groupCount - 1 - group);
+                const int pushed =
+                    runningMaxAvx2::pushWholeGroups (entries, frames + i, maxima + i, groups,
+                                                     laterMaxima.data() + group + 1, groupMaxima.data() + group, lower);
+                ring.advance (pushed * groupSize);
+                i += pushed * groupSize;
+
+                if (pushed < groups)
+                {
+                    pushEachWithMaximum (frames + i, maxima + i, groupSize);
+                    lower = frameMax (lower, groupMaxima[(size_t) (group + pushed)]);
+                    i += groupSize;
+                }
+
+                continue;
+            }
+        }
         const Frame later = hasLater ? laterMaxima[(size_t) group + 1] : Frame {};
 
         Frame& groupMaximum = groupMaxima[(size_t) group];

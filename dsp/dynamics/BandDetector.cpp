@@ -463,21 +463,44 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
             Scratch& s = scratch[j];
             DetectorLanes& l = lanes[j];
 
+            // Element by element: a copy through a local array would store it in pieces and
+            // load it whole, which stalls the loads.
+            double* c = l.smoothing;
+            StereoFrame* state = l.smoothingState;
+
             if (d.lookahead)
             {
                 const auto& f = d.windowSmoother;
-                const double c[7] = { f.b0, f.b1, f.b2, 0.0, f.A1, f.A2, 0.0 };
-                const StereoFrame state[6] = { f.x1, f.x2, StereoFrame {}, f.y1, f.y2, StereoFrame {} };
-                std::copy (c, c + 7, l.smoothing);
-                std::copy (state, state + 6, l.smoothingState);
+                c[0] = f.b0;
+                c[1] = f.b1;
+                c[2] = f.b2;
+                c[3] = 0.0;
+                c[4] = f.A1;
+                c[5] = f.A2;
+                c[6] = 0.0;
+                state[0] = f.x1;
+                state[1] = f.x2;
+                state[2] = StereoFrame {};
+                state[3] = f.y1;
+                state[4] = f.y2;
+                state[5] = StereoFrame {};
             }
             else
             {
                 const auto& f = d.besselSmoother;
-                const double c[7] = { f.b0, f.b1, f.b2, f.b3, f.A1, f.A2, f.A3 };
-                const StereoFrame state[6] = { f.x1, f.x2, f.x3, f.y1, f.y2, f.y3 };
-                std::copy (c, c + 7, l.smoothing);
-                std::copy (state, state + 6, l.smoothingState);
+                c[0] = f.b0;
+                c[1] = f.b1;
+                c[2] = f.b2;
+                c[3] = f.b3;
+                c[4] = f.A1;
+                c[5] = f.A2;
+                c[6] = f.A3;
+                state[0] = f.x1;
+                state[1] = f.x2;
+                state[2] = f.x3;
+                state[3] = f.y1;
+                state[4] = f.y2;
+                state[5] = f.y3;
             }
 
             l.slowPole[0] = d.slowPole.b0;

@@ -8,7 +8,8 @@
 // share one 256-bit register, so one instruction, and one division, serves both. Every lane
 // computes what BandDetector<StereoFrame> computes, within rounding: multiply-adds are fused, the
 // steps divide by their widths as multiplications by reciprocals, and each blend a x + (1 - a) y
-// is taken as y + a (x - y), so the chains from frame to frame are short.
+// is taken as y + a (x - y), so the chains from frame to frame are short, and every other
+// detector's levels come from a refined reciprocal square root estimate (amplitudesAvx2).
 struct DetectorLanes
 {
     // The power's smoothing, in place over power: a third-order section with coefficients b0, b1,
@@ -59,3 +60,8 @@ inline constexpr double smallestBoundedPower = 1e-300;
 void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noexcept;
 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noexcept;
 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept;
+
+// sqrt (max (power, 0)) frame by frame (a NaN passes) by the estimate followPeaksAvx2 takes for
+// every other detector's levels: within about one unit in the last place of the exact root, the
+// exact root where the power lies outside the float range.
+void amplitudesAvx2 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept;

@@ -87,8 +87,12 @@ struct FollowerPair
 };
 
 // One pair's smoothing over the block, its state in registers: the recursions are chains of fused
-// multiply-adds with y1 entering last, one multiply-add per frame.
-KZV_AVX2 inline void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames) noexcept
+// multiply-adds with y1 entering last, one multiply-add per frame. A second-order section (both
+// detectors with lookahead: b3 = A3 = 0) leaves out the third order's two products, which add
+// exact zeros; the slow average runs only where a detector of the pair reads it (dynamic
+// release), the other pairs reading zeros.
+template <bool thirdOrder, bool slowAverage>
+KZV_AVX2 void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames) noexcept
 {
     const double* a = l.smoothing;
     const double* b = h.smoothing;
@@ -106,31 +110,55 @@ KZV_AVX2 inline void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames)
     for (int i = 0; i < frames; ++i)
     {
         const Quad x = join (l.power[i], h.power[i]);
-        const Quad feedForward =
-            _mm256_fmadd_pd (b3, x3, _mm256_fmadd_pd (b2, x2, _mm256_fmadd_pd (b1, x1, _mm256_mul_pd (b0, x))));
-        const Quad y = _mm256_fmadd_pd (A1, y1, _mm256_fmadd_pd (A2, y2, _mm256_fmadd_pd (A3, y3, feedForward)));
+        Quad feedForward = _mm256_fmadd_pd (b2, x2, _mm256_fmadd_pd (b1, x1, _mm256_mul_pd (b0, x)));
+
+        if constexpr (thirdOrder)
+            feedForward = _mm256_fmadd_pd (A3, y3, _mm256_fmadd_pd (b3, x3, feedForward));
+
+        const Quad y = _mm256_fmadd_pd (A1, y1, _mm256_fmadd_pd (A2, y2, feedForward));
         x3 = x2;
         x2 = x1;
         x1 = x;
         y3 = y2;
         y2 = y1;
         y1 = y;
-
-        const Quad slow = _mm256_fmadd_pd (slowA1, slowY1, _mm256_fmadd_pd (slowB1, slowX1, _mm256_mul_pd (slowB0, y)));
-        slowX1 = y;
-        slowY1 = slow;
         split (y, l.power[i], h.power[i]);
-        split (slow, l.slow[i], h.slow[i]);
+
+        if constexpr (slowAverage)
+        {
+            const Quad slow =
+                _mm256_fmadd_pd (slowA1, slowY1, _mm256_fmadd_pd (slowB1, slowX1, _mm256_mul_pd (slowB0, y)));
+            slowX1 = y;
+            slowY1 = slow;
+            split (slow, l.slow[i], h.slow[i]);
+        }
+        else
+        {
+            split (_mm256_setzero_pd(), l.slow[i], h.slow[i]);
+        }
     }
 
     split (x1, l.smoothingState[0], h.smoothingState[0]);
     split (x2, l.smoothingState[1], h.smoothingState[1]);
-    split (x3, l.smoothingState[2], h.smoothingState[2]);
     split (y1, l.smoothingState[3], h.smoothingState[3]);
     split (y2, l.smoothingState[4], h.smoothingState[4]);
-    split (y3, l.smoothingState[5], h.smoothingState[5]);
-    split (slowX1, l.slowState[0], h.slowState[0]);
-    split (slowY1, l.slowState[1], h.slowState[1]);
+
+    if constexpr (thirdOrder)
+    {
+        split (x3, l.smoothingState[2], h.smoothingState[2]);
+        split (y3, l.smoothingState[5], h.smoothingState[5]);
+    }
+
+    if constexpr (slowAverage)
+    {
+        split (slowX1, l.slowState[0], h.slowState[0]);
+        split (slowY1, l.slowState[1], h.slowState[1]);
+    }
+}
+
+inline bool isSecondOrder (const DetectorLanes& l) noexcept
+{
+    return l.smoothing[3] == 0.0 && l.smoothing[6] == 0.0;
 }
 } // namespace
 
@@ -139,7 +167,26 @@ KZV_AVX2 void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noe
     const Pairing pairing (lanes, count);
 
     for (int p = 0; p < pairing.pairs; ++p)
-        smoothPair (*pairing.low[p], *pairing.high[p], frames);
+    {
+        DetectorLanes& l = *pairing.low[p];
+        DetectorLanes& h = *pairing.high[p];
+        const bool thirdOrder = ! (isSecondOrder (l) && isSecondOrder (h));
+
+        if (l.dynamicRelease || h.dynamicRelease)
+        {
+            if (thirdOrder)
+                smoothPair<true, true> (l, h, frames);
+            else
+                smoothPair<false, true> (l, h, frames);
+        }
+        else
+        {
+            if (thirdOrder)
+                smoothPair<true, false> (l, h, frames);
+            else
+                smoothPair<false, false> (l, h, frames);
+        }
+    }
 }
 
 namespace
@@ -151,23 +198,108 @@ KZV_AVX2 inline FollowerPair loadFollower (const DetectorLanes& l, const Detecto
              join (l.followerY1, h.followerY1) };
 }
 
+// The follower's rise step: stepOfQuotient (x, y1, 1 / riseWidth, 1 / riseWidth), skipped by one
+// integer comparison. Where x's bits do not exceed y1's as signed integers the step is exactly 0:
+// for y1 >= +0 that means x <= y1 or x negative (a quotient of at most 1, or 0 / 0, x / 0 or x / NaN:
+// NaN or at most 0), for a negative y1 that x lies in [y1, -0] or is a NaN of y1's sign (a quotient
+// in [0, 1] or NaN); denormals treated as zero give 0 / 0, x / 0 or 0 / y1 alike.
+KZV_AVX2 inline Quad riseStep (Quad x, Quad y1, Quad inverseWidth) noexcept
+{
+    const __m256i above = _mm256_cmpgt_epi64 (_mm256_castpd_si256 (x), _mm256_castpd_si256 (y1));
+
+    if (_mm256_testz_si256 (above, above))
+        return _mm256_setzero_pd();
+
+    const Quad zero = _mm256_setzero_pd();
+    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (x, y1), inverseWidth, inverseWidth);
+    const Quad u2 = _mm256_mul_pd (u, u);
+    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-84.0), _mm256_set1_pd (35.0));
+    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-20.0), _mm256_set1_pd (70.0));
+    const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
+    const Quad one = _mm256_set1_pd (1.0);
+    const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
+    return _mm256_blendv_pd (inside, one, _mm256_cmp_pd (u, one, _CMP_GT_OQ));
+}
+
 // Rises of more than 2.5 % per sample pass at once, falls decay with 1 ms: the output is
 // filtered + w (x - filtered) for the step w of the rise.
 KZV_AVX2 inline void followStep (FollowerPair& s, DetectorLanes& l, DetectorLanes& h, int i) noexcept
 {
     const Quad inverseWidth = _mm256_set1_pd (1.0 / detectorSteps::riseWidth);
     const Quad x = join (l.power[i], h.power[i]);
-    const Quad w = stepOfQuotient (x, s.y1, inverseWidth, inverseWidth);
+    const Quad w = riseStep (x, s.y1, inverseWidth);
     const Quad filtered = _mm256_fmadd_pd (s.A1, s.y1, _mm256_fmadd_pd (s.b1, s.x1, _mm256_mul_pd (s.b0, x)));
     const Quad y = _mm256_fmadd_pd (w, _mm256_sub_pd (x, filtered), filtered);
     s.x1 = x;
     s.y1 = y;
-
-    // sqrt (max (y, 0)), a NaN passing as std::max passes it.
-    const Quad negative = _mm256_cmp_pd (y, _mm256_setzero_pd(), _CMP_LT_OQ);
-    const Quad level = _mm256_sqrt_pd (_mm256_andnot_pd (negative, y));
     split (y, l.power[i], h.power[i]);
-    split (level, l.levels[i], h.levels[i]);
+}
+
+// sqrt (max (power, 0)), a NaN passing as std::max passes it: the exact square root.
+KZV_AVX2 inline Quad exactAmplitudes (Quad power) noexcept
+{
+    return _mm256_sqrt_pd (_mm256_andnot_pd (_mm256_cmp_pd (power, _mm256_setzero_pd(), _CMP_LT_OQ), power));
+}
+
+// exactAmplitudes without the divider, which square roots share with the follower's divisions,
+// within about one unit in the last place. From the float reciprocal square root estimate r
+// (relative error below 2^-11), s = power r and e = s r - 1 (|e| < 2^-10, one fused multiply-add),
+// the root is s (1 + e)^(-1/2), whose series taken to e^4 leaves less than 2^-53 relative. Lanes
+// outside the float range with a margin (zeros, negative numbers, denormals, large numbers,
+// infinities, NaNs) take the exact root, so each lane's result depends on its own power only:
+// as signed integers the bits of a double are ordered as its value for positive numbers and lie
+// below every positive number's for negative ones, NaNs of either sign lying beyond both ends.
+KZV_AVX2 inline Quad estimatedAmplitudes (Quad power) noexcept
+{
+    const Quad r = _mm256_cvtps_pd (_mm_rsqrt_ps (_mm256_cvtpd_ps (power)));
+    const Quad s = _mm256_mul_pd (power, r);
+    const Quad e = _mm256_fmsub_pd (s, r, _mm256_set1_pd (1.0));
+    Quad series = _mm256_fmadd_pd (e, _mm256_set1_pd (35.0 / 128.0), _mm256_set1_pd (-5.0 / 16.0));
+    series = _mm256_fmadd_pd (series, e, _mm256_set1_pd (3.0 / 8.0));
+    series = _mm256_fmadd_pd (series, e, _mm256_set1_pd (-0.5));
+    const Quad estimate = _mm256_fmadd_pd (_mm256_mul_pd (s, e), series, s);
+
+    const __m256i bits = _mm256_castpd_si256 (power);
+    const __m256i lowest = _mm256_castpd_si256 (_mm256_set1_pd (0x1p-124));
+    const __m256i highest = _mm256_castpd_si256 (_mm256_set1_pd (0x1p124));
+    const __m256i outside = _mm256_or_si256 (_mm256_cmpgt_epi64 (lowest, bits), _mm256_cmpgt_epi64 (bits, highest));
+
+    if (_mm256_testz_si256 (outside, outside))
+        return estimate;
+
+    return _mm256_blendv_pd (estimate, exactAmplitudes (power), _mm256_castsi256_pd (outside));
+}
+
+// One detector's levels from its follower's output by the estimate, two frames to a register.
+KZV_AVX2 void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
+{
+    int i = 0;
+
+    for (; i + 2 <= frames; i += 2)
+        split (estimatedAmplitudes (join (power[i], power[i + 1])), levels[i], levels[i + 1]);
+
+    if (i < frames)
+        levels[i] = lowHalf (estimatedAmplitudes (join (power[i], power[i])));
+}
+
+// Two detectors' levels in one loop, the first's from the divider and the second's from the
+// estimate, so that the divider and the multipliers share the work.
+KZV_AVX2 void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int frames) noexcept
+{
+    int i = 0;
+
+    for (; i + 2 <= frames; i += 2)
+    {
+        split (exactAmplitudes (join (first.power[i], first.power[i + 1])), first.levels[i], first.levels[i + 1]);
+        split (estimatedAmplitudes (join (second.power[i], second.power[i + 1])), second.levels[i],
+               second.levels[i + 1]);
+    }
+
+    if (i < frames)
+    {
+        first.levels[i] = lowHalf (exactAmplitudes (join (first.power[i], first.power[i])));
+        second.levels[i] = lowHalf (estimatedAmplitudes (join (second.power[i], second.power[i])));
+    }
 }
 
 // The pairs side by side, frame by frame, so that their chains overlap; a count known when
@@ -193,6 +325,11 @@ KZV_AVX2 void followPairs (const Pairing& pairing, int frames) noexcept
 }
 } // namespace
 
+KZV_AVX2 void amplitudesAvx2 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
+{
+    estimatedAmplitudeBlock (power, levels, frames);
+}
+
 KZV_AVX2 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
@@ -214,6 +351,16 @@ KZV_AVX2 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noex
         default:
             break;
     }
+
+    // The levels after the recursions, detector by detector: an odd count's last detector is
+    // computed once, and the divider is free for the square roots.
+    int j = 0;
+
+    for (; j + 2 <= count; j += 2)
+        amplitudeBlocks (lanes[j], lanes[j + 1], frames);
+
+    if (j < count)
+        estimatedAmplitudeBlock (lanes[j].power, lanes[j].levels, frames);
 }
 
 namespace
@@ -557,6 +704,8 @@ KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noex
 void smoothPowersAvx2 (DetectorLanes*, int, int) noexcept {}
 
 void followPeaksAvx2 (DetectorLanes*, int, int) noexcept {}
+
+void amplitudesAvx2 (const StereoFrame*, StereoFrame*, int) noexcept {}
 
 void smoothGainsAvx2 (DetectorLanes*, int, int) noexcept {}
 

@@ -115,16 +115,14 @@ void LevelMeter::finishGainChange (StereoFrame smallest, bool rising) noexcept
         step (v, v <= value ? v : glide (v));
 }
 
-bool LevelMeter::stepWide (const Work<MonoFrame>*, int, int, MonoFrame*, FirstOrderSection<StereoFrame>*,
-                           StereoFrame*) noexcept
+bool LevelMeter::stepWide (const Work<MonoFrame>*, int, int) noexcept
 {
     return false;
 }
 
-// The frame loop of updateSideBySide () for stereo meters that take both blocks, in pairs on
-// 256-bit vectors where the processor has them; false (nothing done) otherwise.
-bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames, StereoFrame* sums,
-                           FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept
+// updateSideBySide () for stereo meters that take both blocks, in pairs on 256-bit vectors where
+// the processor has them, with the same arithmetic; false (nothing done) otherwise.
+bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames) noexcept
 {
     if (count < 2 || ! kzv::dsp::cpuHasAvx2Fma())
         return false;
@@ -136,26 +134,28 @@ bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames,
         if (work[j].levels == nullptr || work[j].gains == nullptr)
             return false;
 
-        const auto& pole = poles[j];
+        const auto& pole = work[j].gainMeter->smoothing;
         lanes[j] = { work[j].levels->frames,
                      work[j].gains->frames,
                      pole.b0,
                      pole.b1,
                      pole.A1,
-                     sums[j],
+                     StereoFrame {},
                      pole.x1,
                      pole.y1,
-                     smallest[j] };
+                     broadcastFrame<StereoFrame> (HUGE_VAL) };
     }
 
     stepMetersAvx2 (lanes, count, frames);
 
     for (int j = 0; j < count; ++j)
     {
-        sums[j] = lanes[j].sum;
-        poles[j].x1 = lanes[j].x1;
-        poles[j].y1 = lanes[j].y1;
-        smallest[j] = lanes[j].smallest;
+        work[j].levelMeter->updatePeak (levelToDecibels (mean (lanes[j].sum) / frames));
+
+        auto& pole = work[j].gainMeter->smoothing;
+        pole.x1 = lanes[j].x1;
+        pole.y1 = lanes[j].y1;
+        work[j].gainMeter->finishGainChange (lanes[j].smallest, work[j].rising);
     }
 
     return true;
@@ -189,6 +189,9 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
         return;
     }
 
+    if (stepWide (work, count, n))
+        return;
+
     // The sums and poles in locals, with the arithmetic of updateBlockLevel() and
     // updateGainChange().
     Frame sums[maximumSideBySide] {};
@@ -203,20 +206,17 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
         smallest[j] = broadcastFrame<StereoFrame> (HUGE_VAL);
     }
 
-    if (! stepWide (work, count, n, sums, poles, smallest))
+    for (int i = 0; i < n; ++i)
     {
-        for (int i = 0; i < n; ++i)
+        for (int j = 0; j < count; ++j)
         {
-            for (int j = 0; j < count; ++j)
-            {
-                if (work[j].levels != nullptr)
-                    sums[j] += (*work[j].levels)[i];
+            if (work[j].levels != nullptr)
+                sums[j] += (*work[j].levels)[i];
 
-                if (work[j].gains != nullptr)
-                {
-                    const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
-                    smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
-                }
+            if (work[j].gains != nullptr)
+            {
+                const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
+                smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
             }
         }
     }

@@ -76,10 +76,8 @@ private:
     void step (double target, double next) noexcept;
     void finishGainChange (StereoFrame smallest, bool rising) noexcept;
 
-    static bool stepWide (const Work<MonoFrame>* work, int count, int frames, MonoFrame* sums,
-                          FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept;
-    static bool stepWide (const Work<StereoFrame>* work, int count, int frames, StereoFrame* sums,
-                          FirstOrderSection<StereoFrame>* poles, StereoFrame* smallest) noexcept;
+    static bool stepWide (const Work<MonoFrame>* work, int count, int frames) noexcept;
+    static bool stepWide (const Work<StereoFrame>* work, int count, int frames) noexcept;
 
     FirstOrderSection<StereoFrame> smoothing;
     double b0 = 1.0, b1 = 0.0, A1 = 0.0;

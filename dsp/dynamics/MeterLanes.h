@@ -16,6 +16,7 @@ struct MeterLanes
     StereoFrame smallest; // in and out
 };
 
-// Runs count meters (pairs with AVX2, an odd one with 128-bit instructions) over frames frames.
+// Runs count meters (at most 8; in pairs with AVX2, an odd last one beside a copy of itself) over
+// frames frames.
 // Only where kzv::dsp::cpuHasAvx2Fma () says so.
 void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept;

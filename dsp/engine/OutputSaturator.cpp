@@ -1,6 +1,7 @@
 #include "dsp/engine/OutputSaturator.h"
 
-#include "dsp/core/LevelMaths.h"
+#include "dsp/core/CpuFeatures.h"
+#include "dsp/engine/OutputSaturatorAvx2.h"
 
 #include <cmath>
 
@@ -8,11 +9,9 @@ namespace
 {
 constexpr double pi = 3.141592653589793;
 
-// tanh (1) and the slope of the straight lines that continue the curve beyond +-1.
-constexpr double kneeValue = 0.7615941559574054;
-constexpr double outerSlope = 0.4199743416363573;
-
-const double headroom = decibelsToGain (-18.0);
+constexpr double kneeValue = OutputSaturator::kneeValue;
+constexpr double outerSlope = OutputSaturator::outerSlope;
+const double headroom = OutputSaturator::headroom;
 
 // The [7/6] Pade form of tanh within +-1 as y P (y) / Q (y).
 template <typename Value>
@@ -119,6 +118,15 @@ double OutputSaturator::process (double x) noexcept
 
 void OutputSaturator::processLanes (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames,
                                     int count) noexcept
+{
+    if (kzv::dsp::cpuHasAvx2Fma())
+        outputSaturatorAvx2::processLanes (left, right, frames, count);
+    else
+        processLanesBaseline (left, right, frames, count);
+}
+
+void OutputSaturator::processLanesBaseline (OutputSaturator& left, OutputSaturator& right, StereoFrame* frames,
+                                            int count) noexcept
 {
     const StereoFrame a { left.a, right.a }, w { left.w, right.w };
     StereoFrame shapedPrevious { left.shapedPrevious, right.shapedPrevious };

@@ -1,9 +1,12 @@
 #include "dsp/dynamics/LevelMeter.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
+#include "dsp/dynamics/MeterLanes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -318,5 +321,120 @@ TEST (LevelMeter, SideBySideMatchesOneByOne)
         SCOPED_TRACE (testing::Message() << c.count << " meters at " << c.rate << " Hz, " << c.frames << " frames");
         expectSideBySideMatchesOneByOne<StereoFrame> (c.count, c.rate, c.levels, c.gains, c.frames);
         expectSideBySideMatchesOneByOne<MonoFrame> (c.count, c.rate, c.levels, c.gains, c.frames);
+    }
+}
+
+namespace
+{
+// One meter's frame loop in plain scalar arithmetic, lane by lane.
+void stepScalar (MeterLanes& m, int frames)
+{
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        double sum = m.sum[lane], x1 = m.x1[lane], y1 = m.y1[lane], smallest = m.smallest[lane];
+
+        for (int i = 0; i < frames; ++i)
+        {
+            sum += m.levels[i][lane];
+            const double x = m.gains[i][lane];
+            const double feedForward = m.b0 * x + m.b1 * x1;
+            const double y = feedForward + m.A1 * y1;
+            x1 = x;
+            y1 = y;
+            smallest = y < smallest ? y : smallest;
+        }
+
+        m.sum[lane] = sum;
+        m.x1[lane] = x1;
+        m.y1[lane] = y1;
+        m.smallest[lane] = smallest;
+    }
+}
+
+bool sameBits (StereoFrame a, StereoFrame b)
+{
+    return std::memcmp (&a, &b, sizeof (a)) == 0;
+}
+} // namespace
+
+// The wide meter kernel against the scalar recursion, bit for bit, for every meter count it takes
+// (an odd last meter runs beside a copy of itself), with b1 equal to b0 (the low-pass poles the
+// meters use, whose feed-forward product is carried) and without, over several blocks.
+TEST (LevelMeter, WideMeterKernelMatchesTheScalarRecursionBitForBit)
+{
+    if (! kzv::dsp::processorHasAvx2Fma())
+        GTEST_SKIP() << "this processor has no AVX2 with FMA";
+
+    std::mt19937 generator (17);
+    std::uniform_real_distribution<double> level (0.0, 2.0), gain (0.25, 2.0), coefficient (0.001, 0.2);
+
+    for (int count = 1; count <= 8; ++count)
+    {
+        for (bool equalTaps : { true, false })
+        {
+            for (int frames : { 0, 1, 5, 32, 33 })
+            {
+                SCOPED_TRACE (testing::Message()
+                              << count << " meters, " << frames << " frames, b1 == b0: " << equalTaps);
+                std::vector<std::vector<StereoFrame>> levels ((size_t) count), gains ((size_t) count);
+                std::vector<MeterLanes> wide ((size_t) count);
+
+                for (int j = 0; j < count; ++j)
+                {
+                    const double b0 = coefficient (generator);
+                    const double b1 = equalTaps ? b0 : coefficient (generator);
+                    wide[(size_t) j] = { nullptr,
+                                         nullptr,
+                                         b0,
+                                         b1,
+                                         1.0 - b0 - b1,
+                                         StereoFrame { level (generator), level (generator) },
+                                         StereoFrame { gain (generator), gain (generator) },
+                                         StereoFrame { gain (generator), gain (generator) },
+                                         StereoFrame { HUGE_VAL, 3.0 } };
+                }
+
+                // A mixed pair: only meter 1 (the high half of the first pair) has b1 unlike b0.
+                if (! equalTaps && count > 2)
+                    for (int j = 0; j < count; ++j)
+                        if (j != 1)
+                            wide[(size_t) j].b1 = wide[(size_t) j].b0;
+
+                auto scalar = wide;
+
+                for (int block = 0; block < 3; ++block)
+                {
+                    for (int j = 0; j < count; ++j)
+                    {
+                        auto& l = levels[(size_t) j];
+                        auto& g = gains[(size_t) j];
+                        l.assign ((size_t) std::max (frames, 1), StereoFrame {});
+                        g.assign ((size_t) std::max (frames, 1), StereoFrame {});
+
+                        for (int i = 0; i < frames; ++i)
+                        {
+                            l[(size_t) i] = StereoFrame { level (generator), level (generator) };
+                            g[(size_t) i] = StereoFrame { gain (generator), gain (generator) };
+                        }
+
+                        wide[(size_t) j].levels = scalar[(size_t) j].levels = l.data();
+                        wide[(size_t) j].gains = scalar[(size_t) j].gains = g.data();
+                        stepScalar (scalar[(size_t) j], frames);
+                    }
+
+                    stepMetersAvx2 (wide.data(), count, frames);
+
+                    for (int j = 0; j < count; ++j)
+                    {
+                        const auto& a = wide[(size_t) j];
+                        const auto& b = scalar[(size_t) j];
+                        ASSERT_TRUE (sameBits (a.sum, b.sum)) << "meter " << j << ", block " << block;
+                        ASSERT_TRUE (sameBits (a.x1, b.x1)) << "meter " << j << ", block " << block;
+                        ASSERT_TRUE (sameBits (a.y1, b.y1)) << "meter " << j << ", block " << block;
+                        ASSERT_TRUE (sameBits (a.smallest, b.smallest)) << "meter " << j << ", block " << block;
+                    }
+                }
+            }
+        }
     }
 }

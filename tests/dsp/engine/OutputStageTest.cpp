@@ -1,12 +1,16 @@
 #include "dsp/engine/OutputStage.h"
+#include "dsp/core/CpuFeatures.h"
+#include "dsp/engine/OutputSaturatorAvx2.h"
 #include "dsp/filters/FirstOrderSection.h"
 
 #include "tests/dsp/SignalTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -44,6 +48,46 @@ double saturatorGainDb (double frequency, double levelDb)
 
     return 10.0 * std::log10 (outputEnergy / inputEnergy);
 }
+
+// tanh (1), and the slope of the straight lines beyond +-1.
+constexpr double knee = 0.7615941559574054, outerSlope = 0.4199743416363573;
+
+// The implicit solve written out with its two divisions per Newton step (the curve's [7/6] Pade
+// form, then the step over 1 + a s'), three steps and a fourth for the next start.
+struct Reference
+{
+    double a, w, shapedPrevious = 0.0, statePrevious = 0.0;
+
+    static double shape (double y)
+    {
+        if (std::abs (y) > 1.0)
+            return y > 0.0 ? knee + outerSlope * (y - 1.0) : -knee + outerSlope * (y + 1.0);
+
+        const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
+        return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0) / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
+    }
+
+    double step (double y, double u) const
+    {
+        const double s = shape (y);
+        const double slope = std::abs (y) > 1.0 ? outerSlope : 1.0 - s * s;
+        return (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope);
+    }
+
+    double process (double x)
+    {
+        const double headroom = std::pow (10.0, -18.0 / 20.0), u = x / headroom;
+        double y = statePrevious;
+
+        for (int k = 0; k < 3; ++k)
+            y -= step (y, u);
+
+        const double v = shape (y), output = (v - shapedPrevious) * w * headroom;
+        statePrevious = y - step (y, u);
+        shapedPrevious = v;
+        return output;
+    }
+};
 
 struct Fixture
 {
@@ -329,63 +373,35 @@ TEST (OutputSaturator, ProcessLanesMatchesEachLanesOwnSaturator)
         single[lane].design (5.0 / 48000.0);
     }
 
+    OutputSaturator baselineLanes[2] = { lanes[0], lanes[1] };
     auto frames = stereoSignal (left, right);
+    auto baselineFrames = frames;
     OutputSaturator::processLanes (lanes[0], lanes[1], frames.data(), 1000);
     OutputSaturator::processLanes (lanes[0], lanes[1], frames.data() + 1000, (int) frames.size() - 1000);
+    OutputSaturator::processLanesBaseline (baselineLanes[0], baselineLanes[1], baselineFrames.data(), 999);
+    OutputSaturator::processLanesBaseline (baselineLanes[0], baselineLanes[1], baselineFrames.data() + 999,
+                                           (int) frames.size() - 999);
+
+    // The AVX2 form solves the same steps as one quotient of polynomials with fused multiply-adds:
+    // equal to rounding, as the test below shows in full.
+    const bool exact = ! kzv::dsp::cpuHasAvx2Fma();
 
     for (size_t i = 0; i < frames.size(); ++i)
     {
-        ASSERT_EQ (frames[i][0], single[0].process (left[i])) << i;
-        ASSERT_EQ (frames[i][1], single[1].process (right[i])) << i;
+        const double expectedLeft = single[0].process (left[i]), expectedRight = single[1].process (right[i]);
+        ASSERT_EQ (baselineFrames[i][0], expectedLeft) << i;
+        ASSERT_EQ (baselineFrames[i][1], expectedRight) << i;
+        ASSERT_NEAR (frames[i][0], expectedLeft, exact ? 0.0 : 1e-10 * std::max (1.0, std::abs (expectedLeft))) << i;
+        ASSERT_NEAR (frames[i][1], expectedRight, exact ? 0.0 : 1e-10 * std::max (1.0, std::abs (expectedRight))) << i;
     }
 }
 
-// The implicit solve written out with its two divisions per Newton step (the curve's [7/6] Pade
-// form, then the step over 1 + a s'), three steps and a fourth for the next start: the saturator
-// must follow it to rounding, quiet or driven past both knees, at the rates it runs at. Rounding
-// differences linger in the state for about a (the pole's time constant) samples and come out
-// times w, so the bound is 1e-10 of the level rather than a few ulps.
+// The implicit solve written out (Reference): the saturator must follow it to rounding, quiet or
+// driven past both knees, at the rates it runs at. Rounding differences linger in the state for
+// about a (the pole's time constant) samples and come out times w, so the bound is 1e-10 of the
+// level rather than a few ulps.
 TEST (OutputSaturator, FollowsTheNewtonStepsOfTheCurve)
 {
-    // tanh (1), and the slope of the straight lines beyond +-1.
-    static constexpr double knee = 0.7615941559574054, outerSlope = 0.4199743416363573;
-
-    struct Reference
-    {
-        double a, w, shapedPrevious = 0.0, statePrevious = 0.0;
-
-        static double shape (double y)
-        {
-            if (std::abs (y) > 1.0)
-                return y > 0.0 ? knee + outerSlope * (y - 1.0) : -knee + outerSlope * (y + 1.0);
-
-            const double y2 = y * y, y4 = y2 * y2, y6 = y4 * y2;
-            return y * (y6 + 378.0 * y4 + 17325.0 * y2 + 135135.0)
-                   / (28.0 * y6 + 3150.0 * y4 + 62370.0 * y2 + 135135.0);
-        }
-
-        double step (double y, double u) const
-        {
-            const double s = shape (y);
-            const double slope = std::abs (y) > 1.0 ? outerSlope : 1.0 - s * s;
-            return (y + a * (s - shapedPrevious) - u) / (1.0 + a * slope);
-        }
-
-        double process (double x)
-        {
-            const double headroom = std::pow (10.0, -18.0 / 20.0), u = x / headroom;
-            double y = statePrevious;
-
-            for (int k = 0; k < 3; ++k)
-                y -= step (y, u);
-
-            const double v = shape (y), output = (v - shapedPrevious) * w * headroom;
-            statePrevious = y - step (y, u);
-            shapedPrevious = v;
-            return output;
-        }
-    };
-
     for (double sampleRate : { 44100.0, 96000.0, 192000.0 })
     {
         OutputSaturator saturator;
@@ -405,4 +421,103 @@ TEST (OutputSaturator, FollowsTheNewtonStepsOfTheCurve)
 
         EXPECT_GT (std::abs (reference.statePrevious), 1.0) << sampleRate;
     }
+}
+
+// The AVX2 form against the solve written out, lane by lane, over blocks of every length from 1 to
+// 9 at the rates it runs at: silence (exact zeros), quiet noise, a low tone that drives the state
+// past both knees and back, a level that sits on a knee, direct current and huge values, different
+// in each lane. The same bound as above, of the input's level: rounding that lingers in the state
+// and comes out times w.
+TEST (OutputSaturator, TheAvx2FormFollowsTheNewtonStepsOfTheCurve)
+{
+    if (! kzv::dsp::processorHasAvx2Fma())
+        GTEST_SKIP() << "this processor runs the baseline form only";
+
+    const int length = 6000;
+    const auto noiseL = noiseSignal (length, 41), noiseR = noiseSignal (length, 42);
+    double sampleRate = 0.0;
+
+    const struct
+    {
+        const char* name;
+        std::function<StereoFrame (int)> signal;
+    } cases[] = {
+        { "silence", [] (int) { return StereoFrame {}; } },
+        { "quiet",
+          [&] (int i) {
+              return 1e-5 * StereoFrame { noiseL[(size_t) i], noiseR[(size_t) i] };
+          } },
+        { "past both knees",
+          [&] (int i) {
+              const double tone = std::sin (2.0 * pi * 3.0 * i / sampleRate);
+              return StereoFrame { 6.0 * tone + 0.2 * noiseL[(size_t) i], -9.0 * tone + 0.5 * noiseR[(size_t) i] };
+          } },
+        { "on a knee",
+          [&] (int i) {
+              // The state of a steady input x settles at x / headroom, so these settle at +-1.
+              const double level = decibelsToGain (-18.0);
+              return StereoFrame { level * (1.0 + 1e-9 * noiseL[(size_t) i]), -level };
+          } },
+        { "direct current",
+          [] (int) {
+              return StereoFrame { 0.8, -0.05 };
+          } },
+        { "huge",
+          [&] (int i) {
+              return StereoFrame { 1e9 * noiseL[(size_t) i], 1e6 * std::sin (2.0 * pi * 40.0 * i / sampleRate) };
+          } },
+    };
+
+    for (double r : { 44100.0, 96000.0, 192000.0 })
+        for (const auto& c : cases)
+        {
+            sampleRate = r;
+            OutputSaturator lanes[2];
+            Reference references[2];
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                lanes[lane].design (5.0 / sampleRate);
+                references[lane] = { lanes[lane].a, lanes[lane].w };
+            }
+
+            std::vector<StereoFrame> frames ((size_t) length);
+
+            for (int i = 0; i < length; ++i)
+                frames[(size_t) i] = c.signal (i);
+
+            const auto input = frames;
+            double level = 1.0;
+
+            for (const auto& frame : input)
+                level = std::max ({ level, std::abs (frame[0]), std::abs (frame[1]) });
+
+            for (int start = 0, n = 1; start < length; start += n, n = n % 9 + 1)
+                outputSaturatorAvx2::processLanes (lanes[0], lanes[1], frames.data() + start,
+                                                   std::min (n, length - start));
+
+            for (int i = 0; i < length; ++i)
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    const double expected = references[lane].process (input[(size_t) i][lane]);
+                    ASSERT_NEAR (frames[(size_t) i][lane], expected, 1e-10 * std::max (level, std::abs (expected)))
+                        << sampleRate << " " << c.name << " frame " << i << " lane " << lane;
+
+                    if (std::string (c.name) == "silence")
+                    {
+                        ASSERT_EQ (frames[(size_t) i][lane], 0.0);
+                    }
+                }
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto& reference = references[lane];
+                EXPECT_NEAR (lanes[lane].statePrevious, reference.statePrevious,
+                             1e-12 * std::max (1.0, std::abs (reference.statePrevious)))
+                    << c.name;
+                EXPECT_NEAR (lanes[lane].shapedPrevious, reference.shapedPrevious,
+                             1e-12 * std::max (1.0, std::abs (reference.shapedPrevious)))
+                    << c.name;
+            }
+        }
 }
