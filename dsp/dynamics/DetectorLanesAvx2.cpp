@@ -51,12 +51,6 @@ KZV_AVX2 inline Quad halfSums (Quad q) noexcept
     return _mm256_add_pd (q, _mm256_permute_pd (q, 0b0101));
 }
 
-// A mask set in both lanes of a half where it is set in both.
-KZV_AVX2 inline Quad halfAll (Quad mask) noexcept
-{
-    return _mm256_and_pd (mask, _mm256_permute_pd (mask, 0b0101));
-}
-
 KZV_AVX2 inline bool allSet (Quad mask) noexcept
 {
     return _mm256_movemask_pd (mask) == 0b1111;
@@ -378,6 +372,16 @@ struct SmootherPair
     Quad attackB0, attackB1, attackA1;
     Quad b0, b1, A1, frequency;
     Quad x1, y1, previousGain;
+
+    // The cut-off a frame without attack or transient asks for, and whether the pole in use has
+    // it (every lane): such a frame then only runs the pole.
+    Quad resting;
+    bool settled;
+    bool transientsPossible; // in this block
+    bool quiet;              // settled without possible transients
+
+    const StereoFrame *lowTargets, *highTargets, *lowPower, *highPower, *lowSlow, *highSlow;
+    StereoFrame *lowGains, *highGains;
 };
 
 KZV_AVX2 inline Quad halfMask (bool low, bool high) noexcept
@@ -390,109 +394,253 @@ KZV_AVX2 inline Quad select (Quad mask, Quad ifSet, Quad ifClear) noexcept
     return _mm256_blendv_pd (ifClear, ifSet, mask);
 }
 
-KZV_AVX2 inline SmootherPair loadSmoother (const DetectorLanes& l, const DetectorLanes& h) noexcept
+// A mask set in both lanes of a half where it is set in either.
+KZV_AVX2 inline Quad halfAny (Quad mask) noexcept
 {
-    return { halfMask (l.rising, h.rising),
-             halfMask (l.dynamicRelease, h.dynamicRelease),
-             halves (l.attackFrequency, h.attackFrequency),
-             halves (l.releaseFrequency, h.releaseFrequency),
-             halves (l.fastReleaseFrequency - l.releaseFrequency, h.fastReleaseFrequency - h.releaseFrequency),
-             halves (l.attackB0, h.attackB0),
-             halves (l.attackB1, h.attackB1),
-             halves (l.attackA1, h.attackA1),
-             halves (l.b0, h.b0),
-             halves (l.b1, h.b1),
-             halves (l.A1, h.A1),
-             halves (l.frequency, h.frequency),
-             join (l.x1, h.x1),
-             join (l.y1, h.y1),
-             join (l.previousGain, h.previousGain) };
+    return _mm256_or_pd (mask, _mm256_permute_pd (mask, 0b0101));
+}
+
+// A lane's power may stand more than 10 dB above its slow average (transientBound says how this
+// test is exact); NaN counts as a transient.
+KZV_AVX2 inline Quad unbounded (Quad power, Quad slow, Quad transientBound) noexcept
+{
+    const Quad bounded =
+        _mm256_and_pd (_mm256_cmp_pd (slow, _mm256_set1_pd (detectorSteps::smallestBoundedPower), _CMP_GT_OQ),
+                       _mm256_cmp_pd (power, _mm256_mul_pd (slow, transientBound), _CMP_LE_OQ));
+    return _mm256_xor_pd (bounded, _mm256_castsi256_pd (_mm256_set1_epi64x (-1)));
+}
+
+// Whether a detector with dynamic release may meet a transient anywhere in the block: the frame
+// test, two frames at a time, so that blocks without one skip it frame by frame.
+KZV_AVX2 inline bool mayMeetTransients (const DetectorLanes& d, int frames, Quad transientBound) noexcept
+{
+    if (! d.dynamicRelease)
+        return false;
+
+    Quad any = _mm256_setzero_pd();
+    int i = 0;
+
+    for (; i + 1 < frames; i += 2)
+        any = _mm256_or_pd (
+            any, unbounded (join (d.power[i], d.power[i + 1]), join (d.slow[i], d.slow[i + 1]), transientBound));
+
+    if (i < frames)
+        any =
+            _mm256_or_pd (any, unbounded (join (d.power[i], d.power[i]), join (d.slow[i], d.slow[i]), transientBound));
+
+    return _mm256_movemask_pd (any) != 0;
+}
+
+KZV_AVX2 inline bool allEqual (Quad a, Quad b) noexcept
+{
+    return allSet (_mm256_cmp_pd (a, b, _CMP_EQ_OQ));
+}
+
+// Filled in place: the state is large, and a copy of it would cost more than a short block.
+KZV_AVX2 inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, const DetectorLanes& h, int frames,
+                                   Quad transientBound) noexcept
+{
+    s.rising = halfMask (l.rising, h.rising);
+    s.dynamicRelease = halfMask (l.dynamicRelease, h.dynamicRelease);
+    s.attackFrequency = halves (l.attackFrequency, h.attackFrequency);
+    s.releaseFrequency = halves (l.releaseFrequency, h.releaseFrequency);
+    s.fastMinusRelease =
+        halves (l.fastReleaseFrequency - l.releaseFrequency, h.fastReleaseFrequency - h.releaseFrequency);
+    s.attackB0 = halves (l.attackB0, h.attackB0);
+    s.attackB1 = halves (l.attackB1, h.attackB1);
+    s.attackA1 = halves (l.attackA1, h.attackA1);
+    s.b0 = halves (l.b0, h.b0);
+    s.b1 = halves (l.b1, h.b1);
+    s.A1 = halves (l.A1, h.A1);
+    s.frequency = halves (l.frequency, h.frequency);
+    s.x1 = join (l.x1, h.x1);
+    s.y1 = join (l.y1, h.y1);
+    s.previousGain = join (l.previousGain, h.previousGain);
+
+    // As a frame computes the cut-off for an attack step of 0.
+    s.resting = _mm256_fmadd_pd (_mm256_setzero_pd(), _mm256_sub_pd (s.attackFrequency, s.releaseFrequency),
+                                 s.releaseFrequency);
+    s.settled = allEqual (s.resting, s.frequency);
+    s.transientsPossible =
+        mayMeetTransients (l, frames, transientBound) || mayMeetTransients (h, frames, transientBound);
+    s.quiet = s.settled && ! s.transientsPossible;
+    s.lowTargets = l.targets;
+    s.highTargets = h.targets;
+    s.lowPower = l.power;
+    s.highPower = h.power;
+    s.lowSlow = l.slow;
+    s.highSlow = h.slow;
+    s.lowGains = l.gains;
+    s.highGains = h.gains;
+}
+
+// Half the step of a quotient (stepOfQuotient's definition): the halves' lanes then add to
+// their mean step exactly, halving being exact. The quotient is skipped where every lane either
+// has 0 < denominator and numerator <= denominator (the step is 0 for an offset of at least 1)
+// or numerator > denominator x above with a denominator large enough for the product to be a
+// normal number: above exceeds (1 + offset) / width-reciprocal by 2^-40, far more than the few
+// roundings between the product and the quotient, so u is then surely above 1.
+struct HalfStep
+{
+    Quad inverseWidth, offsetOverWidth, above;
+};
+
+KZV_AVX2 inline HalfStep halfStepFor (double inverseWidth, double offsetOverWidth) noexcept
+{
+    return { _mm256_set1_pd (inverseWidth), _mm256_set1_pd (offsetOverWidth),
+             _mm256_set1_pd ((1.0 + offsetOverWidth) / inverseWidth * (1.0 + 0x1p-40)) };
+}
+
+KZV_AVX2 inline Quad atMostOneMask (Quad numerator, Quad denominator) noexcept
+{
+    return _mm256_and_pd (_mm256_cmp_pd (numerator, denominator, _CMP_LE_OQ),
+                          _mm256_cmp_pd (denominator, _mm256_setzero_pd(), _CMP_GT_OQ));
+}
+
+KZV_AVX2 inline Quad halfStepOfQuotient (Quad numerator, Quad denominator, Quad atMostOne, const HalfStep& h) noexcept
+{
+    const Quad zero = _mm256_setzero_pd();
+    const Quad half = _mm256_set1_pd (0.5);
+
+    if (allSet (atMostOne))
+        return zero;
+
+    const Quad normal = _mm256_cmp_pd (denominator, _mm256_set1_pd (detectorSteps::smallestBoundedPower), _CMP_GE_OQ);
+    const Quad surelyAbove =
+        _mm256_and_pd (normal, _mm256_cmp_pd (numerator, _mm256_mul_pd (denominator, h.above), _CMP_GT_OQ));
+
+    if (allSet (_mm256_or_pd (atMostOne, surelyAbove)))
+        return _mm256_and_pd (surelyAbove, half);
+
+    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), h.inverseWidth, h.offsetOverWidth);
+    const Quad u2 = _mm256_mul_pd (u, u);
+    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-42.0), _mm256_set1_pd (17.5));
+    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-10.0), _mm256_set1_pd (35.0));
+    const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
+    const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
+    return _mm256_blendv_pd (inside, half, _mm256_cmp_pd (u, _mm256_set1_pd (1.0), _CMP_GT_OQ));
 }
 
 // The gain smoother's constants, taken once per block.
 struct SmootherConstants
 {
-    Quad inverseTransientStep, transientBound;
+    HalfStep transientStep, riseStep;
+    Quad transientBound;
 };
 
-// One frame of the gain smoother, whose cut-off glides between attack and release.
-KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, DetectorLanes& l, DetectorLanes& h,
-                                 int i) noexcept
+// The pole in use, without gliding.
+KZV_AVX2 inline Quad runPole (const SmootherPair& s, Quad g) noexcept
+{
+    return _mm256_fmadd_pd (s.A1, s.y1, _mm256_fmadd_pd (s.b1, s.x1, _mm256_mul_pd (s.b0, g)));
+}
+
+// A frame whose cut-off glides between attack and release (or leaves the pole in use).
+template <bool anyRising>
+KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerator, Quad denominator, Quad atMostOne,
+                            const SmootherConstants& c) noexcept
 {
     const Quad one = _mm256_set1_pd (1.0);
     const Quad half = _mm256_set1_pd (0.5);
-    const Quad inverseRiseWidth = _mm256_set1_pd (1.0 / detectorSteps::riseWidth);
-    const Quad inverseTransientStep = c.inverseTransientStep;
-    const Quad transientBound = c.transientBound;
-    const Quad smallestBoundedPower = _mm256_set1_pd (detectorSteps::smallestBoundedPower);
-    const Quad g = join (l.targets[i], h.targets[i]);
-
-    // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
-    // half whose power is provably within 10 dB of its average keeps its release.
-    Quad release = s.releaseFrequency;
-    const Quad power = join (l.power[i], h.power[i]);
-    const Quad slow = join (l.slow[i], h.slow[i]);
-    const Quad bounded =
-        halfAll (_mm256_and_pd (_mm256_cmp_pd (slow, smallestBoundedPower, _CMP_GT_OQ),
-                                _mm256_cmp_pd (power, _mm256_mul_pd (slow, transientBound), _CMP_LE_OQ)));
-    const Quad transient = _mm256_andnot_pd (bounded, s.dynamicRelease);
-
-    if (_mm256_movemask_pd (transient) != 0)
-    {
-        const Quad v = _mm256_mul_pd (half, halfSums (stepOfQuotient (power, slow, inverseTransientStep, one)));
-        const Quad blended = _mm256_fmadd_pd (v, s.fastMinusRelease, s.releaseFrequency);
-        release = select (transient, blended, release);
-    }
-
-    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
-    // one otherwise.
-    const Quad numerator = select (s.rising, g, s.previousGain);
-    const Quad denominator = select (s.rising, s.previousGain, g);
-    const Quad a =
-        _mm256_mul_pd (half, halfSums (stepOfQuotient (numerator, denominator, inverseRiseWidth, inverseRiseWidth)));
+    const Quad a = halfSums (halfStepOfQuotient (numerator, denominator, atMostOne, c.riseStep));
 
     // A falling curve attacking fully runs the attack's pole and keeps the blended one.
-    const Quad fullAttack = _mm256_andnot_pd (s.rising, _mm256_cmp_pd (a, one, _CMP_EQ_OQ));
-    const Quad f = _mm256_fmadd_pd (a, _mm256_sub_pd (s.attackFrequency, release), release);
+    const Quad attacksFully = _mm256_cmp_pd (a, one, _CMP_EQ_OQ);
+    const Quad fullAttack = anyRising ? _mm256_andnot_pd (s.rising, attacksFully) : attacksFully;
+    const Quad attackMinusRelease = _mm256_sub_pd (s.attackFrequency, release);
+    const Quad f = _mm256_fmadd_pd (a, attackMinusRelease, release);
     const Quad changed = _mm256_andnot_pd (fullAttack, _mm256_cmp_pd (f, s.frequency, _CMP_NEQ_UQ));
-
-    if (_mm256_movemask_pd (changed) != 0)
-    {
-        // The one-pole without pre-warping; it passes its input at and above Nyquist.
-        const Quad k = _mm256_mul_pd (_mm256_set1_pd (pi), f);
-        const Quad scale = _mm256_div_pd (one, _mm256_add_pd (one, k));
-        const Quad below = _mm256_cmp_pd (f, half, _CMP_LT_OQ);
-        const Quad b = _mm256_and_pd (below, _mm256_mul_pd (k, scale));
-        s.b0 = select (changed, select (below, b, one), s.b0);
-        s.b1 = select (changed, b, s.b1);
-        s.A1 = select (changed, _mm256_and_pd (below, _mm256_mul_pd (_mm256_sub_pd (one, k), scale)), s.A1);
-        s.frequency = select (changed, f, s.frequency);
-    }
-
     const Quad b0 = select (fullAttack, s.attackB0, s.b0);
     const Quad b1 = select (fullAttack, s.attackB1, s.b1);
     const Quad A1 = select (fullAttack, s.attackA1, s.A1);
     const Quad y = _mm256_fmadd_pd (A1, s.y1, _mm256_fmadd_pd (b1, s.x1, _mm256_mul_pd (b0, g)));
+
+    if (_mm256_movemask_pd (changed) == 0)
+        return y;
+
+    // The one-pole without pre-warping; it passes its input at and above Nyquist.
+    const Quad k = _mm256_mul_pd (_mm256_set1_pd (pi), f);
+    const Quad scale = _mm256_div_pd (one, _mm256_add_pd (one, k));
+    const Quad below = _mm256_cmp_pd (f, half, _CMP_LT_OQ);
+    const Quad b = _mm256_and_pd (below, _mm256_mul_pd (k, scale));
+    s.b0 = select (changed, select (below, b, one), s.b0);
+    s.b1 = select (changed, b, s.b1);
+    s.A1 = select (changed, _mm256_and_pd (below, _mm256_mul_pd (_mm256_sub_pd (one, k), scale)), s.A1);
+    s.frequency = select (changed, f, s.frequency);
+    s.settled = allEqual (s.resting, s.frequency);
+    s.quiet = s.settled && ! s.transientsPossible;
+    return _mm256_fmadd_pd (select (fullAttack, s.attackA1, s.A1), s.y1,
+                            _mm256_fmadd_pd (select (fullAttack, s.attackB1, s.b1), s.x1,
+                                             _mm256_mul_pd (select (fullAttack, s.attackB0, s.b0), g)));
+}
+
+// A frame that may meet a transient or glide.
+template <bool anyRising>
+KZV_AVX2 inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c, Quad g, Quad numerator, Quad denominator,
+                                 Quad atMostOne, int i) noexcept
+{
+    // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
+    // half whose power is provably within 10 dB of its average keeps its release.
+    Quad release = s.releaseFrequency;
+    bool transient = false;
+
+    if (s.transientsPossible)
+    {
+        const Quad power = join (s.lowPower[i], s.highPower[i]);
+        const Quad slow = join (s.lowSlow[i], s.highSlow[i]);
+        const Quad mask = _mm256_and_pd (s.dynamicRelease, halfAny (unbounded (power, slow, c.transientBound)));
+
+        if (_mm256_movemask_pd (mask) != 0)
+        {
+            const Quad v = halfSums (halfStepOfQuotient (power, slow, atMostOneMask (power, slow), c.transientStep));
+            const Quad blended = _mm256_fmadd_pd (v, s.fastMinusRelease, s.releaseFrequency);
+            release = select (mask, blended, release);
+            transient = true;
+        }
+    }
+
+    return ! transient && s.settled && allSet (atMostOne)
+               ? runPole (s, g)
+               : glide<anyRising> (s, g, release, numerator, denominator, atMostOne, c);
+}
+
+// One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
+// every curve is falling leave out the choice of orientation.
+template <bool anyRising>
+KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
+{
+    const Quad g = join (s.lowTargets[i], s.highTargets[i]);
+
+    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
+    // one otherwise.
+    const Quad numerator = anyRising ? select (s.rising, g, s.previousGain) : s.previousGain;
+    const Quad denominator = anyRising ? select (s.rising, s.previousGain, g) : g;
+    const Quad atMostOne = atMostOneMask (numerator, denominator);
+
+    // Without attack or transient, a pole already at the resting cut-off runs as it is.
+    const Quad y = s.quiet && allSet (atMostOne)
+                       ? runPole (s, g)
+                       : glideOrRun<anyRising> (s, c, g, numerator, denominator, atMostOne, i);
     s.x1 = g;
     s.y1 = y;
     s.previousGain = y;
-    split (y, l.gains[i], h.gains[i]);
+    split (y, s.lowGains[i], s.highGains[i]);
 }
 
-template <int pairs>
+template <int pairs, bool anyRising>
 KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
 {
+    const double inverseRiseWidth = 1.0 / detectorSteps::riseWidth;
+    const SmootherConstants constants { halfStepFor (1.0 / gainPlus10DbSquared, 1.0),
+                                        halfStepFor (inverseRiseWidth, inverseRiseWidth),
+                                        _mm256_set1_pd (detectorSteps::transientBound) };
     SmootherPair state[pairs];
 
     for (int p = 0; p < pairs; ++p)
-        state[p] = loadSmoother (*pairing.low[p], *pairing.high[p]);
-
-    const SmootherConstants constants { _mm256_set1_pd (1.0 / gainPlus10DbSquared),
-                                        _mm256_set1_pd (detectorSteps::transientBound) };
+        loadSmoother (state[p], *pairing.low[p], *pairing.high[p], frames, constants.transientBound);
 
     for (int i = 0; i < frames; ++i)
         for (int p = 0; p < pairs; ++p)
-            smoothStep (state[p], constants, *pairing.low[p], *pairing.high[p], i);
+            smoothStep<anyRising> (state[p], constants, i);
 
     for (int p = 0; p < pairs; ++p)
     {
@@ -512,29 +660,42 @@ KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
         h.frequency = s.frequency[2];
     }
 }
+
+template <bool anyRising>
+KZV_AVX2 void smoothPairsOf (const Pairing& pairing, int frames) noexcept
+{
+    switch (pairing.pairs)
+    {
+        case 1:
+            smoothPairs<1, anyRising> (pairing, frames);
+            break;
+        case 2:
+            smoothPairs<2, anyRising> (pairing, frames);
+            break;
+        case 3:
+            smoothPairs<3, anyRising> (pairing, frames);
+            break;
+        case 4:
+            smoothPairs<4, anyRising> (pairing, frames);
+            break;
+        default:
+            break;
+    }
+}
 } // namespace
 
 KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
+    bool anyRising = false;
 
-    switch (pairing.pairs)
-    {
-        case 1:
-            smoothPairs<1> (pairing, frames);
-            break;
-        case 2:
-            smoothPairs<2> (pairing, frames);
-            break;
-        case 3:
-            smoothPairs<3> (pairing, frames);
-            break;
-        case 4:
-            smoothPairs<4> (pairing, frames);
-            break;
-        default:
-            break;
-    }
+    for (int j = 0; j < count; ++j)
+        anyRising = anyRising || lanes[j].rising;
+
+    if (anyRising)
+        smoothPairsOf<true> (pairing, frames);
+    else
+        smoothPairsOf<false> (pairing, frames);
 }
 
 #else
