@@ -56,29 +56,20 @@ KZV_AVX2 inline bool allSet (Quad mask) noexcept
     return _mm256_movemask_pd (mask) == 0b1111;
 }
 
-// The step of a quotient q over offset for width: 1 where u = (q - offset) / width exceeds 1, the
-// seventh-order smooth step of u where it lies in (0, 1], 0 at and below 0 and for NaN. The
-// quotient is skipped where every lane has 0 < denominator and numerator <= denominator: it is
-// then at most 1 (division rounds monotonically) and the step 0 for an offset of at least 1.
-// u comes from one fused multiply-add and the polynomial is taken in two halves that run at
-// once, so the recursions' chains are short; within rounding of the baseline's form.
-KZV_AVX2 inline Quad stepOfQuotient (Quad numerator, Quad denominator, Quad inverseWidth, Quad offsetOverWidth) noexcept
+// The step of a quotient q over offset for width, times top: top where u = (q - offset) / width
+// exceeds 1, top times the seventh-order smooth step of u where it lies in (0, 1], 0 at and below 0
+// and for NaN. top is 1 or 0.5, so the scaled coefficients give top times the unscaled result
+// exactly. u comes from one fused multiply-add and the polynomial is taken in two halves that run
+// at once, so the recursions' chains are short; within rounding of the baseline's form.
+KZV_AVX2 inline Quad scaledStepOf (Quad u, double top) noexcept
 {
     const Quad zero = _mm256_setzero_pd();
-    const Quad atMostOne = _mm256_and_pd (_mm256_cmp_pd (numerator, denominator, _CMP_LE_OQ),
-                                          _mm256_cmp_pd (denominator, zero, _CMP_GT_OQ));
-
-    if (allSet (atMostOne))
-        return zero;
-
-    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), inverseWidth, offsetOverWidth);
     const Quad u2 = _mm256_mul_pd (u, u);
-    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-84.0), _mm256_set1_pd (35.0));
-    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-20.0), _mm256_set1_pd (70.0));
+    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-84.0 * top), _mm256_set1_pd (35.0 * top));
+    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-20.0 * top), _mm256_set1_pd (70.0 * top));
     const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
-    const Quad one = _mm256_set1_pd (1.0);
     const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
-    return _mm256_blendv_pd (inside, one, _mm256_cmp_pd (u, one, _CMP_GT_OQ));
+    return _mm256_blendv_pd (inside, _mm256_set1_pd (top), _mm256_cmp_pd (u, _mm256_set1_pd (1.0), _CMP_GT_OQ));
 }
 
 struct FollowerPair
@@ -198,7 +189,7 @@ KZV_AVX2 inline FollowerPair loadFollower (const DetectorLanes& l, const Detecto
              join (l.followerY1, h.followerY1) };
 }
 
-// The follower's rise step: stepOfQuotient (x, y1, 1 / riseWidth, 1 / riseWidth), skipped by one
+// The follower's rise step: scaledStepOf for u = x / y1 over offset 1 and width riseWidth, skipped by one
 // integer comparison. Where x's bits do not exceed y1's as signed integers the step is exactly 0:
 // for y1 >= +0 that means x <= y1 or x negative (a quotient of at most 1, or 0 / 0, x / 0 or x / NaN:
 // NaN or at most 0), for a negative y1 that x lies in [y1, -0] or is a NaN of y1's sign (a quotient
@@ -210,15 +201,7 @@ KZV_AVX2 inline Quad riseStep (Quad x, Quad y1, Quad inverseWidth) noexcept
     if (_mm256_testz_si256 (above, above))
         return _mm256_setzero_pd();
 
-    const Quad zero = _mm256_setzero_pd();
-    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (x, y1), inverseWidth, inverseWidth);
-    const Quad u2 = _mm256_mul_pd (u, u);
-    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-84.0), _mm256_set1_pd (35.0));
-    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-20.0), _mm256_set1_pd (70.0));
-    const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
-    const Quad one = _mm256_set1_pd (1.0);
-    const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
-    return _mm256_blendv_pd (inside, one, _mm256_cmp_pd (u, one, _CMP_GT_OQ));
+    return scaledStepOf (_mm256_fmsub_pd (_mm256_div_pd (x, y1), inverseWidth, inverseWidth), 1.0);
 }
 
 // Rises of more than 2.5 % per sample pass at once, falls decay with 1 ms: the output is
@@ -474,7 +457,7 @@ KZV_AVX2 inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, cons
     s.highGains = h.gains;
 }
 
-// Half the step of a quotient (stepOfQuotient's definition): the halves' lanes then add to
+// Half the step of a quotient (scaledStepOf with top 0.5): the halves' lanes then add to
 // their mean step exactly, halving being exact. The quotient is skipped where every lane either
 // has 0 < denominator and numerator <= denominator (the step is 0 for an offset of at least 1)
 // or numerator > denominator x above with a denominator large enough for the product to be a
@@ -512,13 +495,8 @@ KZV_AVX2 inline Quad halfStepOfQuotient (Quad numerator, Quad denominator, Quad 
     if (allSet (_mm256_or_pd (atMostOne, surelyAbove)))
         return _mm256_and_pd (surelyAbove, half);
 
-    const Quad u = _mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), h.inverseWidth, h.offsetOverWidth);
-    const Quad u2 = _mm256_mul_pd (u, u);
-    const Quad low = _mm256_fmadd_pd (u, _mm256_set1_pd (-42.0), _mm256_set1_pd (17.5));
-    const Quad high = _mm256_fmadd_pd (u, _mm256_set1_pd (-10.0), _mm256_set1_pd (35.0));
-    const Quad smooth = _mm256_mul_pd (_mm256_mul_pd (u2, u2), _mm256_fmadd_pd (u2, high, low));
-    const Quad inside = _mm256_and_pd (smooth, _mm256_cmp_pd (u, zero, _CMP_GT_OQ));
-    return _mm256_blendv_pd (inside, half, _mm256_cmp_pd (u, _mm256_set1_pd (1.0), _CMP_GT_OQ));
+    return scaledStepOf (_mm256_fmsub_pd (_mm256_div_pd (numerator, denominator), h.inverseWidth, h.offsetOverWidth),
+                         0.5);
 }
 
 // The gain smoother's constants, taken once per block.
