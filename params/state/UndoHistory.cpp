@@ -26,17 +26,17 @@ HistoryEntry UndoHistory::makeEntry (HistoryEntryKind kind) const
 //==============================================================================
 void UndoHistory::push (HistoryEntry entry)
 {
-    const int slot = position.load();
-    entries[(size_t) slot] = std::move (entry);
+    auto i = loadIndices();
+    entries[(size_t) i.position] = std::move (entry);
 
-    const int newTop = wrap (slot + 1);
-    const int oldest = bottom.load();
+    const int newTop = wrap (i.position + 1);
 
-    if (newTop == oldest)
-        bottom.store (wrap (oldest + 1));
+    if (newTop == i.bottom)
+        i.bottom = wrap (i.bottom + 1);
 
-    top.store (newTop);
-    position.store (newTop);
+    i.top = newTop;
+    i.position = newTop;
+    storeIndices (i);
 }
 
 void UndoHistory::pushParameterChange (int index, float previousNormalised)
@@ -180,21 +180,23 @@ void UndoHistory::touchLast()
 
 void UndoHistory::popLast()
 {
-    const int newest = top.load();
+    auto i = loadIndices();
 
-    if (newest == bottom.load())
+    if (i.top == i.bottom)
         return;
 
-    const int slot = wrap (newest - 1);
-    position.store (slot);
-    top.store (slot);
+    const int slot = wrap (i.top - 1);
+    i.position = slot;
+    i.top = slot;
+    storeIndices (i);
     entries[(size_t) slot].clear (now());
 }
 
 int UndoHistory::removePreset (int presetIndex)
 {
-    const int oldest = bottom.load();
-    const int end = position.load();
+    const auto indicesBefore = loadIndices();
+    const int oldest = indicesBefore.bottom;
+    const int end = indicesBefore.position;
     const int liveCount = wrap (end - oldest);
     const auto slotOf = [oldest] (int age) { return (size_t) wrap (oldest + age); };
 
@@ -271,9 +273,7 @@ int UndoHistory::removePreset (int presetIndex)
     }
 
     entries = std::move (kept);
-    bottom.store (0);
-    top.store (count);
-    position.store (count);
+    storeIndices ({ 0, count, count });
 
     return fallback != -1 ? fallback : 0;
 }
@@ -281,36 +281,42 @@ int UndoHistory::removePreset (int presetIndex)
 //==============================================================================
 const HistoryEntry* UndoHistory::getNextUndo() const noexcept
 {
-    return canUndo() ? &entries[(size_t) wrap (position.load() - 1)] : nullptr;
+    const auto i = loadIndices();
+    return i.undoCount() != 0 ? &entries[(size_t) wrap (i.position - 1)] : nullptr;
 }
 
 const HistoryEntry* UndoHistory::getNextRedo() const noexcept
 {
-    return canRedo() ? &entries[(size_t) position.load()] : nullptr;
+    const auto i = loadIndices();
+    return i.redoCount() != 0 ? &entries[(size_t) i.position] : nullptr;
 }
 
 const HistoryEntry* UndoHistory::getNewest() const noexcept
 {
-    const int newest = top.load();
-    return newest != bottom.load() ? &entries[(size_t) wrap (newest - 1)] : nullptr;
+    const auto i = loadIndices();
+    return i.top != i.bottom ? &entries[(size_t) wrap (i.top - 1)] : nullptr;
 }
 
 void UndoHistory::stepBack (HistoryEntry inverse)
 {
-    if (! canUndo())
+    auto i = loadIndices();
+
+    if (i.undoCount() == 0)
         return;
 
-    const int slot = wrap (position.load() - 1);
-    entries[(size_t) slot] = std::move (inverse);
-    position.store (slot);
+    i.position = wrap (i.position - 1);
+    entries[(size_t) i.position] = std::move (inverse);
+    storeIndices (i);
 }
 
 void UndoHistory::stepForward (HistoryEntry inverse)
 {
-    if (! canRedo())
+    auto i = loadIndices();
+
+    if (i.redoCount() == 0)
         return;
 
-    const int slot = position.load();
-    entries[(size_t) slot] = std::move (inverse);
-    position.store (wrap (slot + 1));
+    entries[(size_t) i.position] = std::move (inverse);
+    i.position = wrap (i.position + 1);
+    storeIndices (i);
 }

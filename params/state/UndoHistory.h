@@ -3,6 +3,7 @@
 #include "params/state/HistoryEntry.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 // The undo and redo steps of one instance's parameter state: a ring of 256 entries allocated
@@ -12,8 +13,9 @@
 // overwrites, so one ring serves both directions.
 //
 // Everything is called with the state controller's lock held, except the counts, which the
-// editor reads without it to enable its buttons: the three indices are atomic for that, and a
-// stale read only delays a button update by one frame.
+// editor and the audio thread read without it: the three indices share one atomic word, so a
+// read sees a state the ring really had (never one index of one state and one of another), and
+// a stale read only delays a button update by one frame.
 class UndoHistory
 {
 public:
@@ -71,10 +73,18 @@ public:
     //==============================================================================
     // Reading
 
-    bool canUndo() const noexcept { return position.load() != bottom.load(); }
-    bool canRedo() const noexcept { return top.load() != position.load(); }
-    int getUndoCount() const noexcept { return wrap (position.load() - bottom.load()); }
-    int getRedoCount() const noexcept { return wrap (top.load() - position.load()); }
+    bool canUndo() const noexcept { return getUndoCount() != 0; }
+    bool canRedo() const noexcept { return getRedoCount() != 0; }
+    int getUndoCount() const noexcept { return loadIndices().undoCount(); }
+    int getRedoCount() const noexcept { return loadIndices().redoCount(); }
+
+    // Undo and redo steps together, taken from one state of the ring: the sum of the two counts
+    // read one after the other may mix two states while another thread records or steps.
+    int getStepCount() const noexcept
+    {
+        const auto i = loadIndices();
+        return i.undoCount() + i.redoCount();
+    }
 
     // The entry the next undo (redo) applies, or nullptr when there is none.
     const HistoryEntry* getNextUndo() const noexcept;
@@ -94,13 +104,33 @@ public:
 private:
     static int wrap (int index) noexcept { return (index % capacity + capacity) % capacity; }
 
+    // The ring's three indices, each below capacity.
+    struct Indices
+    {
+        int bottom = 0, position = 0, top = 0;
+
+        int undoCount() const noexcept { return wrap (position - bottom); }
+        int redoCount() const noexcept { return wrap (top - position); }
+    };
+
+    // One byte per index in one word.
+    Indices loadIndices() const noexcept
+    {
+        const uint32_t word = indices.load();
+        return { (int) (word & 0xffu), (int) ((word >> 8) & 0xffu), (int) ((word >> 16) & 0xffu) };
+    }
+
+    void storeIndices (Indices i) noexcept
+    {
+        indices.store ((uint32_t) i.bottom | ((uint32_t) i.position << 8) | ((uint32_t) i.top << 16));
+    }
+
     HistoryEntry makeEntry (HistoryEntryKind kind) const;
-    HistoryEntry& newestUndo() noexcept { return entries[(size_t) wrap (position.load() - 1)]; }
+    HistoryEntry& newestUndo() noexcept { return entries[(size_t) wrap (loadIndices().position - 1)]; }
 
     std::vector<HistoryEntry> entries;
     const int parameterCount;
     Clock clock;
-    std::atomic<int> top { 0 };
-    std::atomic<int> position { 0 };
-    std::atomic<int> bottom { 0 };
+    std::atomic<uint32_t> indices { 0 };
+    static_assert (capacity <= 256, "each index takes one byte of the word");
 };

@@ -165,7 +165,7 @@ TEST (StateControllerThreads, AllThreadsTogetherNeverDeadlock)
                                if (i % 50 == 0)
                                    c.requestRulerSetting (q, "0.3,0.35,0.4,0.5,0.6,0.7,0.8,1.0,1.3,1.6");
 
-                               const int steps = c.getHistory().getUndoCount() + c.getHistory().getRedoCount();
+                               const int steps = c.getHistory().getStepCount();
 
                                if (steps < 0 || steps > 255)
                                    countsInRange = false;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using stateTest::ManualClock;
 
 namespace
@@ -262,4 +265,55 @@ TEST (UndoHistory, RemovingAPresetDropsSelectionsThatNoLongerChangeAnything)
 
     EXPECT_EQ (history.removePreset (30), 2);
     EXPECT_FALSE (history.canUndo());
+}
+
+// The editor reads the counts without the controller's lock while recording and stepping go on:
+// every read must see a state the ring really had. A full ring that keeps recording always
+// holds 255 undo steps and no redo step; one that steps back and forth always holds 255 steps.
+TEST (UndoHistory, CountsReadWhileAnotherThreadRecordsOrStepsComeFromOneState)
+{
+    UndoHistory history (4, [] { return 0u; });
+
+    for (int i = 0; i < 255; ++i)
+        history.pushPresetChange (i);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> mixedReads { 0 };
+
+    std::thread reader ([&] {
+        while (! done.load())
+        {
+            if (history.canRedo() || history.getUndoCount() != 255 || history.getStepCount() != 255)
+                ++mixedReads;
+        }
+    });
+
+    for (int i = 0; i < 100000; ++i)
+        history.pushPresetChange (i);
+
+    done = true;
+    reader.join();
+    EXPECT_EQ (mixedReads.load(), 0);
+
+    done = false;
+
+    std::thread stepReader ([&] {
+        while (! done.load())
+        {
+            if (history.getStepCount() != 255 || ! (history.canUndo() || history.canRedo()))
+                ++mixedReads;
+        }
+    });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        takeUndoSteps (history);
+
+        while (const auto* step = history.getNextRedo())
+            history.stepForward (*step);
+    }
+
+    done = true;
+    stepReader.join();
+    EXPECT_EQ (mixedReads.load(), 0);
 }
