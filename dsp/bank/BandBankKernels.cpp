@@ -1,4 +1,5 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/BankRowsAvx2.h"
 #include "dsp/bank/MusicalBoostsAvx2.h"
 #include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
@@ -814,6 +815,12 @@ bool equalThroughout (const Frame* g, const Frame* a, int n) noexcept
     return allLanes (unity);
 }
 
+// A stereo lane mask from bits 0 (left) and 1 (right).
+inline StereoMask stereoMaskOf (int bits) noexcept
+{
+    return StereoMask { (bits & 1) != 0 ? -1 : 0, (bits & 2) != 0 ? -1 : 0 };
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
@@ -1036,6 +1043,11 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // band's feedback coefficient takes in it.
     BlockLoops<Frame> loops;
 
+    bool vectorRows = false;
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+        vectorRows = kzv::dsp::cpuHasAvx2Fma();
+
     for (int b = 0; b < bandCount; ++b)
     {
         if (! bands.bandActive[(size_t) b])
@@ -1044,8 +1056,15 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         const Frame* g = table[b];
         LaneMask<Frame> boost = everyLane<Frame>();
 
-        for (int k = 0; k < n; ++k)
-            boost = bothLanes (boost, g[k] >= a[k]);
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (vectorRows)
+                boost = stereoMaskOf (bankRowsAvx2::lanesAtOrAbove (g, a, n));
+        }
+
+        if (! vectorRows)
+            for (int k = 0; k < n; ++k)
+                boost = bothLanes (boost, g[k] >= a[k]);
 
         // At the wide gain throughout, a silent band would be fed zeros and add zeros. Such a band
         // is at or above the wide gain throughout, so only then are the gains compared for equality.
@@ -1061,12 +1080,20 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         {
             auto& filter = bands.designsA[(size_t) b];
             Frame* factors = factorRows[mixedCount];
-            FactorRanges<Frame> ranges;
 
-            for (int k = 0; k < n; ++k)
+            if (! vectorRows)
             {
-                factors[k] = a[k] / g[k] - 1.0;
-                ranges.add (factors[k]);
+                FactorRanges<Frame> ranges;
+
+                for (int k = 0; k < n; ++k)
+                {
+                    factors[k] = a[k] / g[k] - 1.0;
+                    ranges.add (factors[k]);
+                }
+
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                    if (! laneIsSet (boost, lane))
+                        loops.add (lane, ranges.lane (lane), filter);
             }
 
             mixedFilters[mixedCount] = &filter;
@@ -1074,10 +1101,33 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             mixedGains[mixedCount] = g;
             mixedFactors[mixedCount] = factors;
             boostLanes[mixedCount++] = boost;
+        }
+    }
 
-            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
-                if (! laneIsSet (boost, lane))
-                    loops.add (lane, ranges.lane (lane), filter);
+    // The vector rows make every mixed band's factors at once, sharing one division per frame.
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (vectorRows && mixedCount > 0)
+        {
+            Frame* rows[bandCount];
+            bankRowsAvx2::RowRange rowRanges[bandCount];
+
+            for (int j = 0; j < mixedCount; ++j)
+                rows[j] = factorRows[j];
+
+            bankRowsAvx2::factors (a, mixedGains, mixedCount, n, rows, rowRanges);
+
+            for (int j = 0; j < mixedCount; ++j)
+            {
+                FactorRanges<Frame> ranges;
+                ranges.lowest = rowRanges[j].lowest;
+                ranges.highest = rowRanges[j].highest;
+                ranges.notANumber = stereoMaskOf (rowRanges[j].notANumberLanes);
+
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                    if (! laneIsSet (boostLanes[j], lane))
+                        loops.add (lane, ranges.lane (lane), *mixedFilters[j]);
+            }
         }
     }
 

@@ -1,6 +1,28 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/BankRowsAvx2.h"
+#include "dsp/core/CpuFeatures.h"
 
 #include <algorithm>
+#include <type_traits>
+
+namespace
+{
+template <typename Frame>
+void scaleRow (Frame* row, int n, double factor) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            bankRowsAvx2::scale (row, n, factor);
+            return;
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+        row[i] *= factor;
+}
+} // namespace
 
 template <typename Frame>
 void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
@@ -82,8 +104,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         else
         {
             for (int k = 0; k < bandSlotCount; ++k)
-                for (int i = 0; i < n; ++i)
-                    table[k][i] *= s[k];
+                scaleRow (table[k], n, s[k]);
 
             if (surgical)
                 runSurgicalDynamic (block, table);
