@@ -1131,8 +1131,6 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         }
     }
 
-    addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
-
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
     bool boostsSomewhere = false;
 
@@ -1146,22 +1144,31 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     {
         if constexpr (std::is_same_v<Frame, StereoFrame>)
         {
-            if (kzv::dsp::cpuHasAvx2Fma())
+            if (vectorRows)
             {
-                musicalLoopAvx2::solve (y, n, mixedFilters, mixedFactors, mixedCount);
+                musicalLoopAvx2::solve (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount,
+                                        mixedFilters, mixedFactors, mixedCount);
                 filtersWritten = true;
             }
         }
 
         if (! filtersWritten)
+        {
+            addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
             solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+        }
     }
-    else if (anyLane (cascadeLanes))
-        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                          cascadeLanes);
     else
-        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                           cascadeLanes);
+    {
+        addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
+
+        if (anyLane (cascadeLanes))
+            solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                              cascadeLanes);
+        else
+            solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
+                               cascadeLanes);
+    }
 
     for (int j = 0; j < mixedCount && ! filtersWritten; ++j)
         mixedBands[j].store();
