@@ -1003,7 +1003,7 @@ void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noex
 }
 
 template <typename Frame>
-void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) noexcept
+void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table, const int* atOrAboveLanes) noexcept
 {
     const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
 
@@ -1059,7 +1059,8 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         if constexpr (std::is_same_v<Frame, StereoFrame>)
         {
             if (vectorRows)
-                boost = stereoMaskOf (bankRowsAvx2::lanesAtOrAbove (g, a, n));
+                boost = stereoMaskOf (atOrAboveLanes != nullptr ? atOrAboveLanes[b]
+                                                                : bankRowsAvx2::lanesAtOrAbove (g, a, n));
         }
 
         if (! vectorRows)
@@ -1335,8 +1336,8 @@ template void BandBank<MonoFrame>::runMusicalStatic (Block&, const double*) noex
 template void BandBank<StereoFrame>::runMusicalStatic (Block&, const double*) noexcept;
 template void BandBank<MonoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
 template void BandBank<StereoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
-template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
-template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&, const int*) noexcept;
+template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&, const int*) noexcept;
 template void BandBank<MonoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
 template void BandBank<StereoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
 template BiquadSection<MonoFrame> BandBank<MonoFrame>::getBlendedSection (int, double) const noexcept;

@@ -7,20 +7,29 @@
 
 namespace
 {
+// Scales every row of the table by its smoothed gain. The vector rows also find each band's
+// lanes at or above the wide gain on every frame (for the "Musical" kernel) and return true.
 template <typename Frame>
-void scaleRow (Frame* row, int n, double factor) noexcept
+bool scaleRows (BandGainTable<Frame>& table, const double* s, int n, int* atOrAboveLanes) noexcept
 {
     if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
         if (kzv::dsp::cpuHasAvx2Fma())
         {
-            bankRowsAvx2::scale (row, n, factor);
-            return;
+            bankRowsAvx2::scale (table[wideBand], n, s[wideBand]);
+
+            for (int k = 0; k < bandCount; ++k)
+                atOrAboveLanes[k] = bankRowsAvx2::scaleAtOrAbove (table[k], n, s[k], table[wideBand]);
+
+            return true;
         }
     }
 
-    for (int i = 0; i < n; ++i)
-        row[i] *= factor;
+    for (int k = 0; k < bandSlotCount; ++k)
+        for (int i = 0; i < n; ++i)
+            table[k][i] *= s[k];
+
+    return false;
 }
 } // namespace
 
@@ -103,13 +112,13 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         }
         else
         {
-            for (int k = 0; k < bandSlotCount; ++k)
-                scaleRow (table[k], n, s[k]);
+            int atOrAboveLanes[bandCount];
+            const bool lanesFound = scaleRows (table, s, n, atOrAboveLanes);
 
             if (surgical)
                 runSurgicalDynamic (block, table);
             else
-                runMusicalDynamic (block, table);
+                runMusicalDynamic (block, table, lanesFound ? atOrAboveLanes : nullptr);
         }
     }
 

@@ -46,6 +46,31 @@ KZV_AVX2_FMA void scaleRow (StereoFrame* row, int n, double factor) noexcept
         row[k] = (StereoFrame) _mm_mul_pd ((__m128d) row[k], _mm256_castpd256_pd128 (v));
 }
 
+KZV_AVX2_FMA int scaleAtOrAboveRow (StereoFrame* row, int n, double factor, const StereoFrame* a) noexcept
+{
+    const __m256d v = _mm256_set1_pd (factor);
+    __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+    int k = 0;
+
+    for (; k + 1 < n; k += 2)
+    {
+        const __m256d g = _mm256_mul_pd (_mm256_loadu_pd ((const double*) (row + k)), v);
+        _mm256_storeu_pd ((double*) (row + k), g);
+        all = _mm256_and_pd (all, _mm256_cmp_pd (g, _mm256_loadu_pd ((const double*) (a + k)), _CMP_GE_OQ));
+    }
+
+    __m128d both = _mm_and_pd (_mm256_castpd256_pd128 (all), _mm256_extractf128_pd (all, 1));
+
+    if (k < n)
+    {
+        const __m128d g = _mm_mul_pd ((__m128d) row[k], _mm256_castpd256_pd128 (v));
+        row[k] = (StereoFrame) g;
+        both = _mm_and_pd (both, _mm_cmp_pd (g, (__m128d) a[k], _CMP_GE_OQ));
+    }
+
+    return _mm_movemask_pd (both);
+}
+
 KZV_AVX2_FMA int lanesAtOrAboveRow (const StereoFrame* g, const StereoFrame* a, int n) noexcept
 {
     __m256d all = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
@@ -176,6 +201,11 @@ void scale (StereoFrame* row, int n, double factor) noexcept
     scaleRow (row, n, factor);
 }
 
+int scaleAtOrAbove (StereoFrame* row, int n, double factor, const StereoFrame* a) noexcept
+{
+    return scaleAtOrAboveRow (row, n, factor, a);
+}
+
 int lanesAtOrAbove (const StereoFrame* g, const StereoFrame* a, int n) noexcept
 {
     return lanesAtOrAboveRow (g, a, n);
@@ -215,6 +245,10 @@ void factors (const StereoFrame* a, const StereoFrame* const* gains, int count, 
 namespace bankRowsAvx2
 {
 void scale (StereoFrame*, int, double) noexcept {}
+int scaleAtOrAbove (StereoFrame*, int, double, const StereoFrame*) noexcept
+{
+    return 3;
+}
 int lanesAtOrAbove (const StereoFrame*, const StereoFrame*, int) noexcept
 {
     return 3;

@@ -9,6 +9,9 @@ namespace bankRowsAvx2
 // row[k] *= factor for k < n, bit for bit as the baseline's multiplication.
 void scale (StereoFrame* row, int n, double factor) noexcept;
 
+// scale, then lanesAtOrAbove of the scaled row against a, in one pass.
+int scaleAtOrAbove (StereoFrame* row, int n, double factor, const StereoFrame* a) noexcept;
+
 // The lanes in which g[k] >= a[k] on every frame k < n, as bits 0 (left) and 1 (right); both
 // bits for n = 0.
 int lanesAtOrAbove (const StereoFrame* g, const StereoFrame* a, int n) noexcept;

@@ -166,6 +166,21 @@ TEST (BandKernels, GainRowsOnAvx2ScaleAndCompareAsTheBaseline)
             std::copy_n (g, n, scaled);
             bankRowsAvx2::scale (scaled, n, factor);
 
+            // In one pass: the scaled row against a.
+            StereoFrame scaledInPass[32];
+            std::copy_n (g, n, scaledInPass);
+            int scaledBits = 3;
+
+            for (int k = 0; k < n; ++k)
+                for (int lane = 0; lane < 2; ++lane)
+                    if (! (g[k][lane] * factor >= a[k][lane]))
+                        scaledBits &= ~(1 << lane);
+
+            EXPECT_EQ (bankRowsAvx2::scaleAtOrAbove (scaledInPass, n, factor, a), scaledBits) << n << " frames";
+
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (std::memcmp (&scaledInPass[k], &scaled[k], sizeof (StereoFrame)), 0) << n << " frames";
+
             for (int k = 0; k < n; ++k)
                 for (int lane = 0; lane < 2; ++lane)
                 {
