@@ -156,11 +156,23 @@ bool runsDifferenceStages (QualityMode qualityMode) noexcept
 
 // Passes the difference the bands made through the stage: input + stage (block - input).
 template <typename Frame, typename Stage>
+void applyDifferenceStage (SampleBlock<Frame>& block, const Frame* input, Stage& stage) noexcept
+{
+    const int n = block.usedFrames();
+
+    for (int i = 0; i < n; ++i)
+        block[i] -= input[i];
+
+    stage.process (block.frames, n);
+
+    for (int i = 0; i < n; ++i)
+        block[i] += input[i];
+}
+
+template <typename Frame, typename Stage>
 void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& input, Stage& stage) noexcept
 {
-    block.subtract (input);
-    stage.process (block.frames, block.usedFrames());
-    block.add (input);
+    applyDifferenceStage (block, input.frames, stage);
 }
 
 // The sum of count terms as a balanced tree, so that its latency grows with the logarithm of
@@ -1013,14 +1025,17 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table, c
         return;
     }
 
-    // The output builds up in the block itself; the input is kept aside.
+    // The output builds up in the block itself; the frames in use of the input are kept aside.
     const int n = block.usedFrames();
-    const Block input = block;
     const Frame* a = table[wideBand];
     Frame* y = block.frames;
+    Frame x[Block::capacity];
 
     for (int k = 0; k < n; ++k)
-        y[k] = a[k] * input[k];
+    {
+        x[k] = y[k];
+        y[k] = a[k] * x[k];
+    }
 
     // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
     // block in that lane; the others add their parallel share block-wise.
@@ -1147,35 +1162,33 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table, c
         {
             if (vectorRows)
             {
-                musicalLoopAvx2::solve (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount,
-                                        mixedFilters, mixedFactors, mixedCount);
+                musicalLoopAvx2::solve (x, a, y, n, boostingFilters, boostingGains, boostingCount, mixedFilters,
+                                        mixedFactors, mixedCount);
                 filtersWritten = true;
             }
         }
 
         if (! filtersWritten)
         {
-            addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
+            addBoostingShares (x, a, y, n, boostingFilters, boostingGains, boostingCount);
             solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
         }
     }
     else
     {
-        addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
+        addBoostingShares (x, a, y, n, boostingFilters, boostingGains, boostingCount);
 
         if (anyLane (cascadeLanes))
-            solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                              cascadeLanes);
+            solveMixed<true> (y, x, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes, cascadeLanes);
         else
-            solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                               cascadeLanes);
+            solveMixed<false> (y, x, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes, cascadeLanes);
     }
 
     for (int j = 0; j < mixedCount && ! filtersWritten; ++j)
         mixedBands[j].store();
 
     if (runsDifferenceStages (bands.qualityMode))
-        applyDifferenceStage (block, input, bands.colourStage);
+        applyDifferenceStage (block, x, bands.colourStage);
 }
 
 template <typename Frame>
