@@ -56,8 +56,10 @@ KZV_AVX2_FMA inline __m256d channelSums (const __m256d* v) noexcept
 //
 // The loop in the form the baseline's solveLooped describes (BandBankKernels.cpp): per band the
 // history h and the part s2 its last input and output leave, so that
-// y_k = (acc_k / (1 + C_k) - R_(k-1) / (1 + C_k)) - S_k y_(k-1), the rows made ahead of the
-// recursion. Every value of y sits in both halves of a vector, so that no frame needs a broadcast.
+// y_k = (acc_k / (1 + C_k) - R_(k-1) / (1 + C_k)) - S_k y_(k-1), each frame's rows made in the
+// recursion's pass but off its path. The boosting bands (boostingPairs pairs, then one more when
+// boostingSingle is set) add to acc_k as they reach frame k. Every value of y sits in both halves
+// of a vector, so that no frame needs a broadcast.
 template <int slots, int boostingPairs, bool boostingSingle>
 KZV_AVX2_FMA void loop (const StereoFrame* x, const StereoFrame* a, StereoFrame* acc, int n,
                         BiquadSection<StereoFrame>* const* boostingFilters, const StereoFrame* const* boostingGains,
