@@ -7,10 +7,11 @@
 
 namespace
 {
-// Scales every row of the table by its smoothed gain. The vector rows also find each band's
-// lanes at or above the wide gain on every frame (for the "Musical" kernel) and return true.
+// Scales every row of the table by its smoothed gain. With findLanes (for the "Musical" kernel)
+// the vector rows also find each band's lanes at or above the wide gain on every frame and
+// return true.
 template <typename Frame>
-bool scaleRows (BandGainTable<Frame>& table, const double* s, int n, int* atOrAboveLanes) noexcept
+bool scaleRows (BandGainTable<Frame>& table, const double* s, int n, bool findLanes, int* atOrAboveLanes) noexcept
 {
     if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
@@ -19,9 +20,14 @@ bool scaleRows (BandGainTable<Frame>& table, const double* s, int n, int* atOrAb
             bankRowsAvx2::scale (table[wideBand], n, s[wideBand]);
 
             for (int k = 0; k < bandCount; ++k)
-                atOrAboveLanes[k] = bankRowsAvx2::scaleAtOrAbove (table[k], n, s[k], table[wideBand]);
+            {
+                if (findLanes)
+                    atOrAboveLanes[k] = bankRowsAvx2::scaleAtOrAbove (table[k], n, s[k], table[wideBand]);
+                else
+                    bankRowsAvx2::scale (table[k], n, s[k]);
+            }
 
-            return true;
+            return findLanes;
         }
     }
 
@@ -113,7 +119,7 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         else
         {
             int atOrAboveLanes[bandCount];
-            const bool lanesFound = scaleRows (table, s, n, atOrAboveLanes);
+            const bool lanesFound = scaleRows (table, s, n, ! surgical, atOrAboveLanes);
 
             if (surgical)
                 runSurgicalDynamic (block, table);
