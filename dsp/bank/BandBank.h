@@ -99,7 +99,9 @@ public:
     // The band kernels. gains[0..5] are the bands', gains[6] the wide band's.
     void runMusicalStatic (Block& block, const double* gains) noexcept;
     void runSurgicalStatic (Block& block, const double* gains) noexcept;
-    void runMusicalDynamic (Block& block, const GainTable& gains) noexcept;
+    // atOrAboveLanes, when given, holds for each band the lanes (bits 0 and 1) in which its gains
+    // are at or above the wide gain on every frame, found while the table was made.
+    void runMusicalDynamic (Block& block, const GainTable& gains, const int* atOrAboveLanes = nullptr) noexcept;
     void runSurgicalDynamic (Block& block, const GainTable& gains) noexcept;
 
     // The "Surgical" blend of band b for gain (the cached one when it was made for that gain).

@@ -1,4 +1,5 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/BankRowsAvx2.h"
 #include "dsp/bank/MusicalBoostsAvx2.h"
 #include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
@@ -155,11 +156,23 @@ bool runsDifferenceStages (QualityMode qualityMode) noexcept
 
 // Passes the difference the bands made through the stage: input + stage (block - input).
 template <typename Frame, typename Stage>
+void applyDifferenceStage (SampleBlock<Frame>& block, const Frame* input, Stage& stage) noexcept
+{
+    const int n = block.usedFrames();
+
+    for (int i = 0; i < n; ++i)
+        block[i] -= input[i];
+
+    stage.process (block.frames, n);
+
+    for (int i = 0; i < n; ++i)
+        block[i] += input[i];
+}
+
+template <typename Frame, typename Stage>
 void applyDifferenceStage (SampleBlock<Frame>& block, const SampleBlock<Frame>& input, Stage& stage) noexcept
 {
-    block.subtract (input);
-    stage.process (block.frames, block.usedFrames());
-    block.add (input);
+    applyDifferenceStage (block, input.frames, stage);
 }
 
 // The sum of count terms as a balanced tree, so that its latency grows with the logarithm of
@@ -814,6 +827,12 @@ bool equalThroughout (const Frame* g, const Frame* a, int n) noexcept
     return allLanes (unity);
 }
 
+// A stereo lane mask from bits 0 (left) and 1 (right).
+inline StereoMask stereoMaskOf (int bits) noexcept
+{
+    return StereoMask { (bits & 1) != 0 ? -1 : 0, (bits & 2) != 0 ? -1 : 0 };
+}
+
 template <typename Frame>
 void copyFrames (const SampleBlock<Frame>& from, SampleBlock<Frame>& to, int count) noexcept
 {
@@ -996,7 +1015,7 @@ void BandBank<Frame>::runSurgicalStatic (Block& block, const double* gains) noex
 }
 
 template <typename Frame>
-void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) noexcept
+void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table, const int* atOrAboveLanes) noexcept
 {
     const auto designs = [this] (int b) -> const BiquadSection<Frame>& { return bands.designsA[(size_t) b]; };
 
@@ -1006,14 +1025,17 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         return;
     }
 
-    // The output builds up in the block itself; the input is kept aside.
+    // The output builds up in the block itself; the frames in use of the input are kept aside.
     const int n = block.usedFrames();
-    const Block input = block;
     const Frame* a = table[wideBand];
     Frame* y = block.frames;
+    Frame x[Block::capacity];
 
     for (int k = 0; k < n; ++k)
-        y[k] = a[k] * input[k];
+    {
+        x[k] = y[k];
+        y[k] = a[k] * x[k];
+    }
 
     // A band below the wide gain on any frame of a lane runs in the feedback form for the whole
     // block in that lane; the others add their parallel share block-wise.
@@ -1036,6 +1058,11 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     // band's feedback coefficient takes in it.
     BlockLoops<Frame> loops;
 
+    bool vectorRows = false;
+
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+        vectorRows = kzv::dsp::cpuHasAvx2Fma();
+
     for (int b = 0; b < bandCount; ++b)
     {
         if (! bands.bandActive[(size_t) b])
@@ -1044,8 +1071,16 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         const Frame* g = table[b];
         LaneMask<Frame> boost = everyLane<Frame>();
 
-        for (int k = 0; k < n; ++k)
-            boost = bothLanes (boost, g[k] >= a[k]);
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (vectorRows)
+                boost = stereoMaskOf (atOrAboveLanes != nullptr ? atOrAboveLanes[b]
+                                                                : bankRowsAvx2::lanesAtOrAbove (g, a, n));
+        }
+
+        if (! vectorRows)
+            for (int k = 0; k < n; ++k)
+                boost = bothLanes (boost, g[k] >= a[k]);
 
         // At the wide gain throughout, a silent band would be fed zeros and add zeros. Such a band
         // is at or above the wide gain throughout, so only then are the gains compared for equality.
@@ -1061,12 +1096,20 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
         {
             auto& filter = bands.designsA[(size_t) b];
             Frame* factors = factorRows[mixedCount];
-            FactorRanges<Frame> ranges;
 
-            for (int k = 0; k < n; ++k)
+            if (! vectorRows)
             {
-                factors[k] = a[k] / g[k] - 1.0;
-                ranges.add (factors[k]);
+                FactorRanges<Frame> ranges;
+
+                for (int k = 0; k < n; ++k)
+                {
+                    factors[k] = a[k] / g[k] - 1.0;
+                    ranges.add (factors[k]);
+                }
+
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                    if (! laneIsSet (boost, lane))
+                        loops.add (lane, ranges.lane (lane), filter);
             }
 
             mixedFilters[mixedCount] = &filter;
@@ -1074,14 +1117,35 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
             mixedGains[mixedCount] = g;
             mixedFactors[mixedCount] = factors;
             boostLanes[mixedCount++] = boost;
-
-            for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
-                if (! laneIsSet (boost, lane))
-                    loops.add (lane, ranges.lane (lane), filter);
         }
     }
 
-    addBoostingShares (input.frames, a, y, n, boostingFilters, boostingGains, boostingCount);
+    // The vector rows make every mixed band's factors at once, sharing one division per frame.
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (vectorRows && mixedCount > 0)
+        {
+            Frame* rows[bandCount];
+            bankRowsAvx2::RowRange rowRanges[bandCount];
+
+            for (int j = 0; j < mixedCount; ++j)
+                rows[j] = factorRows[j];
+
+            bankRowsAvx2::factors (a, mixedGains, mixedCount, n, rows, rowRanges);
+
+            for (int j = 0; j < mixedCount; ++j)
+            {
+                FactorRanges<Frame> ranges;
+                ranges.lowest = rowRanges[j].lowest;
+                ranges.highest = rowRanges[j].highest;
+                ranges.notANumber = stereoMaskOf (rowRanges[j].notANumberLanes);
+
+                for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
+                    if (! laneIsSet (boostLanes[j], lane))
+                        loops.add (lane, ranges.lane (lane), *mixedFilters[j]);
+            }
+        }
+    }
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
     bool boostsSomewhere = false;
@@ -1096,28 +1160,35 @@ void BandBank<Frame>::runMusicalDynamic (Block& block, const GainTable& table) n
     {
         if constexpr (std::is_same_v<Frame, StereoFrame>)
         {
-            if (kzv::dsp::cpuHasAvx2Fma())
+            if (vectorRows)
             {
-                musicalLoopAvx2::solve (y, n, mixedFilters, mixedFactors, mixedCount);
+                musicalLoopAvx2::solve (x, a, y, n, boostingFilters, boostingGains, boostingCount, mixedFilters,
+                                        mixedFactors, mixedCount);
                 filtersWritten = true;
             }
         }
 
         if (! filtersWritten)
+        {
+            addBoostingShares (x, a, y, n, boostingFilters, boostingGains, boostingCount);
             solveLooped (y, n, mixedBands, mixedCount, mixedFactors);
+        }
     }
-    else if (anyLane (cascadeLanes))
-        solveMixed<true> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                          cascadeLanes);
     else
-        solveMixed<false> (y, input.frames, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes,
-                           cascadeLanes);
+    {
+        addBoostingShares (x, a, y, n, boostingFilters, boostingGains, boostingCount);
+
+        if (anyLane (cascadeLanes))
+            solveMixed<true> (y, x, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes, cascadeLanes);
+        else
+            solveMixed<false> (y, x, a, n, mixedBands, mixedCount, mixedGains, mixedFactors, boostLanes, cascadeLanes);
+    }
 
     for (int j = 0; j < mixedCount && ! filtersWritten; ++j)
         mixedBands[j].store();
 
     if (runsDifferenceStages (bands.qualityMode))
-        applyDifferenceStage (block, input, bands.colourStage);
+        applyDifferenceStage (block, x, bands.colourStage);
 }
 
 template <typename Frame>
@@ -1278,8 +1349,8 @@ template void BandBank<MonoFrame>::runMusicalStatic (Block&, const double*) noex
 template void BandBank<StereoFrame>::runMusicalStatic (Block&, const double*) noexcept;
 template void BandBank<MonoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
 template void BandBank<StereoFrame>::runSurgicalStatic (Block&, const double*) noexcept;
-template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
-template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&) noexcept;
+template void BandBank<MonoFrame>::runMusicalDynamic (Block&, const GainTable&, const int*) noexcept;
+template void BandBank<StereoFrame>::runMusicalDynamic (Block&, const GainTable&, const int*) noexcept;
 template void BandBank<MonoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
 template void BandBank<StereoFrame>::runSurgicalDynamic (Block&, const GainTable&) noexcept;
 template BiquadSection<MonoFrame> BandBank<MonoFrame>::getBlendedSection (int, double) const noexcept;

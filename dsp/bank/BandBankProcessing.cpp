@@ -1,6 +1,43 @@
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/BankRowsAvx2.h"
+#include "dsp/core/CpuFeatures.h"
 
 #include <algorithm>
+#include <type_traits>
+
+namespace
+{
+// Scales every row of the table by its smoothed gain. With findLanes (for the "Musical" kernel)
+// the vector rows also find each band's lanes at or above the wide gain on every frame and
+// return true.
+template <typename Frame>
+bool scaleRows (BandGainTable<Frame>& table, const double* s, int n, bool findLanes, int* atOrAboveLanes) noexcept
+{
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+        {
+            bankRowsAvx2::scale (table[wideBand], n, s[wideBand]);
+
+            for (int k = 0; k < bandCount; ++k)
+            {
+                if (findLanes)
+                    atOrAboveLanes[k] = bankRowsAvx2::scaleAtOrAbove (table[k], n, s[k], table[wideBand]);
+                else
+                    bankRowsAvx2::scale (table[k], n, s[k]);
+            }
+
+            return findLanes;
+        }
+    }
+
+    for (int k = 0; k < bandSlotCount; ++k)
+        for (int i = 0; i < n; ++i)
+            table[k][i] *= s[k];
+
+    return false;
+}
+} // namespace
 
 template <typename Frame>
 void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
@@ -81,14 +118,13 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         }
         else
         {
-            for (int k = 0; k < bandSlotCount; ++k)
-                for (int i = 0; i < n; ++i)
-                    table[k][i] *= s[k];
+            int atOrAboveLanes[bandCount];
+            const bool lanesFound = scaleRows (table, s, n, ! surgical, atOrAboveLanes);
 
             if (surgical)
                 runSurgicalDynamic (block, table);
             else
-                runMusicalDynamic (block, table);
+                runMusicalDynamic (block, table, lanesFound ? atOrAboveLanes : nullptr);
         }
     }
 

@@ -3,6 +3,8 @@
 #include "dsp/core/SampleBlock.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/bank/BoostingBandsAvx2.h"
+#include "dsp/bank/MusicalBoostsAvx2.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
@@ -54,12 +56,22 @@ KZV_AVX2_FMA inline __m256d channelSums (const __m256d* v) noexcept
 //
 // The loop in the form the baseline's solveLooped describes (BandBankKernels.cpp): per band the
 // history h and the part s2 its last input and output leave, so that
-// y_k = (acc_k / (1 + C_k) - R_(k-1) / (1 + C_k)) - S_k y_(k-1), the rows made ahead of the
-// recursion. Every value of y sits in both halves of a vector, so that no frame needs a broadcast.
-template <int slots>
-KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* const* filters,
-                        const StereoFrame* const* factors, int count) noexcept
+// y_k = (acc_k / (1 + C_k) - R_(k-1) / (1 + C_k)) - S_k y_(k-1), each frame's rows made in the
+// recursion's pass but off its path. The boosting bands (boostingPairs pairs, then one more when
+// boostingSingle is set) add to acc_k as they reach frame k. Every value of y sits in both halves
+// of a vector, so that no frame needs a broadcast.
+template <int slots, int boostingPairs, bool boostingSingle>
+KZV_AVX2_FMA void loop (const StereoFrame* x, const StereoFrame* a, StereoFrame* acc, int n,
+                        BiquadSection<StereoFrame>* const* boostingFilters, const StereoFrame* const* boostingGains,
+                        BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
+                        int count) noexcept
 {
+    constexpr bool boosting = boostingPairs > 0 || boostingSingle;
+    BoostingBandsAvx2<boostingPairs, boostingSingle> boosts;
+
+    if constexpr (boosting)
+        boosts.load (boostingFilters);
+
     static const StereoFrame none[capacity] {};
     static const BiquadSection<StereoFrame> silent {};
     const StereoFrame* rows[2 * slots];
@@ -82,32 +94,37 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
         k2[s] = _mm256_fmadd_pd (A2[s], b0[s], pairOf (sections, &BiquadSection<StereoFrame>::b2, s));
     }
 
-    // The rows of the recursion: K1 = c (b1 + A1 b0), K2 = c (b2 + A2 b0) per band, and per frame
-    // 1 / (1 + C), acc / (1 + C) and the slope S.
-    __m256d K1[slots][capacity], K2[slots][capacity];
-    __m256d inverses[capacity], scaled[capacity], slopes[capacity];
+    // The rows of the recursion, made one frame at a time inside it (they do not depend on its
+    // outputs, so the processor works on them while the recursion waits on its last result):
+    // K1 = c (b1 + A1 b0) and K2 = c (b2 + A2 b0) per band, and per frame 1 / (1 + C), acc / (1 + C)
+    // and the slope S, the sum of the last frame's K1 over 1 + C.
     const __m128d one = _mm_set1_pd (1.0);
-    __m256d previousK1 = _mm256_setzero_pd();
+    __m256d K1[slots], K2[slots], sumK1 = _mm256_setzero_pd(), inverse, scaled, slope;
+    __m128d total;
 
-    for (int k = 0; k < n; ++k)
-    {
-        __m256d C[slots], sumK1[slots];
+    // total is acc at frame k with the boosting bands' outputs added.
+    const auto rowsOf = [&] (int k) KZV_AVX2_FMA {
+        __m256d C[slots];
+        total = (__m128d) acc[k];
+
+        if constexpr (boosting)
+            total = boosts.add (total, x, a, boostingGains, k);
 
         for (int s = 0; s < slots; ++s)
         {
             const __m256d c = join (rows[2 * s][k], rows[2 * s + 1][k]);
             C[s] = _mm256_mul_pd (c, b0[s]);
-            K1[s][k] = sumK1[s] = _mm256_mul_pd (c, k1[s]);
-            K2[s][k] = _mm256_mul_pd (c, k2[s]);
+            K1[s] = _mm256_mul_pd (c, k1[s]);
+            K2[s] = _mm256_mul_pd (c, k2[s]);
         }
 
         const __m256d bothC = channelSums<slots> (C);
-        const __m128d inverse = _mm_div_pd (one, _mm_add_pd (one, _mm256_castpd256_pd128 (bothC)));
-        inverses[k] = bothHalves (inverse);
-        scaled[k] = bothHalves (_mm_mul_pd ((__m128d) acc[k], inverse));
-        slopes[k] = _mm256_mul_pd (inverses[k], previousK1);
-        previousK1 = channelSums<slots> (sumK1);
-    }
+        const __m128d quotient = _mm_div_pd (one, _mm_add_pd (one, _mm256_castpd256_pd128 (bothC)));
+        inverse = bothHalves (quotient);
+        scaled = bothHalves (_mm_mul_pd (total, quotient));
+        slope = _mm256_mul_pd (inverse, sumK1);
+        sumK1 = channelSums<slots> (K1);
+    };
 
     __m256d h[slots], s2[slots], R[slots];
 
@@ -124,10 +141,11 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
         s2[s] = _mm256_fmadd_pd (A2[s], y1, _mm256_mul_pd (pairOf (sections, &BiquadSection<StereoFrame>::b2, s), x1));
     }
 
+    rowsOf (0);
+
     // The histories of the last two frames, from which the direct-form states are made.
     __m256d histories[2][slots];
-    __m256d previous =
-        _mm256_mul_pd (_mm256_sub_pd (bothHalves ((__m128d) acc[0]), channelSums<slots> (h)), inverses[0]);
+    __m256d previous = _mm256_mul_pd (_mm256_sub_pd (bothHalves (total), channelSums<slots> (h)), inverse);
     acc[0] = half (previous, 0);
 
     for (int s = 0; s < slots; ++s)
@@ -140,13 +158,23 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
 
     for (int k = 1; k < n; ++k)
     {
-        const __m256d fixed = _mm256_fnmadd_pd (inverses[k], rest, scaled[k]);
-        const __m256d y = _mm256_fnmadd_pd (slopes[k], previous, fixed);
+        // The last frame's K1 and K2 feed the states; the new rows replace them after.
+        __m256d lastK1[slots], lastK2[slots];
 
         for (int s = 0; s < slots; ++s)
         {
-            s2[s] = _mm256_fmadd_pd (K2[s][k - 1], previous, _mm256_mul_pd (A2[s], h[s]));
-            h[s] = _mm256_fmadd_pd (K1[s][k - 1], previous, R[s]);
+            lastK1[s] = K1[s];
+            lastK2[s] = K2[s];
+        }
+
+        rowsOf (k);
+        const __m256d fixed = _mm256_fnmadd_pd (inverse, rest, scaled);
+        const __m256d y = _mm256_fnmadd_pd (slope, previous, fixed);
+
+        for (int s = 0; s < slots; ++s)
+        {
+            s2[s] = _mm256_fmadd_pd (lastK2[s], previous, _mm256_mul_pd (A2[s], h[s]));
+            h[s] = _mm256_fmadd_pd (lastK1[s], previous, R[s]);
             R[s] = _mm256_fmadd_pd (A1[s], h[s], s2[s]);
         }
 
@@ -158,6 +186,9 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
         previous = y;
         acc[k] = half (y, 0);
     }
+
+    if constexpr (boosting)
+        boosts.store();
 
     for (int j = 0; j < count; ++j)
     {
@@ -179,26 +210,65 @@ KZV_AVX2_FMA void loop (StereoFrame* acc, int n, BiquadSection<StereoFrame>* con
         band.y1 = band.b0 * band.x1 + half (histories[0][s], which);
     }
 }
+// The loop over slots with the boosting bands joining each frame first; more than five
+// boosting bands (which leave no band for the loop) add their shares in a pass of their own.
+template <int slots>
+void withBoosts (const StereoFrame* x, const StereoFrame* a, StereoFrame* acc, int n,
+                 BiquadSection<StereoFrame>* const* boostingFilters, const StereoFrame* const* boostingGains,
+                 int boostingCount, BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
+                 int count) noexcept
+{
+    switch (boostingCount)
+    {
+        case 0:
+            loop<slots, 0, false> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        case 1:
+            loop<slots, 0, true> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        case 2:
+            loop<slots, 1, false> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        case 3:
+            loop<slots, 1, true> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        case 4:
+            loop<slots, 2, false> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        case 5:
+            loop<slots, 2, true> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+        default:
+            musicalBoostsAvx2::addShares (x, a, acc, n, boostingFilters, boostingGains, boostingCount);
+            loop<slots, 0, false> (x, a, acc, n, boostingFilters, boostingGains, filters, factors, count);
+            break;
+    }
+}
 } // namespace
 
-void solve (StereoFrame* acc, int n, BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
+void solve (const StereoFrame* x, const StereoFrame* a, StereoFrame* acc, int n,
+            BiquadSection<StereoFrame>* const* boostingFilters, const StereoFrame* const* boostingGains,
+            int boostingCount, BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
             int count) noexcept
 {
-    if (n <= 0)
+    if (n <= 0 || count < 1 || count > 6)
+    {
+        if (n > 0)
+            musicalBoostsAvx2::addShares (x, a, acc, n, boostingFilters, boostingGains, boostingCount);
+
         return;
+    }
 
     switch ((count + 1) / 2)
     {
         case 1:
-            loop<1> (acc, n, filters, factors, count);
+            withBoosts<1> (x, a, acc, n, boostingFilters, boostingGains, boostingCount, filters, factors, count);
             break;
         case 2:
-            loop<2> (acc, n, filters, factors, count);
-            break;
-        case 3:
-            loop<3> (acc, n, filters, factors, count);
+            withBoosts<2> (x, a, acc, n, boostingFilters, boostingGains, boostingCount, filters, factors, count);
             break;
         default:
+            withBoosts<3> (x, a, acc, n, boostingFilters, boostingGains, boostingCount, filters, factors, count);
             break;
     }
 }
@@ -206,6 +276,9 @@ void solve (StereoFrame* acc, int n, BiquadSection<StereoFrame>* const* filters,
 #else
 namespace musicalLoopAvx2
 {
-void solve (StereoFrame*, int, BiquadSection<StereoFrame>* const*, const StereoFrame* const*, int) noexcept {}
+void solve (const StereoFrame*, const StereoFrame*, StereoFrame*, int, BiquadSection<StereoFrame>* const*,
+            const StereoFrame* const*, int, BiquadSection<StereoFrame>* const*, const StereoFrame* const*, int) noexcept
+{
+}
 } // namespace musicalLoopAvx2
 #endif

@@ -9,9 +9,15 @@
 // from it only by rounding.
 namespace musicalLoopAvx2
 {
-// y = (acc - H) / (1 + C) frame by frame over count bands (1 to 6), in place, H the bands'
-// histories and C the sum of their factors c times b0 (c given per frame in factors); each band
-// is then fed c y. Two bands and both channels run as the four lanes of one vector.
-void solve (StereoFrame* acc, int n, BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
+// The boosting bands' shares join acc first, frame by frame and in band order (as
+// musicalBoostsAvx2::addShares adds them, bit for bit; acc holds a x on entry): boostingCount
+// bands with gains given per frame. Then y = (acc - H) / (1 + C) frame by frame over count looped
+// bands (1 to 6), in place, H the looped bands' histories and C the sum of their factors c times
+// b0 (c given per frame in factors); each looped band is then fed c y. Two bands and both channels
+// run as the four lanes of one vector; the boosting bands run in the same pass, so that their
+// recursions and the loop's overlap.
+void solve (const StereoFrame* x, const StereoFrame* a, StereoFrame* acc, int n,
+            BiquadSection<StereoFrame>* const* boostingFilters, const StereoFrame* const* boostingGains,
+            int boostingCount, BiquadSection<StereoFrame>* const* filters, const StereoFrame* const* factors,
             int count) noexcept;
 } // namespace musicalLoopAvx2

@@ -1,5 +1,6 @@
 #include "dsp/bank/BandBank.h"
 #include "dsp/bank/MusicalBoostsAvx2.h"
+#include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 
@@ -334,4 +335,86 @@ TEST (BandKernels, MusicalBoostingSharesOnAvx2MatchTheBaselineBitForBit)
                     << count << " bands, " << n << " frames, band " << j;
             }
         }
+}
+
+// The AVX2 loop with the boosting bands run in its pass against the boosting pass followed by the
+// loop alone, bit for bit: outputs and every band's state, for every split of six bands between
+// boosting and looped and every block length.
+TEST (BandKernels, MusicalLoopOnAvx2WithBoostsInItsPassMatchesTheBoostsRunFirstBitForBit)
+{
+    if (! kzv::dsp::processorHasAvx2Fma())
+        GTEST_SKIP() << "this processor runs the baseline passes only";
+
+    std::mt19937 random (29);
+    std::uniform_real_distribution<double> unit (-1.0, 1.0);
+    const auto randomFrame = [&] (double scale) {
+        return StereoFrame { scale * unit (random), scale * unit (random) };
+    };
+    const auto sameBits = [] (StereoFrame p, StereoFrame q) { return std::memcmp (&p, &q, sizeof p) == 0; };
+
+    StereoBandBank bank;
+    setUpBank (bank, 6);
+    const auto& designs = bank.getBandFilterSet().designsA;
+
+    for (int looped = 1; looped <= 6; ++looped)
+        for (int boosting = 0; boosting <= 6 - looped; ++boosting)
+            for (int n = 1; n <= 32; ++n)
+            {
+                const int count = looped + boosting;
+                std::array<BiquadSection<StereoFrame>, 6> fused, apart;
+
+                for (int j = 0; j < count; ++j)
+                {
+                    fused[(size_t) j] = designs[(size_t) j];
+                    fused[(size_t) j].x1 = randomFrame (0.5);
+                    fused[(size_t) j].x2 = randomFrame (0.5);
+                    fused[(size_t) j].y1 = randomFrame (0.5);
+                    fused[(size_t) j].y2 = randomFrame (0.5);
+                    apart[(size_t) j] = fused[(size_t) j];
+                }
+
+                // Boosting gains above the wide gain, looped factors c = a / g - 1 of shallow cuts.
+                StereoFrame x[32], a[32], y[32], expected[32], rows[6][32];
+
+                for (int k = 0; k < n; ++k)
+                {
+                    x[k] = randomFrame (1.0);
+                    a[k] = 1.0 + randomFrame (0.2);
+                    y[k] = expected[k] = a[k] * x[k];
+
+                    for (int j = 0; j < count; ++j)
+                        rows[j][k] = j < boosting ? a[k] + 1.0 + randomFrame (0.5) : 0.2 + randomFrame (0.1);
+                }
+
+                BiquadSection<StereoFrame>*fusedFilters[6], *apartFilters[6];
+                const StereoFrame* rowPointers[6];
+
+                for (int j = 0; j < count; ++j)
+                {
+                    fusedFilters[j] = &fused[(size_t) j];
+                    apartFilters[j] = &apart[(size_t) j];
+                    rowPointers[j] = rows[j];
+                }
+
+                musicalLoopAvx2::solve (x, a, y, n, fusedFilters, rowPointers, boosting, fusedFilters + boosting,
+                                        rowPointers + boosting, looped);
+                musicalBoostsAvx2::addShares (x, a, expected, n, apartFilters, rowPointers, boosting);
+                musicalLoopAvx2::solve (x, a, expected, n, apartFilters, rowPointers, 0, apartFilters + boosting,
+                                        rowPointers + boosting, looped);
+
+                const std::string label = std::to_string (boosting) + " boosting, " + std::to_string (looped)
+                                          + " looped, " + std::to_string (n) + " frames";
+
+                for (int k = 0; k < n; ++k)
+                    ASSERT_TRUE (sameBits (y[k], expected[k])) << label << ", frame " << k;
+
+                for (int j = 0; j < count; ++j)
+                {
+                    const auto& f = fused[(size_t) j];
+                    const auto& p = apart[(size_t) j];
+                    ASSERT_TRUE (sameBits (f.x1, p.x1) && sameBits (f.x2, p.x2) && sameBits (f.y1, p.y1)
+                                 && sameBits (f.y2, p.y2))
+                        << label << ", band " << j;
+                }
+            }
 }
