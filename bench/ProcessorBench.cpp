@@ -11,8 +11,9 @@
 // many blocks of the programme or of digital silence, in several identical rounds, and reports
 // the percentiles of the block times: work that runs in bursts (every so many blocks) shows as a
 // p99.9 far above the median.
-// A second set runs the engine front with the analyser on, as while an editor is open: its FFT
-// frames complete every half frame, both channels in the same block.
+// A second set runs the engine front with the analyser on, as while an editor is open with an
+// analyser source chosen ("Default" has it off): its FFT frames complete every half frame, both
+// channels in the same block. Those rows are shown, not held to the target.
 // Target: p99.9 at most 1.5x the median on a quiet core. A fixed control computation runs after
 // each block, so that a loaded machine's own tail can be told apart.
 
@@ -361,10 +362,18 @@ public:
                      "control's ratios are the machine's own\n",
                      targetBurstRatio, timedRounds);
 
+        // "Default" leaves the analyser off, editor open or not: the rows with the analyser on show
+        // what a user who switches it on gets, and are not held to the target.
         for (const auto& [name, ratios] : bursts)
-            std::printf ("  %-36s %5.2fx  control %5.2fx  %s   raw %5.2fx  control %5.2fx\n", name.c_str(),
-                         ratios.fastest, ratios.fastestControl, ratios.fastest <= targetBurstRatio ? "met" : "MISSED",
+        {
+            const bool analyserOn = name.find ("analyser:1") != std::string::npos;
+            std::printf ("  %-36s %5.2fx  control %5.2fx  %-7s   raw %5.2fx  control %5.2fx\n", name.c_str(),
+                         ratios.fastest, ratios.fastestControl,
+                         analyserOn                           ? "(shown)"
+                         : ratios.fastest <= targetBurstRatio ? "met"
+                                                              : "MISSED",
                          ratios.raw, ratios.rawControl);
+        }
     }
 
     void ReportRuns (const std::vector<Run>& runs) override
