@@ -2,6 +2,7 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/core/LanesAvx2.h"
+#include "dsp/filters/SectionPairsAvx2.h"
 
 #include <immintrin.h>
 
@@ -13,7 +14,6 @@ namespace
 {
 using lanesAvx2::halves;
 using lanesAvx2::highHalf;
-using lanesAvx2::join;
 using lanesAvx2::lowHalf;
 
 // A direct-form section step: b0 u + b1 x1 + b2 x2 + A2 y2 + A1 y1, with y1 entering last so that
@@ -39,42 +39,16 @@ KZV_AVX2_FMA void shares (const StereoFrame* x, StereoFrame* out, int n, double 
                           const StaticBand<StereoFrame>* bands) noexcept
 {
     constexpr int slots = pairs > 0 ? pairs : 1;
-    __m256d f[slots], b0[slots], b1[slots], b2[slots], A1[slots], A2[slots];
-    __m256d x1[slots], x2[slots], y1[slots], y2[slots];
+    const auto coefficientsOf = [bands] (int i) -> const StaticBand<StereoFrame>& { return bands[i]; };
+    const auto stateOf = [bands] (int i) -> BiquadState<StereoFrame>& { return *bands[i].state; };
+    SectionPairsAvx2<pairs, single> s;
+    s.load (coefficientsOf, stateOf);
+    __m256d f[slots];
 
     for (int p = 0; p < pairs; ++p)
-    {
-        const StaticBand<StereoFrame>& low = bands[2 * p];
-        const StaticBand<StereoFrame>& high = bands[2 * p + 1];
-        f[p] = halves (low.factor, high.factor);
-        b0[p] = halves (low.b0, high.b0);
-        b1[p] = halves (low.b1, high.b1);
-        b2[p] = halves (low.b2, high.b2);
-        A1[p] = halves (low.A1, high.A1);
-        A2[p] = halves (low.A2, high.A2);
-        x1[p] = join (low.state->x1, high.state->x1);
-        x2[p] = join (low.state->x2, high.state->x2);
-        y1[p] = join (low.state->y1, high.state->y1);
-        y2[p] = join (low.state->y2, high.state->y2);
-    }
+        f[p] = halves (bands[2 * p].factor, bands[2 * p + 1].factor);
 
-    const StaticBand<StereoFrame>& last = bands[2 * pairs];
-    __m128d sf {}, sb0 {}, sb1 {}, sb2 {}, sA1 {}, sA2 {}, sx1 {}, sx2 {}, sy1 {}, sy2 {};
-
-    if constexpr (single)
-    {
-        sf = _mm_set1_pd (last.factor);
-        sb0 = _mm_set1_pd (last.b0);
-        sb1 = _mm_set1_pd (last.b1);
-        sb2 = _mm_set1_pd (last.b2);
-        sA1 = _mm_set1_pd (last.A1);
-        sA2 = _mm_set1_pd (last.A2);
-        sx1 = (__m128d) last.state->x1;
-        sx2 = (__m128d) last.state->x2;
-        sy1 = (__m128d) last.state->y1;
-        sy2 = (__m128d) last.state->y2;
-    }
-
+    const __m128d sf = single ? _mm_set1_pd (bands[2 * pairs].factor) : _mm_setzero_pd();
     const __m128d a = _mm_set1_pd (wideGain);
 
     for (int k = 0; k < n; ++k)
@@ -90,11 +64,12 @@ KZV_AVX2_FMA void shares (const StereoFrame* x, StereoFrame* out, int n, double 
             for (int p = 0; p < pairs; ++p)
             {
                 const __m256d u = _mm256_mul_pd (f[p], both);
-                const __m256d y = sectionOutput (b0[p], b1[p], b2[p], A1[p], A2[p], u, x1[p], x2[p], y1[p], y2[p]);
-                x2[p] = x1[p];
-                x1[p] = u;
-                y2[p] = y1[p];
-                y1[p] = y;
+                const __m256d y =
+                    sectionOutput (s.b0[p], s.b1[p], s.b2[p], s.A1[p], s.A2[p], u, s.x1[p], s.x2[p], s.y1[p], s.y2[p]);
+                s.x2[p] = s.x1[p];
+                s.x1[p] = u;
+                s.y2[p] = s.y1[p];
+                s.y1[p] = y;
                 sum = p == 0 ? y : _mm256_add_pd (sum, y);
             }
 
@@ -104,38 +79,18 @@ KZV_AVX2_FMA void shares (const StereoFrame* x, StereoFrame* out, int n, double 
         if constexpr (single)
         {
             const __m128d u = _mm_mul_pd (sf, input);
-            const __m128d y = sectionOutput (sb0, sb1, sb2, sA1, sA2, u, sx1, sx2, sy1, sy2);
-            sx2 = sx1;
-            sx1 = u;
-            sy2 = sy1;
-            sy1 = y;
+            const __m128d y = sectionOutput (s.sb0, s.sb1, s.sb2, s.sA1, s.sA2, u, s.sx1, s.sx2, s.sy1, s.sy2);
+            s.sx2 = s.sx1;
+            s.sx1 = u;
+            s.sy2 = s.sy1;
+            s.sy1 = y;
             acc = _mm_add_pd (acc, y);
         }
 
         out[k] = (StereoFrame) acc;
     }
 
-    for (int p = 0; p < pairs; ++p)
-    {
-        BiquadState<StereoFrame>& low = *bands[2 * p].state;
-        BiquadState<StereoFrame>& high = *bands[2 * p + 1].state;
-        low.x1 = lowHalf (x1[p]);
-        low.x2 = lowHalf (x2[p]);
-        low.y1 = lowHalf (y1[p]);
-        low.y2 = lowHalf (y2[p]);
-        high.x1 = highHalf (x1[p]);
-        high.x2 = highHalf (x2[p]);
-        high.y1 = highHalf (y1[p]);
-        high.y2 = highHalf (y2[p]);
-    }
-
-    if constexpr (single)
-    {
-        last.state->x1 = (StereoFrame) sx1;
-        last.state->x2 = (StereoFrame) sx2;
-        last.state->y1 = (StereoFrame) sy1;
-        last.state->y2 = (StereoFrame) sy2;
-    }
+    s.store (stateOf);
 }
 
 // The sum of count terms as a balanced tree, so that its latency grows with the logarithm of

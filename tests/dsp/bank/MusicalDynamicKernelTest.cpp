@@ -233,6 +233,41 @@ void expectKernelFollowsTheSolve (const KernelCase& kernelCase)
     }
 }
 
+// Stereo frames of uniform random lanes in [-scale, scale], from a fixed seed.
+struct RandomFrames
+{
+    std::mt19937 random;
+    std::uniform_real_distribution<double> unit { -1.0, 1.0 };
+
+    explicit RandomFrames (unsigned seed) : random (seed) {}
+
+    StereoFrame operator() (double scale) { return StereoFrame { scale * unit (random), scale * unit (random) }; }
+};
+
+bool sameBits (StereoFrame p, StereoFrame q)
+{
+    return std::memcmp (&p, &q, sizeof p) == 0;
+}
+
+// The first count band designs, each with a random state as if in the middle of a signal.
+template <typename Designs>
+std::array<BiquadSection<StereoFrame>, 6> sectionsInMidState (const Designs& designs, int count,
+                                                              RandomFrames& randomFrame)
+{
+    std::array<BiquadSection<StereoFrame>, 6> sections;
+
+    for (int j = 0; j < count; ++j)
+    {
+        sections[(size_t) j] = designs[(size_t) j];
+        sections[(size_t) j].x1 = randomFrame (0.5);
+        sections[(size_t) j].x2 = randomFrame (0.5);
+        sections[(size_t) j].y1 = randomFrame (0.5);
+        sections[(size_t) j].y2 = randomFrame (0.5);
+    }
+
+    return sections;
+}
+
 std::vector<KernelCase> kernelCases()
 {
     std::vector<KernelCase> cases;
@@ -261,12 +296,7 @@ TEST (BandKernels, MusicalBoostingSharesOnAvx2MatchTheBaselineBitForBit)
     if (! kzv::dsp::processorHasAvx2Fma())
         GTEST_SKIP() << "this processor runs the baseline pass only";
 
-    std::mt19937 random (23);
-    std::uniform_real_distribution<double> unit (-1.0, 1.0);
-    const auto randomFrame = [&] (double scale) {
-        return StereoFrame { scale * unit (random), scale * unit (random) };
-    };
-    const auto sameBits = [] (StereoFrame p, StereoFrame q) { return std::memcmp (&p, &q, sizeof p) == 0; };
+    RandomFrames randomFrame { 23 };
 
     StereoBandBank bank;
     setUpBank (bank, 6);
@@ -275,17 +305,8 @@ TEST (BandKernels, MusicalBoostingSharesOnAvx2MatchTheBaselineBitForBit)
     for (int count = 1; count <= 6; ++count)
         for (int n = 1; n <= 32; ++n)
         {
-            std::array<BiquadSection<StereoFrame>, 6> vector, baseline;
-
-            for (int j = 0; j < count; ++j)
-            {
-                vector[(size_t) j] = designs[(size_t) j];
-                vector[(size_t) j].x1 = randomFrame (0.5);
-                vector[(size_t) j].x2 = randomFrame (0.5);
-                vector[(size_t) j].y1 = randomFrame (0.5);
-                vector[(size_t) j].y2 = randomFrame (0.5);
-                baseline[(size_t) j] = vector[(size_t) j];
-            }
+            auto vector = sectionsInMidState (designs, count, randomFrame);
+            auto baseline = vector;
 
             StereoFrame x[32], a[32], y[32], expected[32], gainRows[6][32];
 
@@ -345,12 +366,7 @@ TEST (BandKernels, MusicalLoopOnAvx2WithBoostsInItsPassMatchesTheBoostsRunFirstB
     if (! kzv::dsp::processorHasAvx2Fma())
         GTEST_SKIP() << "this processor runs the baseline passes only";
 
-    std::mt19937 random (29);
-    std::uniform_real_distribution<double> unit (-1.0, 1.0);
-    const auto randomFrame = [&] (double scale) {
-        return StereoFrame { scale * unit (random), scale * unit (random) };
-    };
-    const auto sameBits = [] (StereoFrame p, StereoFrame q) { return std::memcmp (&p, &q, sizeof p) == 0; };
+    RandomFrames randomFrame { 29 };
 
     StereoBandBank bank;
     setUpBank (bank, 6);
@@ -361,17 +377,8 @@ TEST (BandKernels, MusicalLoopOnAvx2WithBoostsInItsPassMatchesTheBoostsRunFirstB
             for (int n = 1; n <= 32; ++n)
             {
                 const int count = looped + boosting;
-                std::array<BiquadSection<StereoFrame>, 6> fused, apart;
-
-                for (int j = 0; j < count; ++j)
-                {
-                    fused[(size_t) j] = designs[(size_t) j];
-                    fused[(size_t) j].x1 = randomFrame (0.5);
-                    fused[(size_t) j].x2 = randomFrame (0.5);
-                    fused[(size_t) j].y1 = randomFrame (0.5);
-                    fused[(size_t) j].y2 = randomFrame (0.5);
-                    apart[(size_t) j] = fused[(size_t) j];
-                }
+                auto fused = sectionsInMidState (designs, count, randomFrame);
+                auto apart = fused;
 
                 // Boosting gains above the wide gain, looped factors c = a / g - 1 of shallow cuts.
                 StereoFrame x[32], a[32], y[32], expected[32], rows[6][32];
