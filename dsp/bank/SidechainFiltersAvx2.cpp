@@ -44,17 +44,14 @@ struct Tap
     __m128d y1, y2;
 };
 
-KZV_AVX2 inline __m256d step (TapPair& t, __m256d u, __m256d x1, __m256d x2) noexcept
-{
-    const __m256d y = sectionOutput (t.b0, t.b1, t.b2, t.A1, t.A2, u, x1, x2, t.y1, t.y2);
-    t.y2 = t.y1;
-    t.y1 = y;
-    return y;
-}
+// Four mono taps in the lanes of 256-bit vectors; lanes without a tap run a section of zeros.
+using TapQuad = TapPair;
 
-KZV_AVX2 inline __m128d step (Tap& t, __m128d u, __m128d x1, __m128d x2) noexcept
+// One frame of the taps t.
+template <typename Taps, typename Vector>
+KZV_AVX2 inline Vector step (Taps& t, Vector u, Vector x1, Vector x2) noexcept
 {
-    const __m128d y = sectionOutput (t.b0, t.b1, t.b2, t.A1, t.A2, u, x1, x2, t.y1, t.y2);
+    const Vector y = sectionOutput (t.b0, t.b1, t.b2, t.A1, t.A2, u, x1, x2, t.y1, t.y2);
     t.y2 = t.y1;
     t.y1 = y;
     return y;
@@ -346,21 +343,6 @@ KZV_AVX2 void filterSplitChain (BiquadSection<StereoFrame>* const* sections, con
             t.y2 = (StereoFrame) b[j].y2;
         }
     }
-}
-
-// Four mono taps in the lanes of 256-bit vectors; lanes without a tap run a section of zeros.
-struct TapQuad
-{
-    __m256d b0, b1, b2, A1, A2, scale;
-    __m256d y1, y2;
-};
-
-KZV_AVX2 inline __m256d step (TapQuad& t, __m256d u, __m256d x1, __m256d x2) noexcept
-{
-    const __m256d y = sectionOutput (t.b0, t.b1, t.b2, t.A1, t.A2, u, x1, x2, t.y1, t.y2);
-    t.y2 = t.y1;
-    t.y1 = y;
-    return y;
 }
 
 // One value of four taps' sections (0 where there is no tap) as the lanes of a vector.

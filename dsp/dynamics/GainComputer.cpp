@@ -222,6 +222,18 @@ inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* co
     return g;
 }
 
+namespace
+{
+// The row's nine polynomial coefficients in both lanes.
+void broadcastPolynomial (int row, StereoFrame (&coefficients)[9]) noexcept
+{
+    const double* polynomial = ratioCurveTable[row] + 1;
+
+    for (int k = 0; k < 9; ++k)
+        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
+}
+} // namespace
+
 // Two frames at a time in the lanes of one vector.
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
@@ -231,11 +243,8 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
         return;
     }
 
-    const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];
-
-    for (int k = 0; k < 9; ++k)
-        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
+    broadcastPolynomial (row, coefficients);
 
     int i = 0;
 
@@ -263,11 +272,8 @@ void GainComputer::gainBlock (const StereoFrame* levels, int count, double inver
         return;
     }
 
-    const double* polynomial = ratioCurveTable[row] + 1;
     StereoFrame coefficients[9];
-
-    for (int k = 0; k < 9; ++k)
-        coefficients[k] = broadcastFrame<StereoFrame> (polynomial[k]);
+    broadcastPolynomial (row, coefficients);
 
     for (int i = 0; i < count; ++i)
     {

@@ -25,38 +25,11 @@ double gainDecibelsAt (const GainComputer& curve, double levelDecibels, double i
 
 constexpr double infinite = -1.0;
 
-// Levels on every piece of the curve, exactly on each join and an ulp either side, and values a
-// detector never gives but a curve must survive; shuffled, so that neighbouring lanes lie on
-// different pieces.
 std::vector<double> levelsOnEveryPiece (const GainComputer& curve)
 {
-    std::vector<double> levels { 0.0,
-                                 -0.0,
-                                 std::numeric_limits<double>::denorm_min(),
-                                 1.0e-310,
-                                 -0.5,
-                                 1.0e300,
-                                 std::numeric_limits<double>::max(),
-                                 HUGE_VAL,
-                                 -HUGE_VAL,
-                                 std::numeric_limits<double>::quiet_NaN() };
-
-    for (double decibels = -60.0; decibels <= 30.0; decibels += 0.37)
-        levels.push_back (decibelsToGain (decibels));
-
-    for (const double join :
-         { curve.kneeEnd, curve.limitStart, curve.limitEnd, ratioCurveTable[curve.row][ratioCurveRangeEndColumn] })
-        for (const double x : { std::nextafter (join, 0.0), join, std::nextafter (join, HUGE_VAL) })
-            levels.push_back (x);
-
-    std::shuffle (levels.begin(), levels.end(), std::mt19937 (7));
-    return levels;
-}
-
-// The same bits (any NaN for a NaN).
-bool sameGain (double actual, double expected)
-{
-    return std::isnan (expected) ? std::isnan (actual) : std::memcmp (&actual, &expected, sizeof actual) == 0;
+    return curvetest::levelsOnEveryPiece (
+        { curve.kneeEnd, curve.limitStart, curve.limitEnd, ratioCurveTable[curve.row][ratioCurveRangeEndColumn] },
+        -60.0, 30.0);
 }
 
 using MonoGains = std::function<void (const GainComputer&, const double*, int, double, double*)>;
@@ -358,13 +331,14 @@ TEST (GainComputer, BlockGainsAreTheCurveLaneByLane)
                         for (int i = 0; i < count; ++i)
                         {
                             const double level = levels[(size_t) (start + i)];
-                            ASSERT_TRUE (sameGain (mono[i], curve.gain (level, inverseThreshold)))
+                            ASSERT_TRUE (curvetest::sameGain (mono[i], curve.gain (level, inverseThreshold)))
                                 << where (i, 0) << ": " << mono[i] << " at level " << level;
 
                             for (int lane = 0; lane < 2; ++lane)
                             {
                                 const double pairLevel = pairs[(size_t) (start + i)][lane];
-                                ASSERT_TRUE (sameGain (stereo[i][lane], curve.gain (pairLevel, inverseThreshold)))
+                                ASSERT_TRUE (
+                                    curvetest::sameGain (stereo[i][lane], curve.gain (pairLevel, inverseThreshold)))
                                     << where (i, lane) << ": " << stereo[i][lane] << " at level " << pairLevel;
                             }
                         }
