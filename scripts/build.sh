@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every deliverable and benchmark in Release, and installs the
-# plug-ins where Linux hosts look for them: ~/.vst3 (VST3) and ~/.vst (VST2).
+# Installs what is missing, builds the plug-ins in Release (and only what they need: no tests,
+# no benchmarks), and installs them where Linux hosts look for them: ~/.vst3 (VST3) and ~/.vst
+# (VST2).
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-build_everything
+build_targets=(KZVVeskZQ_All)
+build_project
 
 echo "Built into $build"
 

@@ -7,10 +7,18 @@ build="${KZV_BUILD_DIR:-$root/build}"
 # Lets ccache share objects between checkouts in different folders.
 export CCACHE_BASEDIR="$root"
 
-# Installs what is missing, configures the build tree (arguments go to CMake) and builds
-# every target.
-build_everything() {
+# Installs what is missing, configures the build tree (arguments go to CMake) and builds the
+# targets named in the array build_targets (every target when it is empty).
+build_targets=()
+
+build_project() {
     "$root/scripts/install-deps.sh"
     KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" "$@"
-    cmake --build "$build" --parallel "$(nproc)"
+
+    local targets=()
+    for target in "${build_targets[@]}"; do
+        targets+=(--target "$target")
+    done
+
+    cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"
 }

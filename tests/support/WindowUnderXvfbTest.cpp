@@ -25,6 +25,7 @@ TEST (WindowUnderXvfb, ADocumentWindowOpensPaintsAndCloses)
     ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr)
         << "no X display: run the GUI tests under xvfb-run";
 
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
     auto* content = new PaintCounter();
     content->setSize (320, 200);
 
@@ -45,7 +46,7 @@ TEST (WindowUnderXvfb, ADocumentWindowOpensPaintsAndCloses)
 
     window.reset();
     kzvtest::pumpUntilQuiet();
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windowsBefore);
 }
 
 TEST (WindowUnderXvfb, TheWindowManagerAtomsExist)

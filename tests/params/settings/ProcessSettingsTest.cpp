@@ -10,6 +10,9 @@
 #include <future>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace presetTest;
 using namespace stateTest;
 
@@ -33,6 +36,14 @@ protected:
     std::unique_ptr<StateController> first;
     std::unique_ptr<StateController> second;
 };
+
+// Gives the file a write time in one fixed second, the given number of microseconds into it.
+void pinWriteTimeToOneSecond (const juce::File& file, int microseconds)
+{
+    const timespec time { 1700000000, static_cast<long> (microseconds) * 1000 };
+    const timespec times[2] = { time, time };
+    ASSERT_EQ (utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+}
 
 juce::String readSetting (StateController& controller, const juce::String& section, const juce::String& key)
 {
@@ -126,21 +137,24 @@ TEST_F (ProcessSettingsTest, TwoProcessesWritingDifferentKeysWithinOneSecondKeep
     readSetting (*first, "any", "key");
     readSetting (*second, "any", "key");
 
-    const auto start = std::chrono::steady_clock::now();
+    // Every write leaves the file with the same whole second, as writes within one second do
+    // however long this machine takes for them; only the nanoseconds tell the writes apart.
+    int writes = 0;
+    const auto withinOneSecond = [&writes] (bool written) {
+        pinWriteTimeToOneSecond (settingsFile(), ++writes);
+        return written;
+    };
 
     for (int round = 0; round < 5; ++round)
     {
-        ASSERT_TRUE (first->setSetting ("first", "key" + juce::String (round), "a"));
-        ASSERT_TRUE (second->setSetting ("second", "key" + juce::String (round), "b"));
+        ASSERT_TRUE (withinOneSecond (first->setSetting ("first", "key" + juce::String (round), "a")));
+        ASSERT_TRUE (withinOneSecond (second->setSetting ("second", "key" + juce::String (round), "b")));
     }
 
-    ASSERT_TRUE (first->storeUserPreset (25, "First's"));
-    ASSERT_TRUE (second->setSetting ("second", "last", "b"));
-    ASSERT_TRUE (second->storeUserPreset (26, "Second's"));
-    ASSERT_TRUE (first->setSetting ("first", "last", "a"));
-
-    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1))
-        << "the writes were meant to fall within one second";
+    ASSERT_TRUE (withinOneSecond (first->storeUserPreset (25, "First's")));
+    ASSERT_TRUE (withinOneSecond (second->setSetting ("second", "last", "b")));
+    ASSERT_TRUE (withinOneSecond (second->storeUserPreset (26, "Second's")));
+    ASSERT_TRUE (withinOneSecond (first->setSetting ("first", "last", "a")));
 
     for (int round = 0; round < 5; ++round)
     {
