@@ -47,7 +47,9 @@ juce::String aboutText (juce::AudioProcessor::WrapperType wrapperType, const juc
     text << "\n";
     text << "KZV Vesk ZQ by Kestrune.\n"
             "Design, signal processing and code: the Kestrune team.\n"
-            "Made with the JUCE framework. Open Sans typeface under the Apache License 2.0.\n"
+            "Free software under the GNU General Public License, version 3 or later.\n"
+            "Made with the JUCE framework, the VST3 SDK interfaces and the FST headers.\n"
+            "Open Sans typeface under the Apache License 2.0.\n"
             "Font Awesome icons under the SIL Open Font License 1.1.\n";
     return text;
 }
