@@ -244,10 +244,14 @@ private:
     // latency reported once.
     void applyLatencySettings();
 
-    // The limits of a band's Q by its type, of the attacks by a quality mode. A value they move
-    // is told to the host.
+    // The limits of a band's Q by its type, of the attacks by the quality, as the parameter
+    // stands: read again after the limits are set, and set again until it reads the same, so
+    // that a thread that read the type or quality before another changed it never has the last
+    // word (a restore against the message thread's switch of the engine's quality). Any thread;
+    // no lock, no allocation. A value they move is told to the host.
     void followBandType (int band);
-    void followQualityMode (QualityMode mode);
+    void followQuality();
+    void setAttackLimits (QualityMode mode);
     void setLimitsTellingHost (int index, double low, double high, double limitDefault);
 
     // What a relink copies from the band to its side-chain filter.
