@@ -82,6 +82,10 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
 
     InstanceRegistry::add (*this);
     registered = true;
+
+    // A preset, A or B, an undo step, a snapshot: the limits that follow values are those of
+    // the values that now stand, before anyone reads them.
+    stateController.setReplacementListener ([this] { followLimits (-1); });
 }
 
 KestruneAudioProcessor::~KestruneAudioProcessor()

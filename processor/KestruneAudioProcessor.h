@@ -109,9 +109,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
 
     // Resets the preset store to its stored copies (slot 0 current, A selected, A = B = slot
-    // 0), then applies the block's values, each read as its parameter reads a text and clamped
-    // to its range; a parameter the block lacks or cannot give keeps slot 0's value. A block
-    // that is not this product's (damaged, truncated, foreign) leaves every parameter there.
+    // 0) and gives the parameters the ranges of the version that saved the block
+    // (applySavedVersionRanges), then applies the block's values, each read as its parameter
+    // reads a text and clamped to its range; a parameter the block lacks or cannot give keeps
+    // slot 0's value. A block that is not this product's (damaged, truncated, foreign) leaves
+    // every parameter there.
     // The whole is one replacement of the values (StateController::getReplacementCount), and
     // the limits that follow values move with it (followLimits), so the host reads at once
     // what it keeps reading. The restored values reach the engine through their dspPending
@@ -398,6 +400,13 @@ protected:
     // then waits for whoever calls performDeferredWork.
     void startDeferredWork();
     void stopDeferredWork();
+
+    // The ranges of the version that saved a restored block, set before its values are applied
+    // (each value is read within its range): the product gives a range back its full extent for
+    // a block of a version that knew it so, whatever an older session restored before narrowed
+    // it. Called under the state controller's lock and stateBlockLock, for every restore, with
+    // savedVersion as stateRestored has it. Does nothing here.
+    virtual void applySavedVersionRanges (const juce::String& savedVersion);
 
     // The product's part of a restore, run by setStateInformation once the values and their
     // limits are in place, under stateBlockLock and no other lock, whatever the block held.

@@ -1,6 +1,7 @@
 #include "processor/KestruneAudioProcessor.h"
 
 #include "params/model/ParameterText.h"
+#include "params/model/StoredValue.h"
 #include "params/settings/XmlFiles.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     {
         const StateController::ScopedReplacement replacement (stateController);
+        applySavedVersionRanges (savedVersion.isNotEmpty() ? savedVersion : versionString);
         restoreState (state);
         followLimits (-1);
     }
@@ -153,6 +155,8 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // nothing asked before, is sent to it as a change.
     hostReadsEveryValue();
 }
+
+void KestruneAudioProcessor::applySavedVersionRanges (const juce::String&) {}
 
 void KestruneAudioProcessor::stateRestored (const juce::String&) {}
 
@@ -170,9 +174,7 @@ void KestruneAudioProcessor::writeState (juce::XmlElement& state)
             // parameters (a band's type, the quality), and a restore sets them only when those
             // reach the engine, so a state saved before would lose what they hid.
             if ((parameter.getStyle() & ParameterStyle::notStored) == 0)
-                state.setAttribute (parameter.getId(),
-                                    formatExactValue (parameterText::clampTo (
-                                        parameter.getStoredValue(), parameter.getMinimum(), parameter.getMaximum())));
+                state.setAttribute (parameter.getId(), formatExactValue (valueInRange (parameter)));
         }
 
         for (const auto& [key, value] : manager.getExtraValues())
@@ -192,8 +194,10 @@ void KestruneAudioProcessor::restoreState (const juce::XmlElement* state)
         if (state == nullptr)
             return;
 
-        // Read after the reset: a value the block lacks, or whose text the parameter cannot
-        // read, stays at slot 0's.
+        // Read after the reset: a value the block lacks stays at slot 0's. One whose text the
+        // parameter cannot read takes the parameter's value, which slot 0's limits hold, not
+        // those of the state the restore replaces.
+        followLimits (-1);
         auto& manager = stateController.getManager();
         ParamSnapshot restored (manager.getNumParameters());
         manager.captureValues (restored);

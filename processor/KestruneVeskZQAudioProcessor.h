@@ -158,15 +158,19 @@ public:
 
 protected:
     // A session saved by a version older than 1.3.0 knew the band gains as -12 to +12 dB: their
-    // range becomes that, each keeping its plain value (read clamped to it). (The side-chain
-    // copies a relink asked for before the restore lapse with it: see applyBandFilter.)
+    // range becomes that before its values are read, and any other session's is the full -18 to
+    // +18 dB again, whatever a session restored before had.
+    void applySavedVersionRanges (const juce::String& savedVersion) override;
+
+    // (The side-chain copies a relink asked for before the restore lapse with it: see
+    // applyBandFilter.)
     //
     // An AAX instance also checks how the host will recall the session's automation: it posts
     // a notice when "AAX_stepped_force_old_behavior" differs from the value the restored
     // session recorded, and records the current one. For a session older than 1.3.0 while the
     // parameters register as stepped, it posts the legacy-session notice instead and lets the
     // host see quality, channel mode, analyser mode and side-chain mode over their choices of
-    // then (host scales).
+    // then (host scales); any other restore removes such scales.
     void stateRestored (const juce::String& savedVersion) override;
 
 private:
@@ -240,10 +244,14 @@ private:
     // latency reported once.
     void applyLatencySettings();
 
-    // The limits of a band's Q by its type, of the attacks by a quality mode. A value they move
-    // is told to the host.
+    // The limits of a band's Q by its type, of the attacks by the quality, as the parameter
+    // stands: read again after the limits are set, and set again until it reads the same, so
+    // that a thread that read the type or quality before another changed it never has the last
+    // word (a restore against the message thread's switch of the engine's quality). Any thread;
+    // no lock, no allocation. A value they move is told to the host.
     void followBandType (int band);
-    void followQualityMode (QualityMode mode);
+    void followQuality();
+    void setAttackLimits (QualityMode mode);
     void setLimitsTellingHost (int index, double low, double high, double limitDefault);
 
     // What a relink copies from the band to its side-chain filter.

@@ -239,16 +239,28 @@ void KestruneVeskZQAudioProcessor::followLimits (int index)
             followBandType (band);
 
     if (every || index == quality)
-        followQualityMode (effectiveQualityMode (getMode<QualityMode> (quality)));
+        followQuality();
 }
 
 void KestruneVeskZQAudioProcessor::followBandType (int band)
 {
-    const auto& range = getMode<BandType> (bandIndex (band, bandType)) == BandType::bell ? bellQ : shelfQ;
+    const int typeIndex = bandIndex (band, bandType);
 
-    // The limits clamp what the engine receives and the host reads; the stored Q stays, so a
-    // shelf's 1.6 is a bell's 4.0 again once the type returns.
-    setLimitsTellingHost (bandIndex (band, bandQ), range.low, range.high, range.limitDefault);
+    for (auto type = getMode<BandType> (typeIndex);;)
+    {
+        const auto& range = type == BandType::bell ? bellQ : shelfQ;
+
+        // The limits clamp what the engine receives and the host reads; the stored Q stays, so
+        // a shelf's 1.6 is a bell's 4.0 again once the type returns.
+        setLimitsTellingHost (bandIndex (band, bandQ), range.low, range.high, range.limitDefault);
+
+        const auto now = getMode<BandType> (typeIndex);
+
+        if ((now == BandType::bell) == (type == BandType::bell))
+            return;
+
+        type = now;
+    }
 }
 
 void KestruneVeskZQAudioProcessor::setLimitsTellingHost (int index, double low, double high, double limitDefault)

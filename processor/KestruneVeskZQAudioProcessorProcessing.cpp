@@ -96,11 +96,28 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (QualityMode mode)
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
     setLatencyDeferred (engineFront.getLatencySamples());
 
-    followQualityMode (mode);
+    // The limits follow the quality the parameter holds now, which a restore or the host may
+    // have moved on since the engine's mode was read from it.
+    followQuality();
     return true;
 }
 
-void KestruneVeskZQAudioProcessor::followQualityMode (QualityMode mode)
+void KestruneVeskZQAudioProcessor::followQuality()
+{
+    for (auto mode = effectiveQualityMode (getMode<QualityMode> (quality));;)
+    {
+        setAttackLimits (mode);
+
+        const auto now = effectiveQualityMode (getMode<QualityMode> (quality));
+
+        if (now == mode)
+            return;
+
+        mode = now;
+    }
+}
+
+void KestruneVeskZQAudioProcessor::setAttackLimits (QualityMode mode)
 {
     const bool insane = mode == QualityMode::insane || mode == QualityMode::insaneMinus;
     const double lowestAttack = insane ? fineAttackLimit : coarseAttackLimit;

@@ -1,5 +1,7 @@
 #include "params/state/BandSortMoves.h"
 
+#include "params/model/StoredValue.h"
+
 #include <algorithm>
 
 std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters, const std::vector<int>& frequencyIndices)
@@ -28,7 +30,12 @@ std::vector<BandSortMove> makeBandSortMoves (const ParamList& parameters, const 
         const int target = frequencyIndices[k];
 
         for (int i = bandSortLayout::firstOffset; i <= bandSortLayout::lastOffset; ++i)
-            moves.emplace_back (target + i, parameters.getParameter (source + i).getNormalisedValue());
+        {
+            // The stored position, not the one the limits let through: the band's type moves
+            // with its Q, and the quality's attack limits stay, so the target reads as the
+            // source did under the same limits and keeps what they hide.
+            moves.emplace_back (target + i, positionInRange (parameters.getParameter (source + i)));
+        }
     }
 
     return moves;

@@ -20,7 +20,8 @@ constexpr int parametersPerBand = lastOffset - firstOffset + 1;
 } // namespace bandSortLayout
 
 // The moves that reorder the listed bands by ascending frequency: the band with the k-th
-// lowest normalised frequency moves into the place of the k-th listed band. All values are
+// lowest normalised frequency moves into the place of the k-th listed band, each value at its
+// stored position within its range (what its limits hide moves along). All values are
 // read before any move is applied, so the moves permute the bands' parameter blocks; bands of
 // equal frequency keep their listed order. parametersPerBand moves per listed band, in band
 // order, each band's in index order. No moves when a listed index is not a parameter index;

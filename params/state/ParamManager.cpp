@@ -1,5 +1,7 @@
 #include "params/state/ParamManager.h"
 
+#include "params/model/StoredValue.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -54,7 +56,7 @@ void ParamManager::initialisePresetSlots()
 void ParamManager::captureValues (ParamSnapshot& snapshot) const
 {
     for (int i = 0; i < getNumParameters(); ++i)
-        snapshot.setValue (i, getParameter (i).getValue(), true);
+        snapshot.setValue (i, valueInRange (getParameter (i)), true);
 
     snapshot.setExtraValues (extraValues);
 }
@@ -287,7 +289,7 @@ bool ParamManager::selectNextPreset()
 bool ParamManager::valuesEqual (const ParamSnapshot& snapshot) const
 {
     for (int i = 0; i < getNumParameters(); ++i)
-        if (getParameter (i).getValue() != snapshot.getValue (i))
+        if (valueInRange (getParameter (i)) != snapshot.getValue (i))
             return false;
 
     return extraValues == snapshot.getExtraValues();

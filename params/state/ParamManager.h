@@ -34,7 +34,10 @@ public:
     //==============================================================================
     // Capture and apply
 
-    // Every parameter's value (included) and the current extra values into the snapshot.
+    // Every parameter's value (included) and the current extra values into the snapshot. The
+    // values are the stored ones within their ranges (valueInRange), not what the limits of
+    // the moment let through: a limit follows another value (a band's type, the quality), and
+    // the snapshot applied again reads as its own values' limits say.
     void captureValues (ParamSnapshot& snapshot) const;
 
     // captureValues into a slot; a slot out of range is ignored.
@@ -112,7 +115,7 @@ public:
     bool selectNextPreset();
 
     // The current values, the current slot's name or the extra values differ from the
-    // current slot's stored copy (values compared exactly).
+    // current slot's stored copy (values as captureValues takes them, compared exactly).
     bool isCurrentPresetModified() const;
 
     bool consumeCurrentPresetChanged() noexcept;

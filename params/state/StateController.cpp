@@ -1,5 +1,6 @@
 #include "params/state/StateController.h"
 
+#include "params/model/StoredValue.h"
 #include "params/settings/AppDataPath.h"
 #include "params/state/BandSortMoves.h"
 
@@ -43,8 +44,19 @@ StateController::ScopedReplacement::ScopedReplacement (StateController& controll
 
 StateController::ScopedReplacement::~ScopedReplacement()
 {
-    if (--owner.replacementDepth == 0)
-        owner.replacements.fetch_add (1, std::memory_order_release);
+    if (owner.replacementDepth > 1)
+    {
+        --owner.replacementDepth;
+        return;
+    }
+
+    // Still inside the replacement: a reader bracketing its reads with the count sees the
+    // limits that follow move within it.
+    if (owner.replacementListener)
+        owner.replacementListener();
+
+    owner.replacementDepth = 0;
+    owner.replacements.fetch_add (1, std::memory_order_release);
 }
 
 //==============================================================================
@@ -250,8 +262,10 @@ void StateController::revertParametersToPreset (int first, int last)
     const ScopedReplacement replacement (*this);
     std::map<int32_t, float> previous;
 
+    // The stored positions: the step brings back the band's type with its Q, and what the type's
+    // limits hid comes back with it.
     for (int i = std::max (0, first); i <= std::min (getNumParameters() - 1, last); ++i)
-        previous[i] = parameter (i).getNormalisedValue();
+        previous[i] = positionInRange (parameter (i));
 
     if (historyEnabled)
     {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,7 +72,8 @@ public:
     }
 
     // Brackets a replacement made by a caller that works on the manager directly. Holds the lock
-    // for its lifetime; replacements inside others count once.
+    // for its lifetime; replacements inside others count once. The outermost one calls the
+    // replacement listener as it ends, with the lock still held.
     class ScopedReplacement
     {
     public:
@@ -84,6 +86,14 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE (ScopedReplacement)
     };
+
+    // Called at the end of every replacement, on the thread that made it and with the lock held,
+    // once all its values are in place: the owner moves the limits that follow other values
+    // (a band Q's follow the band's type) to those of the values now standing, so no reader
+    // sees them clamped by the limits of the state they replaced. It must take no other lock
+    // and allocate nothing (the learn thread and the host's threads replace values too). Set
+    // once, before any other thread sees the controller.
+    void setReplacementListener (std::function<void()> listener) { replacementListener = std::move (listener); }
 
     //==============================================================================
     // Per-parameter accessors. No lock: the processor's apply path and the editor's frame
@@ -369,6 +379,7 @@ private:
     std::atomic<bool> rulerSettingsPending { false };
     std::atomic<std::uint32_t> replacements { 0 };
     int replacementDepth = 0; // guarded by the lock
+    std::function<void()> replacementListener;
 
     JUCE_DECLARE_NON_COPYABLE (StateController)
 };

@@ -1,11 +1,13 @@
 #include "params/state/StateController.h"
 
+#include "params/model/StoredValue.h"
+
 std::vector<double> StateController::currentValues() const
 {
     std::vector<double> values ((size_t) getNumParameters());
 
     for (int i = 0; i < getNumParameters(); ++i)
-        values[(size_t) i] = parameter (i).getValue();
+        values[(size_t) i] = valueInRange (parameter (i));
 
     return values;
 }

@@ -224,3 +224,22 @@ TEST (AaxStateRestore, AnOlderSessionShowsTheHostTheChoicesOfThenWhileStepsAreIn
         EXPECT_FLOAT_EQ (controller.toHostValue (filterMode, 0.5f), 0.5f) << where;
     }
 }
+
+TEST (AaxStateRestore, AnOlderSessionsHostScalesGoWithTheNextSessionRestored)
+{
+    // The host's full span of the quality is "Insane-" (4 of 0..4) only while an older session
+    // stands: a current one restored after it is recalled over every choice again.
+    writeAaxSettings ("0", "0");
+    const auto processor = createProduct (true);
+    const auto& controller = processor->getStateController();
+    const char* versions[] = { "1.2.9", "2.1.6", "1.2.9", "1.3.0" };
+
+    for (const char* version : versions)
+    {
+        restoreState (*processor, blockOfVersion (version));
+        const bool older = juce::String (version).startsWith ("1.2");
+        EXPECT_FLOAT_EQ (controller.fromHostValue (quality, 1.0f), 1.0f) << version;
+        EXPECT_FLOAT_EQ (controller.fromHostValue (channels, 1.0f), older ? 5.0f / 8.0f : 1.0f) << version;
+        EXPECT_FLOAT_EQ (controller.fromHostValue (sidechainMode, 1.0f), older ? 0.5f : 1.0f) << version;
+    }
+}
