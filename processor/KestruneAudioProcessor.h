@@ -63,7 +63,10 @@ public:
     // parameters when it changed), whether an editor is open and the offline-quality setting,
     // sizes the single-precision conversion buffer and restarts the frame count; the processor
     // is prepared until releaseResources. Takes the registry lock: never call it holding the
-    // callback lock.
+    // callback lock. A rate outside the engine's range (servedRates) is not recorded: the
+    // prepared rate stays the last one served, and isRateServed() is false until a host
+    // prepares at a served rate. Any block size is served: the conversion buffer holds at most
+    // maximumConversionBlockSize frames and converts longer blocks in parts.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     // Unprepared again; a latency change deferred while the audio ran and not yet reported is
@@ -336,6 +339,9 @@ public:
     GlobalParamList& getPreferences() noexcept { return preferences; }
     const juce::String& getVersionString() const noexcept { return versionString; }
     double getPreparedSampleRate() const noexcept { return preparedSampleRate.load(); }
+
+    // The host's last prepareToPlay gave a rate the engine is built for (true before any).
+    bool isRateServed() const noexcept { return rateServed.load(); }
     bool isAlwaysHighestQuality() const noexcept { return alwaysHighestQuality.load(); }
 
     // The settings overlay's switch: the flag, and the setting ("rendering",
@@ -364,6 +370,7 @@ protected:
     GlobalParamList preferences;
     std::atomic<double> preparedSampleRate { 44100.0 };
     std::atomic<int> preparedBlockSize { 0 };
+    std::atomic<bool> rateServed { true };
     KestruneAudioProcessorParameter* bypassAdaptor = nullptr;
     std::vector<KestruneAudioProcessorParameter*> parameterAdaptors; // owned by the framework
     std::atomic<bool> prepared { false };
@@ -447,8 +454,10 @@ private:
         KestruneAudioProcessor& owner;
     };
 
-    // Before the first prepareToPlay the conversion buffer holds this many frames.
+    // Before the first prepareToPlay the conversion buffer holds this many frames; it never
+    // holds more than the largest: a host's block size is a hint, not a size to allocate.
     static constexpr int defaultConversionBlockSize = 512;
+    static constexpr int maximumConversionBlockSize = 65536;
 
     // Sizes the conversion buffer for the current layout's channels and the block size.
     void prepareConversionBuffer (int maximumBlockSize);

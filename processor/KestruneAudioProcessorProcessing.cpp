@@ -1,5 +1,6 @@
 #include "processor/KestruneAudioProcessor.h"
 
+#include "dsp/engine/ServedRates.h"
 #include "platform/ScopedFlushDenormals.h"
 #include "processor/KestruneAudioProcessorParameter.h"
 
@@ -24,9 +25,17 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 {
     getHostTrackName();
     prepared = false;
-    preparedSampleRate = sampleRate;
-    preparedBlockSize = maximumBlockSize;
-    stateController.setSampleRate (sampleRate);
+
+    // The engine keeps the last rate it was built for; the blocks pass through meanwhile.
+    rateServed = servedRates::contains (sampleRate);
+
+    if (rateServed)
+    {
+        preparedSampleRate = sampleRate;
+        stateController.setSampleRate (sampleRate);
+    }
+
+    preparedBlockSize = std::max (0, maximumBlockSize);
 
     const bool editorExists = getActiveEditor() != nullptr;
     editorOpenAtPrepare = editorExists;
@@ -73,7 +82,9 @@ void KestruneAudioProcessor::stopDeferredWork()
 void KestruneAudioProcessor::prepareConversionBuffer (int maximumBlockSize)
 {
     const int channels = std::max (getTotalNumInputChannels(), getTotalNumOutputChannels());
-    conversionBuffer.setSize (channels, std::max (1, maximumBlockSize));
+    const int frames =
+        maximumBlockSize > 0 ? std::min (maximumBlockSize, maximumConversionBlockSize) : defaultConversionBlockSize;
+    conversionBuffer.setSize (channels, frames);
 }
 
 //==============================================================================

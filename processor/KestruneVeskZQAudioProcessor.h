@@ -41,10 +41,13 @@ public:
     // "qualityParam" (raised for offline rendering when the settings ask for the highest
     // quality), notes the main input and side-chain layouts, applies every parameter again
     // (the engine designs its settings for the rate it was prepared at), reports the latency
-    // and clears the engine's processing state.
+    // and clears the engine's processing state. At a rate outside the engine's range the
+    // engine keeps the rate it had, the blocks pass through unprocessed and the latency is 0,
+    // until a host prepares at a served rate.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
-    // The latency in seconds: no sound outlasts the delay.
+    // The latency in seconds: no sound outlasts the delay. Always finite: the rate it divides
+    // by is one the engine serves.
     double getTailLengthSeconds() const override;
 
     // The product editor, made by the factory the plug-in's creation function installs: the
@@ -239,6 +242,9 @@ private:
     void applyFilterMode();
     void switchQualityMode (QualityMode mode);
     void reportEngineLatency();
+
+    // The engine's latency, or 0 while the blocks pass through at a rate it does not serve.
+    int servedLatency() const noexcept;
 
     // The band modes, the wide band's and the fixed latency, which make the latency, then the
     // latency reported once.

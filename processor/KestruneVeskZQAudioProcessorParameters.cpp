@@ -491,7 +491,12 @@ void KestruneVeskZQAudioProcessor::switchQualityMode (QualityMode mode)
 
 void KestruneVeskZQAudioProcessor::reportEngineLatency()
 {
-    setLatencyDeferred (engineFront.getLatencySamples());
+    setLatencyDeferred (servedLatency());
+}
+
+int KestruneVeskZQAudioProcessor::servedLatency() const noexcept
+{
+    return isRateServed() ? engineFront.getLatencySamples() : 0;
 }
 
 //==============================================================================

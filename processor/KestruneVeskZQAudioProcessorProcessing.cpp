@@ -42,7 +42,9 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
 
         // Applied here rather than by the propagation.
         setQualityMode (effectiveQualityMode (takeMode<QualityMode> (quality)));
-        engineFront.prepare (sampleRate);
+
+        // The base kept the rate the engine was last built for when this one is not served.
+        engineFront.prepare (getPreparedSampleRate());
 
         const auto layout = getBusesLayout();
         const auto mainInput = layout.inputBuses.isEmpty() ? juce::AudioChannelSet() : layout.getMainInputChannelSet();
@@ -53,7 +55,7 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
         stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
         applyAllPendingParameters();
         engineFront.reset();
-        latency = engineFront.getLatencySamples();
+        latency = servedLatency();
     }
 
     // The latencies the applications requested on the way were the engine's before it was
@@ -63,7 +65,7 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
 
 double KestruneVeskZQAudioProcessor::getTailLengthSeconds() const
 {
-    const int latency = engineFront.getLatencySamples();
+    const int latency = servedLatency();
     const double rate = getPreparedSampleRate();
     double seconds = latency / rate;
 
@@ -94,7 +96,7 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (QualityMode mode)
 
     // The engine now runs at another internal rate, and designs every setting afresh.
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
-    setLatencyDeferred (engineFront.getLatencySamples());
+    setLatencyDeferred (servedLatency());
 
     // The limits follow the quality the parameter holds now, which a restore or the host may
     // have moved on since the engine's mode was read from it.
@@ -167,6 +169,10 @@ void KestruneVeskZQAudioProcessor::processHostBlock (juce::AudioBuffer<Sample>& 
 
     hostBypassed = bypassed;
     propagateParameterChanges();
+
+    // A rate the engine does not serve: the host's audio passes through as it came.
+    if (! isRateServed())
+        return;
 
     // A host that hands over fewer channels than its layout has gets its buffer back untouched.
     if (getBusCount (true) == 0 || getBusCount (false) == 0

@@ -3,6 +3,7 @@
 #include "dsp/analysis/FrequencySmoothing.h"
 #include "platform/CriticalSection.h"
 #include "smartops/AnalysisCache.h"
+#include "smartops/AudioFileSource.h"
 #include "smartops/BandStatistics.h"
 #include "smartops/LearnController.h"
 #include "smartops/LearnSignalCheck.h"
@@ -186,9 +187,9 @@ class KestruneTemplateLearnController::AnalyserThread : public juce::Thread
 public:
     static constexpr int blockSize = 2048;
 
-    AnalyserThread (KestruneTemplateLearnController& owner, std::unique_ptr<juce::AudioFormatReader> fileReader);
+    AnalyserThread (KestruneTemplateLearnController& owner, std::unique_ptr<AudioFileSource> file);
 
-    // Stops the run (waiting without a time limit), then releases the reader.
+    // Stops the run (waiting without a time limit), then releases the file.
     ~AnalyserThread() override;
 
     void run() override;
@@ -198,7 +199,7 @@ public:
 
 private:
     KestruneTemplateLearnController& controller;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<AudioFileSource> source;
     std::atomic<int> progress { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (AnalyserThread)

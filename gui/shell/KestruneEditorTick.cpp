@@ -1,45 +1,12 @@
 #include "gui/shell/KestruneEditor.h"
 
 #include "gui/shell/EditorIds.h"
+#include "gui/shell/UpdateCheck.h"
 #include "gui/toolkit/widgets/BetterSlider.h"
-
-#include <limits>
 
 namespace
 {
 constexpr juce::int64 updateBannerIntervalMilliseconds = 86400000; // a day
-
-// A stored time in milliseconds: a decimal integer, optionally signed; anything else (a text
-// with other characters, a number beyond 64 bits) reads 0.
-juce::int64 parseStoredTime (const juce::String& text)
-{
-    const auto digits = text.trim();
-    auto p = digits.getCharPointer();
-    const bool negative = *p == '-';
-
-    if (negative || *p == '+')
-        ++p;
-
-    if (p.isEmpty())
-        return 0;
-
-    juce::uint64 magnitude = 0;
-
-    for (; ! p.isEmpty(); ++p)
-    {
-        if (! juce::CharacterFunctions::isDigit (*p))
-            return 0;
-
-        const auto digit = (juce::uint64) (*p - '0');
-
-        if (magnitude > ((juce::uint64) std::numeric_limits<juce::int64>::max() - digit) / 10)
-            return 0;
-
-        magnitude = magnitude * 10 + digit;
-    }
-
-    return negative ? -(juce::int64) magnitude : (juce::int64) magnitude;
-}
 } // namespace
 
 void KestruneEditor::frameTimerCallback()
@@ -246,8 +213,9 @@ void KestruneEditor::showUpdateBanner()
         return;
 
     juce::String stored;
-    const auto lastPopup =
-        stateController.getSetting ("last_update_check", "last_popup_time", stored) ? parseStoredTime (stored) : 0;
+    const auto lastPopup = stateController.getSetting ("last_update_check", "last_popup_time", stored)
+                               ? updateCheck::parseStoredTime (stored)
+                               : 0;
     const auto now = juce::Time::currentTimeMillis();
 
     // At most once a day; written so that no stored value can overflow the comparison.

@@ -1,5 +1,7 @@
 #include "gui/shell/LocalData.h"
 
+#include "gui/shell/PackageEntry.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -37,11 +39,6 @@ bool passesThroughLink (const juce::File& root, const juce::File& item)
             return true;
 
     return root.isSymbolicLink();
-}
-
-juce::String entryPath (const juce::ZipFile::ZipEntry& entry)
-{
-    return entry.filename.replaceCharacter ('\\', '/');
 }
 
 bool renameItem (const juce::File& from, const juce::File& to)
@@ -127,14 +124,13 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target)
     return juce::Result::ok();
 }
 
-juce::Result checkPackage (juce::ZipFile& package)
+juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits)
 {
     const int count = package.getNumEntries();
 
-    if (count > maximumEntries)
+    if (count > limits.entries)
         return juce::Result::fail ("too many entries");
 
-    const auto root = juce::File::getCurrentWorkingDirectory().getChildFile ("package-root");
     juce::int64 declared = 0;
 
     for (int i = 0; i < count; ++i)
@@ -146,26 +142,74 @@ juce::Result checkPackage (juce::ZipFile& package)
 
         declared += entry->uncompressedSize;
 
-        if (entry->uncompressedSize < 0 || declared > maximumPackageBytes)
+        if (entry->uncompressedSize < 0 || declared > limits.inflatedBytes)
             return juce::Result::fail ("package too large");
 
-        const auto path = entryPath (*entry);
+        juce::String path;
+        const auto name = packageEntry::checkName (entry->filename, path);
 
-        if (path.startsWithChar ('/') || (path.length() > 1 && path[1] == ':'))
-            return juce::Result::fail ("absolute entry name");
-
-        for (const auto& part : juce::StringArray::fromTokens (path, "/", ""))
-            if (part == "..")
-                return juce::Result::fail ("entry outside the package");
-
-        if (path.isNotEmpty() && ! root.getChildFile (path).isAChildOf (root))
-            return juce::Result::fail ("entry outside the package");
+        if (name.failed())
+            return name;
     }
 
     return juce::Result::ok();
 }
 
-ImportResult importPackage (const juce::File& package, const juce::File& folder)
+juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits)
+{
+    juce::int64 left = limits.inflatedBytes;
+
+    for (int i = 0; i < package.getNumEntries(); ++i)
+    {
+        const auto* entry = package.getEntry (i);
+        juce::String path;
+
+        if (entry == nullptr || entry->isSymbolicLink)
+            return juce::Result::fail ("link entry");
+
+        if (const auto name = packageEntry::checkName (entry->filename, path); name.failed())
+            return name;
+
+        const auto target = into.getChildFile (path);
+        const bool isFolder = path.endsWithChar ('/');
+
+        // The name was checked; the place it gives is checked as well.
+        if (! target.getFullPathName().startsWith (into.getFullPathName() + juce::File::getSeparatorString()))
+            return juce::Result::fail ("entry outside the package");
+
+        const auto folder = isFolder ? target : target.getParentDirectory();
+
+        if (passesThroughLink (into, folder) || ! folder.createDirectory() || passesThroughLink (into, folder))
+            return juce::Result::fail ("entry folder not made");
+
+        if (isFolder)
+            continue;
+
+        // An earlier entry of the same name is replaced; a link in its place is refused.
+        if (target.isSymbolicLink() || (target.exists() && ! target.deleteFile()))
+            return juce::Result::fail ("entry not replaced");
+
+        juce::FileOutputStream out (target);
+
+        if (! out.openedOk())
+            return juce::Result::fail ("entry not written");
+
+        const auto written = packageEntry::inflate (package, i, out, left);
+        out.flush();
+
+        if (written.failed())
+            return written;
+
+        if (out.getStatus().failed())
+            return out.getStatus();
+
+        left -= entry->uncompressedSize;
+    }
+
+    return juce::Result::ok();
+}
+
+ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits)
 {
     const auto temp = folder.getSiblingFile (folder.getFileName() + ".temp");
     const auto old = folder.getSiblingFile (folder.getFileName() + ".old");
@@ -185,30 +229,19 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder)
         }
     } removeTemp { temp };
 
+    // The framework reads an archive's whole directory into memory: a file beyond any
+    // package's size is not opened.
+    if (package.getSize() > limits.archiveBytes)
+        return ImportResult::unreadable;
+
     if (temp.exists() || ! temp.createDirectory())
         return ImportResult::unreadable;
 
     {
         juce::ZipFile zip (package);
 
-        if (checkPackage (zip).failed())
+        if (checkPackage (zip, limits).failed() || unpackPackage (zip, temp, limits).failed())
             return ImportResult::unreadable;
-
-        for (int i = 0; i < zip.getNumEntries(); ++i)
-        {
-            const auto* entry = zip.getEntry (i);
-
-            if (zip.uncompressEntry (i, temp, juce::ZipFile::OverwriteFiles::yes, juce::ZipFile::FollowSymlinks::no)
-                    .failed())
-                return ImportResult::unreadable;
-
-            const auto path = entryPath (*entry);
-            const auto written = temp.getChildFile (path);
-
-            if (! path.endsWithChar ('/')
-                && (passesThroughLink (temp, written) || written.getSize() != entry->uncompressedSize))
-                return ImportResult::unreadable;
-        }
     }
 
     const auto conf = temp.getChildFile ("global.conf");

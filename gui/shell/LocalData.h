@@ -13,9 +13,19 @@
 // Message thread; no lock: other instances rely on the settings reload rules.
 namespace localData
 {
-// Limits of a package accepted for import.
+// Limits of a package accepted for import: its entries, the bytes they hold together once
+// inflated, and the archive file's own size (the content stored, with room for the headers of
+// every entry).
 constexpr int maximumEntries = 10000;
 constexpr juce::int64 maximumPackageBytes = 256 * 1024 * 1024;
+constexpr juce::int64 maximumArchiveBytes = maximumPackageBytes + (juce::int64) maximumEntries * (2 * 1024 + 128);
+
+struct PackageLimits
+{
+    int entries = maximumEntries;
+    juce::int64 inflatedBytes = maximumPackageBytes;
+    juce::int64 archiveBytes = maximumArchiveBytes;
+};
 
 enum class ImportResult
 {
@@ -34,14 +44,22 @@ std::vector<juce::File> listFiles (const juce::File& folder);
 // a temporary file beside target that replaces target only once complete.
 juce::Result exportPackage (const juce::File& folder, const juce::File& target);
 
-// The checks of a package before anything is unpacked: readable, at most maximumEntries
-// entries and maximumPackageBytes declared, no link entries, every name inside the folder.
-juce::Result checkPackage (juce::ZipFile& package);
+// The checks of a package before anything is unpacked: at most limits.entries entries and
+// limits.inflatedBytes declared, no link entries, every name strict UTF-8 and inside the folder
+// (packageEntry::checkName).
+juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits = {});
+
+// Unpacks the checked package into the folder, entry by entry, counting the inflated bytes as
+// they are written: an entry that gives more than it declares, or more than is left of
+// limits.inflatedBytes, stops the unpacking before its excess is written. Entries of the same
+// name replace each other; none is written through a link.
+juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits = {});
 
 // Unpacks the package into a fresh "Kestrune.temp" beside the folder, checks it, copies the
 // folder's files into "Kestrune.old" (verified byte for byte), then swaps the unpacked folder
-// in. "Kestrune.temp" is gone afterwards in every case.
-ImportResult importPackage (const juce::File& package, const juce::File& folder);
+// in. "Kestrune.temp" is gone afterwards in every case; a package larger than
+// limits.archiveBytes is not opened.
+ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {});
 
 // Deletes the folder and everything in it, never what links inside point to.
 bool deleteFolder (const juce::File& folder);

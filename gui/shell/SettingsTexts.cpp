@@ -3,6 +3,8 @@
 #include "platform/NumberText.h"
 #include "processor/KestruneAudioProcessor.h"
 
+#include <cmath>
+
 namespace settingsTexts
 {
 juce::String formatBuildDate (const char* compilerDate, const char* compilerTime)
@@ -59,7 +61,10 @@ juce::String processingText (int latencySamples, double sampleRate)
     const double milliseconds =
         latencySamples >= 1 && sampleRate > 0.0 ? (1000.0 / sampleRate) * (double) latencySamples : 0.0;
 
+    // The host's rate as it gave it; one no integer holds (not finite, or absurd) shows as 0.
+    const auto wholeRate = std::abs (sampleRate) < 1.0e15 ? (juce::int64) sampleRate : 0;
+
     return "Plugin Latency: " + juce::String (latencySamples) + " samples (" + platform::formatFixed (milliseconds, 3)
-           + " ms)\n\nI/O Sample-Rate: " + juce::String ((juce::int64) sampleRate) + " Hz";
+           + " ms)\n\nI/O Sample-Rate: " + juce::String (wholeRate) + " Hz";
 }
 } // namespace settingsTexts

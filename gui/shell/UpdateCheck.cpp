@@ -1,7 +1,21 @@
 #include "gui/shell/UpdateCheck.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace updateCheck
 {
+namespace
+{
+// The whole units of elapsed, truncated, held inside int's range: a stored time far from now
+// gives a quotient no int can hold.
+int wholeUnits (float quotient)
+{
+    constexpr float limit = 2.0e9f;
+    return (int) std::clamp (quotient, -limit, limit);
+}
+} // namespace
+
 juce::URL versionRequestUrl (const juce::String& serviceBase)
 {
     auto base = serviceBase.trim();
@@ -49,6 +63,36 @@ Order compareVersions (const juce::String& latest, const juce::String& build)
     return Order::same;
 }
 
+juce::int64 parseStoredTime (const juce::String& text)
+{
+    const auto digits = text.trim();
+    auto p = digits.getCharPointer();
+    const bool negative = *p == '-';
+
+    if (negative || *p == '+')
+        ++p;
+
+    if (p.isEmpty())
+        return 0;
+
+    juce::uint64 magnitude = 0;
+
+    for (; ! p.isEmpty(); ++p)
+    {
+        if (! juce::CharacterFunctions::isDigit (*p))
+            return 0;
+
+        const auto digit = (juce::uint64) (*p - '0');
+
+        if (magnitude > ((juce::uint64) std::numeric_limits<juce::int64>::max() - digit) / 10)
+            return 0;
+
+        magnitude = magnitude * 10 + digit;
+    }
+
+    return negative ? -(juce::int64) magnitude : (juce::int64) magnitude;
+}
+
 Status describe (const juce::String& errorText, const juce::String& storedVersion, const juce::String& storedTime,
                  bool updateAvailable, juce::int64 nowMs)
 {
@@ -61,12 +105,13 @@ Status describe (const juce::String& errorText, const juce::String& storedVersio
     if (updateAvailable)
         return { "A product update is available!\nPlease download version " + storedVersion, true };
 
-    // Divided in single precision and truncated, as the text always was.
-    const auto elapsed = (float) (nowMs - storedTime.getLargeIntValue());
-    const int days = (int) (elapsed / 86400000.0f);
-    const int hours = (int) (elapsed / 3600000.0f);
-    const int minutes = (int) (elapsed / 60000.0f);
-    const int seconds = (int) (elapsed / 1000.0f + 0.5f);
+    // Divided in single precision and truncated, as the text always was. The difference is
+    // taken in double precision: exact for every time near now, and no overflow for any other.
+    const auto elapsed = (float) ((double) nowMs - (double) parseStoredTime (storedTime));
+    const int days = wholeUnits (elapsed / 86400000.0f);
+    const int hours = wholeUnits (elapsed / 3600000.0f);
+    const int minutes = wholeUnits (elapsed / 60000.0f);
+    const int seconds = wholeUnits (elapsed / 1000.0f + 0.5f);
 
     juce::String text ("Product is up to date.\n");
 

@@ -26,6 +26,10 @@ enum class Order
 // counts 0, text without digits 0).
 Order compareVersions (const juce::String& latest, const juce::String& build);
 
+// A stored time in milliseconds: a decimal integer, optionally signed; anything else (a text
+// with other characters, a number beyond 64 bits) reads 0.
+juce::int64 parseStoredTime (const juce::String& text);
+
 struct Status
 {
     juce::String text;

@@ -4,6 +4,8 @@
 #include "dsp/analysis/SpectrumAnalyser.h"
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <string>
 
 using namespace learnTest;
@@ -83,17 +85,18 @@ juce::AudioBuffer<float> testSignal (int channels, int frames)
     return buffer;
 }
 
-// Writes the signal with the framework's writer of the format.
+// Writes the signal with the framework's writer of the format (24 bits, 16 for Ogg Vorbis, unless
+// given).
 juce::File writeFile (const TemporaryFolder& folder, Format format, const juce::AudioBuffer<float>& signal,
-                      const juce::String& name = "signal")
+                      const juce::String& name = "signal", int bitDepth = 0, double rate = fileRate)
 {
     const auto file = folder.file (name + extensionOf (format));
     auto audioFormat = makeFormat (format);
-    const int bits = format == Format::ogg ? 16 : 24;
+    const int bits = bitDepth > 0 ? bitDepth : format == Format::ogg ? 16 : 24;
     const int quality = format == Format::ogg ? audioFormat->getQualityOptions().size() - 1 : 0;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (
-        new juce::FileOutputStream (file), fileRate, (unsigned int) signal.getNumChannels(), bits, {}, quality));
+        new juce::FileOutputStream (file), rate, (unsigned int) signal.getNumChannels(), bits, {}, quality));
     EXPECT_NE (writer, nullptr);
 
     if (writer != nullptr)
@@ -334,9 +337,8 @@ TEST (FileAnalysis, EndsWhenTheDataIsUsedUp)
         ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
     }
 
-    // What the reader delivers: the data, then silence up to the end of the block holding its end.
-    const int analysed = (frames / blockSize + 1) * blockSize;
-    const auto samples = decode (file, analysed);
+    // The frames the file holds, no more: its bytes bound the length the header claims.
+    const auto samples = decode (file, frames);
 
     ScriptedInstance instance;
     auto& controller = instance.controller;
@@ -384,4 +386,192 @@ TEST (FileAnalysis, TrailingSilenceOfTheFileIsAnalysed)
         ASSERT_TRUE (waitForFinish (instance.controller));
         expectTablesEqual (instance.controller.getReferenceTable(), expected);
     }
+}
+
+namespace
+{
+// The file's bytes with a change made to them.
+void patchFile (const juce::File& file, const std::function<void (juce::MemoryBlock&)>& change)
+{
+    juce::MemoryBlock content;
+    ASSERT_TRUE (file.loadFileAsData (content));
+    change (content);
+    ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize()));
+}
+
+size_t findChunk (const juce::MemoryBlock& content, const char* id)
+{
+    const std::string bytes (static_cast<const char*> (content.getData()), content.getSize());
+    const auto at = bytes.find (id);
+    EXPECT_NE (at, std::string::npos) << id;
+    return at;
+}
+
+void setWavRate (const juce::File& file, juce::uint32 rate)
+{
+    patchFile (file, [rate] (juce::MemoryBlock& content) {
+        const auto value = juce::ByteOrder::swapIfBigEndian (rate);
+        std::memcpy (static_cast<char*> (content.getData()) + findChunk (content, "fmt ") + 12, &value, 4);
+    });
+}
+
+// The 36-bit total of the FLAC stream information block, the first block after "fLaC".
+void setFlacTotal (const juce::File& file, juce::uint64 total)
+{
+    patchFile (file, [total] (juce::MemoryBlock& content) {
+        auto* bytes = static_cast<juce::uint8*> (content.getData());
+        ASSERT_EQ (std::memcmp (bytes, "fLaC", 4), 0);
+        bytes[21] = (juce::uint8) ((bytes[21] & 0xf0) | ((total >> 32) & 0x0f));
+
+        for (int i = 0; i < 4; ++i)
+            bytes[22 + i] = (juce::uint8) (total >> (24 - 8 * i));
+    });
+}
+
+void cutShort (const juce::File& file, int bytesRemoved)
+{
+    patchFile (file, [bytesRemoved] (juce::MemoryBlock& content) {
+        content.setSize (content.getSize() - (size_t) bytesRemoved);
+    });
+}
+
+// The reference an analysis of the file leaves.
+BandTable analysisOf (const juce::File& file)
+{
+    ScriptedInstance instance;
+    auto& controller = instance.controller;
+    EXPECT_TRUE (controller.startFileAnalysis (file));
+    EXPECT_TRUE (waitForFinish (controller, 20000)) << "the analysis goes on";
+    EXPECT_EQ (controller.getFileAnalysisProgress(), 100);
+    return controller.getReferenceTable();
+}
+} // namespace
+
+// A rate the engine does not serve refuses the file as one no format reads: no analysis is
+// started and the panel says so with its usual text.
+TEST (FileAnalysis, RatesTheEngineDoesNotServeAreRefused)
+{
+    TemporaryFolder folder;
+
+    for (const juce::uint32 rate : { 2147483647u, 0u, 768001u, 999u, 4294967295u })
+    {
+        SCOPED_TRACE (rate);
+        const auto file = writeFile (folder, Format::wav, testSignal (2, 5000), "rate" + juce::String (rate));
+        setWavRate (file, rate);
+
+        ScriptedInstance instance;
+        EXPECT_FALSE (instance.controller.startFileAnalysis (file));
+        EXPECT_EQ (instance.controller.getFileAnalysisProgress(), -1);
+    }
+
+    // The edges of the engine's range are analysed.
+    for (const double rate : { 1000.0, 768000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const auto file = writeFile (folder, Format::wav, testSignal (2, 5000), "edge" + juce::String (rate), 16, rate);
+        ScriptedInstance instance;
+        ASSERT_TRUE (instance.controller.startFileAnalysis (file));
+        ASSERT_TRUE (waitForFinish (instance.controller));
+        EXPECT_EQ (instance.controller.getFileAnalysisProgress(), 100);
+    }
+}
+
+// An uncompressed file cut short is analysed for the whole frames it holds, whatever its bit
+// depth: the zero bytes a reader pads it with are never analysed (an 8-bit WAV would read them
+// as -1.0).
+TEST (FileAnalysis, AnUncompressedFileCutShortEndsAtItsLastWholeFrame)
+{
+    struct Case
+    {
+        Format format;
+        int channels;
+        int bits;
+    };
+
+    const int frames = 30000, removed = 1001;
+    TemporaryFolder folder;
+
+    for (const auto& c : { Case { Format::wav, 2, 8 }, Case { Format::wav, 1, 8 }, Case { Format::wav, 2, 16 },
+                           Case { Format::wav, 1, 24 }, Case { Format::wav, 2, 32 }, Case { Format::aiff, 2, 8 },
+                           Case { Format::aiff, 1, 24 } })
+    {
+        SCOPED_TRACE (juce::String (extensionOf (c.format)) + " " + juce::String (c.channels) + " channels, "
+                      + juce::String (c.bits) + " bits");
+        const auto file = writeFile (folder, c.format, testSignal (c.channels, frames),
+                                     "short" + juce::String (c.channels) + "-" + juce::String (c.bits), c.bits);
+        cutShort (file, removed);
+
+        const int frameBytes = c.channels * c.bits / 8;
+        const int held = frames - (removed + frameBytes - 1) / frameBytes;
+        expectTablesEqual (analysisOf (file), analyse (decode (file, held)));
+
+        // The source gives those frames and no more.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto source = AudioFileSource::open (formats, file);
+        ASSERT_NE (source, nullptr);
+        EXPECT_LE (source->getLength(), file.getSize() / frameBytes) << "bounded by the bytes on disk";
+        EXPECT_GE (source->getLength(), held);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::int64 total = 0;
+
+        for (int got; (got = source->read (buffer, total, blockSize)) > 0;)
+            total += got;
+
+        EXPECT_EQ (total, held);
+    }
+}
+
+// A header claiming far more than the file holds: an uncompressed file's length is bounded by
+// its bytes, a compressed one ends once its data is used up.
+TEST (FileAnalysis, AClaimBeyondTheFileIsBoundedByWhatItHolds)
+{
+    TemporaryFolder folder;
+    const int frames = 20000;
+    const auto signal = testSignal (2, frames);
+
+    const auto wav = writeFile (folder, Format::wav, signal, "claim", 8);
+    patchFile (wav, [] (juce::MemoryBlock& content) {
+        const auto claimed = juce::ByteOrder::swapIfBigEndian (4200000000u);
+        std::memcpy (static_cast<char*> (content.getData()) + findChunk (content, "data") + 4, &claimed, 4);
+    });
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto source = AudioFileSource::open (formats, wav);
+    ASSERT_NE (source, nullptr);
+    EXPECT_LE (source->getLength(), wav.getSize() / 2) << "no more frames than bytes on disk hold";
+    expectTablesEqual (analysisOf (wav), analyse (decode (wav, frames)));
+
+    // A FLAC file of some kilobytes claiming 13.9 million frames: its frames, then the silence
+    // its reader pads the block holding its end with.
+    const auto flac = writeFile (folder, Format::flac, signal, "claim", 16);
+    const auto expected = analyse (decode (flac, (frames / blockSize + 1) * blockSize));
+    setFlacTotal (flac, 13900000);
+    expectTablesEqual (analysisOf (flac), expected);
+}
+
+// Samples that are not finite, or far beyond full scale, are analysed as silence.
+TEST (FileAnalysis, DamagedSamplesReadAsSilence)
+{
+    TemporaryFolder folder;
+    auto signal = testSignal (2, 10000);
+    auto clean = signal;
+
+    for (const int i : { 10, 2047, 2048, 5000, 9999 })
+    {
+        signal.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+        signal.setSample (1, i, i % 2 == 0 ? std::numeric_limits<float>::infinity() : 3.0e38f);
+        clean.setSample (0, i, 0.0f);
+        clean.setSample (1, i, 0.0f);
+    }
+
+    const auto file = writeFile (folder, Format::wav, signal, "damaged", 32);
+    const auto reference = analysisOf (file);
+
+    for (const auto& band : reference)
+        ASSERT_TRUE (std::isfinite (band.average) && std::isfinite (band.gated) && std::isfinite (band.percentile));
+
+    expectTablesEqual (reference, analyse (clean));
 }

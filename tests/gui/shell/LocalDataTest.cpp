@@ -1,5 +1,7 @@
 #include "gui/shell/LocalData.h"
+#include "gui/shell/PackageEntry.h"
 #include "tests/gui/shell/SettingsTestSupport.h"
+#include "tests/gui/shell/ZipBytes.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -243,6 +245,187 @@ TEST_F (LocalDataFixture, APackageAboveTheLimitsIsRefused)
     importPackage (bomb);
     EXPECT_EQ (lastBoxTitle(), "Opening file failed");
     EXPECT_EQ (contentOf (dataFolder()), before);
+}
+
+// Entry names that are not UTF-8 (the framework's path functions recurse without end on some,
+// and tokenise others into negative lengths), or that lead outside the folder, refuse the whole
+// package before any path is made of them.
+TEST_F (LocalDataFixture, EntryNamesThatAreNotUtf8OrLeadOutsideAreRefusedWhole)
+{
+    const auto before = contentOf (dataFolder());
+
+    const char* const names[] = {
+        "\xff\xfe",            // bytes that lead nothing
+        "\xc0\xaf..\xc0\xafx", // overlong "/": the framework would read "/../x"
+        "a/\xe0\x80\xaf",      // overlong "/" in three bytes
+        "\xed\xa0\x80.conf",   // a surrogate
+        "\xf4\x90\x80\x80",    // above U+10FFFF
+        "presets/\x80",        // a lone continuation byte
+        "global.conf\xf0",     // a sequence cut short at the end
+        "\xc3/\xc3/\xc3",      // cut short before every separator
+        "line\nbreak",         // a control character
+        "../global.conf",
+        "a/../../global.conf",
+        "/etc/kzv-escaped",
+        "~/kzv-escaped",
+        "\\\\server\\share",
+        "C:evil",
+    };
+
+    for (const auto* name : names)
+    {
+        const auto package = zipBytes::write (work, "names.zip", { { "global.conf", "<Kestrune/>" }, { name, "x" } });
+
+        {
+            juce::ZipFile zip (package);
+            EXPECT_TRUE (localData::checkPackage (zip).failed())
+                << juce::String::toHexString (name, (int) std::strlen (name));
+        }
+
+        importPackage (package);
+        EXPECT_EQ (lastBoxTitle(), "Opening file failed") << juce::String::toHexString (name, (int) std::strlen (name));
+        EXPECT_EQ (contentOf (dataFolder()), before);
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.old").exists());
+    }
+
+    EXPECT_FALSE (juce::File ("~/kzv-escaped").exists());
+    EXPECT_FALSE (juce::File ("/etc/kzv-escaped").exists());
+
+    // Names the data folder may hold pass: any script, spaces, nested folders.
+    juce::String path;
+
+    for (const auto* name : { "global.conf", "presets/Mes réglages.xml",
+                              "\xe6\x97\xa5\xe6\x9c\xac/\xf0\x9f\x8e\x9b.conf", "a\\b.txt", "folder/" })
+        EXPECT_TRUE (packageEntry::checkName (juce::String::fromUTF8 (name), path).wasOk()) << name;
+}
+
+TEST (PackageEntry, StrictUtf8AgreesWithTheStandardsCases)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "", true },
+        { "plain", true },
+        { "\xc2\x80", true }, // U+0080, the smallest two-byte form
+        { "\xdf\xbf", true },
+        { "\xe0\xa0\x80", true },      // U+0800
+        { "\xed\x9f\xbf", true },      // U+D7FF, below the surrogates
+        { "\xee\x80\x80", true },      // U+E000, above them
+        { "\xf0\x90\x80\x80", true },  // U+10000
+        { "\xf4\x8f\xbf\xbf", true },  // U+10FFFF, the largest
+        { "\xc1\xbf", false },         // overlong
+        { "\xe0\x9f\xbf", false },     // overlong
+        { "\xf0\x8f\xbf\xbf", false }, // overlong
+        { "\xed\xa0\x80", false },     // U+D800
+        { "\xed\xbf\xbf", false },     // U+DFFF
+        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xf8\x88\x80\x80\x80", false },
+        { "\xfe", false },
+        { "\x80", false },
+        { "\xc2", false },
+        { "\xe0\xa0", false },
+        { "\xc2\x41", false },
+        { std::string ("a\0b", 3), true },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (packageEntry::isStrictUtf8 (bytes.data(), bytes.size()), valid)
+            << juce::String::toHexString (bytes.data(), (int) bytes.size());
+}
+
+// An entry that inflates to more than it declares is stopped where its declaration ends:
+// nothing beyond it is written, and the package is refused without touching the data.
+TEST_F (LocalDataFixture, AnEntryInflatingBeyondItsDeclaredSizeIsStoppedAtIt)
+{
+    const std::string zeros (8 * 1024 * 1024, '\0');
+    const auto bomb =
+        zipBytes::write (work, "bomb.zip", { { "global.conf", "<Kestrune/>" }, { "big.bin", zeros, true, 1000 } });
+    EXPECT_LT (bomb.getSize(), 64 * 1024) << "small on disk";
+
+    // Watched through the bytes written: at most the declared 1000.
+    {
+        juce::ZipFile zip (bomb);
+        ASSERT_TRUE (localData::checkPackage (zip).wasOk()) << "its declarations are within the limits";
+
+        juce::MemoryOutputStream written;
+        const auto result = packageEntry::inflate (zip, 1, written, localData::maximumPackageBytes);
+        EXPECT_EQ (result.getErrorMessage(), "entry larger than declared");
+        EXPECT_LE (written.getDataSize(), 1000u);
+
+        const auto into = work.getChildFile ("unpacked");
+        EXPECT_TRUE (localData::unpackPackage (zip, into).failed());
+        EXPECT_LE (into.getChildFile ("big.bin").getSize(), 1000);
+        EXPECT_EQ (into.getChildFile ("global.conf").loadFileAsString(), "<Kestrune/>");
+    }
+
+    const auto before = contentOf (dataFolder());
+    importPackage (bomb);
+    EXPECT_EQ (lastBoxTitle(), "Opening file failed");
+    EXPECT_EQ (contentOf (dataFolder()), before);
+    EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+    EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.old").exists());
+
+    // An entry that ends short of its declaration is refused too.
+    const auto shortEntry =
+        zipBytes::write (work, "short.zip", { { "global.conf", "<Kestrune/>" }, { "a.bin", "abc", false, 10 } });
+    importPackage (shortEntry);
+    EXPECT_EQ (lastBoxTitle(), "Opening file failed");
+    EXPECT_EQ (contentOf (dataFolder()), before);
+}
+
+// With small limits: the bytes written to the folder never exceed the limit, whatever the
+// entries declare or inflate to; an archive larger than its limit is not opened.
+TEST_F (LocalDataFixture, TheUnpackedBytesNeverExceedTheLimit)
+{
+    localData::PackageLimits limits;
+    limits.inflatedBytes = 4096;
+
+    const std::string block (1500, 'k');
+
+    struct Case
+    {
+        const char* what;
+        std::vector<zipBytes::Entry> entries;
+    };
+
+    const Case cases[] = {
+        { "honest, above the limit", { { "a", block }, { "b", block }, { "c", block } } },
+        { "the last one lying", { { "a", block }, { "b", block }, { "c", block + block, true, 1000 } } },
+        { "every one lying", { { "a", block + block, true, 1 }, { "b", block + block, true, 1 } } },
+        { "one name many times",
+          { { "a", block, true, 1000 }, { "a", block, true, 1000 }, { "a", block, true, 1000 } } },
+    };
+
+    // A folder of its own: the package would replace it.
+    const auto target = work.getChildFile ("target/Kestrune");
+    ASSERT_TRUE (target.getChildFile ("global.conf").create());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto package = zipBytes::write (work, "limited.zip", c.entries);
+        const auto into = work.getNonexistentChildFile ("limited", "");
+        juce::ZipFile zip (package);
+
+        EXPECT_TRUE (localData::checkPackage (zip, limits).failed()
+                     || localData::unpackPackage (zip, into, limits).failed());
+
+        juce::int64 total = 0;
+
+        for (const auto& file : localData::listFiles (into))
+            total += file.getSize();
+
+        EXPECT_LE (total, limits.inflatedBytes);
+        EXPECT_EQ (localData::importPackage (package, target, limits), localData::ImportResult::unreadable);
+        EXPECT_FALSE (target.getSiblingFile ("Kestrune.temp").exists());
+        EXPECT_TRUE (target.getChildFile ("global.conf").existsAsFile());
+    }
+
+    const auto honest = zipBytes::write (work, "honest.zip", { { "global.conf", "<Kestrune/>" } });
+    limits.archiveBytes = honest.getSize() - 1;
+    EXPECT_EQ (localData::importPackage (honest, target, limits), localData::ImportResult::unreadable);
+    limits.archiveBytes = honest.getSize();
+    EXPECT_EQ (localData::importPackage (honest, target, limits), localData::ImportResult::imported);
+    EXPECT_EQ (target.getChildFile ("global.conf").loadFileAsString(), "<Kestrune/>");
 }
 
 TEST_F (LocalDataFixture, AnImportThatCannotBackUpTheFolderLeavesItUntouchedAndSaysSo)

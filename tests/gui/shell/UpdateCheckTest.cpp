@@ -87,6 +87,30 @@ TEST (UpdateCheck, TheStatusTextSaysWhenTheLastSearchWas)
     EXPECT_TRUE (offer.downloadEnabled);
 }
 
+// Stored times far from now, and texts that are no time, give a text whose counts lie within
+// int's range.
+TEST (UpdateCheck, AStoredTimeFarFromNowGivesABoundedText)
+{
+    const juce::int64 now = 1700000000000;
+    const char* const ago = "Product is up to date.\nSearched for updates ";
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "-9223372036854775807", ago + juce::String ("2000000000 day(s) ago.") },
+        { "9223372036854775807", ago + juce::String ("just a moment ago.") },
+        { "-99999999999999", ago + juce::String ("1177083 day(s) ago.") },
+        { "99999999999999999999", ago + juce::String ("19675 day(s) ago.") }, // beyond 64 bits: 0
+        { "-9223372036854775808", ago + juce::String ("19675 day(s) ago.") }, // beyond int64: 0
+        { "12ab", ago + juce::String ("19675 day(s) ago.") },
+    };
+
+    for (const auto& [time, text] : cases)
+        EXPECT_EQ (updateCheck::describe ({}, "2.1.6", time, false, now).text, text) << time;
+
+    EXPECT_EQ (updateCheck::parseStoredTime ("-9223372036854775807"), -9223372036854775807);
+    EXPECT_EQ (updateCheck::parseStoredTime (" +42 "), 42);
+    EXPECT_EQ (updateCheck::parseStoredTime ("-"), 0);
+}
+
 //==============================================================================
 TEST (EditorUpdateCheck, WithoutAServiceAddressNoRequestIsMade)
 {
