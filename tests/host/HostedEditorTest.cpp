@@ -358,13 +358,8 @@ TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
 
 TEST_P (HostedEditor, TheEditorLeftOpenKeepsRunningItsFrames)
 {
-    // JUCE 7.0.5's VST3 wrapper keeps the host run loops its editors registered in a multiset
-    // and, when one editor is removed, erases every entry of that loop: with a host that gives
-    // all its windows one run loop (JUCE's own does), nothing dispatches the plug-in's
-    // messages any more, and the editor left open freezes until the host attaches another.
-    if (GetParam().isVst3)
-        GTEST_SKIP() << "the framework's VST3 wrapper stops the other editors' event loop when one is removed";
-
+    // The framework's hosts give all their windows one run loop (a VST3 host) or one idle call
+    // source (a VST2 host): the editor closed first must leave it to the other.
     openTwoInstances();
 
     for (const int closingFirst : { 0, 1 })
