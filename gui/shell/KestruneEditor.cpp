@@ -246,6 +246,8 @@ void KestruneEditor::paint (juce::Graphics& g)
 
 void KestruneEditor::resized()
 {
+    followEditorSizeInHostWindow();
+
     const int g = scaled (1), t = scaled (3), bw = scaled (24), bh = scaled (22), hh = scaled (11);
     const int abw = scaled (36), gap = scaled (14);
 

@@ -356,6 +356,10 @@ private:
 
     // The steps of the frame tick (KestruneEditorTick.cpp).
     void followStoredScale();
+
+    // Gives the window the host embedded the editor in (the editor's parent, when that owns a
+    // window of its own) the editor's size after the editor changed it.
+    void followEditorSizeInHostWindow();
     void applyPendingParameterChanges();
     void followSliderSettings();
     void updateToolbarStates();

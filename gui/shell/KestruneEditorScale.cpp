@@ -92,6 +92,22 @@ void KestruneEditor::setUiScale (float scale)
     repaint();
 }
 
+void KestruneEditor::followEditorSizeInHostWindow()
+{
+    // The framework's VST2 wrapper on Linux hands a new editor size to the host and to its X
+    // window but leaves its own component, the window's owner, at the old size; the next update of
+    // the window's bounds from that component then puts the window back at the old size, cutting
+    // off a larger editor or leaving a smaller one in a black frame. The owner follows here, which
+    // also lets the window follow at once.
+    auto* owner = getParentComponent();
+
+    if (owner == nullptr || ! owner->isOnDesktop() || owner->getLocalBounds() == getBoundsInParent())
+        return;
+
+    if (kestruneProcessor.wrapperType == juce::AudioProcessor::wrapperType_VST)
+        owner->setSize (getBoundsInParent().getRight(), getBoundsInParent().getBottom());
+}
+
 void KestruneEditor::updateSizeForUiScale()
 {
     setSize (scaled (baseWidth), scaled (baseHeight) + toolbarHeight);

@@ -1,6 +1,7 @@
 #include "gui/toolkit/SharedFonts.h"
 
 #include "BinaryData.h"
+#include "gui/toolkit/HintedTypeface.h"
 #include "platform/CriticalSection.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ std::vector<juce::Typeface::Ptr>& retiredTypefaces()
 
 juce::Typeface::Ptr makeTypeface (const char* data, int size)
 {
-    if (auto typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size))
+    if (auto typeface = HintedTypeface::create (data, (size_t) size))
         return typeface;
 
     // Unreadable font data must not leave callers without a font.

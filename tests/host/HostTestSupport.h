@@ -19,6 +19,8 @@ constexpr int programCount = 85;
 constexpr int factoryPresetCount = 25;
 
 // Host positions of a few model parameters (both formats present them in model order).
+constexpr int bandSelected1 = 0;
+constexpr int bandActive1 = 1;
 constexpr int bandGain1 = 2;
 constexpr int highPassActive = 109;
 constexpr int highPassFrequency = 110;

@@ -1,5 +1,7 @@
 #include "tests/host/HostTestSupport.h"
 #include "tests/host/HostedEditorTestSupport.h"
+#include "tests/host/RawVst2Effect.h"
+#include "tests/host/Vst2DawWindow.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/Snapshots.h"
 #include "tests/support/XScreenshot.h"
@@ -12,8 +14,10 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
+#include <vector>
 
 // The editor as a host shows it: created by the built plug-in, put into a host window, driven
 // by the host's own loop (a VST3 host's run loop, a VST2 host's idle calls) and read back from
@@ -107,6 +111,139 @@ void playSilence (juce::AudioPluginInstance& plugin)
     play<float> (plugin, 256, { 256 }, [] (int, int) { return 0.0; });
 }
 
+// The share of pixels two pictures of one size have alike (within 8 a channel); 0 for pictures
+// of different sizes.
+double alikeShare (const juce::Image& picture, const juce::Image& reference)
+{
+    if (! picture.isValid() || picture.getBounds() != reference.getBounds())
+        return 0.0;
+
+    long alike = 0;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto a = picture.getPixelAt (x, y);
+            const auto b = reference.getPixelAt (x, y);
+
+            if (std::abs (a.getRed() - b.getRed()) <= 8 && std::abs (a.getGreen() - b.getGreen()) <= 8
+                && std::abs (a.getBlue() - b.getBlue()) <= 8)
+                ++alike;
+        }
+    }
+
+    return (double) alike / ((double) picture.getWidth() * picture.getHeight());
+}
+
+const ScaleCase& scaleCase (float scale)
+{
+    return *std::find_if (std::begin (scaleCases), std::end (scaleCases),
+                          [scale] (const ScaleCase& c) { return c.scale == scale; });
+}
+
+// A host with the editor in its plug-in window, seen from outside: the editor's own X window, the
+// area the host gives it, the host's loop, and what the host does to the plug-in.
+struct EditorInHost
+{
+    std::function<kzvtest::XWindowState()> editorWindow;
+    std::function<juce::Rectangle<int>()> hostArea;
+    std::function<bool (const std::function<bool()>&, int)> runUntil;
+
+    // Stores the interface scale as another instance's editor does; the plug-in's next prepare,
+    // which this runs, reads the settings file again, and an open editor follows on its next frame.
+    std::function<void (float)> storeScale;
+    std::function<void()> openEditor, closeEditor;
+
+    // What the host reads of each band's selection parameter.
+    std::function<std::vector<float>()> bandSelection;
+};
+
+// The editor's picture read from its own X window once its curtain is gone and its curve is
+// drawn, as the scale's layout has them.
+juce::Image waitForEditorPicture (const EditorInHost& host, float scale)
+{
+    const EditorLayout layout (scale);
+    const auto backdrop = backdropPicture (scale);
+    juce::Image picture;
+
+    host.runUntil (
+        [&] {
+            picture = kzvtest::grabWindow (host.editorWindow().window);
+            return backdropShare (picture, layout, backdrop) > 0.99 && zeroDbLineShare (picture, layout) > 0.6;
+        },
+        screenTimeoutMilliseconds);
+
+    return picture;
+}
+
+// After a scale change: the editor's X window has the scale's size, fills the area the host gives
+// it and shows what a freshly opened editor at that scale shows, every pixel of it.
+void expectEditorWindowAtScale (const EditorInHost& host, const juce::Image& reference, float scale,
+                                const juce::String& snapshotName)
+{
+    const auto& expected = scaleCase (scale);
+    juce::Image picture;
+
+    host.runUntil (
+        [&] {
+            const auto editor = host.editorWindow();
+            picture = kzvtest::grabWindow (editor.window);
+            return editor.screenArea.getWidth() == expected.width && editor.screenArea.getHeight() == expected.height
+                   && editor.screenArea == host.hostArea() && alikeShare (picture, reference) > 0.99;
+        },
+        screenTimeoutMilliseconds);
+
+    const auto editor = host.editorWindow();
+    EXPECT_TRUE (editor.mapped);
+    EXPECT_EQ (editor.screenArea.getWidth(), expected.width);
+    EXPECT_EQ (editor.screenArea.getHeight(), expected.height);
+    EXPECT_EQ (editor.screenArea, host.hostArea());
+
+    picture = kzvtest::grabWindow (editor.window);
+    EXPECT_GT (alikeShare (picture, reference), 0.99);
+    kzvtest::writeSnapshot (picture, snapshotName, scale);
+}
+
+// With band III alone selected: opens the editor fresh at each scale for the pictures to compare
+// with, then once at 100 %, makes every change of the interface scale, up and down, between the
+// three scales, and lets the host's loop run 10 s after the last.
+void checkScaleChanges (const EditorInHost& host, const juce::String& snapshotName)
+{
+    const std::vector<float> bandIIISelected { 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f };
+    ASSERT_EQ (host.bandSelection(), bandIIISelected);
+
+    juce::Image references[std::size (scaleCases)];
+
+    for (const auto& fresh : scaleCases)
+    {
+        host.storeScale (fresh.scale);
+        host.openEditor();
+        references[&fresh - scaleCases] = waitForEditorPicture (host, fresh.scale);
+        ASSERT_EQ (references[&fresh - scaleCases].getBounds(), juce::Rectangle<int> (fresh.width, fresh.height));
+        host.closeEditor();
+    }
+
+    host.storeScale (1.0f);
+    host.openEditor();
+    expectEditorWindowAtScale (host, references[0], 1.0f, snapshotName);
+
+    for (const float scale : { 1.25f, 1.5f, 1.0f, 1.5f, 1.25f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        host.storeScale (scale);
+        expectEditorWindowAtScale (host, references[&scaleCase (scale) - scaleCases], scale, snapshotName);
+        EXPECT_EQ (host.bandSelection(), bandIIISelected);
+    }
+
+    // Hosts keep asking for the editor's size and passing on its window's events: nothing may take
+    // the last change back.
+    host.runUntil ([] { return false; }, 10000);
+    expectEditorWindowAtScale (host, references[0], 1.0f, snapshotName);
+    EXPECT_EQ (host.bandSelection(), bandIIISelected);
+    host.closeEditor();
+}
+
 class HostedEditor : public HostedPluginTest
 {
 protected:
@@ -165,6 +302,17 @@ protected:
             waitForCurtainToLift (*window, layout);
             ASSERT_GT (zeroDbLineShare (waitForZeroDbLine (*window, layout, true, [] {}), layout), 0.6);
         }
+    }
+
+    // What the host reads of each band's selection.
+    std::vector<float> bandSelection() const
+    {
+        std::vector<float> selection;
+
+        for (int band = 0; band < 6; ++band)
+            selection.push_back (parameter (bandSelected1 + 18 * band).getValue());
+
+        return selection;
     }
 
     void TearDown() override
@@ -358,13 +506,8 @@ TEST_P (HostedEditor, TwoInstancesEditorsOpenTogetherAndCloseInEitherOrder)
 
 TEST_P (HostedEditor, TheEditorLeftOpenKeepsRunningItsFrames)
 {
-    // JUCE 7.0.5's VST3 wrapper keeps the host run loops its editors registered in a multiset
-    // and, when one editor is removed, erases every entry of that loop: with a host that gives
-    // all its windows one run loop (JUCE's own does), nothing dispatches the plug-in's
-    // messages any more, and the editor left open freezes until the host attaches another.
-    if (GetParam().isVst3)
-        GTEST_SKIP() << "the framework's VST3 wrapper stops the other editors' event loop when one is removed";
-
+    // The framework's hosts give all their windows one run loop (a VST3 host) or one idle call
+    // source (a VST2 host): the editor closed first must leave it to the other.
     openTwoInstances();
 
     for (const int closingFirst : { 0, 1 })
@@ -389,6 +532,98 @@ TEST_P (HostedEditor, TheEditorLeftOpenKeepsRunningItsFrames)
         windows[staying].reset();
         dispatchPendingMessages();
     }
+}
+
+// The framework's hosts follow the editor's size requests: the VST2 host through sizeWindow (it
+// resizes the editor's window and then its own), the VST3 host through IPlugFrame::resizeView.
+TEST_P (HostedEditor, ScaleChangesResizeAndRepaintTheEditorWindowAndKeepTheSelection)
+{
+    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "100"));
+    reloadPlugin();
+
+    // Band III on and alone selected.
+    setHostValue (*plugin, bandActive1 + 18 * 2, 1.0f);
+
+    for (int band = 0; band < 6; ++band)
+        setHostValue (*plugin, bandSelected1 + 18 * band, band == 2 ? 1.0f : 0.0f);
+
+    playSilence (*plugin);
+
+    std::unique_ptr<HostWindow> window;
+    EditorInHost host;
+    host.editorWindow = [&] {
+        auto* peer = window->getPeer();
+        return peer != nullptr
+                   ? kzvtest::innermostWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle())
+                   : kzvtest::XWindowState();
+    };
+    host.hostArea = [&] { return window->getEditorScreenArea(); };
+    host.runUntil = [] (const std::function<bool()>& condition, int timeout) {
+        return kzvtest::pumpUntil (condition, timeout);
+    };
+    host.storeScale = [this] (float scale) {
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", juce::String (scale, 2)));
+
+        // The framework's hosts skip a prepare at unchanged settings while the plug-in is active.
+        plugin->releaseResources();
+        plugin->prepareToPlay (48000.0, blockSize);
+    };
+    host.openEditor = [&] { window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (0, 0)); };
+    host.closeEditor = [&] {
+        window.reset();
+        dispatchPendingMessages();
+    };
+    host.bandSelection = [this] {
+        std::vector<float> selection;
+
+        for (int band = 0; band < 6; ++band)
+            selection.push_back (parameter (bandSelected1 + 18 * band).getValue());
+
+        return selection;
+    };
+
+    checkScaleChanges (host, juce::String ("hosted_scale_change_") + GetParam().name);
+}
+
+// The VST2 editor in a plug-in window made the way Linux DAWs make theirs: the host resizes its own
+// container only, so the plug-in has to resize its window itself.
+TEST (HostedVst2EditorInADawWindow, ScaleChangesResizeAndRepaintTheEditorWindowAndKeepTheSelection)
+{
+    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "100"));
+    rawvst2::Host plugin;
+    auto* effect = plugin.effect();
+    ASSERT_NE (effect, nullptr);
+    plugin.resume (48000.0, 256);
+
+    // Band III on and alone selected.
+    effect->setParameter (effect, bandActive1 + 18 * 2, 1.0f);
+
+    for (int band = 0; band < 6; ++band)
+        effect->setParameter (effect, bandSelected1 + 18 * band, band == 2 ? 1.0f : 0.0f);
+
+    std::unique_ptr<Vst2DawWindow> window;
+    EditorInHost host;
+    host.editorWindow = [&] { return kzvtest::innermostWindow (window->getContainer()); };
+    host.hostArea = [&] { return window->getContainerArea(); };
+    host.runUntil = [&] (const std::function<bool()>& condition, int timeout) {
+        return window->runUntil (condition, timeout);
+    };
+    host.storeScale = [&] (float scale) {
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", juce::String (scale, 2)));
+        plugin.resume (48000.0, 256);
+    };
+    host.openEditor = [&] { window = std::make_unique<Vst2DawWindow> (plugin, juce::Point<int> (0, 0)); };
+    host.closeEditor = [&] { window.reset(); };
+    host.bandSelection = [&] {
+        std::vector<float> selection;
+
+        for (int band = 0; band < 6; ++band)
+            selection.push_back (effect->getParameter (effect, bandSelected1 + 18 * band));
+
+        return selection;
+    };
+
+    checkScaleChanges (host, "hosted_scale_change_VST2_daw");
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedEditor, testing::ValuesIn (bothFormats()), formatName);

@@ -126,6 +126,11 @@ std::vector<std::vector<float>> Host::process (int frames, int blockSize, double
     return result;
 }
 
+void Host::setSizeWindowHandler (std::function<bool (int, int)> handler)
+{
+    sizeWindowHandler = std::move (handler);
+}
+
 std::vector<HostCall> Host::calls() const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -157,7 +162,8 @@ HostCall Host::waitForCall (std::size_t from, const std::function<bool (const Ho
     return found != log.end() ? *found : HostCall { -1, 0 };
 }
 
-std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t, std::intptr_t, void*, float)
+std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                              float)
 {
     Host* const host = currentHost;
 
@@ -170,6 +176,18 @@ std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t,
     }
 
     host->called.notify_all();
+
+    // The plug-in asks for its window's size on the thread that runs its editor, the test's.
+    if (host->sizeWindowHandler != nullptr)
+    {
+        if (opcode == hostOp::canDo && ptr != nullptr
+            && std::strcmp (static_cast<const char*> (ptr), "sizeWindow") == 0)
+            return 1;
+
+        if (opcode == hostOp::sizeWindow)
+            return host->sizeWindowHandler (index, (int) value) ? 1 : 0;
+    }
+
     return opcode == hostOp::version ? hostVersion : 0;
 }
 } // namespace rawvst2

@@ -69,6 +69,10 @@ constexpr std::int32_t close = 1;
 constexpr std::int32_t setSampleRate = 10;
 constexpr std::int32_t setBlockSize = 11;
 constexpr std::int32_t mainsChanged = 12;
+constexpr std::int32_t editGetRect = 13;
+constexpr std::int32_t editOpen = 14;
+constexpr std::int32_t editClose = 15;
+constexpr std::int32_t editIdle = 19;
 constexpr std::int32_t getInputProperties = 33;
 constexpr std::int32_t getOutputProperties = 34;
 constexpr std::int32_t getPlugCategory = 35;
@@ -86,9 +90,17 @@ namespace hostOp
 constexpr std::int32_t version = 1;
 constexpr std::int32_t getTime = 7;
 constexpr std::int32_t ioChanged = 13;
+constexpr std::int32_t sizeWindow = 15;
+constexpr std::int32_t canDo = 37;
 constexpr std::int32_t updateDisplay = 42;
 constexpr std::int32_t lastVst24 = 49; // getInputSpeakerArrangement, the highest VST 2.4 defines
 } // namespace hostOp
+
+// The editor's rectangle, as effEditGetRect hands it out.
+struct EditorRect
+{
+    std::int16_t top, left, bottom, right;
+};
 
 // Pin property flags.
 constexpr std::int32_t pinIsActive = 1 << 0;
@@ -131,6 +143,10 @@ public:
     // signal (c, frame), output channel c is returned.
     std::vector<std::vector<float>> process (int frames, int blockSize, double (*signal) (int channel, int frame));
 
+    // Answers the plug-in's sizeWindow requests (width, height) from now on, and says the host can
+    // do them; the answer is the request's result.
+    void setSizeWindowHandler (std::function<bool (int, int)> handler);
+
     std::vector<HostCall> calls() const;
     std::size_t callCount() const;
 
@@ -147,6 +163,8 @@ private:
     void* library = nullptr;
     Effect* instance = nullptr;
     bool resumed = false;
+
+    std::function<bool (int, int)> sizeWindowHandler;
 
     mutable std::mutex lock;
     std::condition_variable called;

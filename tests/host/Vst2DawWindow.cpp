@@ -1,0 +1,116 @@
+#include "tests/host/Vst2DawWindow.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+::Display* xDisplay (void* display)
+{
+    return static_cast<::Display*> (display);
+}
+} // namespace
+
+Vst2DawWindow::Vst2DawWindow (rawvst2::Host& hostToUse, juce::Point<int> topLeft) : host (hostToUse)
+{
+    auto* x = XOpenDisplay (nullptr);
+    display = x;
+
+    if (x == nullptr || host.effect() == nullptr)
+        return;
+
+    host.setSizeWindowHandler ([this] (int width, int height) {
+        wantedWidth = width;
+        wantedHeight = height;
+        resizeWanted = true;
+        return true;
+    });
+
+    // The editor's size before it opens, as hosts ask for it.
+    rawvst2::EditorRect* rect = nullptr;
+    host.dispatch (rawvst2::op::editGetRect, 0, 0, &rect);
+    const int width = rect != nullptr ? rect->right - rect->left : 400;
+    const int height = rect != nullptr ? rect->bottom - rect->top : 300;
+
+    const auto screen = DefaultScreen (x);
+    XSetWindowAttributes attributes {};
+    attributes.background_pixel = containerColour & 0xffffffu;
+    attributes.override_redirect = True;
+    container =
+        XCreateWindow (x, RootWindow (x, screen), topLeft.x, topLeft.y, (unsigned int) width, (unsigned int) height, 0,
+                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    XMapWindow (x, container);
+    XSync (x, False);
+
+    host.dispatch (rawvst2::op::editOpen, 0, 0, reinterpret_cast<void*> (container));
+}
+
+Vst2DawWindow::~Vst2DawWindow()
+{
+    if (container != 0)
+        host.dispatch (rawvst2::op::editClose);
+
+    host.setSizeWindowHandler (nullptr);
+
+    if (auto* x = xDisplay (display))
+    {
+        if (container != 0)
+            XDestroyWindow (x, container);
+
+        XCloseDisplay (x);
+    }
+}
+
+void Vst2DawWindow::idle()
+{
+    if (container == 0)
+        return;
+
+    if (resizeWanted)
+    {
+        resizeWanted = false;
+        XResizeWindow (xDisplay (display), container, (unsigned int) wantedWidth, (unsigned int) wantedHeight);
+        XSync (xDisplay (display), False);
+    }
+
+    host.dispatch (rawvst2::op::editIdle);
+}
+
+bool Vst2DawWindow::runUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+
+    for (;;)
+    {
+        idle();
+
+        if (condition())
+            return true;
+
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+void Vst2DawWindow::runFor (int milliseconds)
+{
+    runUntil ([] { return false; }, milliseconds);
+}
+
+juce::Rectangle<int> Vst2DawWindow::getContainerArea() const
+{
+    auto* x = xDisplay (display);
+    XWindowAttributes attributes;
+
+    if (x == nullptr || container == 0 || XGetWindowAttributes (x, container, &attributes) == 0)
+        return {};
+
+    int left = 0, top = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (x, container, attributes.root, 0, 0, &left, &top, &child);
+    return { left, top, attributes.width, attributes.height };
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "tests/host/RawVst2Effect.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+// A VST2 plug-in's window as Linux DAWs make it: a container X window of the host's own, the
+// editor opened into it, and the host's loop, which gives the editor its idle calls and resizes
+// the container (and nothing else) to the size the plug-in last asked for through sizeWindow, on
+// its next turn. The container is magenta, so that any of it the editor leaves uncovered shows.
+class Vst2DawWindow
+{
+public:
+    // Opens the editor into a container at the place on the screen.
+    Vst2DawWindow (rawvst2::Host& host, juce::Point<int> topLeft);
+    ~Vst2DawWindow();
+
+    Vst2DawWindow (const Vst2DawWindow&) = delete;
+    Vst2DawWindow& operator= (const Vst2DawWindow&) = delete;
+
+    // One turn of the host's loop.
+    void idle();
+
+    // Turns the loop every 10 ms until the condition holds or the timeout passes; true when it held.
+    bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+    void runFor (int milliseconds);
+
+    // The container's X window and its place on the screen.
+    unsigned long getContainer() const { return container; }
+    juce::Rectangle<int> getContainerArea() const;
+
+    static constexpr juce::uint32 containerColour = 0xffff00ff;
+
+private:
+    rawvst2::Host& host;
+    void* display = nullptr;
+    unsigned long container = 0;
+    int wantedWidth = 0, wantedHeight = 0;
+    bool resizeWanted = false;
+};
