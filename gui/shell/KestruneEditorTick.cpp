@@ -2,6 +2,7 @@
 
 #include "gui/shell/EditorIds.h"
 #include "gui/toolkit/widgets/BetterSlider.h"
+#include "params/settings/DamagedFileNotices.h"
 
 #include <limits>
 
@@ -72,6 +73,7 @@ void KestruneEditor::frameTimerCallback()
         closeInfoBanner();
 
     showLatencyNotice();
+    showDamagedFileNotice();
     showUpdateBanner();
 
     // The regions follow the controls.
@@ -233,6 +235,16 @@ void KestruneEditor::showLatencyNotice()
         kestruneProcessor.reportRequestedLatency();
         kestruneProcessor.refreshHostDisplay();
     }
+}
+
+void KestruneEditor::showDamagedFileNotice()
+{
+    // One editor of the process tells it, once, when no other banner is up.
+    if (infoBanner != nullptr)
+        return;
+
+    if (const auto text = DamagedFileNotices::shared().take())
+        showInfoBanner (juce::Colour (0xffff0000), *text, {}, 0, false);
 }
 
 void KestruneEditor::showUpdateBanner()

@@ -1,5 +1,10 @@
 #include "gui/shell/LocalData.h"
 
+#include "gui/shell/ZipEntryNames.h"
+#include "params/settings/XmlFiles.h"
+#include "platform/Utf8Check.h"
+#include "processor/KestruneAudioProcessor.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +47,27 @@ bool passesThroughLink (const juce::File& root, const juce::File& item)
 juce::String entryPath (const juce::ZipFile::ZipEntry& entry)
 {
     return entry.filename.replaceCharacter ('\\', '/');
+}
+
+// The string's own bytes, counted without decoding them.
+bool isValidUtf8Name (const juce::String& name)
+{
+    const char* bytes = name.toRawUTF8();
+    return platform::isValidUtf8 (bytes, std::strlen (bytes));
+}
+
+// The package's documents of ours read strictly, as they will be once imported: a package
+// whose "global.conf" or product settings file is damaged would replace intact ones.
+bool holdsReadableSettings (const juce::File& unpacked)
+{
+    const auto preferences = readXmlFile (unpacked.getChildFile ("global.conf"));
+
+    if (preferences.status != XmlFileContent::Status::parsed || ! tagNameMatches (*preferences.root, "Kestrune"))
+        return false;
+
+    const auto settings =
+        readXmlFile (unpacked.getChildFile (juce::String (KestruneAudioProcessor::productName) + ".conf"));
+    return settings.status == XmlFileContent::Status::missing || settings.status == XmlFileContent::Status::parsed;
 }
 
 bool renameItem (const juce::File& from, const juce::File& to)
@@ -149,6 +175,9 @@ juce::Result checkPackage (juce::ZipFile& package)
         if (entry->uncompressedSize < 0 || declared > maximumPackageBytes)
             return juce::Result::fail ("package too large");
 
+        if (! isValidUtf8Name (entry->filename))
+            return juce::Result::fail ("entry name not UTF-8");
+
         const auto path = entryPath (*entry);
 
         if (path.startsWithChar ('/') || (path.length() > 1 && path[1] == ':'))
@@ -188,6 +217,9 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder)
     if (temp.exists() || ! temp.createDirectory())
         return ImportResult::unreadable;
 
+    if (! zipEntryNames::areValidUtf8 (package))
+        return ImportResult::unreadable;
+
     {
         juce::ZipFile zip (package);
 
@@ -213,7 +245,7 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder)
 
     const auto conf = temp.getChildFile ("global.conf");
 
-    if (! conf.existsAsFile() || conf.isSymbolicLink())
+    if (! conf.existsAsFile() || conf.isSymbolicLink() || ! holdsReadableSettings (temp))
         return ImportResult::invalid;
 
     if (folder.isSymbolicLink() || old.isSymbolicLink() || ! copyFilesVerified (folder, old))

@@ -21,7 +21,8 @@ enum class ImportResult
 {
     imported,     // the folder holds the package's content; the old one is in "Kestrune.old"
     unreadable,   // the package cannot be unpacked safely; nothing was touched
-    invalid,      // no "global.conf" file at the package's top; nothing was touched
+    invalid,      // no "global.conf" file at the package's top, or it or the product's settings file
+                  // there does not read strictly; nothing was touched
     backupFailed, // the old content could not be saved; nothing was touched
     replaceFailed // the folder could not be replaced; it holds its old content
 };
@@ -35,7 +36,9 @@ std::vector<juce::File> listFiles (const juce::File& folder);
 juce::Result exportPackage (const juce::File& folder, const juce::File& target);
 
 // The checks of a package before anything is unpacked: readable, at most maximumEntries
-// entries and maximumPackageBytes declared, no link entries, every name inside the folder.
+// entries and maximumPackageBytes declared, no link entries, every name UTF-8 and inside the
+// folder. (importPackage checks the names' bytes before JUCE's ZipFile reads them too:
+// zipEntryNames.)
 juce::Result checkPackage (juce::ZipFile& package);
 
 // Unpacks the package into a fresh "Kestrune.temp" beside the folder, checks it, copies the
