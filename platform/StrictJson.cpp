@@ -61,8 +61,8 @@ private:
             }
         }
 
-        return juce::Result::fail (juce::String ("JSON error: ") + error + " (line " + juce::String (line)
-                                   + ", column " + juce::String (column) + ")");
+        return juce::Result::fail (juce::String ("JSON error: ") + error + " (line " + juce::String (line) + ", column "
+                                   + juce::String (column) + ")");
     }
 
     bool atEnd() const noexcept { return p >= end; }
@@ -333,8 +333,8 @@ juce::Result parseStrictJson (const void* data, std::size_t size, const JsonLimi
     result = juce::var();
 
     if (size > limits.maximumBytes)
-        return juce::Result::fail ("JSON error: the text is larger than " + juce::String ((juce::int64) limits.maximumBytes)
-                                   + " bytes");
+        return juce::Result::fail ("JSON error: the text is larger than "
+                                   + juce::String ((juce::int64) limits.maximumBytes) + " bytes");
 
     if (! isValidUtf8 (data, size))
         return juce::Result::fail ("JSON error: the text is not UTF-8");

@@ -190,8 +190,8 @@ private:
         of (userData).refuse ("a document type declaration");
     }
 
-    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
-                                           const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*)
     {
         of (userData).refuse ("an entity declaration");
     }
@@ -228,7 +228,7 @@ XmlReadResult readStrictXml (const void* data, std::size_t size, const XmlLimits
 
     // UTF-8 whatever the document declares: the bytes were checked as UTF-8 above.
     const std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"),
-                                                                               &XML_ParserFree);
+                                                                                &XML_ParserFree);
 
     if (parser == nullptr)
         return refused ("out of memory");

@@ -11,9 +11,9 @@ namespace platform
 struct XmlLimits
 {
     std::size_t maximumBytes = 1024 * 1024;
-    int maximumDepth = 32;        // elements nested inside each other, the root being 1
-    int maximumElements = 100000; // elements and text runs in the whole document
-    int maximumAttributes = 512;  // on one element
+    int maximumDepth = 32;                      // elements nested inside each other, the root being 1
+    int maximumElements = 100000;               // elements and text runs in the whole document
+    int maximumAttributes = 512;                // on one element
     std::size_t maximumValueBytes = 256 * 1024; // one attribute value or one run of text
 };
 
