@@ -3,9 +3,11 @@
 #include "params/model/ParameterText.h"
 #include "params/model/StoredValue.h"
 #include "params/settings/XmlFiles.h"
+#include "platform/StrictXml.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 // The state block a host saves with the session: JUCE's binary XML form (the magic "VC2!",
@@ -24,7 +26,7 @@ namespace
 {
 constexpr auto versionAttribute = "_Version_";
 
-// Ours hold four: the declaration, the element, the session element and the closing tag.
+// Elements and text runs; ours hold two.
 constexpr int maxMarkupInBlock = 64;
 
 juce::String stateElementName()
@@ -39,63 +41,24 @@ juce::String formatExactValue (double value)
     return juce::String (text, (size_t) (result.ptr - text));
 }
 
-// JUCE's parser nests without limit and expands the entities of a DTD, so a damaged or hostile
-// block could overflow the stack or expand without end. This block never holds a DTD, comment
-// or CDATA section ("<!"), nor more than a few tags. The parser also returns, without an error,
-// the element read so far where a text cut short ends inside a tag, or where an attribute's
-// value has lost its opening quote: such a block would restore half a state.
-bool isPlainCompleteXml (const juce::String& text)
+// Ours hold two elements with some 150 attributes in about 6 KiB.
+platform::XmlLimits stateBlockLimits()
 {
-    int markup = 0;
-    bool inTag = false;
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '<')
-        {
-            if (inTag || ++markup > maxMarkupInBlock || p[1] == '!')
-                return false;
-
-            inTag = true;
-        }
-        else if (! inTag)
-        {
-            continue;
-        }
-        else if (c == '>')
-        {
-            inTag = false;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '=')
-        {
-            auto value = p + 1;
-
-            while (value.isWhitespace())
-                ++value;
-
-            if (*value != '"' && *value != '\'')
-                return false;
-        }
-    }
-
-    return ! inTag && quote == 0 && text.trimEnd().endsWithChar ('>');
+    platform::XmlLimits limits;
+    limits.maximumBytes = 1024 * 1024;
+    limits.maximumDepth = 4;
+    limits.maximumElements = maxMarkupInBlock;
+    limits.maximumAttributes = 1024;
+    limits.maximumValueBytes = 64 * 1024;
+    return limits;
 }
 
 // The element of a block in JUCE's binary XML form, or nullptr: for a block of 8 bytes or
-// less, another magic, a text length of 0 or less, or a text that is not UTF-8 or not a plain
-// and complete XML document. A length beyond the block is cut to it.
+// less, another magic, a text length of 0 or less, or a text that is not UTF-8 or not a
+// well-formed XML document within the limits above, read strictly (no DTD, no processing
+// instruction). A length beyond the block is cut to it. JUCE's own reading of the block
+// (AudioProcessor::getXmlFromBinary) goes through its XmlDocument, which is not made for
+// hostile input.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356; // "VC2!"
@@ -110,13 +73,13 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
         return nullptr;
 
     const auto* bytes = static_cast<const char*> (data) + headerSize;
-    const int length = std::min (storedLength, sizeInBytes - headerSize);
+    auto length = (std::size_t) std::min (storedLength, sizeInBytes - headerSize);
 
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
-        return nullptr;
+    // The text ends at the block's zero byte, also where the stored length counts it.
+    if (const auto* zero = std::memchr (bytes, 0, length))
+        length = (std::size_t) (static_cast<const char*> (zero) - bytes);
 
-    const auto text = juce::String::fromUTF8 (bytes, length);
-    return isPlainCompleteXml (text) ? juce::parseXML (text) : nullptr;
+    return platform::readStrictXml (bytes, length, stateBlockLimits()).root;
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "params/kinds/PowerTimeParameter.h"
 #include "params/kinds/RatioParameter.h"
 #include "params/state/BandSortMoves.h"
+#include "platform/StrictXml.h"
 
 #include <cstddef>
 #include <memory>
@@ -370,7 +371,7 @@ std::unique_ptr<ParamManager> ProductParameters::createParameters()
 
 void ProductParameters::loadFactoryPresets (ParamManager& manager)
 {
-    const auto presets = juce::XmlDocument::parse (getFactoryPresetText());
+    const auto presets = platform::readStrictXml (getFactoryPresetText(), platform::XmlLimits()).root;
 
     // The document is built and tested with the product; it always parses.
     jassert (presets != nullptr);

@@ -3,6 +3,7 @@
 
 #include "smartops/KestruneTemplateLearnController.h"
 
+#include "platform/StrictXml.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "smartops/SmartOperation.h"
 
@@ -247,7 +248,7 @@ void KestruneTemplateLearnController::performOperation (int operation, const Sma
         analysisCache.store (key, *fragment);
     }
 
-    const auto element = juce::parseXML (*fragment);
+    const auto element = platform::readStrictXml (*fragment, platform::XmlLimits()).root;
     auto& stateController = processor.getStateController();
 
     if (applyUnlessAbandoned ([&] {

@@ -2,6 +2,7 @@
 
 #include "params/settings/XmlFiles.h"
 #include "platform/NumberText.h"
+#include "platform/StrictXml.h"
 
 #include <cmath>
 #include <optional>
@@ -41,8 +42,20 @@ std::optional<double> numberAttribute (const juce::XmlElement& element, const ch
     return parsed->value;
 }
 
-// The file's text, or nothing when it cannot be read or is larger than any reference file.
-std::optional<juce::String> readBoundedText (const juce::File& file)
+// Ours hold 49 entries of four attributes; comments and foreign elements are allowed.
+platform::XmlLimits referenceLimits()
+{
+    platform::XmlLimits limits;
+    limits.maximumBytes = (std::size_t) referenceFile::maximumFileSize;
+    limits.maximumDepth = 16;
+    limits.maximumElements = 10000;
+    limits.maximumAttributes = 64;
+    limits.maximumValueBytes = 4096;
+    return limits;
+}
+
+// The file's bytes, or nothing when it cannot be read or is larger than any reference file.
+std::optional<juce::MemoryBlock> readBoundedBytes (const juce::File& file)
 {
     juce::FileInputStream in (file);
 
@@ -55,8 +68,7 @@ std::optional<juce::String> readBoundedText (const juce::File& file)
     if (in.getStatus().failed() || (juce::int64) content.getSize() > referenceFile::maximumFileSize)
         return std::nullopt;
 
-    juce::MemoryInputStream stream (content, false);
-    return stream.readEntireStreamAsString();
+    return content;
 }
 } // namespace
 
@@ -93,12 +105,12 @@ LoadResult load (const juce::File& file, const double* expectedBandFrequencies)
     if (file == juce::File() || ! file.existsAsFile())
         return failure ("File doesn't exist");
 
-    const auto text = readBoundedText (file);
+    const auto bytes = readBoundedBytes (file);
 
-    if (! text || text->containsIgnoreCase ("<!DOCTYPE"))
+    if (! bytes)
         return failure ("Invalid file format");
 
-    const auto root = juce::XmlDocument (*text).getDocumentElement();
+    const auto root = platform::readStrictXml (bytes->getData(), bytes->getSize(), referenceLimits()).root;
 
     if (root == nullptr || ! tagNameMatches (*root, rootTag))
         return failure ("Invalid file format");

@@ -12,9 +12,10 @@
 // with at most six significant digits ("9.29068", "45254.8", "-16.317", "-200"). Written in the
 // system's XML text format (UTF-8 header, CR LF).
 //
-// Files come from anywhere, so reading is bounded: at most maximumFileSize bytes, no document
-// type declaration (its entities could expand without limit), and a number that is not finite
-// counts as missing.
+// Files come from anywhere, so reading is strict and bounded (platform::readStrictXml): at most
+// maximumFileSize bytes of UTF-8, elements nested at most 16 deep, no document type
+// declaration, entity or processing instruction; a file that breaks any of it is refused whole
+// ("Invalid file format"), and a number that is not finite counts as missing.
 namespace referenceFile
 {
 constexpr const char* filePattern = "*.veskzqref";

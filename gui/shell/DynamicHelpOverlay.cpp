@@ -2,6 +2,8 @@
 
 #include "gui/toolkit/SharedFonts.h"
 #include "params/settings/AppDataPath.h"
+#include "platform/StrictJson.h"
+#include "platform/StrictXml.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "resources/NamedResources.h"
 
@@ -11,53 +13,20 @@ std::unique_ptr<juce::XmlElement> parseEmbeddedXml (const char* name)
 {
     int size = 0;
     const char* data = getNamedResource (name, size);
-    return data != nullptr && size > 0 ? juce::parseXML (juce::String::fromUTF8 (data, size)) : nullptr;
+    return data != nullptr && size > 0 ? platform::readStrictXml (data, (std::size_t) size, platform::XmlLimits()).root
+                                       : nullptr;
 }
 
 juce::var parseEmbeddedJson (const char* name)
 {
     int size = 0;
     const char* data = getNamedResource (name, size);
-    return data != nullptr && size > 0 ? juce::JSON::parse (juce::String::fromUTF8 (data, size)) : juce::var();
-}
+    juce::var result;
 
-// Whether arrays and objects nest deeper than the limit; strings (in either quote, as the
-// framework's parser reads them) are skipped. The parser recurses once per level.
-bool nestsDeeperThan (const juce::String& text, int limit)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-    bool escaped = false;
+    if (data != nullptr && size > 0)
+        platform::parseStrictJson (data, (std::size_t) size, platform::JsonLimits(), result);
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (quote != 0)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == ']' || c == '}')
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
-
-    return false;
+    return result;
 }
 
 void takeXmlEntry (const juce::XmlElement* document, const juce::String& helpId, DynamicHelpOverlay::HelpText& out)
@@ -168,6 +137,14 @@ void DynamicHelpOverlay::setDesktop (Desktop newDesktop)
     lastWheelCount = desktop.wheelCounter();
 }
 
+juce::Result DynamicHelpOverlay::parseUserHelp (const void* data, std::size_t size, juce::var& result)
+{
+    platform::JsonLimits limits;
+    limits.maximumBytes = (std::size_t) maximumUserHelpBytes;
+    limits.maximumDepth = maximumUserHelpDepth;
+    return platform::parseStrictJson (data, size, limits, result);
+}
+
 void DynamicHelpOverlay::loadUserHelp (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile())
@@ -183,29 +160,16 @@ void DynamicHelpOverlay::loadUserHelp (const juce::File& file)
     {
         juce::MemoryBlock bytes;
 
-        if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maximumUserHelpBytes)
+        if (! file.loadFileAsData (bytes))
         {
             problem = "The help file could not be read.";
         }
         else
         {
-            const auto text = juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize());
+            const auto result = parseUserHelp (bytes.getData(), bytes.getSize(), userHelpJson);
 
-            if (nestsDeeperThan (text, maximumUserHelpDepth))
-            {
-                problem = "The help file nests its values more than " + juce::String (maximumUserHelpDepth)
-                          + " levels deep and was not read.";
-            }
-            else
-            {
-                const auto result = juce::JSON::parse (text, userHelpJson);
-
-                if (result.failed())
-                {
-                    userHelpJson = juce::var();
-                    problem = result.getErrorMessage();
-                }
-            }
+            if (result.failed())
+                problem = result.getErrorMessage();
         }
     }
 

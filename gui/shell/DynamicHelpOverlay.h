@@ -41,6 +41,11 @@ public:
     static constexpr juce::int64 maximumUserHelpBytes = 1024 * 1024;
     static constexpr int maximumUserHelpDepth = 64;
 
+    // The user help file's bytes as JSON, within the limits above and of the standard's
+    // grammar only, checked in full before JUCE's parser sees them (platform::parseStrictJson);
+    // on failure the result is void and the message says why.
+    static juce::Result parseUserHelp (const void* data, std::size_t size, juce::var& result);
+
     // Reads the sources (a user file that cannot be used is reported through the message
     // boxes, and help goes on without it) and starts the 100 ms tick.
     DynamicHelpOverlay (std::shared_ptr<MessageBoxes> messageBoxes, const juce::File& userHelpFile);

@@ -365,6 +365,8 @@ private:
     void updateToolbarStates();
     void updatePresetList();
     void showLatencyNotice();
+    // A file of ours that could not be read and was set aside (DamagedFileNotices).
+    void showDamagedFileNotice();
     void showUpdateBanner();
     void refreshChangedDefaults();
 

@@ -3,6 +3,7 @@
 #include "gui/shell/EditorIds.h"
 #include "gui/shell/UpdateCheck.h"
 #include "gui/toolkit/widgets/BetterSlider.h"
+#include "params/settings/DamagedFileNotices.h"
 
 namespace
 {
@@ -39,6 +40,7 @@ void KestruneEditor::frameTimerCallback()
         closeInfoBanner();
 
     showLatencyNotice();
+    showDamagedFileNotice();
     showUpdateBanner();
 
     // The regions follow the controls.
@@ -200,6 +202,16 @@ void KestruneEditor::showLatencyNotice()
         kestruneProcessor.reportRequestedLatency();
         kestruneProcessor.refreshHostDisplay();
     }
+}
+
+void KestruneEditor::showDamagedFileNotice()
+{
+    // One editor of the process tells it, once, when no other banner is up.
+    if (infoBanner != nullptr)
+        return;
+
+    if (const auto text = DamagedFileNotices::shared().take())
+        showInfoBanner (juce::Colour (0xffff0000), *text, {}, 0, false);
 }
 
 void KestruneEditor::showUpdateBanner()

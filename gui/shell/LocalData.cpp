@@ -1,6 +1,9 @@
 #include "gui/shell/LocalData.h"
 
 #include "gui/shell/PackageEntry.h"
+#include "gui/shell/ZipEntryNames.h"
+#include "params/settings/XmlFiles.h"
+#include "processor/KestruneAudioProcessor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +42,20 @@ bool passesThroughLink (const juce::File& root, const juce::File& item)
             return true;
 
     return root.isSymbolicLink();
+}
+
+// The package's documents of ours read strictly, as they will be once imported: a package
+// whose "global.conf" or product settings file is damaged would replace intact ones.
+bool holdsReadableSettings (const juce::File& unpacked)
+{
+    const auto preferences = readXmlFile (unpacked.getChildFile ("global.conf"));
+
+    if (preferences.status != XmlFileContent::Status::parsed || ! tagNameMatches (*preferences.root, "Kestrune"))
+        return false;
+
+    const auto settings =
+        readXmlFile (unpacked.getChildFile (juce::String (KestruneAudioProcessor::productName) + ".conf"));
+    return settings.status == XmlFileContent::Status::missing || settings.status == XmlFileContent::Status::parsed;
 }
 
 bool renameItem (const juce::File& from, const juce::File& to)
@@ -237,6 +254,9 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     if (temp.exists() || ! temp.createDirectory())
         return ImportResult::unreadable;
 
+    if (! zipEntryNames::areValidUtf8 (package))
+        return ImportResult::unreadable;
+
     {
         juce::ZipFile zip (package);
 
@@ -246,7 +266,7 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
 
     const auto conf = temp.getChildFile ("global.conf");
 
-    if (! conf.existsAsFile() || conf.isSymbolicLink())
+    if (! conf.existsAsFile() || conf.isSymbolicLink() || ! holdsReadableSettings (temp))
         return ImportResult::invalid;
 
     if (folder.isSymbolicLink() || old.isSymbolicLink() || ! copyFilesVerified (folder, old))

@@ -31,7 +31,8 @@ enum class ImportResult
 {
     imported,     // the folder holds the package's content; the old one is in "Kestrune.old"
     unreadable,   // the package cannot be unpacked safely; nothing was touched
-    invalid,      // no "global.conf" file at the package's top; nothing was touched
+    invalid,      // no "global.conf" file at the package's top, or it or the product's settings file
+                  // there does not read strictly; nothing was touched
     backupFailed, // the old content could not be saved; nothing was touched
     replaceFailed // the folder could not be replaced; it holds its old content
 };
@@ -46,7 +47,8 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target);
 
 // The checks of a package before anything is unpacked: at most limits.entries entries and
 // limits.inflatedBytes declared, no link entries, every name strict UTF-8 and inside the folder
-// (packageEntry::checkName).
+// (packageEntry::checkName). importPackage checks the names' bytes before JUCE's ZipFile reads
+// them too (zipEntryNames).
 juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits = {});
 
 // Unpacks the checked package into the folder, entry by entry, counting the inflated bytes as

@@ -1,63 +1,36 @@
 #include "gui/shell/StateText.h"
 
 #include "params/state/StateController.h"
+#include "platform/StrictXml.h"
 #include "processor/KestruneAudioProcessor.h"
+
+#include <cstring>
 
 namespace
 {
-bool isNameStart (juce::juce_wchar c)
+bool isWhiteSpace (char c)
 {
-    return juce::CharacterFunctions::isLetter (c) || c == '_';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// One empty element, "<name attribute="value" ... />", and nothing around it but white
-// space. Outside quotes "<" appears only at the start and ">" only at the end, and every "="
-// is followed by a quote; "<" never appears at all, as XML allows none in a value. JUCE's
-// parser would return part of a text that breaks these (a value that lost its opening quote,
-// a text cut inside a tag) without an error, and expands the entities of a DTD without end.
-bool isSingleEmptyElement (const juce::String& text)
+// Nothing but one empty element: its tag opens the text and closes it ("<name" ... "/>"), so
+// no declaration, comment or DTD comes before it and, as XML allows one element only, nothing
+// after it.
+bool looksLikeOneEmptyElement (const char* begin, const char* end)
 {
-    auto p = text.getCharPointer();
+    return end - begin >= 4 && begin[0] == '<' && begin[1] != '?' && begin[1] != '!' && begin[1] != '/'
+           && end[-2] == '/' && end[-1] == '>';
+}
 
-    if (*p != '<' || ! isNameStart (p[1]))
-        return false;
-
-    ++p;
-    juce::juce_wchar quote = 0;
-
-    for (; ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (c == '<')
-            return false;
-
-        if (quote != 0)
-        {
-            if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '=')
-        {
-            auto value = p + 1;
-
-            while (value.isWhitespace())
-                ++value;
-
-            if (*value != '"' && *value != '\'')
-                return false;
-        }
-        else if (c == '>')
-        {
-            return p[1] == 0 && p[-1] == '/';
-        }
-    }
-
-    return false;
+platform::XmlLimits stateTextLimits()
+{
+    platform::XmlLimits limits;
+    limits.maximumBytes = (std::size_t) StateText::maximumBytes;
+    limits.maximumDepth = 1;
+    limits.maximumElements = 1;
+    limits.maximumAttributes = 1024;
+    limits.maximumValueBytes = (std::size_t) StateText::maximumBytes;
+    return limits;
 }
 } // namespace
 
@@ -73,20 +46,35 @@ juce::String StateText::write (StateController& controller)
     return state.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-std::unique_ptr<juce::XmlElement> StateText::read (const juce::String& text)
+std::unique_ptr<juce::XmlElement> StateText::read (const void* data, std::size_t size)
 {
-    if ((int) text.getNumBytesAsUTF8() > maximumBytes)
+    if (data == nullptr || size > (std::size_t) maximumBytes)
         return nullptr;
 
-    const auto trimmed = text.trim();
+    const auto* begin = static_cast<const char*> (data);
+    const auto* end = begin + size;
 
-    if (! isSingleEmptyElement (trimmed))
+    while (begin < end && isWhiteSpace (*begin))
+        ++begin;
+
+    while (end > begin && isWhiteSpace (end[-1]))
+        --end;
+
+    if (! looksLikeOneEmptyElement (begin, end))
         return nullptr;
 
-    auto element = juce::parseXML (trimmed);
+    auto element = platform::readStrictXml (begin, (std::size_t) (end - begin), stateTextLimits()).root;
 
-    if (element == nullptr || element->getTagName() != elementName() || element->getNumChildElements() != 0)
+    if (element == nullptr || element->getTagName() != elementName())
         return nullptr;
 
     return element;
+}
+
+std::unique_ptr<juce::XmlElement> StateText::read (const juce::String& text)
+{
+    // The string's own bytes, counted without decoding them: a clipboard's text need not be
+    // UTF-8, and decoding a sequence cut short reads past its end.
+    const char* bytes = text.toRawUTF8();
+    return read (bytes, std::strlen (bytes));
 }

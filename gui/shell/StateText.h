@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 
 class StateController;
@@ -28,9 +29,13 @@ juce::String elementName();
 // The current state's text; the controller's lock is held only while the values are read.
 juce::String write (StateController& controller);
 
-// The element of a state text or share code, or nullptr for anything else: a text longer
-// than maximumBytes, anything but one element named elementName() with attributes only (no
-// child, text, comment, DTD or declaration, nothing after it), or a text cut short or damaged
-// so that the parser would return part of it.
+// The element of a state text or share code, or nullptr for anything else: more than
+// maximumBytes, bytes that are not UTF-8, anything but one element named elementName() with
+// attributes only (no child, text, comment, DTD or declaration, nothing after it), or a text
+// that is not well-formed XML (read strictly, platform::readStrictXml), so a text cut short
+// or damaged is refused whole. White space around the element is allowed.
+std::unique_ptr<juce::XmlElement> read (const void* utf8, std::size_t size);
+
+// The same for the string's bytes (which are checked before anything decodes them).
 std::unique_ptr<juce::XmlElement> read (const juce::String& text);
 } // namespace StateText

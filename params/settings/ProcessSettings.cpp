@@ -62,14 +62,29 @@ bool ProcessSettings::loadSettingsDocument (const juce::String& fileName, juce::
     if (loadedVersion != nullptr)
         *loadedVersion = content.version;
 
-    if (content.status == XmlFileContent::Status::missing)
+    settingsFileDamaged = content.status == XmlFileContent::Status::damaged;
+
+    switch (content.status)
     {
-        settingsDocument = std::make_unique<juce::XmlElement> (rootName);
-        return true;
+        case XmlFileContent::Status::missing:
+            settingsDocument = std::make_unique<juce::XmlElement> (rootName);
+            return true;
+
+        case XmlFileContent::Status::parsed:
+            settingsDocument = std::move (content.root);
+            return tagNameMatches (*settingsDocument, rootName);
+
+        case XmlFileContent::Status::damaged:
+            // The document read before the damage (if any) stays: the settings read on, and the
+            // next write keeps what it holds (prepareForWrite).
+            return false;
+
+        case XmlFileContent::Status::unreadable:
+            break;
     }
 
-    settingsDocument = std::move (content.root);
-    return settingsDocument != nullptr && tagNameMatches (*settingsDocument, rootName);
+    settingsDocument.reset();
+    return false;
 }
 
 void ProcessSettings::reloadSettingsIfChanged (const juce::String& fileName, juce::String& filePath)
@@ -124,7 +139,7 @@ bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& fi
     const platform::ScopedLock fileLock (presetFileLock);
     reloadSettingsIfChanged (fileName, filePath);
 
-    if (settingsDocument == nullptr)
+    if (! prepareForWrite (filePath))
         return false;
 
     auto updated = std::make_unique<juce::XmlElement> (*settingsDocument);
@@ -142,7 +157,7 @@ bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juc
     const platform::ScopedLock fileLock (presetFileLock);
     reloadSettingsIfChanged (fileName, filePath);
 
-    if (settingsDocument == nullptr)
+    if (! prepareForWrite (filePath))
         return false;
 
     const auto* stored = findChildElement (*settingsDocument, rulerSection);
@@ -167,6 +182,22 @@ bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juc
     }
 
     return updated == nullptr || commit (std::move (updated), filePath);
+}
+
+bool ProcessSettings::prepareForWrite (const juce::String& filePath)
+{
+    if (settingsFileDamaged)
+    {
+        if (filePath.isEmpty() || ! setAsideDamagedFile (juce::File (filePath)))
+            return false;
+
+        settingsFileDamaged = false;
+
+        if (settingsDocument == nullptr)
+            settingsDocument = std::make_unique<juce::XmlElement> (rootName);
+    }
+
+    return settingsDocument != nullptr;
 }
 
 bool ProcessSettings::commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath)

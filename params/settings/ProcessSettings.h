@@ -59,8 +59,9 @@ public:
 
     // Stores the setting in the document and the file, after re-reading a file that changed.
     // A value equal to the one held writes nothing. True when the file holds the value
-    // afterwards; false when there is no document (a damaged file is never written over), the
-    // names are no XML names or the write failed, and then the document is unchanged.
+    // afterwards; false when there is no document (a file that cannot be read is never written
+    // over; a damaged one is set aside first, never written over), the names are no XML names
+    // or the write failed, and then the document is unchanged.
     bool setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
                      const juce::String& key, const juce::String& value);
 
@@ -76,9 +77,12 @@ public:
     bool storeRulerSettings (const ParamList& parameters, const juce::String& fileName, juce::String& filePath);
 
     // Reads the file into the document (a missing file gives an empty root "Kestrune"; one
-    // that does not parse, no document) and sets fullPath. True only for a document whose root
-    // is "Kestrune"; a foreign root becomes the document all the same. False, changing
-    // nothing, when the maker folder cannot be created. Takes both locks.
+    // that cannot be read, no document) and sets fullPath. A damaged file (one that does not
+    // read strictly, readXmlFile) leaves the document read before it, if any, so settings read
+    // on; the next write sets the file aside first (setAsideDamagedFile) and writes that
+    // document, or an empty one, in its place. True only for a document whose root is
+    // "Kestrune"; a foreign root becomes the document all the same. False, changing nothing,
+    // when the maker folder cannot be created. Takes both locks.
     bool loadSettingsDocument (const juce::String& fileName, juce::String& fullPath,
                                FileVersion* loadedVersion = nullptr);
 
@@ -94,6 +98,11 @@ public:
     static constexpr const char* rulerSection = "snap";
 
 private:
+    // Before a write, with both locks held: a damaged file is set aside, and the document
+    // (or an empty one) will take its place. False when there is nothing to write into or the
+    // damaged file could not be moved.
+    bool prepareForWrite (const juce::String& filePath);
+
     // Writes the updated document and, on success, makes it the document.
     bool commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath);
 
@@ -101,6 +110,7 @@ private:
     platform::CriticalSection presetFileLock;
     std::unique_ptr<juce::XmlElement> settingsDocument;
     FileVersion settingsFileVersionSeen;
+    bool settingsFileDamaged = false; // the last load found the file damaged
     std::atomic<int> settingsChangeCounter { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ProcessSettings)

@@ -1,5 +1,9 @@
 #include "params/settings/XmlFiles.h"
 
+#include "params/settings/DamagedFileNotices.h"
+#include "platform/FileRename.h"
+#include "platform/StrictXml.h"
+
 const juce::XmlElement::TextFormat& xmlTextFormat()
 {
     static const auto format = [] {
@@ -28,25 +32,16 @@ juce::XmlElement* findChildElement (const juce::XmlElement& parent, juce::String
     return nullptr;
 }
 
-namespace
+platform::XmlLimits ownedFileLimits()
 {
-// JUCE's parser takes any "</" as the end of the open element, even one cut off before its
-// name or ">", so a file truncated inside a closing tag would parse as a shorter document.
-// A whole document ends with the root's closing tag (or the root is empty and self-closed).
-bool endsWithRootElement (const juce::String& text, const juce::XmlElement& root)
-{
-    auto end = text.trimEnd();
-
-    if (end.endsWith ("/>") && root.getFirstChildElement() == nullptr)
-        return true;
-
-    if (! end.endsWithChar ('>'))
-        return false;
-
-    end = end.dropLastCharacters (1).trimEnd();
-    return end.endsWithIgnoreCase ("</" + root.getTagName());
+    platform::XmlLimits limits;
+    limits.maximumBytes = 8 * 1024 * 1024;
+    limits.maximumDepth = 16;
+    limits.maximumElements = 200000;
+    limits.maximumAttributes = 512;
+    limits.maximumValueBytes = 1024 * 1024;
+    return limits;
 }
-} // namespace
 
 XmlFileContent readXmlFile (const juce::File& file)
 {
@@ -70,7 +65,9 @@ XmlFileContent readXmlFile (const juce::File& file)
         if (! in.openedOk())
             return result;
 
-        in.readIntoMemoryBlock (content);
+        // One byte beyond the limit tells a file too large to be ours from one just at it.
+        const auto limit = ownedFileLimits().maximumBytes;
+        in.readIntoMemoryBlock (content, (ssize_t) limit + 1);
 
         if (in.getStatus().failed())
             return result;
@@ -78,20 +75,9 @@ XmlFileContent readXmlFile (const juce::File& file)
 
     result.version = FileVersion (stamp, content.getData(), content.getSize(), seenAt);
 
-    juce::MemoryInputStream stream (content, false);
-    const auto text = stream.readEntireStreamAsString();
-    auto root = juce::XmlDocument (text).getDocumentElement();
-
-    if (root != nullptr && endsWithRootElement (text, *root))
-    {
-        result.root = std::move (root);
-        result.status = XmlFileContent::Status::parsed;
-    }
-    else
-    {
-        result.status = XmlFileContent::Status::damaged;
-    }
-
+    auto read = platform::readStrictXml (content.getData(), content.getSize(), ownedFileLimits());
+    result.root = std::move (read.root);
+    result.status = result.root != nullptr ? XmlFileContent::Status::parsed : XmlFileContent::Status::damaged;
     return result;
 }
 
@@ -169,6 +155,26 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
 
 bool setAsideDamagedFile (const juce::File& file)
 {
-    const auto aside = file.getParentDirectory().getNonexistentChildFile (file.getFileName(), ".damaged", true);
-    return file.moveFileTo (aside);
+    const auto folder = file.getParentDirectory();
+    const auto first = file.getFileName() + ".damaged";
+
+    for (int number = 0; number <= maximumDamagedCopies; ++number)
+    {
+        const auto aside = folder.getChildFile (number == 0 ? first : first + "." + juce::String (number));
+
+        switch (platform::renameWithoutReplacing (file, aside))
+        {
+            case platform::RenameResult::renamed:
+                DamagedFileNotices::shared().post (file, aside);
+                return true;
+
+            case platform::RenameResult::targetExists:
+                continue;
+
+            case platform::RenameResult::failed:
+                return false;
+        }
+    }
+
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/settings/FileVersion.h"
+#include "platform/StrictXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -17,14 +18,18 @@ bool tagNameMatches (const juce::XmlElement& element, juce::StringRef name);
 // The first child element with that name, in any letter case; nullptr when there is none.
 juce::XmlElement* findChildElement (const juce::XmlElement& parent, juce::StringRef name);
 
-// A file read as an XML document.
+// The bounds of every document read from our own files (settings, preferences, presets).
+platform::XmlLimits ownedFileLimits();
+
+// A file read as an XML document, strictly (platform::readStrictXml within ownedFileLimits).
 struct XmlFileContent
 {
     enum class Status
     {
         missing,    // no file at the path (or its attributes cannot be read)
         unreadable, // it exists, but its content cannot be read
-        damaged,    // it was read, but is not a well-formed document (truncated, empty, corrupt)
+        damaged,    // it was read, but is not a well-formed document within the limits (truncated, empty,
+                    // corrupt, too large, or with a DTD or processing instruction)
         parsed
     };
 
@@ -49,7 +54,11 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
 std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
                                                         bool requireRoot);
 
-// Renames a damaged file aside (to "<name>.damaged", numbered when that exists) so that a
-// new document can take its place without destroying what the old one still holds. False
-// when it could not be moved.
+// Renames a damaged file aside, to "<name>.damaged" or, when that exists, the first free of
+// "<name>.damaged.1", ".2" ... (an existing file is never replaced), so that a new document
+// can take its place without destroying what the old one still holds, and posts the notice
+// that tells the user (DamagedFileNotices). False when it could not be moved.
 bool setAsideDamagedFile (const juce::File& file);
+
+// How many numbered copies setAsideDamagedFile tries before it gives up.
+constexpr int maximumDamagedCopies = 999;

@@ -386,6 +386,9 @@ TEST (StateBlock, DamagedForeignAndOlderBlocksLeaveTheInstanceAtItsDefaultPreset
         { "entities in a DTD", rawBlock ("VC2!", (juce::int32) entities.size(), entities) },
         { "nested without end", rawBlock ("VC2!", (juce::int32) nested.size(), nested) },
         { "a value without its opening quote", rawBlock ("VC2!", (juce::int32) unquoted.size(), unquoted) },
+        // 44 bytes on which JUCE's parser looped for ever.
+        { "a processing instruction followed by text", rawBlock ("VC2!", 35, "<KZVVeskZQ a=\"1\"><?x?>b</KZVVeskZQ>") },
+        { "a UTF-8 sequence cut short in a value", rawBlock ("VC2!", 31, "<KZVVeskZQ bandGain_1=\"\xf0\x9f\"/>") },
     };
 
     for (const auto& c : cases)

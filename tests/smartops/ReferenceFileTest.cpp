@@ -357,6 +357,25 @@ TEST (ReferenceFile, ReadingIsBounded)
     ASSERT_GT (large.getSize(), referenceFile::maximumFileSize);
     EXPECT_EQ (f.load (large), "Invalid file format");
 
+    // JUCE's parser looped for ever on the first and overflowed its stack on the next two (the
+    // last nests 340,000 deep inside the size bound); the rest are refused whole too.
+    const std::vector<std::pair<const char*, std::string>> hostile = {
+        { "instruction.veskzqref", "<Reference a=\"1\"><?x?>b</Reference>" },
+        { "entity.veskzqref", "<!DOCTYPE Reference [<!ENTITY e \"&e;\">]><Reference>&e;</Reference>" },
+        { "deep.veskzqref", "<Reference>" + juce::String::repeatedString ("<a>", 340000).toStdString() },
+        { "utf8.veskzqref",
+          "<Reference><Entry freq=\"9.29068\" value1=\"\xc0\xaf\" value2=\"0\" value3=\"0\"/></Reference>" },
+        { "quote.veskzqref", "<Reference><Entry freq=9.29068\" value1=\"0\" value2=\"0\" value3=\"0\"/></Reference>" },
+    };
+
+    for (const auto& [name, content] : hostile)
+    {
+        const auto file = f.folder.file (name);
+        ASSERT_TRUE (file.replaceWithData (content.data(), content.size()));
+        ASSERT_LE (file.getSize(), referenceFile::maximumFileSize);
+        EXPECT_EQ (f.load (file), "Invalid file format") << name;
+    }
+
     f.expectUnchanged();
 
     // Just within the bound it loads.

@@ -279,7 +279,11 @@ TEST_F (Help, AUserFileThatCannotBeUsedIsReportedAndHelpGoesOn)
 
     for (const auto& [content, refused] :
          { Case { deep, true }, Case { "{ \"help\": ", true },
-           Case { juce::String::repeatedString (" ", 1024 * 1024 + 1) + "{}", true }, Case { deepInStrings, false } })
+           Case { juce::String::repeatedString (" ", 1024 * 1024 + 1) + "{}", true }, Case { deepInStrings, false },
+           // JUCE's number parser overflowed (undefined behaviour) on these.
+           Case { "{ \"help\": { \"Settings\": { \"title\": 12345678901234567890 } } }", true },
+           Case { "{ \"help\": { \"Settings\": { \"title\": 1e99999999999 } } }", true },
+           Case { "{ 'help': { } }", true } })
     {
         SCOPED_TRACE (content.substring (0, 20));
         fakes.messageBoxes->shown.clear();

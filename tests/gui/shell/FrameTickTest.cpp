@@ -1,4 +1,5 @@
 #include "gui/toolkit/widgets/BetterSlider.h"
+#include "params/settings/AppDataPath.h"
 #include "processor/DataIds.h"
 #include "processor/ProductParameterIndex.h"
 #include "tests/gui/shell/ShellTestSupport.h"
@@ -41,6 +42,35 @@ TEST (FrameTick, TheCurtainHalvesAtTheThirdFrameAndGoesAtTheFourth)
 
     editor.tick (60);
     EXPECT_EQ (editor.frameCounter, 50) << "counts to 50 and stays";
+}
+
+// A damaged settings file found by the processor (no editor open) is set aside at the first
+// write; the first editor to tick tells the user, once, and no other editor tells it again.
+TEST (FrameTick, ADamagedFileSetAsideIsToldOnceByOneEditor)
+{
+    EditorFixture fixture, other;
+    auto& editor = fixture.open();
+    auto& otherEditor = other.open();
+    editor.tick (5);
+    otherEditor.tick (5);
+    ASSERT_EQ (editor.getInfoBanner(), nullptr);
+
+    const auto file = juce::File (makeAppDataPath (juce::String (KestruneAudioProcessor::productName) + ".conf"));
+    ASSERT_TRUE (
+        file.replaceWithText ("<Kestrune><presets><preset _No_=\"1000\" _Name_=Mine\"/></presets></Kestrune>"));
+    ASSERT_TRUE (fixture.state().setSetting ("refreshRate", "fps", "31"));
+    ASSERT_TRUE (file.getSiblingFile (file.getFileName() + ".damaged").existsAsFile());
+
+    editor.tick();
+    ASSERT_NE (editor.getInfoBanner(), nullptr);
+    EXPECT_EQ (editor.getInfoBanner()->getText(), "\"KZV Vesk ZQ.conf\" could not be read; it was kept as \"KZV Vesk "
+                                                  "ZQ.conf.damaged\" and a new one was started.");
+
+    editor.closeInfoBanner();
+    editor.tick (3);
+    otherEditor.tick (3);
+    EXPECT_EQ (editor.getInfoBanner(), nullptr);
+    EXPECT_EQ (otherEditor.getInfoBanner(), nullptr);
 }
 
 TEST (FrameTick, TheFirstFrameSnapsTheScaleReadAtConstruction)

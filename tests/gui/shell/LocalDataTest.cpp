@@ -197,6 +197,63 @@ TEST_F (LocalDataFixture, PackagesReachingOutsideOrHoldingLinksAreRefusedWhole)
     }
 }
 
+// JUCE's path operations recursed without end, or copied a negative size, on an entry name
+// that is not UTF-8; the names' bytes are checked before its zip reader turns them into text.
+TEST_F (LocalDataFixture, PackagesWithNamesThatAreNoUtf8AreRefusedWhole)
+{
+    const auto before = contentOf (dataFolder());
+
+    for (const char* badName : { "ab\xffd.txt", "ab\xc0\xafd.txt", "abc\xe2\x82", "a\xed\xa0\x80.txt" })
+    {
+        const std::string replacement (badName);
+        const std::string placeholder (replacement.size(), 'q');
+        const auto package = makePackage (work, { { "global.conf", "<Kestrune/>" }, { placeholder.c_str(), "x" } });
+
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (package.loadFileAsData (bytes));
+        auto* data = static_cast<char*> (bytes.getData());
+        int patched = 0;
+
+        for (size_t i = 0; i + placeholder.size() <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, placeholder.data(), placeholder.size()) == 0)
+                std::memcpy (data + i, replacement.data(), replacement.size()), ++patched;
+
+        ASSERT_EQ (patched, 2) << "the local header and the central directory";
+        ASSERT_TRUE (package.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        importPackage (package);
+        EXPECT_EQ (lastBoxTitle(), "Opening file failed");
+        EXPECT_EQ (contentOf (dataFolder()), before);
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.old").exists());
+    }
+}
+
+// A package whose settings do not read strictly would replace intact ones: it is no valid
+// package, and the folder keeps its files.
+TEST_F (LocalDataFixture, PackagesWhoseSettingsAreDamagedAreInvalid)
+{
+    const auto before = contentOf (dataFolder());
+
+    for (const auto& package :
+         { makePackage (work, { { "global.conf", "<Kestrune><sliderMode>velocity</sliderMode>" } }),
+           makePackage (work, { { "global.conf", "<Kestrune a=\"1\"><?x?>b</Kestrune>" } }),
+           makePackage (work, { { "global.conf", "<Other/>" } }),
+           makePackage (work,
+                        { { "global.conf", "<Kestrune/>" },
+                          { "KZV Vesk ZQ.conf",
+                            "<Kestrune><presets><preset _No_=\"1000\" _Name_=Mine\"/></presets></Kestrune>" } }) })
+    {
+        importPackage (package);
+        EXPECT_EQ (lastBoxTitle(), "Invalid local data package");
+        EXPECT_EQ (contentOf (dataFolder()), before);
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.old").exists());
+    }
+
+    importPackage (makePackage (work, { { "global.conf", "<Kestrune/>" }, { "KZV Vesk ZQ.conf", "<Kestrune/>" } }));
+    EXPECT_EQ (lastBoxTitle(), "Local data import complete");
+}
+
 TEST_F (LocalDataFixture, APackageAboveTheLimitsIsRefused)
 {
     juce::ZipFile::Builder builder;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 // The whole state as one line of text: what a copy writes, what a paste takes (into another
 // instance, as one undo step, told to the host) and what it refuses, and the user preset a
@@ -203,6 +204,8 @@ TEST (StatePaste, RefusesAnythingButOneStateElementAndChangesNothing)
         "KZVVeskZQ bandGain_1=\"3.0\"/>",                                     // no "<"
         "<KZVVeskZQ bandGain_1=\"3.0\">",                                     // never closed
         "<KZVVeskZQ bandGain_1=\"3.0\" padding=\"" + juce::String::repeatedString ("x", 70000) + "\"/>", // too long
+        "<KZVVeskZQ a=\"1\"><?x?>b</KZVVeskZQ>",           // JUCE's parser hung on it
+        "<KZVVeskZQ bandGain_1=\"3.0\" bandQ_1=\"&e;\"/>", // an undeclared entity
     };
 
     // The copied text cut short anywhere.
@@ -360,5 +363,29 @@ TEST (StateText, ReadsWhatItWrites)
 
     EXPECT_NE (StateText::read (padded (StateText::maximumBytes)), nullptr);
     EXPECT_EQ (StateText::read (padded (StateText::maximumBytes + 1)), nullptr);
+}
+
+// Clipboard text need not be UTF-8: bytes cut inside a sequence (where the reader read past
+// its buffer) or otherwise ill-formed are refused before anything decodes them, as bytes and
+// as a string holding them.
+TEST (StateText, RefusesBytesThatAreNoUtf8)
+{
+    const std::string good = "<KZVVeskZQ bandGain_1=\"1.0\" _preset_name=\"Caf\xc3\xa9\"/>";
+    ASSERT_NE (StateText::read (good.data(), good.size()), nullptr);
+
+    for (const std::string bad : { std::string ("<KZVVeskZQ bandGain_1=\"1.0\" _preset_name=\"\xf0\x9f\x8e\"/>"),
+                                   good + "\xe2", std::string ("<KZVVeskZQ bandGain_1=\"\xc0\xb1.0\"/>"),
+                                   std::string ("<KZVVeskZQ bandGain_1=\"\xed\xa0\x80\"/>"),
+                                   std::string ("\xff<KZVVeskZQ bandGain_1=\"1.0\"/>") })
+    {
+        EXPECT_EQ (StateText::read (bad.data(), bad.size()), nullptr) << bad;
+
+        const juce::String asString (juce::CharPointer_UTF8 (bad.data()),
+                                     juce::CharPointer_UTF8 (bad.data() + bad.size()));
+        EXPECT_EQ (StateText::read (asString), nullptr) << bad;
+    }
+
+    const std::string withZero ("<KZVVeskZQ bandGain_1=\"1.0\"/>\0", 30);
+    EXPECT_EQ (StateText::read (withZero.data(), withZero.size()), nullptr);
 }
 } // namespace

@@ -215,9 +215,8 @@ TEST_F (GlobalParamListTest, ADamagedOrForeignFileIsSetAsideNotOverwritten)
     EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValue(), 100.0);
 
     ASSERT_TRUE (list.saveAndStamp());
-    const auto asides = globalFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged");
-    ASSERT_EQ (asides.size(), 2);
-    EXPECT_TRUE (asides[0].loadFileAsString() == foreign || asides[1].loadFileAsString() == foreign);
+    EXPECT_EQ (juce::File (makeAppDataPath ("global.conf.damaged")).loadFileAsString(), damaged);
+    EXPECT_EQ (juce::File (makeAppDataPath ("global.conf.damaged.1")).loadFileAsString(), foreign);
 }
 
 TEST_F (GlobalParamListTest, AFileThatCannotBeReadIsNeitherLoadedNorReplaced)

@@ -1,4 +1,5 @@
 #include "params/settings/ProcessSettings.h"
+#include "params/settings/DamagedFileNotices.h"
 #include "platform/FileStamp.h"
 
 #include "tests/params/StateTestSupport.h"
@@ -219,22 +220,83 @@ TEST_F (ProcessSettingsTest, ADeletedFileStartsAnEmptyDocument)
     EXPECT_EQ (settingInFile ("refreshRate", "fps"), "<missing>");
 }
 
-TEST_F (ProcessSettingsTest, ADamagedFileIsNeitherReadNorWrittenOver)
+namespace
 {
-    const juce::String damaged = "<?xml version=\"1.0\"?>\r\n<Kestrune><presets><preset _No_=\"1000\" _Name_=\"Keep\"";
+juce::File damagedCopy (const char* suffix = "")
+{
+    return settingsFile().getSiblingFile (settingsFile().getFileName() + ".damaged" + suffix);
+}
+
+// The whole file as it was before one quote went missing, and the damaged file.
+const juce::String intactSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Kestrune>\r\n  <presets>\r\n"
+    "    <preset _No_=\"1000\" _Name_=\"Mine\" bandGain_1=\"3.0\"/>\r\n"
+    "    <preset _No_=\"1001\" _Name_=\"Next\" bandGain_1=\"-2.0\"/>\r\n  </presets>\r\n"
+    "  <ui_scale scale=\"1.25\"/>\r\n  <web url=\"x\"/>\r\n</Kestrune>\r\n";
+const juce::String missingQuote = intactSettings.replace ("_Name_=\"Mine\"", "_Name_=Mine\"");
+} // namespace
+
+TEST_F (ProcessSettingsTest, ADamagedFileIsNotReadAndSetAsideBeforeTheFirstWrite)
+{
     settingsFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (settingsFile().replaceWithText (damaged));
 
-    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "<missing>");
-    EXPECT_FALSE (first->setSetting ("ui_scale", "scale", "1.5"));
-    EXPECT_FALSE (first->storeRulerSettings());
-    EXPECT_EQ (firstProcess.getChangeCounter(), 0);
-    EXPECT_EQ (settingsFile().loadFileAsString(), damaged);
+    for (const auto& damaged :
+         { missingQuote, juce::String ("<?xml version=\"1.0\"?>\r\n<Kestrune><presets><preset _No_=\"1000\""),
+           juce::String ("<Kestrune a=\"1\"><?x?>b</Kestrune>") })
+    {
+        freshMakerFolder().createDirectory();
+        ProcessSettings process;
+        auto controller = makeController (clock, process);
+        ASSERT_TRUE (settingsFile().replaceWithText (damaged));
 
-    // Once the file reads again, so do the settings.
-    ASSERT_TRUE (settingsFile().replaceWithText ("<Kestrune><ui_scale scale=\"1.25\"/></Kestrune>"));
+        EXPECT_EQ (readSetting (*controller, "ui_scale", "scale"), "<missing>") << "refused whole";
+        EXPECT_EQ (settingsFile().loadFileAsString(), damaged) << "reading never moves or writes it";
+        EXPECT_FALSE (damagedCopy().exists());
+
+        EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "30"));
+        EXPECT_EQ (damagedCopy().loadFileAsString(), damaged) << "kept byte for byte";
+        EXPECT_EQ (settingInFile ("refreshRate", "fps"), "30");
+        EXPECT_EQ (readSetting (*controller, "refreshRate", "fps"), "30");
+
+        // The next damage goes under the next free name; the first copy stays.
+        ASSERT_TRUE (settingsFile().replaceWithText (damaged + "x"));
+        EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "25"));
+        EXPECT_EQ (damagedCopy().loadFileAsString(), damaged);
+        EXPECT_EQ (damagedCopy (".1").loadFileAsString(), damaged + "x");
+        EXPECT_EQ (settingInFile ("refreshRate", "fps"), "25");
+
+        EXPECT_TRUE (DamagedFileNotices::shared().take().has_value());
+        EXPECT_TRUE (DamagedFileNotices::shared().take().has_value());
+        EXPECT_FALSE (DamagedFileNotices::shared().take().has_value());
+    }
+}
+
+// A file read intact, then damaged by one missing quote (JUCE's parser read it as complete and
+// the next write dropped a preset's name and values, moved the next preset out of "presets"
+// and dropped the section after it): it is refused, kept, and the next write keeps everything
+// that was read before.
+TEST_F (ProcessSettingsTest, AWriteAfterDamageLosesNothingReadBefore)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithText (intactSettings));
     EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.25");
-    EXPECT_TRUE (first->setSetting ("ui_scale", "scale", "1.5"));
+
+    ASSERT_TRUE (settingsFile().replaceWithText (missingQuote));
+    EXPECT_TRUE (first->setSetting ("refreshRate", "fps", "30"));
+
+    EXPECT_EQ (damagedCopy().loadFileAsString(), missingQuote);
+
+    const auto written = readSettingsFile();
+    const auto before = juce::parseXML (intactSettings);
+    ASSERT_NE (written, nullptr);
+    written->removeChildElement (written->getChildByName ("refreshRate"), true);
+    EXPECT_TRUE (written->isEquivalentTo (before.get(), false)) << written->toString() << "\nshould hold all of\n"
+                                                                << intactSettings;
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "30");
+
+    // What this process held before the damage read on.
+    EXPECT_EQ (readSetting (*first, "ui_scale", "scale"), "1.25");
+    EXPECT_EQ (readSetting (*second, "ui_scale", "scale"), "1.25") << "the other process reads the new file";
 }
 
 TEST_F (ProcessSettingsTest, AForeignRootIsUsedButReloadedAtEveryCheck)

@@ -1,5 +1,6 @@
 #include "params/settings/XmlFiles.h"
 #include "params/settings/AppDataPath.h"
+#include "params/settings/DamagedFileNotices.h"
 
 #include "tests/params/PresetTestSupport.h"
 
@@ -127,24 +128,38 @@ TEST (XmlFiles, ReadingTellsMissingUnreadableDamagedAndParsedFilesApart)
 
     const auto file = makerFile ("global.conf");
 
-    // JUCE alone would accept the last three: a closing tag cut short still closes.
-    for (const char* damaged :
-         { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>", "<Kestrune attribute=\"unterminated></Kestrune>",
-           "\x01\x02 binary", "<Kestrune><presets><preset _No_=\"1000\"/></pres", "<Kestrune><presets/></",
-           "<Kestrune><presets/></Kestrune" })
+    // JUCE's parser accepted all but the first two as documents (or hung on them): a closing tag
+    // cut short still closed, an unquoted value ended the element, a processing instruction
+    // followed by text looped for ever, entities expanded without end.
+    for (
+        const char* damaged :
+        { "", "   ", "<Kestrune><sliderMode>velocity</sliderMode>", "<Kestrune attribute=\"unterminated></Kestrune>",
+          "\x01\x02 binary", "<Kestrune><presets><preset _No_=\"1000\"/></pres", "<Kestrune><presets/></",
+          "<Kestrune><presets/></Kestrune",
+          "<Kestrune><presets><preset _No_=\"1000\" _Name_=Mine\" bandGain_1=\"1.0\"/></presets><web a=\"1\"/></Kestrune>",
+          "<Kestrune a=\"1\"><?x?>b</Kestrune>", "<!DOCTYPE Kestrune [<!ENTITY e \"&e;\">]><Kestrune>&e;</Kestrune>",
+          "<Kestrune>&undeclared;</Kestrune>", "<kestrune><a/></KESTRUNE >", "<Kestrune/>\xff",
+          "<Kestrune><a/></Kestrune><Kestrune/>" })
     {
         writeBytes (file, damaged);
         EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::damaged) << damaged;
     }
 
     for (const char* whole : { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Kestrune><a>1</a></Kestrune>\r\n",
-                               "<kestrune><a/></KESTRUNE >\n\n", "<Kestrune a=\"1\"/>", "<Kestrune></Kestrune>" })
+                               "<kestrune><a/></kestrune >\n\n", "<Kestrune a=\"1\"/>", "<Kestrune></Kestrune>",
+                               "<!-- note --><Kestrune><!-- inside --></Kestrune>" })
     {
         writeBytes (file, whole);
         const auto read = readXmlFile (file);
         ASSERT_EQ (read.status, XmlFileContent::Status::parsed) << whole;
         EXPECT_TRUE (read.root->getTagName().equalsIgnoreCase ("Kestrune"));
     }
+
+    // Beyond the size of any file of ours.
+    std::string large = "<Kestrune a=\"";
+    large.append (ownedFileLimits().maximumBytes, 'x');
+    writeBytes (file, large + "\"/>");
+    EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::damaged);
 }
 
 TEST (XmlFiles, AFailedWriteReportsFailureAndLeavesNothingBehind)
@@ -182,33 +197,38 @@ TEST (XmlFiles, AWriteReplacesTheWholeFileAtOnce)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNames)
+TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNamesAndToldOnceEach)
 {
     const auto folder = presetTest::freshMakerFolder();
     folder.createDirectory();
     const auto file = makerFile ("global.conf");
 
-    writeBytes (file, "<Kestrune><first>");
-    ASSERT_TRUE (setAsideDamagedFile (file));
-    EXPECT_FALSE (file.exists());
-    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
+    // A name taken by something else is skipped, never replaced.
+    writeBytes (makerFile ("global.conf.damaged.2"), "taken");
 
-    writeBytes (file, "<Kestrune><second>");
-    ASSERT_TRUE (setAsideDamagedFile (file));
-    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
-
-    const auto asides = folder.findChildFiles (juce::File::findFiles, false, "*.damaged");
-    ASSERT_EQ (asides.size(), 2);
-
-    for (const auto& aside : asides)
+    for (const char* content : { "<Kestrune><first>", "<Kestrune><second>", "<Kestrune><third>" })
     {
-        if (aside.getFileName() != "global.conf.damaged")
-        {
-            EXPECT_EQ (readBytes (aside), "<Kestrune><second>");
-        }
+        writeBytes (file, content);
+        ASSERT_TRUE (setAsideDamagedFile (file));
+        EXPECT_FALSE (file.exists());
     }
 
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.1")), "<Kestrune><second>");
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.2")), "taken");
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.3")), "<Kestrune><third>");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
+
+    auto& notices = DamagedFileNotices::shared();
+    EXPECT_EQ (notices.take(),
+               "\"global.conf\" could not be read; it was kept as \"global.conf.damaged\" and a new one was started.");
+    EXPECT_EQ (notices.take(), "\"global.conf\" could not be read; it was kept as \"global.conf.damaged.1\" and a new "
+                               "one was started.");
+    EXPECT_TRUE (notices.take().has_value());
+    EXPECT_FALSE (notices.take().has_value()) << "each told once";
+
     EXPECT_FALSE (setAsideDamagedFile (file)) << "nothing left to move";
+    EXPECT_FALSE (notices.take().has_value());
 }
 
 TEST (FileVersion, TellsTwoWritesOfOneSizeWithinOneTickApart)

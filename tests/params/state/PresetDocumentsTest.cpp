@@ -579,31 +579,38 @@ TEST_F (PresetDocumentsTest, FailedWritesChangeNothing)
 
 TEST_F (PresetDocumentsTest, ADamagedSettingsFileIsNeitherReadNorReplaced)
 {
-    const juce::String damaged = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Kestrune><presets><preset _No_="1000" _Name_="Precious" bandGain_1="5.0"/></pres)";
-    writeSettingsFile (damaged);
-    const auto original = settingsFile().loadFileAsString();
+    // Cut short; and one quote missing, which JUCE's parser read as a document that lacked the
+    // preset's values and the rest of the file.
+    for (const juce::String damaged : { R"(<?xml version="1.0" encoding="UTF-8"?>
+<Kestrune><presets><preset _No_="1000" _Name_="Precious" bandGain_1="5.0"/></pres)",
+                                        R"(<?xml version="1.0" encoding="UTF-8"?>
+<Kestrune><presets><preset _No_="1000" _Name_=Precious" bandGain_1="5.0"/><preset _No_="1001" _Name_="Other"/></presets><web a="1"/></Kestrune>)" })
+    {
+        presetTest::freshMakerFolder();
+        writeSettingsFile (damaged);
+        const auto original = settingsFile().loadFileAsString();
 
-    auto manager = makeManager();
-    EXPECT_EQ (manager->findFreeUserSlot (settingsName), 25);
-    EXPECT_FALSE (manager->markUserPresetDeleted (settingsName, 25));
+        auto manager = makeManager();
+        EXPECT_EQ (manager->findFreeUserSlot (settingsName), 25);
+        EXPECT_FALSE (manager->markUserPresetDeleted (settingsName, 25));
 
-    manager->selectPreset (25, true);
-    manager->loadCurrentPresetFromFile (settingsName);
-    EXPECT_EQ (valueOf (*manager, gain), 0.0);
-    EXPECT_FALSE (manager->findSlot (25)->isStored());
-    EXPECT_EQ (settingsFile().loadFileAsString(), original);
+        manager->selectPreset (25, true);
+        manager->loadCurrentPresetFromFile (settingsName);
+        EXPECT_EQ (valueOf (*manager, gain), 0.0);
+        EXPECT_FALSE (manager->findSlot (25)->isStored());
+        EXPECT_EQ (settingsFile().loadFileAsString(), original);
 
-    manager->getParameter (gain).setValue (2.0, true);
-    ASSERT_TRUE (manager->storeUserPreset (settingsName, 25, "New"));
+        manager->getParameter (gain).setValue (2.0, true);
+        ASSERT_TRUE (manager->storeUserPreset (settingsName, 25, "New"));
 
-    EXPECT_EQ (juce::File (makeAppDataPath ("KZV Vesk ZQ.conf.damaged")).loadFileAsString(), original)
-        << "the user's presets in it are kept aside";
+        EXPECT_EQ (juce::File (makeAppDataPath ("KZV Vesk ZQ.conf.damaged")).loadFileAsString(), original)
+            << "the user's presets in it are kept aside";
 
-    const PresetFile file;
-    const auto& presets = file.presets;
-    ASSERT_EQ (presets.size(), 1u);
-    EXPECT_EQ (presets[0]->getStringAttribute ("_Name_"), "New");
+        const PresetFile file;
+        const auto& presets = file.presets;
+        ASSERT_EQ (presets.size(), 1u);
+        EXPECT_EQ (presets[0]->getStringAttribute ("_Name_"), "New");
+    }
 }
 
 TEST_F (PresetDocumentsTest, TwoStoresWritingOneFileSeeEachOthersPresets)
