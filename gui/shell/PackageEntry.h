@@ -14,16 +14,12 @@ namespace packageEntry
 constexpr int maximumNameBytes = 1024;
 constexpr int maximumNameParts = 64;
 
-// True when the bytes are UTF-8 as the standard defines it: no overlong form, no surrogate,
-// nothing above U+10FFFF, no byte missing. The framework's own check lets overlong forms
-// through, which its string functions then read as other characters (an overlong "/" among
-// them).
-bool isStrictUtf8 (const char* bytes, std::size_t count) noexcept;
-
 // The stored name as a path relative to the package's top with "/" between its parts, in
-// relativePath; or a failure for a name that is not strict UTF-8, holds a control character,
-// is empty, longer than maximumNameBytes or deeper than maximumNameParts, absolute ("/x", "\x",
-// "~x", "C:x") or has a ".." part. A name ending in a separator names a folder.
+// relativePath; or a failure for a name that is not strict UTF-8 (platform::isValidUtf8: the
+// framework's own check lets overlong forms through, an overlong "/" among them), holds a
+// control character, is empty, longer than maximumNameBytes or deeper than maximumNameParts,
+// absolute ("/x", "\x", "~x", "C:x") or has a ".." part. A name ending in a separator names a
+// folder.
 juce::Result checkName (const juce::String& storedName, juce::String& relativePath);
 
 // Inflates the entry into out, counting its bytes as they come: fails when it declares more

@@ -70,3 +70,35 @@ TEST (Utf8Check, AcceptsEveryScalarValueAndRefusesSurrogatesCutsAndOverlongForms
     EXPECT_FALSE (platform::isValidUtf8 (nullptr, 1));
     EXPECT_TRUE (valid (std::string ("a\0b", 3))) << "a zero byte is a character";
 }
+
+TEST (Utf8Check, AgreesWithTheStandardsCases)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "", true },
+        { "plain", true },
+        { "\xc2\x80", true }, // U+0080, the smallest two-byte form
+        { "\xdf\xbf", true },
+        { "\xe0\xa0\x80", true },      // U+0800
+        { "\xed\x9f\xbf", true },      // U+D7FF, below the surrogates
+        { "\xee\x80\x80", true },      // U+E000, above them
+        { "\xf0\x90\x80\x80", true },  // U+10000
+        { "\xf4\x8f\xbf\xbf", true },  // U+10FFFF, the largest
+        { "\xc1\xbf", false },         // overlong
+        { "\xe0\x9f\xbf", false },     // overlong
+        { "\xf0\x8f\xbf\xbf", false }, // overlong
+        { "\xed\xa0\x80", false },     // U+D800
+        { "\xed\xbf\xbf", false },     // U+DFFF
+        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xf8\x88\x80\x80\x80", false },
+        { "\xfe", false },
+        { "\x80", false },
+        { "\xc2", false },
+        { "\xe0\xa0", false },
+        { "\xc2\x41", false },
+        { std::string ("a\0b", 3), true },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (platform::isValidUtf8 (bytes.data(), bytes.size()), valid)
+            << testing::PrintToString (bytes);
+}

@@ -357,38 +357,6 @@ TEST_F (LocalDataFixture, EntryNamesThatAreNotUtf8OrLeadOutsideAreRefusedWhole)
         EXPECT_TRUE (packageEntry::checkName (juce::String::fromUTF8 (name), path).wasOk()) << name;
 }
 
-TEST (PackageEntry, StrictUtf8AgreesWithTheStandardsCases)
-{
-    const std::pair<std::string, bool> cases[] = {
-        { "", true },
-        { "plain", true },
-        { "\xc2\x80", true }, // U+0080, the smallest two-byte form
-        { "\xdf\xbf", true },
-        { "\xe0\xa0\x80", true },      // U+0800
-        { "\xed\x9f\xbf", true },      // U+D7FF, below the surrogates
-        { "\xee\x80\x80", true },      // U+E000, above them
-        { "\xf0\x90\x80\x80", true },  // U+10000
-        { "\xf4\x8f\xbf\xbf", true },  // U+10FFFF, the largest
-        { "\xc1\xbf", false },         // overlong
-        { "\xe0\x9f\xbf", false },     // overlong
-        { "\xf0\x8f\xbf\xbf", false }, // overlong
-        { "\xed\xa0\x80", false },     // U+D800
-        { "\xed\xbf\xbf", false },     // U+DFFF
-        { "\xf4\x90\x80\x80", false }, // above U+10FFFF
-        { "\xf8\x88\x80\x80\x80", false },
-        { "\xfe", false },
-        { "\x80", false },
-        { "\xc2", false },
-        { "\xe0\xa0", false },
-        { "\xc2\x41", false },
-        { std::string ("a\0b", 3), true },
-    };
-
-    for (const auto& [bytes, valid] : cases)
-        EXPECT_EQ (packageEntry::isStrictUtf8 (bytes.data(), bytes.size()), valid)
-            << juce::String::toHexString (bytes.data(), (int) bytes.size());
-}
-
 // An entry that inflates to more than it declares is stopped where its declaration ends:
 // nothing beyond it is written, and the package is refused without touching the data.
 TEST_F (LocalDataFixture, AnEntryInflatingBeyondItsDeclaredSizeIsStoppedAtIt)
