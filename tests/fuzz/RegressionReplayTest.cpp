@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
+
+// Tests and their messages name a door by its name.
+void PrintTo (const FuzzDoor& door, std::ostream* out)
+{
+    *out << door.name;
+}
 
 // Every input that ever made a door fail (a crash, a hang, a sanitizer report, a broken
 // promise) is kept in tests/fuzz/regressions/<door>/ and replayed here through the same door
