@@ -9,7 +9,8 @@
 
 // The libFuzzer entry of one door, the one KZV_FUZZ_DOOR names. The process gets a temporary
 // home and data folder, an X display made safe for the help mode's window (when DISPLAY is set)
-// and the GUI framework on this thread, all kept until it exits.
+// and the GUI framework on this thread. The framework is never shut down: at exit its static
+// objects go in an order its shutdown does not expect.
 namespace
 {
 const FuzzDoor* door = nullptr;
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     static const ScopedTestHome home;
     static const kzvtest::XDisplayGuard display;
-    static const juce::ScopedJuceInitialiser_GUI framework;
+    juce::initialiseJuce_GUI();
 
     door = findFuzzDoor (KZV_FUZZ_DOOR);
 

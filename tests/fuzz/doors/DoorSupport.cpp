@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 namespace juce
 {
@@ -53,23 +52,31 @@ juce::String textFromBytes (const uint8_t* data, size_t size)
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 }
 
+namespace
+{
+// Goes with the framework's other objects when the framework shuts down, before the message
+// manager; a process that never shuts the framework down (a fuzz target) never deletes it.
+struct SharedProcessor : juce::DeletedAtShutdown
+{
+    SharedProcessor()
+    {
+        processor.setRateAndBufferSizeDetails (48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        processor.getStateInformation (initialState);
+    }
+
+    KestruneVeskZQAudioProcessor processor;
+    juce::MemoryBlock initialState;
+};
+} // namespace
+
 KestruneVeskZQAudioProcessor& productProcessor()
 {
-    static const auto processor = [] {
-        auto made = std::make_unique<KestruneVeskZQAudioProcessor>();
-        made->setRateAndBufferSizeDetails (48000.0, 512);
-        made->prepareToPlay (48000.0, 512);
-        return made;
-    }();
+    static auto* shared = new SharedProcessor();
 
-    static const auto initialState = [] {
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        return state;
-    }();
-
-    processor->setStateInformation (initialState.getData(), (int) initialState.getSize());
-    return *processor;
+    auto& processor = shared->processor;
+    processor.setStateInformation (shared->initialState.getData(), (int) shared->initialState.getSize());
+    return processor;
 }
 
 void dispatchPendingMessages()
