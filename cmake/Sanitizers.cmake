@@ -19,3 +19,17 @@ if(KZV_SANITIZER_FLAGS)
     add_compile_options(${KZV_SANITIZER_FLAGS} -fno-omit-frame-pointer -g)
     add_link_options(${KZV_SANITIZER_FLAGS})
 endif()
+
+# KZV_FUZZ adds the libFuzzer targets of tests/fuzz (one per door of outside input) and builds
+# everything else with libFuzzer's coverage instrumentation, so that the fuzzer sees into the
+# product and JUCE alike. Clang only; scripts/fuzz.sh builds such a tree, with KZV_SANITIZE
+# "address", in build-fuzz/ and runs the targets.
+option(KZV_FUZZ "Build the libFuzzer targets of tests/fuzz (clang)" OFF)
+
+if(KZV_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "KZV_FUZZ needs clang (CC=clang CXX=clang++); the compiler is ${CMAKE_CXX_COMPILER_ID}")
+    endif()
+
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

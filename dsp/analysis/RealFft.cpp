@@ -412,7 +412,7 @@ void RealFft::splitRealSpectrum (float* data) const noexcept
         const Complex t = odd * load (twiddles, k);
 
         store (data, k, even + t);
-        store (data, half - k, { even.re - t.re, t.im - even.im });
+        store (data, half - k, Complex { even.re - t.re, t.im - even.im });
     }
 
     // The middle bin N/4 (N is a multiple of 4) pairs with itself: X[N/4] = conj Z[N/4].

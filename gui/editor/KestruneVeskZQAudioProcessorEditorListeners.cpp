@@ -16,7 +16,6 @@ namespace
 using K = BandControls::Kind;
 namespace P = ProductParam;
 
-constexpr int levelGroupStyle = 0x800;
 constexpr int analyserModeHidden = 4;
 
 bool altDown()
