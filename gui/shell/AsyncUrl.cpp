@@ -1,5 +1,7 @@
 #include "gui/shell/AsyncUrl.h"
 
+#include "platform/Utf8Check.h"
+
 // The framework's web streams on Linux exist only with its libcurl backend.
 #if ! JUCE_USE_CURL
 #error "AsyncUrl needs the JUCE modules built with JUCE_USE_CURL=1"
@@ -128,10 +130,18 @@ bool AsyncUrl::loadText()
         }
 
         if (complete)
-            result = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+            result = textOfReply (data.getData(), data.getSize());
     }
 
     return ! (threadShouldExit() || cancelled.load());
+}
+
+juce::String AsyncUrl::textOfReply (const void* data, size_t size)
+{
+    if (size > (size_t) maximumTextBytes || ! platform::isValidUtf8 (data, size))
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data), (int) size);
 }
 
 juce::Image AsyncUrl::loadImage()

@@ -49,6 +49,10 @@ public:
     static constexpr int maximumImageBytes = 16 * 1024 * 1024;
     static constexpr int defaultConnectionTimeoutMs = 10000;
 
+    // A reply's bytes as text, or an empty text when they are not UTF-8: the framework's strings
+    // trust their bytes and read past the end of a sequence cut short.
+    static juce::String textOfReply (const void* data, size_t size);
+
     AsyncUrl();
     ~AsyncUrl() override;
 

@@ -99,6 +99,5 @@ TEST (Utf8Check, AgreesWithTheStandardsCases)
     };
 
     for (const auto& [bytes, valid] : cases)
-        EXPECT_EQ (platform::isValidUtf8 (bytes.data(), bytes.size()), valid)
-            << testing::PrintToString (bytes);
+        EXPECT_EQ (platform::isValidUtf8 (bytes.data(), bytes.size()), valid) << testing::PrintToString (bytes);
 }

@@ -11,12 +11,8 @@ TEST (AllottedDisplay, ReadsTheDisplayFromCTestsAllotment)
         const char* allotment;
         const char* display;
     } cases[] = {
-        { "id:7,slots:1", ":7" },
-        { "id:12,slots:1", ":12" },
-        { "id:3", ":3" },
-        { "slots:1,id:3", "" },
-        { "id:,slots:1", "" },
-        { "", "" },
+        { "id:7,slots:1", ":7" }, { "id:12,slots:1", ":12" }, { "id:3", ":3" },
+        { "slots:1,id:3", "" },   { "id:,slots:1", "" },      { "", "" },
         { nullptr, "" },
     };
 

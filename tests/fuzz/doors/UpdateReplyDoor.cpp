@@ -3,6 +3,7 @@
 
 #include "gui/shell/AsyncUrl.h"
 #include "gui/shell/UpdateCheck.h"
+#include "platform/Utf8Check.h"
 #include "processor/KestruneAudioProcessor.h"
 
 #include <algorithm>
@@ -18,8 +19,15 @@ void fuzzUpdateReply (const uint8_t* data, size_t size)
     if ((size_t) (zero - data) > (size_t) AsyncUrl::maximumTextBytes)
         return;
 
-    const auto reply = doorSupport::textFromBytes (data, (size_t) (zero - data));
-    const auto storedTime = zero != end ? doorSupport::textFromBytes (zero + 1, (size_t) (end - zero - 1))
+    // The reply reaches the check as the fetch makes it text; the stored time comes from the
+    // settings, whose reader takes UTF-8 only.
+    const auto reply = AsyncUrl::textOfReply (data, (size_t) (zero - data));
+    const auto* timeBytes = zero != end ? zero + 1 : end;
+
+    if (! platform::isValidUtf8 (timeBytes, (size_t) (end - timeBytes)))
+        return;
+
+    const auto storedTime = zero != end ? doorSupport::textFromBytes (timeBytes, (size_t) (end - timeBytes))
                                         : juce::String (juce::Time::currentTimeMillis());
 
     updateCheck::versionRequestUrl (reply);

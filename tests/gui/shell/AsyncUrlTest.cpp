@@ -334,3 +334,25 @@ TEST (LoaderSpinner, FourSquaresTenPixelsApartWhoseOpacitiesFollowEachOtherThree
     }
 }
 } // namespace
+
+// A reply is text only when its bytes are UTF-8: a sequence cut short, a stray continuation byte
+// or an overlong form gives no text, which the listeners hear as a failed request.
+TEST (AsyncUrl, AReplyIsTextOnlyWhenItsBytesAreUtf8)
+{
+    const std::pair<std::string, const char*> cases[] = {
+        { "2.1.10", "2.1.10" },
+        { "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9" },
+        { "\xec", "" },
+        { "2.1.\xe0\xb2", "" },
+        { "\xaa\xaa.", "" },
+        { "\xc0\xae", "" },
+        { "", "" },
+    };
+
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ (AsyncUrl::textOfReply (bytes.data(), bytes.size()), juce::String::fromUTF8 (text))
+            << testing::PrintToString (bytes);
+
+    const std::string tooLong ((size_t) AsyncUrl::maximumTextBytes + 1, '1');
+    EXPECT_EQ (AsyncUrl::textOfReply (tooLong.data(), tooLong.size()), juce::String());
+}
