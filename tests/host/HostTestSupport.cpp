@@ -80,6 +80,29 @@ juce::String hostText (juce::AudioPluginInstance& plugin, int position)
     return plugin.getParameters()[position]->getCurrentValueAsText();
 }
 
+std::vector<juce::String> hostTexts (juce::AudioPluginInstance& plugin)
+{
+    std::vector<juce::String> texts;
+
+    for (int p = 0; p < modelParameterCount; ++p)
+        texts.push_back (hostText (plugin, p));
+
+    return texts;
+}
+
+juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<juce::String>& expected)
+{
+    juce::String text;
+    const auto actual = hostTexts (plugin);
+
+    for (int p = 0; p < modelParameterCount; ++p)
+        if (actual[(size_t) p] != expected[(size_t) p])
+            text << "\n  " << plugin.getParameters()[p]->getName (64) << " (" << p << "): " << actual[(size_t) p]
+                 << " instead of " << expected[(size_t) p];
+
+    return text;
+}
+
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
 {
     kzvtest::pumpUntil ([&] { return plugin.getLatencySamples() != previous; }, 10000);

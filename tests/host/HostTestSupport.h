@@ -67,6 +67,13 @@ void setHostValue (juce::AudioPluginInstance& plugin, int position, float value)
 // The current value's text as the host shows it.
 juce::String hostText (juce::AudioPluginInstance& plugin, int position);
 
+// The text the host shows for every model parameter's current value.
+std::vector<juce::String> hostTexts (juce::AudioPluginInstance& plugin);
+
+// The parameters whose host text differs from the expected texts, named, for a failure message;
+// empty when none does.
+juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<juce::String>& expected);
+
 // Waits (running the message loop) until the host's latency differs from the given one, or ten
 // seconds have passed on a busy machine; returns the latency then.
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous);

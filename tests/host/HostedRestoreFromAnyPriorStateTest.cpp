@@ -32,31 +32,6 @@ juce::String bandId (const char* name, int band)
     return juce::String (name) + "_" + juce::String (band + 1);
 }
 
-// The text the host shows for every model parameter's current value.
-std::vector<juce::String> hostTexts (juce::AudioPluginInstance& plugin)
-{
-    std::vector<juce::String> texts;
-
-    for (int p = 0; p < modelParameterCount; ++p)
-        texts.push_back (hostText (plugin, p));
-
-    return texts;
-}
-
-// The parameters whose host text differs, named, for a failure message; empty when none does.
-juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<juce::String>& expected)
-{
-    juce::String text;
-    const auto actual = hostTexts (plugin);
-
-    for (int p = 0; p < modelParameterCount; ++p)
-        if (actual[(size_t) p] != expected[(size_t) p])
-            text << "\n  " << plugin.getParameters()[p]->getName (64) << " (" << p << "): " << actual[(size_t) p]
-                 << " instead of " << expected[(size_t) p];
-
-    return text;
-}
-
 const Signal quiet = [] (int channel, int frame) { return 0.01 * std::sin (0.02 * frame + channel); };
 
 void playBlocks (juce::AudioPluginInstance& plugin, int blocks, int frames = 512)

@@ -28,31 +28,6 @@ constexpr int band4Q = 3 * bandSize + 3, band4Frequency = 3 * bandSize + 4;
 constexpr int band4SidechainQ = 3 * bandSize + 6, band4SidechainFrequency = 3 * bandSize + 7;
 constexpr int band4Link = 3 * bandSize + 8;
 
-// The text the host shows for every model parameter's current value.
-std::vector<juce::String> hostTexts (juce::AudioPluginInstance& plugin)
-{
-    std::vector<juce::String> texts;
-
-    for (int p = 0; p < modelParameterCount; ++p)
-        texts.push_back (hostText (plugin, p));
-
-    return texts;
-}
-
-// The parameters whose host text differs, named, for a failure message.
-juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<juce::String>& expected)
-{
-    juce::String text;
-    const auto actual = hostTexts (plugin);
-
-    for (int p = 0; p < modelParameterCount; ++p)
-        if (actual[(size_t) p] != expected[(size_t) p])
-            text << "\n  " << plugin.getParameters()[p]->getName (64) << " (" << p << "): " << actual[(size_t) p]
-                 << " instead of " << expected[(size_t) p];
-
-    return text;
-}
-
 // Every value change the plug-in reports to the host as automation: VST2 hands audioMasterAutomate
 // to the hosted parameter's listeners, JUCE's VST3 host does so with the edit controller's
 // performEdit. A VST3 host also tells the listeners every value it reads back while it restores
