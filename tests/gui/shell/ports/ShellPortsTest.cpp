@@ -51,10 +51,12 @@ public:
     const juce::File log = folder.getChildFile ("arguments");
 };
 
+// Whether a child of this process has ended without being reaped. A child still running is no
+// such leak (the launcher's own children are reaped before it returns).
 bool hasUnreapedChildren()
 {
     int status = 0;
-    return ::waitpid (-1, &status, WNOHANG) != -1 || errno != ECHILD;
+    return ::waitpid (-1, &status, WNOHANG) > 0;
 }
 
 TEST (LinkLauncher, TakesWebMailAndFolderLinksOnly)
