@@ -6,11 +6,11 @@
 
 display_pids=()
 
-# start_displays COUNT SPEC_FILE: starts one shared server for the tests without a GUI (its
+# start_displays COUNT RESOURCE_FILE: starts one shared server for the tests without a GUI (its
 # number goes to DISPLAY) and COUNT servers for the GUI tests, which CTest lends one at a time
-# as "displays" resources described in SPEC_FILE (--resource-spec-file).
+# as "displays" resources described in RESOURCE_FILE (--resource-spec-file).
 start_displays() {
-    local count="$1" spec="$2" folder number entries=""
+    local count="$1" resources="$2" folder number entries=""
     folder="$(mktemp -d)"
     trap 'stop_displays' EXIT
 
@@ -31,7 +31,7 @@ start_displays() {
     done
 
     rm -rf "$folder"
-    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$entries" >"$spec"
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$entries" >"$resources"
 }
 
 # wait_for_display FILE PID: prints the display number the server wrote to FILE once it is

@@ -7,7 +7,7 @@
 namespace kzvtest
 {
 // Points DISPLAY at the display CTest allotted to this process, if it allotted one (a run
-// without the resource specification keeps the DISPLAY it was started with). Call it first
+// without CTest's resource file keeps the DISPLAY it was started with). Call it first
 // in main, before anything connects to an X server.
 void useAllottedDisplay();
 
