@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <csignal>
+#include <iterator>
+#include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 // The editor's ports to the desktop: which links open, how the opener is started (one plain
 // argument, no shell, no child left behind), revealing folders, and the clipboard.
@@ -51,12 +55,65 @@ public:
     const juce::File log = folder.getChildFile ("arguments");
 };
 
-// Whether a child of this process has ended without being reaped. A child still running is no
-// such leak (the launcher's own children are reaped before it returns).
-bool hasUnreapedChildren()
+// The processes whose parent is this process now, running or ended and not yet reaped. Read
+// from /proc, so that looking reaps nothing: the framework starts a child of its own at
+// start-up (it asks the desktop for its theme) and may leave it unreaped when it is slow.
+std::set<pid_t> childrenOfThisProcess()
 {
-    int status = 0;
-    return ::waitpid (-1, &status, WNOHANG) > 0;
+    std::set<pid_t> children;
+    const auto self = ::getpid();
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+    {
+        const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trim(); // "S ppid ..."
+        const auto fields = juce::StringArray::fromTokens (afterName, " ", "");
+
+        if (fields.size() > 1 && fields[1].getIntValue() == self)
+            children.insert ((pid_t) entry.getFile().getFileName().getIntValue());
+    }
+
+    return children;
+}
+
+// Checks that the code under test leaves no child of this process behind, running or unreaped.
+class NoChildLeftBehind
+{
+public:
+    ~NoChildLeftBehind()
+    {
+        std::vector<pid_t> left;
+        const auto after = childrenOfThisProcess();
+        std::set_difference (after.begin(), after.end(), before.begin(), before.end(), std::back_inserter (left));
+        EXPECT_TRUE (left.empty()) << "no child of ours is left behind: " << left.size() << " found";
+    }
+
+private:
+    const std::set<pid_t> before = childrenOfThisProcess();
+};
+
+TEST (LinkLauncher, TheLeakCheckSeesARunningAndAnUnreapedChild)
+{
+    const auto before = childrenOfThisProcess();
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        ::pause();
+        ::_exit (0);
+    }
+
+    EXPECT_EQ (childrenOfThisProcess().count (child), 1u) << "running";
+    ::kill (child, SIGKILL);
+
+    siginfo_t info {};
+    ASSERT_EQ (::waitid (P_PID, (id_t) child, &info, WEXITED | WNOWAIT), 0); // ended, left unreaped
+    EXPECT_EQ (childrenOfThisProcess().count (child), 1u) << "ended, not reaped";
+
+    ASSERT_EQ (::waitpid (child, nullptr, 0), child);
+    EXPECT_EQ (childrenOfThisProcess(), before);
 }
 
 TEST (LinkLauncher, TakesWebMailAndFolderLinksOnly)
@@ -94,6 +151,7 @@ TEST (LinkLauncher, TakesWebMailAndFolderLinksOnly)
 
 TEST (LinkLauncher, StartsTheOpenerWithTheLinkAsOneArgumentAndReapsIt)
 {
+    const NoChildLeftBehind noChild;
     RecordingOpener opener;
     XdgLinkLauncher launcher (opener.script.getFullPathName());
 
@@ -104,11 +162,11 @@ TEST (LinkLauncher, StartsTheOpenerWithTheLinkAsOneArgumentAndReapsIt)
     ASSERT_TRUE (launcher.openLink (link));
     EXPECT_EQ (opener.waitForArguments(), juce::StringArray (link, "end"));
     EXPECT_FALSE (marker.exists());
-    EXPECT_FALSE (hasUnreapedChildren()) << "no child of ours is left to reap";
 }
 
 TEST (LinkLauncher, OpensAFolderWhoseNameLooksLikeACommand)
 {
+    const NoChildLeftBehind noChild;
     RecordingOpener opener;
     XdgLinkLauncher launcher (opener.script.getFullPathName());
     const auto folder = opener.folder.getChildFile ("a \"b\" $(c) 'd'");
@@ -116,11 +174,11 @@ TEST (LinkLauncher, OpensAFolderWhoseNameLooksLikeACommand)
 
     ASSERT_TRUE (launcher.openLink (folder.getFullPathName()));
     EXPECT_EQ (opener.waitForArguments(), juce::StringArray (folder.getFullPathName(), "end"));
-    EXPECT_FALSE (hasUnreapedChildren());
 }
 
 TEST (LinkLauncher, RefusedLinksAndMissingOpenersStartNothing)
 {
+    const NoChildLeftBehind noChild;
     RecordingOpener opener;
     XdgLinkLauncher launcher (opener.script.getFullPathName());
 
@@ -132,11 +190,11 @@ TEST (LinkLauncher, RefusedLinksAndMissingOpenersStartNothing)
     EXPECT_FALSE (startDetachedProcess ("no-such-program-of-ours", {}));
 
     EXPECT_FALSE (opener.log.exists());
-    EXPECT_FALSE (hasUnreapedChildren());
 }
 
 TEST (LinkLauncher, FindsTheOpenerInThePath)
 {
+    const NoChildLeftBehind noChild;
     RecordingOpener opener;
     const juce::String path = std::getenv ("PATH");
     ::setenv ("PATH", (opener.folder.getFullPathName() + ":" + path).toRawUTF8(), 1);
