@@ -19,7 +19,7 @@
 
 #include "bench/CostReporter.h"
 #include "platform/ScopedFlushDenormals.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 

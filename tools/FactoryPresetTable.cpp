@@ -1,6 +1,6 @@
 #include "tools/FactoryPresetTable.h"
 
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 
 #include <stdexcept>
 

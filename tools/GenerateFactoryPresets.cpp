@@ -12,7 +12,7 @@
 // With --check in front of the file name it writes nothing and fails unless the file already
 // holds exactly this document (a test runs it so).
 
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "tools/FactoryPresetTable.h"
 
 #include <iostream>

@@ -17,7 +17,7 @@
 // Building the processor reads and writes the settings files in the user's data folder:
 // callers point XDG_CONFIG_HOME at a temporary folder.
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <cstdio>
 

@@ -17,7 +17,7 @@
 #include "gui/editor/widgets/ControlLabel.h"
 #include "gui/editor/widgets/DarknessLayer.h"
 #include "gui/shell/KestruneEditor.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 #include "smartops/panel/SmartActionComponent.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "tests/processor/FactoryPresetNames.h"
 #include "tools/FactoryPresetTable.h"
 

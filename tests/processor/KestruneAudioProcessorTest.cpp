@@ -1,7 +1,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
-#include "processor/HostParameterOrder.h"
 #include "processor/ProductParameterIndex.h"
+#include "product/HostParameterOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "tests/processor/ProductTestSupport.h"
 #include "tests/support/ModePrinting.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

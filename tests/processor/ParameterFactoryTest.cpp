@@ -1,4 +1,4 @@
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "tools/FactoryPresetTable.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "params/settings/XmlFiles.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/KestruneAudioProcessorParameter.h"
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "params/kinds/PowerTimeParameter.h"
 
 #include <gtest/gtest.h>

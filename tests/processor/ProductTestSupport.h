@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
-#include "processor/ProductParameters.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
+#include "product/ProductParameters.h"
 
 #include "tests/processor/ProcessorTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "processor/InstanceRegistry.h"
 #include "processor/KestruneAudioProcessor.h"
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 
 #include <cstring>
 

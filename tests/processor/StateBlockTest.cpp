@@ -1,8 +1,8 @@
 #include "tests/processor/FakeReaperHost.h"
 #include "tests/processor/ProcessorTestSupport.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 #include "smartops/writers/ResultWriters.h"
 #include "tests/smartops/ProgrammeSpectrum.h"
 #include "tests/smartops/SmartopsTestSupport.h"

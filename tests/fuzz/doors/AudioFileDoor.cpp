@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <chrono>
 #include <thread>

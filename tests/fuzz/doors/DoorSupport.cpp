@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 
 #include "platform/DataFolder.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>

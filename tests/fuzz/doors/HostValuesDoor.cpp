@@ -3,7 +3,7 @@
 #include "tests/fuzz/doors/Doors.h"
 #include "tests/fuzz/doors/HostValuesInput.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "gui/shell/NameRule.h"
 #include "gui/shell/StateText.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 // Text from the clipboard or a share code, as the editor's paste reads it: the state text is
 // read, applied as one undo step and, when it names a preset, stored as a new user preset.

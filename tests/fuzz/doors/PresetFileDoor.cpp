@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 // The user presets in the product's settings file, through every preset operation of the
 // editor that reads the file: finding a free slot, overwriting, reverting and reloading the

@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 // A reference curve file the user opens in the smart-operations panel.
 void fuzzReferenceFile (const uint8_t* data, size_t size)

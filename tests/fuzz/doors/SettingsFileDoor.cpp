@@ -5,7 +5,7 @@
 #include "params/settings/ProcessSettings.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "gui/shell/LocalData.h"
 #include "gui/shell/StateText.h"
 #include "platform/DataFolder.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 #include "resources/NamedResources.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

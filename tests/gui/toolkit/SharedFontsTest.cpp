@@ -1,5 +1,5 @@
 #include "gui/toolkit/SharedFonts.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
 #include "gui/editor/ProductEditorFactory.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/aax/JuceAAX_GUI.h"
 #include "processor/aax/JuceAAX_Processor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

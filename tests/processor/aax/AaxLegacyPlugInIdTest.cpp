@@ -1,6 +1,6 @@
 #include "tests/processor/aax/AaxTestSupport.h"
 
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tests/processor/aax/AaxTestSupport.h"
 
-#include "processor/HostParameterOrder.h"
 #include "processor/InstanceRegistry.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/aax/JuceAAX_Processor.h"
+#include "product/HostParameterOrder.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

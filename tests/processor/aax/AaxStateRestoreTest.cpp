@@ -1,9 +1,9 @@
 #include "tests/processor/aax/AaxTestSupport.h"
 
 #include "processor/DataIds.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 #include "processor/aax/AaxPlugInInstance.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

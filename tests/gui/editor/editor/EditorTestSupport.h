@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 #include "tests/support/FakeShellPorts.h"
 
 #include <gtest/gtest.h>

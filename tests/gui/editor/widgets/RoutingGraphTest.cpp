@@ -4,7 +4,7 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "params/state/StateController.h"
 #include "processor/ProductParameterIndex.h"
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "tests/support/GraphicsComparison.h"
 
 #include <gtest/gtest.h>

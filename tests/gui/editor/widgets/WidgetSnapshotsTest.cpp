@@ -6,7 +6,7 @@
 #include "gui/editor/widgets/ScaledSize.h"
 #include "params/state/StateController.h"
 #include "processor/ProductParameterIndex.h"
-#include "processor/ProductParameters.h"
+#include "product/ProductParameters.h"
 #include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>

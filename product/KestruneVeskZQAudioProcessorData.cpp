@@ -1,4 +1,4 @@
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include "processor/DataIds.h"
 

@@ -1,4 +1,4 @@
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include "platform/ScopedFlushDenormals.h"
 #include "processor/aax/AaxAutomationRecall.h"

@@ -1,7 +1,7 @@
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 #include "platform/ScopedFlushDenormals.h"
-#include "processor/BlockLoading.h"
+#include "product/BlockLoading.h"
 
 #include <algorithm>
 #include <cmath>

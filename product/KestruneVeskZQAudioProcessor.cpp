@@ -1,7 +1,7 @@
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
-#include "processor/HostParameterOrder.h"
-#include "processor/ProductParameters.h"
+#include "product/HostParameterOrder.h"
+#include "product/ProductParameters.h"
 #include "smartops/writers/SolverResultWriters.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "gui/editor/ProductEditorFactory.h"
-#include "processor/KestruneVeskZQAudioProcessor.h"
+#include "product/KestruneVeskZQAudioProcessor.h"
 
 // The one creation function every plug-in wrapper calls, once per plug-in instance; the wrapper
 // owns what it returns. The plug-in links the editor, so it installs the editor's factory first.

@@ -1,4 +1,4 @@
-#include "processor/HostParameterOrder.h"
+#include "product/HostParameterOrder.h"
 
 #include "processor/ProductParameterIndex.h"
 
