@@ -17,8 +17,8 @@
 #include "gui/editor/widgets/ControlLabel.h"
 #include "gui/editor/widgets/DarknessLayer.h"
 #include "gui/shell/KestruneEditor.h"
+#include "gui/smartops/SmartActionComponent.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
-#include "smartops/panel/SmartActionComponent.h"
 
 #include <array>
 #include <vector>

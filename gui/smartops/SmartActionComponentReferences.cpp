@@ -1,7 +1,7 @@
 // Reference files, audio files and their companion reference files, and the history of the
 // files used last.
 
-#include "smartops/panel/SmartActionComponent.h"
+#include "gui/smartops/SmartActionComponent.h"
 
 #include "params/state/StateController.h"
 #include "platform/FileStamp.h"

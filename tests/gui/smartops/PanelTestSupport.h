@@ -1,6 +1,6 @@
 #pragma once
 
-#include "smartops/panel/SmartActionComponent.h"
+#include "gui/smartops/SmartActionComponent.h"
 #include "tests/smartops/LearnControllerTestSupport.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/MessagePump.h"

@@ -1,4 +1,4 @@
-#include "smartops/panel/Spinner.h"
+#include "gui/smartops/Spinner.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "smartops/panel/LearnButton.h"
+#include "gui/smartops/LearnButton.h"
 
 LearnButton::LearnButton() : juce::TextButton (juce::String()) {}
 

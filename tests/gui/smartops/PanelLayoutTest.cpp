@@ -1,5 +1,5 @@
 #include "gui/toolkit/SharedFonts.h"
-#include "tests/smartops/panel/PanelTestSupport.h"
+#include "tests/gui/smartops/PanelTestSupport.h"
 #include "tests/support/GraphicsComparison.h"
 #include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/Snapshots.h"

@@ -1,4 +1,4 @@
-#include "smartops/panel/SmartActionDisplayMarker.h"
+#include "gui/smartops/SmartActionDisplayMarker.h"
 
 #include "gui/toolkit/ColourAlpha.h"
 

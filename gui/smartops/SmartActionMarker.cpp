@@ -1,4 +1,4 @@
-#include "smartops/panel/SmartActionMarker.h"
+#include "gui/smartops/SmartActionMarker.h"
 
 void SmartActionMarker::setColour (juce::Colour newColour)
 {

@@ -1,4 +1,4 @@
-#include "smartops/panel/SmartActionComponent.h"
+#include "gui/smartops/SmartActionComponent.h"
 
 #include "gui/toolkit/ColourAlpha.h"
 #include "gui/toolkit/DrawingHelpers.h"

@@ -1,6 +1,6 @@
 // The per-frame update: a finished file analysis, the status texts, the controls and curves.
 
-#include "smartops/panel/SmartActionComponent.h"
+#include "gui/smartops/SmartActionComponent.h"
 
 #include "platform/DriveKind.h"
 #include "processor/KestruneAudioProcessor.h"

@@ -1,4 +1,4 @@
-#include "tests/smartops/panel/PanelTestSupport.h"
+#include "tests/gui/smartops/PanelTestSupport.h"
 
 using namespace panelTest;
 

@@ -3,6 +3,10 @@
 #include "gui/editor/display/Plot.h"
 #include "gui/editor/display/PlotLayer.h"
 #include "gui/shell/ports/ShellPorts.h"
+#include "gui/smartops/LearnButton.h"
+#include "gui/smartops/SmartActionDisplayMarker.h"
+#include "gui/smartops/SmartActionMarker.h"
+#include "gui/smartops/Spinner.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionBigRotarySliderLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionGlasButtonLF.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
@@ -14,10 +18,6 @@
 #include "gui/toolkit/widgets/BetterSlider.h"
 #include "params/kinds/FrequencyParameter.h"
 #include "params/model/Parameter.h"
-#include "smartops/panel/LearnButton.h"
-#include "smartops/panel/SmartActionDisplayMarker.h"
-#include "smartops/panel/SmartActionMarker.h"
-#include "smartops/panel/Spinner.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 // The panel's four menus and the handler of their results.
 
-#include "smartops/panel/SmartActionComponent.h"
+#include "gui/smartops/SmartActionComponent.h"
 
 #include "params/state/StateController.h"
 #include "processor/KestruneAudioProcessor.h"
