@@ -16,7 +16,7 @@
 #include "gui/editor/widgets/Background.h"
 #include "gui/editor/widgets/ControlLabel.h"
 #include "gui/editor/widgets/DarknessLayer.h"
-#include "gui/shell/KestruneEditor.h"
+#include "gui/shell/editor/KestruneEditor.h"
 #include "gui/smartops/SmartActionComponent.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
 

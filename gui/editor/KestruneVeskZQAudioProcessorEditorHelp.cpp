@@ -1,6 +1,6 @@
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
 
-#include "gui/shell/DynamicHelpOverlay.h"
+#include "gui/shell/help/DynamicHelpOverlay.h"
 
 // The context help's regions: the ids name the tips of the embedded help document.
 

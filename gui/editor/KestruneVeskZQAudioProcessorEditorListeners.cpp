@@ -1,6 +1,6 @@
 #include "gui/editor/KestruneVeskZQAudioProcessorEditor.h"
 
-#include "gui/shell/SettingsOverlay.h"
+#include "gui/shell/settings/SettingsOverlay.h"
 #include "params/model/ParameterFlags.h"
 #include "processor/DataIds.h"
 #include "processor/InstanceRegistry.h"

@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "gui/shell/DynamicHelpOverlay.h"
+#include "gui/shell/help/DynamicHelpOverlay.h"
 
 // The user's help file, read when help mode is switched on; then a few texts are looked up.
 // Help mode opens a window for its tip: the process needs the GUI framework and a display.

@@ -1,8 +1,8 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "gui/shell/NameRule.h"
-#include "gui/shell/StateText.h"
+#include "gui/shell/dialogs/NameRule.h"
+#include "gui/shell/editor/StateText.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
 
 // Text from the clipboard or a share code, as the editor's paste reads it: the state text is

@@ -1,8 +1,8 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "gui/shell/AsyncUrl.h"
-#include "gui/shell/UpdateCheck.h"
+#include "gui/shell/network/AsyncUrl.h"
+#include "gui/shell/network/UpdateCheck.h"
 #include "platform/Utf8Check.h"
 #include "processor/KestruneAudioProcessor.h"
 

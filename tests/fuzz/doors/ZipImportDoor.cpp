@@ -1,7 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 #include "tests/fuzz/doors/Doors.h"
 
-#include "gui/shell/LocalData.h"
+#include "gui/shell/settings/LocalData.h"
 #include "params/settings/GlobalParamList.h"
 #include "params/settings/ProcessSettings.h"
 #include "processor/KestruneAudioProcessor.h"

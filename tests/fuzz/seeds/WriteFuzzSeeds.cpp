@@ -2,8 +2,8 @@
 #include "tests/fuzz/doors/HostValuesInput.h"
 #include "tests/support/TestHome.h"
 
-#include "gui/shell/LocalData.h"
-#include "gui/shell/StateText.h"
+#include "gui/shell/editor/StateText.h"
+#include "gui/shell/settings/LocalData.h"
 #include "platform/DataFolder.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
 #include "resources/NamedResources.h"

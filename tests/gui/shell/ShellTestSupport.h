@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/shell/KestruneEditor.h"
+#include "gui/shell/editor/KestruneEditor.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
 #include "tests/support/FakeShellPorts.h"
 

@@ -1,6 +1,6 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
-#include "gui/shell/DynamicHelpOverlay.h"
+#include "gui/shell/help/DynamicHelpOverlay.h"
 
 #include <algorithm>
 

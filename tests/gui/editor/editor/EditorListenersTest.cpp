@@ -1,6 +1,6 @@
 #include "tests/gui/editor/editor/EditorTestSupport.h"
 
-#include "gui/shell/SettingsOverlay.h"
+#include "gui/shell/settings/SettingsOverlay.h"
 #include "processor/ProductParameterIndex.h"
 #include "tests/support/MessagePump.h"
 

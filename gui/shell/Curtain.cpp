@@ -1,6 +1,0 @@
-#include "gui/shell/Curtain.h"
-
-void Curtain::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff000000));
-}

@@ -1,6 +1,0 @@
-#include "gui/shell/EditorTooltipWindow.h"
-
-juce::String EditorTooltipWindow::getTipFor (juce::Component& component)
-{
-    return isEnabled() ? juce::TooltipWindow::getTipFor (component) : juce::String();
-}

@@ -1,7 +1,0 @@
-#include "gui/shell/NameRule.h"
-
-bool NameRule::isValidName (const juce::String& text)
-{
-    const auto name = text.trim();
-    return name.isNotEmpty() && name.length() <= maximumLength && name.containsOnly (allowedCharacters);
-}

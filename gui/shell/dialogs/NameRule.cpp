@@ -1,0 +1,7 @@
+#include "gui/shell/dialogs/NameRule.h"
+
+bool NameRule::isValidName (const juce::String& text)
+{
+    const auto name = text.trim();
+    return name.isNotEmpty() && name.length() <= maximumLength && name.containsOnly (allowedCharacters);
+}

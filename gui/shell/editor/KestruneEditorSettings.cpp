@@ -1,0 +1,165 @@
+#include "gui/shell/editor/KestruneEditor.h"
+
+#include "gui/shell/network/UpdateCheck.h"
+#include "gui/shell/settings/SettingsOverlay.h"
+
+namespace
+{
+// Action messages of the settings overlay.
+constexpr const char* changeScale = "changeSettings_scale";
+constexpr const char* changeFrameRate = "changeSettings_framerate";
+constexpr const char* changeSliderMode = "changeSettings_sliderMode";
+constexpr const char* changeIncrementMode = "changeSettings_sliderIncrementMode";
+constexpr const char* changeSensitivity = "changeSettings_mouseSensitivity";
+constexpr const char* changeCheckForUpdate = "changeSettings_checkForUpdate";
+constexpr const char* changeRendering = "changeSettings_useHighestQualityRendering";
+constexpr const char* checkForUpdateNow = "infoOverlay_checkForUpdate";
+
+void setPreference (GlobalParamList& preferences, int index, double value)
+{
+    auto& parameter = preferences.getParameter (index);
+    parameter.setNormalisedValue (parameter.convertToNormalised (value), true, ParameterChange::allPending);
+}
+} // namespace
+
+void KestruneEditor::addSettingsDispatchEntries()
+{
+    onButton (settingsButton, [this] { openSettingsDialog(); });
+
+    // Each settings action reads the overlay it came from; nothing when another one is shown.
+    const auto withSettings = [this] (std::function<void (SettingsOverlay&)> handler) {
+        return [this, handler] {
+            if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+                handler (*overlay);
+        };
+    };
+
+    onAction (changeScale, withSettings ([this] (SettingsOverlay& overlay) { setUiScale (overlay.getUiScale()); }));
+    onAction (changeFrameRate,
+              withSettings ([this] (SettingsOverlay& overlay) { setFrameRate (overlay.getFrameRate()); }));
+
+    onAction (changeSliderMode, withSettings ([this] (SettingsOverlay& overlay) {
+                  auto& preferences = kestruneProcessor.getPreferences();
+                  setPreference (preferences, GlobalParamList::sliderMode, overlay.isLinearMode() ? 1.0 : 0.0);
+                  preferences.saveAndStamp();
+              }));
+
+    onAction (changeIncrementMode, withSettings ([this] (SettingsOverlay& overlay) {
+                  stateController.setSetting ("sliderIncrement", "mode",
+                                              overlay.isContinuousOnLeftButton() ? "0" : "1");
+                  sliderSettingsDirty = true;
+              }));
+
+    onAction (changeSensitivity, withSettings ([this] (SettingsOverlay& overlay) {
+                  auto& preferences = kestruneProcessor.getPreferences();
+                  setPreference (preferences, GlobalParamList::mouseSensitivity, overlay.getMouseSensitivity());
+                  preferences.saveAndStamp();
+              }));
+
+    onAction (changeCheckForUpdate, withSettings ([this] (SettingsOverlay& overlay) {
+                  auto& preferences = kestruneProcessor.getPreferences();
+                  const double on = overlay.isCheckForUpdateOn() ? 1.0 : 0.0;
+                  setPreference (preferences, GlobalParamList::checkForUpdate, on);
+                  setPreference (preferences, GlobalParamList::showUpdateNotifications, on);
+                  preferences.saveAndStamp();
+              }));
+
+    onAction (changeRendering, withSettings ([this] (SettingsOverlay& overlay) {
+                  kestruneProcessor.setAlwaysHighestQuality (overlay.isHighestQualityOn());
+              }));
+
+    onAction (checkForUpdateNow, [this] { checkForUpdate(); });
+}
+
+void KestruneEditor::openSettingsDialog()
+{
+    juce::String incrementText;
+    stateController.getSetting ("sliderIncrement", "mode", incrementText);
+
+    auto& preferences = kestruneProcessor.getPreferences();
+    auto overlay =
+        std::make_unique<SettingsOverlay> ("SETTINGS", kestruneProcessor.wrapperType, stateController, ports, [this] {
+            evaluateLatestVersion();
+            return updateAvailable;
+        });
+
+    overlay->loadSettings (preferences.getParameter (GlobalParamList::sliderMode).getIntValue(),
+                           preferences.getParameter (GlobalParamList::mouseSensitivity).getIntValue(),
+                           incrementText.getIntValue(),
+                           preferences.getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1, uiScale,
+                           kestruneProcessor.getLatencySamples(), kestruneProcessor.getSampleRate(),
+                           kestruneProcessor.isAlwaysHighestQuality());
+
+    showOverlayInDialog (std::move (overlay));
+}
+
+//==============================================================================
+void KestruneEditor::checkForUpdate()
+{
+    juce::String service;
+    stateController.getSetting ("web", "update_service", service);
+    const auto address = updateCheck::versionRequestUrl (service);
+
+    if (address.isEmpty())
+    {
+        if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+            overlay->showUpdateStatus ("no update service address is set");
+
+        return;
+    }
+
+    updateRequest.fetch (address);
+}
+
+void KestruneEditor::asyncUrlFinished (AsyncUrl&, const juce::String& text)
+{
+    if (! updateCheck::isVersionText (text))
+    {
+        updateAvailable = false;
+
+        // The overlay was left at "Searching...".
+        if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+            overlay->showUpdateStatus ("the update service knows no version of this product");
+
+        return;
+    }
+
+    stateController.setSetting ("last_update_check", "version", text.trim());
+    stateController.setSetting ("last_update_check", "time", juce::String (juce::Time::currentTimeMillis()));
+    evaluateLatestVersion();
+
+    if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+    {
+        overlay->showUpdateStatus ({});
+        overlay->refreshUpdateMarker();
+    }
+}
+
+void KestruneEditor::asyncUrlFailed (AsyncUrl&, const juce::String& status)
+{
+    if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+        overlay->showUpdateStatus ("http error status: " + status);
+}
+
+void KestruneEditor::evaluateLatestVersion()
+{
+    juce::String stored;
+    stateController.getSetting ("last_update_check", "version", stored);
+
+    const juce::String build (KestruneAudioProcessor::version);
+    latestVersion = build;
+    updateAvailable = false;
+
+    switch (updateCheck::compareVersions (stored, build))
+    {
+        case updateCheck::Order::newer:
+            updateAvailable = true;
+            latestVersion = stored;
+            break;
+        case updateCheck::Order::older:
+            latestVersion = stored;
+            break;
+        case updateCheck::Order::same:
+            break;
+    }
+}

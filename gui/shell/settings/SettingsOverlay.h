@@ -1,0 +1,163 @@
+#pragma once
+
+#include "gui/shell/dialogs/WindowOverlay.h"
+#include "gui/shell/ports/ShellPorts.h"
+#include "gui/shell/settings/MenuMarker.h"
+#include "gui/shell/settings/MouseToggleButton.h"
+#include "gui/toolkit/lookandfeel/overlay/LfTextEditor.h"
+#include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlayCheckbox.h"
+#include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlaySymbol.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class StateController;
+
+// The eight tab titles, in tab order.
+extern const std::array<const char*, 8> settingsTabTitles;
+
+// The tab last selected in any settings overlay of the process; "Sliders" in a new process.
+extern int lastSettingsTab;
+
+// The modal settings panel: a column of eight tabs on the left, the selected tab's page on
+// the right. Most controls only send an action ("changeSettings_...") that the editor carries
+// out through the accessors; the frame rate and the two AAX switches write their settings
+// themselves. The "Local Data" page exports, imports and deletes the maker's data folder.
+//
+// The overlay knows no editor: what it needs of it comes as a callback. Message thread only;
+// the choosers and questions of the "Local Data" page answer later, and every answer first
+// checks that the overlay still exists.
+class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener
+{
+public:
+    enum Tab
+    {
+        slidersTab,
+        graphicsTab,
+        processingTab,
+        aaxTab,
+        localDataTab,
+        updatesTab,
+        helpTab,
+        aboutTab,
+        tabCount
+    };
+
+    // refreshUpdate runs the editor's evaluation of the stored newest version and returns
+    // whether an update is available.
+    SettingsOverlay (const juce::String& title, juce::AudioProcessor::WrapperType wrapperType,
+                     StateController& stateController, ShellPorts ports, std::function<bool()> refreshUpdate);
+    ~SettingsOverlay() override;
+
+    // Sets the controls from the current values without sending anything.
+    void loadSettings (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdate, float uiScale,
+                       int latencySamples, double sampleRate, bool highestQuality);
+
+    void selectTab (int index);
+    int getSelectedTab() const noexcept;
+
+    // The "Updates" page's status: a failure when errorText is not empty.
+    void showUpdateStatus (const juce::String& errorText);
+    void refreshUpdateMarker();
+    void updateInfoText();
+
+    // The "Local Data" page's operations and the write-access check of construction.
+    void importLocalData();
+    void exportLocalData();
+    void deleteLocalData();
+    void showLocalDataFolder();
+    void checkDataFolderAccess();
+
+    // True while an export, import or deletion waits for the user or works.
+    bool isLocalDataBusy() const noexcept { return localDataBusy; }
+
+    // What the editor reads when it carries out an action.
+    float getUiScale() const;
+    int getMouseSensitivity() const;
+    bool isContinuousOnLeftButton() const;
+    bool isLinearMode() const;
+    int getFrameRate() const;
+    bool isCheckForUpdateOn() const;
+    bool isHighestQualityOn() const;
+
+    // The controls, for the layout and for tests.
+    juce::ToggleButton& getTabButton (int index) { return tabButtons[(size_t) index]; }
+    juce::Component& getPage (int index) { return pages[(size_t) index]; }
+    MenuMarker& getUpdateMarker() noexcept { return updateMarker; }
+
+    juce::ToggleButton velocityButton { "Velocity" }, linearButton { "Linear" };
+    juce::Slider sensitivityBar;
+    juce::ToggleButton invertButton { "Invert Left/Right Buttons" };
+    MouseToggleButton mousePicture;
+    juce::ToggleButton scale100Button { "100%" }, scale125Button { "125%" }, scale150Button { "150%" };
+    juce::Slider frameRateBar;
+    juce::TextEditor processingInfo;
+    juce::ToggleButton highestQualityButton { "Highest quality rendering" };
+    juce::ToggleButton oldStepModeButton { "Force old step mode" };
+    juce::ToggleButton legacyIdButton { "Force legacy plugin ID compatibility" };
+    juce::TextButton exportButton { "Export Zip" }, importButton { "Import Zip" };
+    juce::TextButton deleteButton, showFolderButton;
+    juce::TextEditor updateStatus;
+    juce::TextButton checkNowButton { "Check for updates" }, downloadButton { "Download latest version" };
+    juce::ToggleButton dailyCheckButton { "Check for updates (once per day)" };
+    juce::TextButton manualButton { "User manual" }, videoButton { "Official video tutorial" };
+    juce::TextButton bugReportButton { "Report a bug" }, supportButton { "Support" };
+    juce::TextButton webSiteButton, facebookButton, twitterButton;
+    juce::ShapeButton logo { "logo", juce::Colour (0xff000000), juce::Colour (0xff000000), juce::Colour (0xff000000) };
+    juce::Label productName { {}, "KZV Vesk ZQ" };
+    juce::TextEditor aboutBox;
+
+    void setScale (float newScale) override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+
+    // A link setting of section "web" ("site", "docs", "video", "facebook", "twitter",
+    // "support_mail"), trimmed; empty when not set.
+    juce::String getLinkSetting (const juce::String& key) const;
+
+private:
+    void buildControls();
+    void addHeading (juce::Label& label, const juce::String& text, int page);
+    void addTextBox (juce::TextEditor& box, const juce::String& text, int page, bool scrollBars);
+    void addToPage (juce::Component& control, int page);
+    void layOutPages();
+    void openLink (const juce::String& link);
+    void writeAaxSwitch (juce::ToggleButton& button, const juce::String& key);
+    void showBox (const juce::String& boxTitle, const juce::String& text, const juce::String& button,
+                  bool overOverlay = true, juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon);
+
+    void exportTo (const juce::File& target);
+    void importFrom (const juce::File& package);
+
+    juce::File dataFolder() const;
+
+    const juce::AudioProcessor::WrapperType wrapperType;
+    StateController& stateController;
+    const ShellPorts ports;
+    std::function<bool()> refreshUpdate;
+
+    LfTextEditor textBoxLookAndFeel;
+    LookAndFeelOverlayCheckbox checkboxLookAndFeel;
+    LookAndFeelOverlaySymbol iconLookAndFeel;
+
+    std::array<juce::Label, 13> headings;
+    juce::TextEditor aaxNotes[3];
+    juce::TextEditor localDataDescription, exportDescription, importDescription;
+
+    juce::Viewport pageArea;
+    std::array<juce::Component, tabCount> pages;
+    std::array<juce::ToggleButton, tabCount> tabButtons;
+    MenuMarker updateMarker;
+
+    int latencySamples = 0;
+    double sampleRate = 0.0;
+    bool localDataBusy = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsOverlay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)
+};
