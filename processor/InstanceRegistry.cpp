@@ -3,6 +3,7 @@
 #include "processor/DataIds.h"
 #include "processor/KestruneAudioProcessor.h"
 
+#include <atomic>
 #include <set>
 
 namespace
@@ -14,6 +15,8 @@ struct Registry
     platform::CriticalSection lock;
     std::set<KestruneAudioProcessor*> entries; // ordered by address: stable, otherwise meaningless
 };
+
+std::atomic<void (*)()> lastInstanceRelease { nullptr };
 
 Registry& registry()
 {
@@ -116,6 +119,17 @@ bool InstanceRegistry::remove (KestruneAudioProcessor& processor)
     const platform::ScopedLock lock (getLock());
     registry().entries.erase (&processor);
     return registry().entries.empty();
+}
+
+void InstanceRegistry::setLastInstanceRelease (void (*release)()) noexcept
+{
+    lastInstanceRelease.store (release);
+}
+
+void InstanceRegistry::releaseAfterLastInstance()
+{
+    if (auto* release = lastInstanceRelease.load())
+        release();
 }
 
 bool InstanceRegistry::isNameUsedByAnother (const juce::String& name, const KestruneAudioProcessor& self)

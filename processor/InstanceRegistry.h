@@ -46,6 +46,11 @@ public:
     static bool hasNewBandTable (const juce::String& name);
     static juce::var getInstanceBandTable (const juce::String& name);
 
+    // What the last processor to leave lets go of besides the settings document, called as it
+    // leaves with the lock held. The editors' process-wide typefaces register their release when
+    // they are first made, so that the processor needs nothing of the GUI.
+    static void setLastInstanceRelease (void (*release)()) noexcept;
+
 private:
     friend class KestruneAudioProcessor;
 
@@ -53,6 +58,9 @@ private:
 
     // True when the registry is empty afterwards.
     static bool remove (KestruneAudioProcessor& processor);
+
+    // Calls the release set by setLastInstanceRelease, if there is one.
+    static void releaseAfterLastInstance();
 
     // Whether a registered processor other than `self` has the name.
     static bool isNameUsedByAnother (const juce::String& name, const KestruneAudioProcessor& self);

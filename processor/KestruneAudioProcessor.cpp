@@ -1,6 +1,5 @@
 #include "processor/KestruneAudioProcessor.h"
 
-#include "gui/toolkit/SharedFonts.h"
 #include "platform/NumberText.h"
 #include "processor/HostExtensionApi.h"
 #include "processor/InstanceRegistry.h"
@@ -110,7 +109,7 @@ void KestruneAudioProcessor::leaveInstanceRegistry()
     // document; the next one to come makes them afresh.
     if (InstanceRegistry::remove (*this))
     {
-        SharedFonts::deleteInstance();
+        InstanceRegistry::releaseAfterLastInstance();
         stateController.getProcessSettings().releaseSettingsDocument();
     }
 }

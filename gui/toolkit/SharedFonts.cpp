@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "gui/toolkit/HintedTypeface.h"
 #include "platform/CriticalSection.h"
+#include "processor/InstanceRegistry.h"
 
 #include <algorithm>
 #include <vector>
@@ -58,6 +59,8 @@ std::atomic<SharedFonts*> SharedFonts::instance { nullptr };
 
 SharedFonts::SharedFonts()
 {
+    // The last processor of the deliverable to go lets go of the typefaces too.
+    InstanceRegistry::setLastInstanceRelease (&SharedFonts::deleteInstance);
     semibold = makeTypeface (BinaryData::opensanssemiboldwebfont_ttf, BinaryData::opensanssemiboldwebfont_ttfSize);
     regular = makeTypeface (BinaryData::opensansregularwebfont_ttf, BinaryData::opensansregularwebfont_ttfSize);
 }
