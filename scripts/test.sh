@@ -68,8 +68,10 @@ esac
 
 build_project "${configuration[@]}"
 
-# The code's format is part of the test: a file formatted otherwise fails the run.
+# The code's format and its layers are part of the test: a file formatted otherwise, or one
+# that includes a header of a layer above its own, fails the run.
 "$root/scripts/check-format.sh"
+"$root/scripts/check-layers.sh"
 
 jobs="$(nproc)"
 cd "$build"
