@@ -1,5 +1,5 @@
 #include "tests/host/HostTestSupport.h"
-#include "tests/processor/FactoryPresetNames.h"
+#include "tests/product/FactoryPresetNames.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

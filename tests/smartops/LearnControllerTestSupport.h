@@ -3,7 +3,7 @@
 #include "processor/DataIds.h"
 #include "smartops/KestruneTemplateLearnController.h"
 #include "tests/processor/ProcessorTestSupport.h"
-#include "tests/processor/ProductTestSupport.h"
+#include "tests/product/ProductTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
-#include "tests/processor/ProductTestSupport.h"
+#include "tests/product/ProductTestSupport.h"
 #include "tests/support/ModePrinting.h"
 
 #include "processor/DataIds.h"

@@ -1,5 +1,5 @@
 #include "product/ProductParameters.h"
-#include "tests/processor/FactoryPresetNames.h"
+#include "tests/product/FactoryPresetNames.h"
 #include "tools/FactoryPresetTable.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/processor/ProductTestSupport.h"
+#include "tests/product/ProductTestSupport.h"
 
 #include <gtest/gtest.h>
 
