@@ -1,15 +1,12 @@
 #include "dsp/bank/BankRowsAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
 
 #include <limits>
-
-// Only these functions are built for AVX2 with FMA (the file is not), so no inline helper outside
-// them can carry those instructions into baseline code.
-#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 
 namespace bankRowsAvx2
 {

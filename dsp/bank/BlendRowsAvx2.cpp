@@ -1,12 +1,9 @@
 #include "dsp/bank/BlendRowsAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "dsp/core/Avx2Target.h"
 
-// AVX2 without FMA, so that no multiply and add can fuse and round differently. Only these
-// functions are built for AVX2 (the file is not): the framework's inline helpers they use keep
-// the baseline's instructions wherever the linker takes them from.
-#define KZV_AVX2 __attribute__ ((target ("avx2")))
+#include <immintrin.h>
 
 namespace blendRowsAvx2
 {

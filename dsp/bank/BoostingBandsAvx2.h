@@ -7,6 +7,7 @@
 // more band in a 128-bit vector when single is set; the states stay in registers between load()
 // and store(). Built for AVX2: only functions that are themselves built for AVX2 may use it.
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/Frame.h"
 #include "dsp/core/LanesAvx2.h"
 #include "dsp/filters/BiquadSection.h"
@@ -21,15 +22,15 @@ struct BoostingBandsAvx2
     SectionPairsAvx2<pairs, single> s;
     BiquadSection<StereoFrame>* const* filters;
 
-    __attribute__ ((target ("avx2"))) void load (BiquadSection<StereoFrame>* const* sections) noexcept
+    KZV_AVX2 void load (BiquadSection<StereoFrame>* const* sections) noexcept
     {
         filters = sections;
         s.load (section(), section());
     }
 
     // acc plus every band's output at frame k, added in band order.
-    __attribute__ ((target ("avx2"))) __m128d add (__m128d acc, const StereoFrame* x, const StereoFrame* a,
-                                                   const StereoFrame* const* gains, int k) noexcept
+    KZV_AVX2 __m128d add (__m128d acc, const StereoFrame* x, const StereoFrame* a, const StereoFrame* const* gains,
+                          int k) noexcept
     {
         using biquadStepAvx2::sectionOutput;
 
@@ -66,7 +67,7 @@ struct BoostingBandsAvx2
         return acc;
     }
 
-    __attribute__ ((target ("avx2"))) void store() const noexcept { s.store (section()); }
+    KZV_AVX2 void store() const noexcept { s.store (section()); }
 
 private:
     // Each section carries its coefficients and its state.

@@ -2,13 +2,9 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/bank/BoostingBandsAvx2.h"
+#include "dsp/core/Avx2Target.h"
 
 #include <immintrin.h>
-
-// AVX2 without FMA, so that no multiply and add can fuse and round differently from the
-// baseline. Only these functions are built for AVX2 (the file is not), so no inline helper
-// outside them can carry AVX2 instructions into baseline code.
-#define KZV_AVX2 __attribute__ ((target ("avx2")))
 
 namespace musicalBoostsAvx2
 {

@@ -5,13 +5,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/bank/BoostingBandsAvx2.h"
 #include "dsp/bank/MusicalBoostsAvx2.h"
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
-
-// Only these functions are built for AVX2 with FMA (the file is not), so no inline helper outside
-// them can carry those instructions into baseline code.
-#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 
 namespace musicalLoopAvx2
 {

@@ -1,6 +1,7 @@
 #include "dsp/bank/SidechainFiltersAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/filters/BiquadStepAvx2.h"
 
 #include "dsp/core/LanesAvx2.h"
@@ -9,11 +10,6 @@
 
 #include <array>
 #include <utility>
-
-// AVX2 without FMA, so that no multiply and add can fuse and round differently. Only these
-// functions are built for AVX2 (the file is not), so no inline helper shared with the baseline can
-// carry AVX2 instructions into it.
-#define KZV_AVX2 __attribute__ ((target ("avx2")))
 
 namespace sidechainFiltersAvx2
 {

@@ -1,9 +1,9 @@
 #include "dsp/core/DotProductAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "dsp/core/Avx2Target.h"
 
-#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
+#include <immintrin.h>
 
 namespace dotProductAvx2
 {

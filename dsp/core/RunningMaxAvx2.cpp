@@ -1,12 +1,11 @@
 #include "dsp/core/RunningMaxAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
 #include <limits>
-
-#define KZV_AVX2 __attribute__ ((target ("avx2")))
 
 namespace runningMaxAvx2
 {

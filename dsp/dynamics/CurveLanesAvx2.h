@@ -3,12 +3,9 @@
 // What the curves' AVX2 block forms share: arithmetic on four lanes and the loops over a block.
 // Include only in files whose functions are built for AVX2 (KZV_AVX2), and call only where
 // kzv::dsp::cpuHasAvx2Fma() says so.
-#include <immintrin.h>
+#include "dsp/core/Avx2Target.h"
 
-// AVX2 without FMA, so that no multiply and add can fuse and round differently. Only the functions
-// so marked are built for AVX2 (the files are not): the inline helpers of other headers keep the
-// baseline's instructions wherever the linker takes them from.
-#define KZV_AVX2 __attribute__ ((target ("avx2")))
+#include <immintrin.h>
 
 namespace curveLanesAvx2
 {

@@ -1,13 +1,10 @@
 #include "dsp/dynamics/DetectorLanes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
-
-// Only these functions are built for AVX2 and FMA (the file is not): the inline helpers of other
-// headers keep the baseline's instructions wherever the linker takes them from.
-#define KZV_AVX2 __attribute__ ((target ("avx2,fma")))
 
 namespace
 {
@@ -39,19 +36,19 @@ struct Pairing
     }
 };
 
-KZV_AVX2 inline void split (Quad q, StereoFrame& low, StereoFrame& high) noexcept
+KZV_AVX2_FMA inline void split (Quad q, StereoFrame& low, StereoFrame& high) noexcept
 {
     low = lowHalf (q);
     high = highHalf (q);
 }
 
 // Each half's two lanes added (either order gives the same sum), in both lanes of the half.
-KZV_AVX2 inline Quad halfSums (Quad q) noexcept
+KZV_AVX2_FMA inline Quad halfSums (Quad q) noexcept
 {
     return _mm256_add_pd (q, _mm256_permute_pd (q, 0b0101));
 }
 
-KZV_AVX2 inline bool allSet (Quad mask) noexcept
+KZV_AVX2_FMA inline bool allSet (Quad mask) noexcept
 {
     return _mm256_movemask_pd (mask) == 0b1111;
 }
@@ -61,7 +58,7 @@ KZV_AVX2 inline bool allSet (Quad mask) noexcept
 // and for NaN. top is 1 or 0.5, so the scaled coefficients give top times the unscaled result
 // exactly. u comes from one fused multiply-add and the polynomial is taken in two halves that run
 // at once, so the recursions' chains are short; within rounding of the baseline's form.
-KZV_AVX2 inline Quad scaledStepOf (Quad u, double top) noexcept
+KZV_AVX2_FMA inline Quad scaledStepOf (Quad u, double top) noexcept
 {
     const Quad zero = _mm256_setzero_pd();
     const Quad u2 = _mm256_mul_pd (u, u);
@@ -83,7 +80,7 @@ struct FollowerPair
 // exact zeros; the slow average runs only where a detector of the pair reads it (dynamic
 // release), the other pairs reading zeros.
 template <bool thirdOrder, bool slowAverage>
-KZV_AVX2 void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames) noexcept
+KZV_AVX2_FMA void smoothPair (DetectorLanes& l, DetectorLanes& h, int frames) noexcept
 {
     const double* a = l.smoothing;
     const double* b = h.smoothing;
@@ -153,7 +150,7 @@ inline bool isSecondOrder (const DetectorLanes& l) noexcept
 }
 } // namespace
 
-KZV_AVX2 void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+KZV_AVX2_FMA void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
 
@@ -182,7 +179,7 @@ KZV_AVX2 void smoothPowersAvx2 (DetectorLanes* lanes, int count, int frames) noe
 
 namespace
 {
-KZV_AVX2 inline FollowerPair loadFollower (const DetectorLanes& l, const DetectorLanes& h) noexcept
+KZV_AVX2_FMA inline FollowerPair loadFollower (const DetectorLanes& l, const DetectorLanes& h) noexcept
 {
     return { halves (l.followerB0, h.followerB0), halves (l.followerB1, h.followerB1),
              halves (l.followerA1, h.followerA1), join (l.followerX1, h.followerX1),
@@ -194,7 +191,7 @@ KZV_AVX2 inline FollowerPair loadFollower (const DetectorLanes& l, const Detecto
 // for y1 >= +0 that means x <= y1 or x negative (a quotient of at most 1, or 0 / 0, x / 0 or x / NaN:
 // NaN or at most 0), for a negative y1 that x lies in [y1, -0] or is a NaN of y1's sign (a quotient
 // in [0, 1] or NaN); denormals treated as zero give 0 / 0, x / 0 or 0 / y1 alike.
-KZV_AVX2 inline Quad riseStep (Quad x, Quad y1, Quad inverseWidth) noexcept
+KZV_AVX2_FMA inline Quad riseStep (Quad x, Quad y1, Quad inverseWidth) noexcept
 {
     const __m256i above = _mm256_cmpgt_epi64 (_mm256_castpd_si256 (x), _mm256_castpd_si256 (y1));
 
@@ -206,7 +203,7 @@ KZV_AVX2 inline Quad riseStep (Quad x, Quad y1, Quad inverseWidth) noexcept
 
 // Rises of more than 2.5 % per sample pass at once, falls decay with 1 ms: the output is
 // filtered + w (x - filtered) for the step w of the rise.
-KZV_AVX2 inline void followStep (FollowerPair& s, DetectorLanes& l, DetectorLanes& h, int i) noexcept
+KZV_AVX2_FMA inline void followStep (FollowerPair& s, DetectorLanes& l, DetectorLanes& h, int i) noexcept
 {
     const Quad inverseWidth = _mm256_set1_pd (1.0 / detectorSteps::riseWidth);
     const Quad x = join (l.power[i], h.power[i]);
@@ -219,7 +216,7 @@ KZV_AVX2 inline void followStep (FollowerPair& s, DetectorLanes& l, DetectorLane
 }
 
 // sqrt (max (power, 0)), a NaN passing as std::max passes it: the exact square root.
-KZV_AVX2 inline Quad exactAmplitudes (Quad power) noexcept
+KZV_AVX2_FMA inline Quad exactAmplitudes (Quad power) noexcept
 {
     return _mm256_sqrt_pd (_mm256_andnot_pd (_mm256_cmp_pd (power, _mm256_setzero_pd(), _CMP_LT_OQ), power));
 }
@@ -232,7 +229,7 @@ KZV_AVX2 inline Quad exactAmplitudes (Quad power) noexcept
 // infinities, NaNs) take the exact root, so each lane's result depends on its own power only:
 // as signed integers the bits of a double are ordered as its value for positive numbers and lie
 // below every positive number's for negative ones, NaNs of either sign lying beyond both ends.
-KZV_AVX2 inline Quad estimatedAmplitudes (Quad power) noexcept
+KZV_AVX2_FMA inline Quad estimatedAmplitudes (Quad power) noexcept
 {
     const Quad r = _mm256_cvtps_pd (_mm_rsqrt_ps (_mm256_cvtpd_ps (power)));
     const Quad s = _mm256_mul_pd (power, r);
@@ -254,7 +251,7 @@ KZV_AVX2 inline Quad estimatedAmplitudes (Quad power) noexcept
 }
 
 // One detector's levels from its follower's output by the estimate, two frames to a register.
-KZV_AVX2 void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
+KZV_AVX2_FMA void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
 {
     int i = 0;
 
@@ -267,7 +264,7 @@ KZV_AVX2 void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* le
 
 // Two detectors' levels in one loop, the first's from the divider and the second's from the
 // estimate, so that the divider and the multipliers share the work.
-KZV_AVX2 void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int frames) noexcept
+KZV_AVX2_FMA void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int frames) noexcept
 {
     int i = 0;
 
@@ -288,7 +285,7 @@ KZV_AVX2 void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int 
 // The pairs side by side, frame by frame, so that their chains overlap; a count known when
 // compiling keeps the states in registers.
 template <int pairs>
-KZV_AVX2 void followPairs (const Pairing& pairing, int frames) noexcept
+KZV_AVX2_FMA void followPairs (const Pairing& pairing, int frames) noexcept
 {
     FollowerPair state[pairs];
 
@@ -308,12 +305,12 @@ KZV_AVX2 void followPairs (const Pairing& pairing, int frames) noexcept
 }
 } // namespace
 
-KZV_AVX2 void amplitudesAvx2 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
+KZV_AVX2_FMA void amplitudesAvx2 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
 {
     estimatedAmplitudeBlock (power, levels, frames);
 }
 
-KZV_AVX2 void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+KZV_AVX2_FMA void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
 
@@ -367,25 +364,25 @@ struct SmootherPair
     StereoFrame *lowGains, *highGains;
 };
 
-KZV_AVX2 inline Quad halfMask (bool low, bool high) noexcept
+KZV_AVX2_FMA inline Quad halfMask (bool low, bool high) noexcept
 {
     return _mm256_castsi256_pd (_mm256_setr_epi64x (low ? -1 : 0, low ? -1 : 0, high ? -1 : 0, high ? -1 : 0));
 }
 
-KZV_AVX2 inline Quad select (Quad mask, Quad ifSet, Quad ifClear) noexcept
+KZV_AVX2_FMA inline Quad select (Quad mask, Quad ifSet, Quad ifClear) noexcept
 {
     return _mm256_blendv_pd (ifClear, ifSet, mask);
 }
 
 // A mask set in both lanes of a half where it is set in either.
-KZV_AVX2 inline Quad halfAny (Quad mask) noexcept
+KZV_AVX2_FMA inline Quad halfAny (Quad mask) noexcept
 {
     return _mm256_or_pd (mask, _mm256_permute_pd (mask, 0b0101));
 }
 
 // A lane's power may stand more than 10 dB above its slow average (transientBound says how this
 // test is exact); NaN counts as a transient.
-KZV_AVX2 inline Quad unbounded (Quad power, Quad slow, Quad transientBound) noexcept
+KZV_AVX2_FMA inline Quad unbounded (Quad power, Quad slow, Quad transientBound) noexcept
 {
     const Quad bounded =
         _mm256_and_pd (_mm256_cmp_pd (slow, _mm256_set1_pd (detectorSteps::smallestBoundedPower), _CMP_GT_OQ),
@@ -395,7 +392,7 @@ KZV_AVX2 inline Quad unbounded (Quad power, Quad slow, Quad transientBound) noex
 
 // Whether a detector with dynamic release may meet a transient anywhere in the block: the frame
 // test, two frames at a time, so that blocks without one skip it frame by frame.
-KZV_AVX2 inline bool mayMeetTransients (const DetectorLanes& d, int frames, Quad transientBound) noexcept
+KZV_AVX2_FMA inline bool mayMeetTransients (const DetectorLanes& d, int frames, Quad transientBound) noexcept
 {
     if (! d.dynamicRelease)
         return false;
@@ -414,14 +411,14 @@ KZV_AVX2 inline bool mayMeetTransients (const DetectorLanes& d, int frames, Quad
     return _mm256_movemask_pd (any) != 0;
 }
 
-KZV_AVX2 inline bool allEqual (Quad a, Quad b) noexcept
+KZV_AVX2_FMA inline bool allEqual (Quad a, Quad b) noexcept
 {
     return allSet (_mm256_cmp_pd (a, b, _CMP_EQ_OQ));
 }
 
 // Filled in place: the state is large, and a copy of it would cost more than a short block.
-KZV_AVX2 inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, const DetectorLanes& h, int frames,
-                                   Quad transientBound) noexcept
+KZV_AVX2_FMA inline void loadSmoother (SmootherPair& s, const DetectorLanes& l, const DetectorLanes& h, int frames,
+                                       Quad transientBound) noexcept
 {
     s.rising = halfMask (l.rising, h.rising);
     s.dynamicRelease = halfMask (l.dynamicRelease, h.dynamicRelease);
@@ -468,19 +465,20 @@ struct HalfStep
     Quad inverseWidth, offsetOverWidth, above;
 };
 
-KZV_AVX2 inline HalfStep halfStepFor (double inverseWidth, double offsetOverWidth) noexcept
+KZV_AVX2_FMA inline HalfStep halfStepFor (double inverseWidth, double offsetOverWidth) noexcept
 {
     return { _mm256_set1_pd (inverseWidth), _mm256_set1_pd (offsetOverWidth),
              _mm256_set1_pd ((1.0 + offsetOverWidth) / inverseWidth * (1.0 + 0x1p-40)) };
 }
 
-KZV_AVX2 inline Quad atMostOneMask (Quad numerator, Quad denominator) noexcept
+KZV_AVX2_FMA inline Quad atMostOneMask (Quad numerator, Quad denominator) noexcept
 {
     return _mm256_and_pd (_mm256_cmp_pd (numerator, denominator, _CMP_LE_OQ),
                           _mm256_cmp_pd (denominator, _mm256_setzero_pd(), _CMP_GT_OQ));
 }
 
-KZV_AVX2 inline Quad halfStepOfQuotient (Quad numerator, Quad denominator, Quad atMostOne, const HalfStep& h) noexcept
+KZV_AVX2_FMA inline Quad halfStepOfQuotient (Quad numerator, Quad denominator, Quad atMostOne,
+                                             const HalfStep& h) noexcept
 {
     const Quad zero = _mm256_setzero_pd();
     const Quad half = _mm256_set1_pd (0.5);
@@ -507,15 +505,15 @@ struct SmootherConstants
 };
 
 // The pole in use, without gliding.
-KZV_AVX2 inline Quad runPole (const SmootherPair& s, Quad g) noexcept
+KZV_AVX2_FMA inline Quad runPole (const SmootherPair& s, Quad g) noexcept
 {
     return _mm256_fmadd_pd (s.A1, s.y1, _mm256_fmadd_pd (s.b1, s.x1, _mm256_mul_pd (s.b0, g)));
 }
 
 // A frame whose cut-off glides between attack and release (or leaves the pole in use).
 template <bool anyRising>
-KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerator, Quad denominator, Quad atMostOne,
-                            const SmootherConstants& c) noexcept
+KZV_AVX2_FMA inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerator, Quad denominator, Quad atMostOne,
+                                const SmootherConstants& c) noexcept
 {
     const Quad one = _mm256_set1_pd (1.0);
     const Quad half = _mm256_set1_pd (0.5);
@@ -553,8 +551,8 @@ KZV_AVX2 inline Quad glide (SmootherPair& s, Quad g, Quad release, Quad numerato
 
 // A frame that may meet a transient or glide.
 template <bool anyRising>
-KZV_AVX2 inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c, Quad g, Quad numerator, Quad denominator,
-                                 Quad atMostOne, int i) noexcept
+KZV_AVX2_FMA inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c, Quad g, Quad numerator,
+                                     Quad denominator, Quad atMostOne, int i) noexcept
 {
     // A transient standing more than 10 dB above its 20 ms average releases with 1 ms; a
     // half whose power is provably within 10 dB of its average keeps its release.
@@ -584,7 +582,7 @@ KZV_AVX2 inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c, Qu
 // One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
 // every curve is falling leave out the choice of orientation.
 template <bool anyRising>
-KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
+KZV_AVX2_FMA inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
 {
     const Quad g = join (s.lowTargets[i], s.highTargets[i]);
 
@@ -605,7 +603,7 @@ KZV_AVX2 inline void smoothStep (SmootherPair& s, const SmootherConstants& c, in
 }
 
 template <int pairs, bool anyRising>
-KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
+KZV_AVX2_FMA void smoothPairs (const Pairing& pairing, int frames) noexcept
 {
     const double inverseRiseWidth = 1.0 / detectorSteps::riseWidth;
     const SmootherConstants constants { halfStepFor (1.0 / gainPlus10DbSquared, 1.0),
@@ -640,7 +638,7 @@ KZV_AVX2 void smoothPairs (const Pairing& pairing, int frames) noexcept
 }
 
 template <bool anyRising>
-KZV_AVX2 void smoothPairsOf (const Pairing& pairing, int frames) noexcept
+KZV_AVX2_FMA void smoothPairsOf (const Pairing& pairing, int frames) noexcept
 {
     switch (pairing.pairs)
     {
@@ -662,7 +660,7 @@ KZV_AVX2 void smoothPairsOf (const Pairing& pairing, int frames) noexcept
 }
 } // namespace
 
-KZV_AVX2 void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
+KZV_AVX2_FMA void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept
 {
     const Pairing pairing (lanes, count);
     bool anyRising = false;

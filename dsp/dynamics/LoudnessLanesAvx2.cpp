@@ -2,11 +2,10 @@
 
 #include "dsp/core/QuadFrame.h"
 
-// Built with AVX2 enabled and without contraction into fused multiply-adds, so that every lane
-// rounds as the baseline code does. It uses nothing inline from other headers, whose copies
-// built here could stand in for the baseline's. A build for another processor has no wide form,
-// which the dispatch never chooses there.
-#if defined(__AVX2__)
+// Every function here is built for AVX2 without FMA (KZV_AVX2), and the file without contraction
+// into fused multiply-adds, so that every lane rounds as the baseline code does. A build for
+// another processor has no wide form, which the dispatch never chooses there.
+#if defined(__x86_64__) || defined(__i386__)
 namespace
 {
 // A section's coefficients and both detectors' states, with BiquadSection's arithmetic in its order.
@@ -15,7 +14,7 @@ struct QuadSection
     double b0, b1, b2, A1, A2;
     Quad x1, x2, y1, y2;
 
-    QuadSection (const double* c, const StereoFrame* dry, const StereoFrame* processed) noexcept
+    KZV_AVX2 QuadSection (const double* c, const StereoFrame* dry, const StereoFrame* processed) noexcept
         : b0 (c[0]),
           b1 (c[1]),
           b2 (c[2]),
@@ -28,7 +27,7 @@ struct QuadSection
     {
     }
 
-    void store (StereoFrame* dry, StereoFrame* processed) const noexcept
+    KZV_AVX2 void store (StereoFrame* dry, StereoFrame* processed) const noexcept
     {
         const Quad state[4] = { x1, x2, y1, y2 };
 
@@ -39,7 +38,7 @@ struct QuadSection
         }
     }
 
-    Quad process (Quad x) noexcept
+    KZV_AVX2 Quad process (Quad x) noexcept
     {
         const Quad y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
         x2 = x1;
@@ -51,7 +50,8 @@ struct QuadSection
 };
 } // namespace
 
-void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed, int frames) noexcept
+KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
+                                 int frames) noexcept
 {
     QuadSection highShelf (lanes.sections[0], lanes.dryState[0], lanes.processedState[0]);
     QuadSection highPass (lanes.sections[1], lanes.dryState[1], lanes.processedState[1]);
@@ -101,7 +101,7 @@ struct PairSection
     double b0, b1, b2, A1, A2;
     StereoFrame x1, x2, y1, y2;
 
-    PairSection (const double* c, const StereoFrame* state) noexcept
+    KZV_AVX2 PairSection (const double* c, const StereoFrame* state) noexcept
         : b0 (c[0]),
           b1 (c[1]),
           b2 (c[2]),
@@ -114,7 +114,7 @@ struct PairSection
     {
     }
 
-    void store (StereoFrame* state) const noexcept
+    KZV_AVX2 void store (StereoFrame* state) const noexcept
     {
         state[0] = x1;
         state[1] = x2;
@@ -122,7 +122,7 @@ struct PairSection
         state[3] = y2;
     }
 
-    StereoFrame process (StereoFrame x) noexcept
+    KZV_AVX2 StereoFrame process (StereoFrame x) noexcept
     {
         const StereoFrame y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
         x2 = x1;
@@ -141,18 +141,18 @@ constexpr int highPassLag = 4;
 // Frames per pass over the shelf's outputs.
 constexpr int passFrames = 64;
 
-int smaller (int a, int b) noexcept
+KZV_AVX2 int smaller (int a, int b) noexcept
 {
     return a < b ? a : b;
 }
 
-Quad pairOf (double low, double high) noexcept
+KZV_AVX2 Quad pairOf (double low, double high) noexcept
 {
     return Quad { low, low, high, high };
 }
 
-void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, const StereoFrame* frames,
-                  int count) noexcept
+KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, const StereoFrame* frames,
+                           int count) noexcept
 {
     StereoFrame shelved[passFrames];
     const int lead = smaller (highPassLag, count);
@@ -201,7 +201,7 @@ void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smooth
 }
 } // namespace
 
-void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFrame* frames, int count) noexcept
+KZV_AVX2 void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFrame* frames, int count) noexcept
 {
     PairSection shelf (lanes.sections[0], lanes.state[0]);
     PairSection highPass (lanes.sections[1], lanes.state[1]);

@@ -2,9 +2,9 @@
 
 #include "dsp/core/QuadFrame.h"
 
-// Built with AVX2 enabled and without contraction into fused multiply-adds, so that every lane
-// rounds as the baseline code does. A build for another processor keeps the meter-by-meter loop,
-// which the dispatch never chooses there.
+// The functions marked KZV_AVX2 are built for AVX2 without FMA, and the file without contraction
+// into fused multiply-adds, so that every lane rounds as the baseline code does. A build for
+// another processor keeps the meter-by-meter loop, which the dispatch never chooses there.
 namespace
 {
 
@@ -29,7 +29,7 @@ void stepOne (MeterLanes& m, int frames) noexcept
 }
 } // namespace
 
-#if defined(__AVX2__)
+#if defined(__x86_64__) || defined(__i386__)
 namespace
 {
 constexpr int maximumPairs = 4;
@@ -45,7 +45,7 @@ struct Pairs
 // The level sums of every pair, each the frame-by-frame sum of stepOne (). A pass of its own, so
 // that the sums and the poles' states each fit the registers.
 template <int pairs>
-void sumLevels (const Pairs& p, Quad* sum, int frames) noexcept
+KZV_AVX2 void sumLevels (const Pairs& p, Quad* sum, int frames) noexcept
 {
     const StereoFrame* low[pairs];
     const StereoFrame* high[pairs];
@@ -70,8 +70,8 @@ void sumLevels (const Pairs& p, Quad* sum, int frames) noexcept
 // that b1 x1 is the product b0 x of the frame before, bit for bit, and is carried instead of
 // computed again.
 template <int pairs, bool carry>
-void runPoles (const Pairs& p, const Quad* b0, const Quad* b1, const Quad* a1, Quad* x1, Quad* y1, Quad* smallest,
-               int frames) noexcept
+KZV_AVX2 void runPoles (const Pairs& p, const Quad* b0, const Quad* b1, const Quad* a1, Quad* x1, Quad* y1,
+                        Quad* smallest, int frames) noexcept
 {
     const StereoFrame* low[pairs];
     const StereoFrame* high[pairs];
@@ -111,8 +111,8 @@ void runPoles (const Pairs& p, const Quad* b0, const Quad* b1, const Quad* a1, Q
 }
 
 template <int pairs>
-void stepPairs (const Pairs& p, bool carry, Quad* b0, Quad* b1, Quad* a1, Quad* sum, Quad* x1, Quad* y1, Quad* smallest,
-                int frames) noexcept
+KZV_AVX2 void stepPairs (const Pairs& p, bool carry, Quad* b0, Quad* b1, Quad* a1, Quad* sum, Quad* x1, Quad* y1,
+                         Quad* smallest, int frames) noexcept
 {
     sumLevels<pairs> (p, sum, frames);
 
@@ -123,7 +123,7 @@ void stepPairs (const Pairs& p, bool carry, Quad* b0, Quad* b1, Quad* a1, Quad* 
 }
 } // namespace
 
-void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept
+KZV_AVX2 void stepMetersAvx2 (MeterLanes* lanes, int count, int frames) noexcept
 {
     const int pairs = (count + 1) / 2 < maximumPairs ? (count + 1) / 2 : maximumPairs;
     Pairs p;

@@ -1,11 +1,9 @@
 #include "dsp/engine/OutputSaturatorAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "dsp/core/Avx2Target.h"
 
-// Only these functions are built for AVX2 with FMA (the file is not), so no inline helper outside
-// them can carry those instructions into baseline code.
-#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
+#include <immintrin.h>
 
 namespace outputSaturatorAvx2
 {

@@ -1,11 +1,10 @@
 #include "dsp/filters/BiquadCascadeAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
 
 #include <immintrin.h>
-
-#define KZV_AVX2_FMA __attribute__ ((target ("avx2,fma")))
 
 namespace biquadCascadeAvx2
 {

@@ -5,6 +5,7 @@
 // 128-bit vector when single is set. load() and store() only move data, so kernels with and
 // without fused multiply-adds share them. Only functions built for AVX2 may use it.
 #if defined(__x86_64__) || defined(__i386__)
+#include "dsp/core/Avx2Target.h"
 #include "dsp/core/Frame.h"
 #include "dsp/core/LanesAvx2.h"
 
@@ -21,7 +22,7 @@ struct SectionPairsAvx2
 
     // coefficientsOf (i) has section i's b0, b1, b2, A1, A2; stateOf (i) its x1, x2, y1, y2.
     template <typename CoefficientsOf, typename StateOf>
-    __attribute__ ((target ("avx2"))) void load (CoefficientsOf coefficientsOf, StateOf stateOf) noexcept
+    KZV_AVX2 void load (CoefficientsOf coefficientsOf, StateOf stateOf) noexcept
     {
         using lanesAvx2::halves;
         using lanesAvx2::join;
@@ -60,7 +61,7 @@ struct SectionPairsAvx2
     }
 
     template <typename StateOf>
-    __attribute__ ((target ("avx2"))) void store (StateOf stateOf) const noexcept
+    KZV_AVX2 void store (StateOf stateOf) const noexcept
     {
         using lanesAvx2::highHalf;
         using lanesAvx2::lowHalf;
