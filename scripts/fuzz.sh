@@ -115,14 +115,27 @@ fuzz_door() {
     fi
 }
 
+# Counts the doors still running (the display server is a job of this shell too).
+running_doors() {
+    local count=0 pid
+    for pid in "${door_pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            count=$((count + 1))
+        fi
+    done
+    echo "$count"
+}
+
+door_pids=()
 for door in "${doors[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do
-        wait -n || true
+    while [ "$(running_doors)" -ge "$parallel" ]; do
+        sleep 1
     done
     echo "Fuzzing $door for $seconds s"
     fuzz_door "$door" &
+    door_pids+=("$!")
 done
-wait
+wait "${door_pids[@]}"
 
 echo
 echo "door              time         inputs     findings (in $build/fuzz-findings/<door>/)"
