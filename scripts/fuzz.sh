@@ -12,7 +12,8 @@
 # 2 GiB) input is saved in build-fuzz/fuzz-findings/<door>/ with its report in
 # build-fuzz/fuzz-logs/<door>.log. To keep one as a regression, copy it to
 # tests/fuzz/regressions/<door>/: the test suite replays it (tests/fuzz/README.md).
-# KZV_FUZZ_BUILD_DIR changes the build folder, KZV_FUZZ_JOBS the build's parallel jobs.
+# KZV_FUZZ_BUILD_DIR changes the build folder, KZV_FUZZ_JOBS the build's parallel jobs and
+# KZV_FUZZ_PARALLEL how many doors are fuzzed at once (default 1, one after the other).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,7 +41,7 @@ fi
 
 # What the fuzz build needs beyond scripts/install-deps.sh: clang with its sanitizer and
 # libFuzzer runtimes, the symbolizer for readable reports, and Xvfb for the help door's window.
-fuzz_packages=(clang libclang-rt-dev llvm xvfb xauth)
+fuzz_packages=(clang libclang-rt-dev llvm xvfb)
 "$root/scripts/install-deps.sh"
 missing=()
 for package in "${fuzz_packages[@]}"; do
@@ -68,31 +69,37 @@ for door in "${doors[@]}"; do
 done
 cmake --build "$build" --parallel "${KZV_FUZZ_JOBS:-$(nproc)}" --target "${targets[@]}"
 
+parallel="${KZV_FUZZ_PARALLEL:-1}"
+if ! [[ "$parallel" =~ ^[1-9][0-9]*$ ]]; then
+    echo "KZV_FUZZ_PARALLEL must be a positive count" >&2
+    exit 2
+fi
+
 # The processes' temporary homes go below the build folder: a crash leaves its home behind.
 scratch="$build/fuzz-tmp"
 rm -rf "$scratch"
 mkdir -p "$scratch"
-export TMPDIR="$scratch"
 
 seeds="$build/fuzz-seeds"
 (cd "$build" && ./tests/fuzz/write_fuzz_seeds "$seeds" >/dev/null)
+
+# One virtual X server for every door (the help door opens a window; nothing reads the focus).
+source "$root/scripts/displays.sh"
+start_displays 0 "$scratch/displays.json"
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0:handle_abort=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
 
-summary=()
-for door in "${doors[@]}"; do
-    corpus="$build/fuzz-corpus/$door"
-    findings="$build/fuzz-findings/$door"
-    log="$build/fuzz-logs/$door.log"
-    mkdir -p "$corpus" "$findings" "$(dirname "$log")" "$seeds/$door"
+# fuzz_door DOOR: runs one door for its time and writes its summary line next to its log.
+fuzz_door() {
+    local door="$1" corpus="$build/fuzz-corpus/$1" findings="$build/fuzz-findings/$1"
+    local log="$build/fuzz-logs/$1.log" start elapsed inputs found
+    mkdir -p "$corpus" "$findings" "$(dirname "$log")" "$seeds/$door" "$scratch/$door"
 
-    echo "Fuzzing $door for $seconds s"
     start=$(date +%s)
     # Fork mode: one worker at a time, restarted after a finding, so the run lasts its time.
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-        "$build/tests/fuzz/fuzz_$door" "$corpus" "$seeds/$door" \
+    TMPDIR="$scratch/$door" "$build/tests/fuzz/fuzz_$door" "$corpus" "$seeds/$door" \
         -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
         -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || true
@@ -101,13 +108,37 @@ for door in "${doors[@]}"; do
     # Fork mode's status lines: "#<inputs>: cov: ... time: <s>s job: ...".
     inputs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
     found=$(find "$findings" -type f | wc -l)
-    summary+=("$(printf '%-15s %6d s %12s inputs %4d findings' "$door" "$elapsed" "${inputs:-0}" "$found")")
+    printf '%-15s %6d s %12s inputs %4d findings\n' "$door" "$elapsed" "${inputs:-0}" "$found" >"$log.summary"
 
     if [ "$found" -ne 0 ]; then
-        find "$findings" -type f -newermt "@$start" -printf '    new: %p\n'
+        find "$findings" -type f -newermt "@$start" -printf '    new in %p\n' >>"$log.summary"
     fi
+}
+
+# Counts the doors still running (the display server is a job of this shell too).
+running_doors() {
+    local count=0 pid
+    for pid in "${door_pids[@]}"; do
+        if kill -0 "$pid" 2>/dev/null; then
+            count=$((count + 1))
+        fi
+    done
+    echo "$count"
+}
+
+door_pids=()
+for door in "${doors[@]}"; do
+    while [ "$(running_doors)" -ge "$parallel" ]; do
+        sleep 1
+    done
+    echo "Fuzzing $door for $seconds s"
+    fuzz_door "$door" &
+    door_pids+=("$!")
 done
+wait "${door_pids[@]}"
 
 echo
 echo "door              time         inputs     findings (in $build/fuzz-findings/<door>/)"
-printf '%s\n' "${summary[@]}"
+for door in "${doors[@]}"; do
+    cat "$build/fuzz-logs/$door.log.summary"
+done
