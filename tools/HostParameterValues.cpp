@@ -48,7 +48,7 @@ int main (int argc, char** argv)
 
     for (int i = 1; i < argc; ++i)
     {
-        const juce::String argument (juce::CharPointer_UTF8 (argv[i]));
+        const juce::String argument { juce::CharPointer_UTF8 (argv[i]) };
         const auto id = argument.upToFirstOccurrenceOf ("=", false, false);
         const auto text = argument.fromFirstOccurrenceOf ("=", false, false);
         auto* parameter = findById (processor, id);

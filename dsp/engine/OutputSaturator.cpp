@@ -54,7 +54,7 @@ double shape (double y) noexcept
 StereoFrame shape (StereoFrame y) noexcept
 {
     const auto terms = padeTerms (y);
-    return (y > 1.0) | (y < -1.0) ? outerLine (y) : terms.yP / terms.Q;
+    return ((y > 1.0) | (y < -1.0)) ? outerLine (y) : terms.yP / terms.Q;
 }
 
 // The Newton correction (y + a (s (y) - sp) - u) / (1 + a s' (y)) with one division: within +-1,

@@ -75,7 +75,7 @@ public:
     std::atomic<int> references { 0 };
 };
 
-class HostContext : public Steinberg::FUnknown
+class HostContext final : public Steinberg::FUnknown
 {
 public:
     explicit HostContext (bool offersApi) : offers (offersApi) {}
