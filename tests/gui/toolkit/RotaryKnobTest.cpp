@@ -106,6 +106,11 @@ struct ClassCase
     float pointerHalfWidth;
 };
 
+void PrintTo (const ClassCase& c, std::ostream* os)
+{
+    *os << c.width << " pixels wide at " << c.scale;
+}
+
 class RotaryKnobClasses : public testing::TestWithParam<ClassCase>
 {};
 
@@ -173,6 +178,12 @@ struct AngleCase
     double skewMidpoint; // 0: no skew
     float expectedDegrees;
 };
+
+// The case's name in the test's name: the default printout would show the padding's bytes.
+void PrintTo (const AngleCase& c, std::ostream* os)
+{
+    *os << c.value << " in [" << c.minimum << ", " << c.maximum << "], skew midpoint " << c.skewMidpoint;
+}
 
 class RotaryKnobAngles : public testing::TestWithParam<AngleCase>
 {};

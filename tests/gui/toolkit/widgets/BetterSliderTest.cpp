@@ -135,6 +135,12 @@ struct SnapCase
     bool snaps;
 };
 
+// The case's name in the test's name: the default printout would show the padding's bytes.
+void PrintTo (const SnapCase& c, std::ostream* os)
+{
+    *os << (c.stepMode ? "step mode" : "free mode") << " with modifiers " << c.modifiers.getRawFlags();
+}
+
 class Snapping : public testing::TestWithParam<SnapCase>
 {};
 

@@ -63,6 +63,11 @@ struct WidthCase
     float tickWidth;
 };
 
+void PrintTo (const WidthCase& c, std::ostream* os)
+{
+    *os << c.side << " pixels at " << c.scale;
+}
+
 class TickWidths : public testing::TestWithParam<WidthCase>
 {};
 

@@ -33,6 +33,12 @@ struct ShapeCase
     juce::uint32 bottom;
 };
 
+// The case's name in the test's name: the default printout would show the padding's bytes.
+void PrintTo (const ShapeCase& c, std::ostream* os)
+{
+    *os << (c.highlighted ? "highlighted" : "plain") << (c.down ? ", down" : ", up");
+}
+
 class ButtonShapes : public testing::TestWithParam<std::tuple<ShapeCase, float>>
 {};
 
