@@ -203,7 +203,7 @@ TEST_F (LocalDataFixture, PackagesWithNamesThatAreNoUtf8AreRefusedWhole)
 {
     const auto before = contentOf (dataFolder());
 
-    for (const char* badName : { "ab\xffd.txt", "ab\xc0\xafd.txt", "abc\xe2\x82", "a\xed\xa0\x80.txt" })
+    for (const char* badName : { "ab\377d.txt", "ab\300\257d.txt", "abc\xe2\x82", "a\xed\xa0\x80.txt" })
     {
         const std::string replacement (badName);
         const std::string placeholder (replacement.size(), 'q');

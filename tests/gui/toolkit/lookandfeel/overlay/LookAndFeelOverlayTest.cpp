@@ -44,8 +44,9 @@ class ButtonShapes : public testing::TestWithParam<std::tuple<ShapeCase, float>>
 
 TEST_P (ButtonShapes, ThePressedBodyReachesLowerAndTheFaceGradientIgnoresThePosition)
 {
-    const auto [c, s] = GetParam();
+    const ShapeCase c = std::get<0> (GetParam()); // no structured binding: the lambda below captures it
     LookAndFeelOverlay lookAndFeel;
+    const float s = std::get<1> (GetParam());
     lookAndFeel.scale = s;
 
     const float x = 7.0f, y = 11.0f, w = 90.0f, h = 24.0f;
