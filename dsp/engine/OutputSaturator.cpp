@@ -11,7 +11,6 @@ constexpr double pi = 3.141592653589793;
 
 constexpr double kneeValue = OutputSaturator::kneeValue;
 constexpr double outerSlope = OutputSaturator::outerSlope;
-const double headroom = OutputSaturator::headroom;
 
 // The [7/6] Pade form of tanh within +-1 as y P (y) / Q (y).
 template <typename Value>
@@ -84,6 +83,9 @@ StereoFrame newtonStep (StereoFrame y, StereoFrame a, StereoFrame sp, StereoFram
 template <typename Value>
 Value solve (Value x, Value a, Value w, Value& shapedPrevious, Value& statePrevious) noexcept
 {
+    // The class's own constant, never a copy at namespace scope: clang may run a copy's dynamic
+    // initialisation before the inline variable's and leave it 0.
+    const double headroom = OutputSaturator::headroom;
     const Value u = x / headroom;
     Value y = statePrevious;
 
