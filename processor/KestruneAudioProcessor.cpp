@@ -32,7 +32,8 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
       DataInterface (getCallbackLock(), entries),
       stateController (std::move (manager), settingsFileName),
       hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters())),
-      hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters()))
+      hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters())),
+      hostEchoes (stateController.getNumParameters())
 {
     for (int index = 0; index < stateController.getNumParameters(); ++index)
         hostNotices[(size_t) index].store (false);
@@ -238,6 +239,7 @@ int KestruneAudioProcessor::getCurrentProgram()
 
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
+    hostEchoes.restoring();
     stateController.selectPresetIfValid (index);
 
     // The limits the program's values set are part of them: the host learns them as it learns

@@ -5,6 +5,7 @@
 #include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
 #include "processor/DataInterface.h"
+#include "processor/HostEchoFilter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -473,6 +474,10 @@ private:
     // stateBlockLock), those it does not know already.
     void sendRequestedHostNotices();
 
+    // A host value that hands back what was sent before the latest restore is not taken; the
+    // host is told the value that holds. Any thread: takes no lock and allocates nothing.
+    void refuseStaleHostEcho (int modelIndex, float hostValue) noexcept;
+
     // Records the model position the host knows for the parameter.
     void hostKnows (int modelIndex, float normalised) noexcept;
 
@@ -507,6 +512,10 @@ private:
     // told, or the one it read at a restore. A notice that would tell it the same again is no
     // change, and is not sent.
     std::unique_ptr<RelaxedAtomic<float>[]> hostKnownValues;
+
+    // The values sent to the host, by model index: one sent before a restore that the host hands
+    // back after it is refused.
+    HostEchoFilter hostEchoes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

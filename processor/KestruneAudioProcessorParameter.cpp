@@ -26,6 +26,12 @@ void KestruneAudioProcessor::KestruneAudioProcessorParameter::setValue (float ho
     if (! std::isfinite (hostValue))
         return;
 
+    if (owner.hostEchoes.isStaleEcho (modelIndex, hostValue))
+    {
+        owner.refuseStaleHostEcho (modelIndex, hostValue);
+        return;
+    }
+
     const float normalised = juce::jlimit (0.0f, 1.0f, owner.stateController.fromHostValue (modelIndex, hostValue));
 
     // The host already knows the value: every consumer but the host is told.

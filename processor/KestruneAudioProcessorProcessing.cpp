@@ -306,11 +306,27 @@ void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float norma
 
 void KestruneAudioProcessor::sendValueToHost (int modelIndex)
 {
+    // The epoch is read first: a value read after a restore began counts as of the session
+    // replaced, never the other way round.
+    const auto epoch = hostEchoes.epoch();
     const float normalised = stateController.getNormalisedValue (modelIndex);
     hostKnows (modelIndex, normalised);
 
     if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
-        adaptor->sendValueChangedMessageToListeners (stateController.toHostValue (modelIndex, normalised));
+    {
+        const float hostValue = stateController.toHostValue (modelIndex, normalised);
+
+        // Recorded before it is sent: a host may hand it back from within.
+        hostEchoes.sent (modelIndex, hostValue, epoch);
+        adaptor->sendValueChangedMessageToListeners (hostValue);
+    }
+}
+
+void KestruneAudioProcessor::refuseStaleHostEcho (int modelIndex, float hostValue) noexcept
+{
+    // The host shows the value it handed back: it is told the one that holds.
+    hostKnows (modelIndex, juce::jlimit (0.0f, 1.0f, stateController.fromHostValue (modelIndex, hostValue)));
+    requestHostNotice (modelIndex);
 }
 
 void KestruneAudioProcessor::followLimits (int) {}

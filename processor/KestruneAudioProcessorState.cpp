@@ -104,6 +104,7 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto savedVersion = state != nullptr ? state->getStringAttribute (versionAttribute) : juce::String();
 
     const platform::ScopedLock blockLock (stateBlockLock);
+    hostEchoes.restoring();
 
     {
         const StateController::ScopedReplacement replacement (stateController);
