@@ -58,39 +58,45 @@ void onAllocation (const volatile void*, size_t)
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocation, countDeallocation);
 } // namespace
 #else
+// Exported whatever the build's default visibility: the shared libraries' calls (operator new
+// in the C++ runtime among them) reach these only through the dynamic symbol table. GCC keeps
+// the visibility of the C library's declarations; clang gives the definitions the default
+// (hidden), so without this only the program's own calls were counted.
+#define KZV_INTERPOSED __attribute__ ((visibility ("default")))
+
 extern "C"
 {
-void* malloc (size_t size)
+KZV_INTERPOSED void* malloc (size_t size)
 {
     countAllocation();
     return __libc_malloc (size);
 }
 
-void* calloc (size_t count, size_t size)
+KZV_INTERPOSED void* calloc (size_t count, size_t size)
 {
     countAllocation();
     return __libc_calloc (count, size);
 }
 
-void* realloc (void* pointer, size_t size)
+KZV_INTERPOSED void* realloc (void* pointer, size_t size)
 {
     countAllocation();
     return __libc_realloc (pointer, size);
 }
 
-void* memalign (size_t alignment, size_t size)
+KZV_INTERPOSED void* memalign (size_t alignment, size_t size)
 {
     countAllocation();
     return __libc_memalign (alignment, size);
 }
 
-void* aligned_alloc (size_t alignment, size_t size)
+KZV_INTERPOSED void* aligned_alloc (size_t alignment, size_t size)
 {
     countAllocation();
     return __libc_memalign (alignment, size);
 }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
+KZV_INTERPOSED int posix_memalign (void** result, size_t alignment, size_t size)
 {
     if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
         return EINVAL;
@@ -105,7 +111,7 @@ int posix_memalign (void** result, size_t alignment, size_t size)
     return 0;
 }
 
-void free (void* pointer)
+KZV_INTERPOSED void free (void* pointer)
 {
     countDeallocation (pointer);
     __libc_free (pointer);
