@@ -19,14 +19,6 @@ const int typeIndex = bandIndex (1, bandType); // band 2
 const int qIndex = bandIndex (1, bandQ);
 const int attackIndex = bandIndex (0, bandDynAttack);
 
-void setFromHost (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
-{
-    auto* parameter = processor.getParameters()[index];
-    const float value = parameter->getValueForText (text);
-    ASSERT_GE (value, 0.0f) << index << " " << text;
-    parameter->setValue (value);
-}
-
 // The host position a value has on the parameter's scale.
 float positionOf (KestruneVeskZQAudioProcessor& processor, int index, double value)
 {

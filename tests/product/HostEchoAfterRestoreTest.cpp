@@ -16,14 +16,6 @@ namespace
 const int typeIndex = bandIndex (1, bandType); // band 2
 const int qIndex = bandIndex (1, bandQ);
 
-void setFromHost (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
-{
-    auto* parameter = processor.getParameters()[index];
-    const float value = parameter->getValueForText (text);
-    ASSERT_GE (value, 0.0f) << index << " " << text;
-    parameter->setValue (value);
-}
-
 struct Case
 {
     const char* name;

@@ -56,6 +56,15 @@ inline std::vector<double> rulerFromText (int index, const juce::String& text)
     return { values.begin(), values.end() };
 }
 
+// Sets a parameter from its text as a host does, through its host parameter.
+inline void setFromHost (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
+{
+    auto* parameter = processor.getParameters()[index];
+    const float value = parameter->getValueForText (text);
+    ASSERT_GE (value, 0.0f) << index << " " << text;
+    parameter->setValue (value);
+}
+
 // Sets a parameter from its text as an editor control does.
 inline void setText (KestruneVeskZQAudioProcessor& processor, int index, const juce::String& text)
 {
