@@ -3,7 +3,7 @@
 #include <type_traits>
 
 template <typename Frame>
-void OutputStage<Frame>::prepare (double sampleRate) noexcept
+void OutputStage<Frame>::prepare (double sampleRate)
 {
     for (auto& saturator : saturators)
         saturator.setCorner (5.0 / sampleRate);

@@ -24,8 +24,9 @@ struct OutputStage
     // 0 fully processed .. crossfadeLength fully bypassed, one step per sample.
     int crossfadeCounter = 0;
 
-    // Saturator corners at 5 Hz (their states kept) and the loudness matcher at the base rate.
-    void prepare (double sampleRate) noexcept;
+    // Saturator corners at 5 Hz (their states kept) and the loudness matcher at the base rate
+    // (which allocates when its backlog's size changes).
+    void prepare (double sampleRate);
 
     // Saturator states, the loudness matcher and the crossfade back to fully processed.
     void reset() noexcept;
