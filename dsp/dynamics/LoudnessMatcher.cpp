@@ -322,7 +322,8 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
     // One detector runs and the other takes its state.
     // The frames first: while the equaliser changes the signal they differ from the first on.
-    if (sameFrames (dry.frames, processed.frames, n)
+    // One block for both is one signal (the engine's blocks hold finite samples only).
+    if ((&dry == &processed || sameFrames (dry.frames, processed.frames, n))
         && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
     {
         // Held on the ratio of equal signals, the smoother stays as it is: the levels can wait.

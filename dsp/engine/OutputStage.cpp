@@ -64,6 +64,22 @@ void OutputStage<Frame>::process (const SampleBlock<Frame>& dry, SampleBlock<Fra
 }
 
 template <typename Frame>
+void OutputStage<Frame>::processUnchanged (SampleBlock<Frame>& block, bool bypassing, bool listening,
+                                           bool saturateOutput) noexcept
+{
+    // Saturation, an output gain and a crossfade change the block but not the dry signal.
+    if (saturateOutput || outputGain != 1.0 || bypassing || crossfadeCounter != 0)
+    {
+        const auto dry = block;
+        process (dry, block, bypassing, listening, saturateOutput);
+        return;
+    }
+
+    if (! listening)
+        loudnessMatcher.process (block, block);
+}
+
+template <typename Frame>
 void OutputStage<Frame>::crossfade (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed,
                                     bool bypassing) noexcept
 {

@@ -44,6 +44,10 @@ struct OutputStage
     void process (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed, bool bypassing, bool listening,
                   bool saturate) noexcept;
 
+    // process() for a block that is its own dry signal (the equaliser left it as it came):
+    // without a copy where nothing changes it.
+    void processUnchanged (SampleBlock<Frame>& block, bool bypassing, bool listening, bool saturate) noexcept;
+
 private:
     void saturate (SampleBlock<Frame>& block) noexcept;
     void crossfade (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed, bool bypassing) noexcept;
