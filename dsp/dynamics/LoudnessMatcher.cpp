@@ -326,9 +326,19 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     if ((&dry == &processed || sameFrames (dry.frames, processed.frames, n))
         && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
     {
-        // Held on the ratio of equal signals, the smoother stays as it is: the levels can wait.
-        if (! backlog.empty() && levelAboveFloor && holdsOn (gainPole, 1.0))
+        // Above the floor, the ratio of equal signals, 1, is the smoother's input on every frame
+        // whatever the levels, so the levels can wait. A smoother that holds on 1 stays as it
+        // is; one that does not yet steps on alone.
+        if (! backlog.empty() && levelAboveFloor)
         {
+            if (! holdsOn (gainPole, 1.0))
+            {
+                for (int i = 0; i < n; ++i)
+                    gainPole.process (1.0);
+
+                gainPole.store();
+            }
+
             defer (dry.frames, n);
             detectorsInStep = true;
             gain = gainSmoother.y1;

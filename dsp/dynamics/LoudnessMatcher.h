@@ -27,9 +27,9 @@ struct LoudnessDetector
 // so quiet passages, fades and digital silence never divide by zero. The output stage applies
 // it to the dry signal in the equal-loudness bypass.
 //
-// While the two signals are equal and the smoother holds on their ratio of 1, no level can move
-// the gain: the dry frames then wait in a backlog, and the detector runs over them only when the
-// signals part (the detector stays warm for a switch without running). The backlog keeps the
+// While the two signals are equal and above -60 dB, their ratio of 1 is the smoother's input
+// whatever the levels: the dry frames then wait in a backlog, and the detector runs over them
+// only when the signals part (the detector stays warm for a switch without running). The backlog keeps the
 // last detectorMemorySeconds; a detector that missed older frames starts from zero state before
 // it, which the slowest of its poles (the 20 Hz power smoother, e^(-89 t)) has forgotten to
 // e^(-35) by then. Frames start waiting only once a level was found clearly above -60 dB;
