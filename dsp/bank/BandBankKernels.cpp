@@ -891,7 +891,18 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
         auto& filter = bands.designsA[(size_t) b];
         const auto& source = coefficientsOf (b);
 
-        if (s[b] > a)
+        if (BandFilterSet<Frame>::isAtWideGain (s[b], a))
+        {
+            // Not heard, but its state keeps decaying until it is silent (a silent state stays
+            // silent).
+            if (! bands.isBandSilent (b))
+            {
+                const Frame silence[Block::capacity] {};
+                filter.advance (source, silence, n);
+                bands.snapSilentBand (b);
+            }
+        }
+        else if (s[b] > a)
         {
             parallel[parallelCount++] = staticBandOf (filter, source, s[b] - a);
         }
@@ -901,12 +912,6 @@ void BandBank<Frame>::runStatic (Block& block, const double* s, const Source& co
             loop[cutCount] = { source.b0, source.b1, source.b2, source.A1, source.A2, c, c };
             cuts[cutCount++] = staticBandOf (filter, source, c);
             C += c * source.b0;
-        }
-        else if (s[b] == a && ! bands.isBandSilent (b))
-        {
-            // Not heard, but its state keeps decaying (a silent state stays silent).
-            const Frame silence[Block::capacity] {};
-            filter.advance (source, silence, n);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "dsp/filters/FrequencyResponse.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -59,6 +60,23 @@ void BandFilterSet<Frame>::setBandActive (int band, bool active) noexcept
         designsA[(size_t) band].reset();
 
     bandActive[(size_t) band] = active;
+}
+
+template <typename Frame>
+bool BandFilterSet<Frame>::isAtWideGain (double gain, double wideGain) noexcept
+{
+    return std::abs (gain - wideGain) <= wideGainTolerance * std::abs (wideGain);
+}
+
+template <typename Frame>
+void BandFilterSet<Frame>::snapSilentBand (int band) noexcept
+{
+    auto& filter = designsA[(size_t) band];
+    const Frame limit = broadcastFrame<Frame> (silentStateLimit);
+    const auto small = [&limit] (Frame v) { return allLanes (v < limit && v > -limit); };
+
+    if (small (filter.x1) && small (filter.x2) && small (filter.y1) && small (filter.y2))
+        filter.reset();
 }
 
 template <typename Frame>

@@ -70,8 +70,22 @@ struct BandFilterSet
     CutLoopCheck staticCutLoop;
     std::array<CutLoopCheck, lanes> dynamicCutLoops;
 
+    // Gains this close to the wide gain count as at it: the band's share would be below 1e-12
+    // of the signal, far under what any listener or the engine's null check can tell.
+    static constexpr double wideGainTolerance = 1.0e-12;
+
+    // A band state fed only zeros is taken as silent once every value is below this (-300 dB):
+    // its ringing, even at 24 dB of gain, stays below 1e-9 of any signal above -120 dBFS.
+    static constexpr double silentStateLimit = 1.0e-15;
+
+    static bool isAtWideGain (double gain, double wideGain) noexcept;
+
     // A band turning active starts from zero state.
     void setBandActive (int band, bool active) noexcept;
+
+    // Zeroes the state of a band fed zeros (one at the wide gain, not heard) once every value is
+    // below silentStateLimit, so that the band leaves the kernels.
+    void snapSilentBand (int band) noexcept;
 
     // Whether the band's filter state is zero in every lane. Such a band fed only zeros stays
     // so, and outputs only zeros: where the kernels would feed it nothing but zeros and add its

@@ -8,88 +8,127 @@
 #if defined(__x86_64__) || defined(__i386__)
 namespace
 {
-// A section's coefficients and both detectors' states, with BiquadSection's arithmetic in its order.
-struct QuadSection
+// Frames per pass: the input histories of one pass live in arrays of this many frames plus two.
+constexpr int matchPassFrames = 32;
+
+// One section's coefficients, each in every lane.
+struct QuadCoefficients
 {
-    double b0, b1, b2, A1, A2;
-    Quad x1, x2, y1, y2;
-
-    KZV_AVX2 QuadSection (const double* c, const StereoFrame* dry, const StereoFrame* processed) noexcept
-        : b0 (c[0]),
-          b1 (c[1]),
-          b2 (c[2]),
-          A1 (c[3]),
-          A2 (c[4]),
-          x1 (join (dry[0], processed[0])),
-          x2 (join (dry[1], processed[1])),
-          y1 (join (dry[2], processed[2])),
-          y2 (join (dry[3], processed[3]))
-    {
-    }
-
-    KZV_AVX2 void store (StereoFrame* dry, StereoFrame* processed) const noexcept
-    {
-        const Quad state[4] = { x1, x2, y1, y2 };
-
-        for (int k = 0; k < 4; ++k)
-        {
-            dry[k] = lowHalf (state[k]);
-            processed[k] = highHalf (state[k]);
-        }
-    }
-
-    KZV_AVX2 Quad process (Quad x) noexcept
-    {
-        const Quad y = b0 * x + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
+    Quad b0, b1, b2, A1, A2;
 };
+
+KZV_AVX2 Quad broadcast (double value) noexcept
+{
+    return Quad { value, value, value, value };
+}
+
+KZV_AVX2 QuadCoefficients quadCoefficients (const double* c) noexcept
+{
+    return { broadcast (c[0]), broadcast (c[1]), broadcast (c[2]), broadcast (c[3]), broadcast (c[4]) };
+}
+
 } // namespace
 
 KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
                                  int frames) noexcept
 {
-    QuadSection highShelf (lanes.sections[0], lanes.dryState[0], lanes.processedState[0]);
-    QuadSection highPass (lanes.sections[1], lanes.dryState[1], lanes.processedState[1]);
-    QuadSection powerSmoother (lanes.sections[2], lanes.dryState[2], lanes.processedState[2]);
+    const QuadCoefficients shelf = quadCoefficients (lanes.sections[0]);
+    const QuadCoefficients highPass = quadCoefficients (lanes.sections[1]);
+    const QuadCoefficients power = quadCoefficients (lanes.sections[2]);
+    alignas (32) Quad shelfIn[matchPassFrames + 2], highPassIn[matchPassFrames + 2], powerIn[matchPassFrames + 2];
+    Quad* inputs[3] = { shelfIn, highPassIn, powerIn };
+    Quad y1[3], y2[3];
+
+    for (int s = 0; s < 3; ++s)
+    {
+        inputs[s][0] = join (lanes.dryState[s][1], lanes.processedState[s][1]);
+        inputs[s][1] = join (lanes.dryState[s][0], lanes.processedState[s][0]);
+        y1[s] = join (lanes.dryState[s][2], lanes.processedState[s][2]);
+        y2[s] = join (lanes.dryState[s][3], lanes.processedState[s][3]);
+    }
+
+    Quad shelfY1 = y1[0], shelfY2 = y2[0], highPassY1 = y1[1], highPassY2 = y2[1], powerY1 = y1[2], powerY2 = y2[2];
 
     const double* c = lanes.smoother;
     const double b0 = c[0], b1 = c[1], b2 = c[2], A1 = c[3], A2 = c[4];
-    double x1 = lanes.smootherState[0], x2 = lanes.smootherState[1];
-    double y1 = lanes.smootherState[2], y2 = lanes.smootherState[3];
+    double ratios[matchPassFrames + 2];
+    ratios[0] = lanes.smootherState[1];
+    ratios[1] = lanes.smootherState[0];
+    double gainY1 = lanes.smootherState[2], gainY2 = lanes.smootherState[3];
     double running = lanes.running;
     const double threshold = lanes.threshold;
 
-    for (int i = 0; i < frames; ++i)
+    for (int start = 0; start < frames; start += matchPassFrames)
     {
-        const Quad weighted = highPass.process (highShelf.process (join (dry[i], processed[i])));
-        const Quad power = powerSmoother.process (weighted * weighted);
-        const Quad level = (Quad) _mm256_sqrt_pd ((__m256d) (power < 0.0 ? Quad {} : power));
+        const int count = frames - start < matchPassFrames ? frames - start : matchPassFrames;
 
-        const double d = 0.5 * (level[0] + level[1]);
-        const double p = 0.5 * (level[2] + level[3]);
+        for (int i = 0; i < count; ++i)
+        {
+            const Quad x = join (dry[start + i], processed[start + i]);
+            shelfIn[i + 2] = x;
+            const Quad shelved = shelf.b0 * x + shelf.b1 * shelfIn[i + 1] + shelf.b2 * shelfIn[i] + shelf.A2 * shelfY2
+                                 + shelf.A1 * shelfY1;
+            shelfY2 = shelfY1;
+            shelfY1 = shelved;
 
-        if (d > threshold && p > threshold)
-            running = p / d;
+            highPassIn[i + 2] = shelved;
+            const Quad weighted = highPass.b0 * shelved + highPass.b1 * highPassIn[i + 1] + highPass.b2 * highPassIn[i]
+                                  + highPass.A2 * highPassY2 + highPass.A1 * highPassY1;
+            highPassY2 = highPassY1;
+            highPassY1 = weighted;
 
-        const double y = b0 * running + b1 * x1 + b2 * x2 + A2 * y2 + A1 * y1;
-        x2 = x1;
-        x1 = running;
-        y2 = y1;
-        y1 = y;
+            const Quad squared = weighted * weighted;
+            powerIn[i + 2] = squared;
+            const Quad smoothed = power.b0 * squared + power.b1 * powerIn[i + 1] + power.b2 * powerIn[i]
+                                  + power.A2 * powerY2 + power.A1 * powerY1;
+            powerY2 = powerY1;
+            powerY1 = smoothed;
+
+            const Quad level = (Quad) _mm256_sqrt_pd ((__m256d) (smoothed < 0.0 ? Quad {} : smoothed));
+            const double d = 0.5 * (level[0] + level[1]);
+            const double p = 0.5 * (level[2] + level[3]);
+
+            if (d > threshold && p > threshold)
+                running = p / d;
+
+            ratios[i + 2] = running;
+        }
+
+        // The gain smoother in a loop of its own, its recursion alone in registers.
+        for (int i = 0; i < count; ++i)
+        {
+            const double y = b0 * ratios[i + 2] + b1 * ratios[i + 1] + b2 * ratios[i] + A2 * gainY2 + A1 * gainY1;
+            gainY2 = gainY1;
+            gainY1 = y;
+        }
+
+        for (int s = 0; s < 3; ++s)
+        {
+            inputs[s][0] = inputs[s][count];
+            inputs[s][1] = inputs[s][count + 1];
+        }
+
+        ratios[0] = ratios[count];
+        ratios[1] = ratios[count + 1];
     }
 
-    highShelf.store (lanes.dryState[0], lanes.processedState[0]);
-    highPass.store (lanes.dryState[1], lanes.processedState[1]);
-    powerSmoother.store (lanes.dryState[2], lanes.processedState[2]);
-    lanes.smootherState[0] = x1;
-    lanes.smootherState[1] = x2;
-    lanes.smootherState[2] = y1;
-    lanes.smootherState[3] = y2;
+    y1[0] = shelfY1, y2[0] = shelfY2, y1[1] = highPassY1, y2[1] = highPassY2, y1[2] = powerY1, y2[2] = powerY2;
+
+    for (int s = 0; s < 3; ++s)
+    {
+        const Quad state[4] = { inputs[s][1], inputs[s][0], y1[s], y2[s] };
+
+        for (int k = 0; k < 4; ++k)
+        {
+            lanes.dryState[s][k] = lowHalf (state[k]);
+            lanes.processedState[s][k] = highHalf (state[k]);
+        }
+    }
+
+    lanes.smootherState[0] = ratios[1];
+    lanes.smootherState[1] = ratios[0];
+    lanes.smootherState[2] = gainY1;
+    lanes.smootherState[3] = gainY2;
     lanes.running = running;
 }
 

@@ -16,6 +16,11 @@ namespace
 {
 constexpr double butterworthQ = 0.7071067811865476;
 
+// How far above the floor the dry level must have been at a block's first frame for the next
+// blocks to wait: the 20 Hz power smoother cannot lose 6 dB within a block, so the level the
+// next block starts with is above the floor as well.
+constexpr double aboveFloorMargin = 2.0;
+
 // sqrt (max (power, 0)) lane by lane, with std::max's choice (a NaN passes).
 template <typename Frame>
 Frame squareRootOfPositive (Frame power) noexcept
@@ -264,12 +269,20 @@ void LoudnessDetector<Frame>::process (SampleBlock<Frame>& block) noexcept
 }
 
 template <typename Frame>
-void LoudnessMatcher<Frame>::prepare (double rate) noexcept
+void LoudnessMatcher<Frame>::prepare (double rate)
 {
+    catchUp();
     dryDetector.prepare (rate);
     processedDetector.prepare (rate);
     gainSmoother.copyCoefficientsFrom (designLowPass2 ((1.0 / 3.0) / rate, 0.5));
     detectorsInStep = false;
+    levelAboveFloor = false;
+
+    const double frames = std::ceil (detectorMemorySeconds * rate);
+    const auto size = (size_t) (frames > 0.0 && frames < 1.0e7 ? frames : 0.0);
+
+    if (size != backlog.size())
+        backlog.assign (size, Frame {});
 }
 
 template <typename Frame>
@@ -278,6 +291,9 @@ void LoudnessMatcher<Frame>::reset() noexcept
     dryDetector.reset();
     processedDetector.reset();
     detectorsInStep = false;
+    backlogEnd = backlogCount = 0;
+    backlogDropped = false;
+    levelAboveFloor = false;
 
     // Steady state for a constant input of 1; a section without one is cleared.
     const double denominator = 1.0 - gainSmoother.A1 - gainSmoother.A2;
@@ -306,9 +322,30 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
     // One detector runs and the other takes its state.
     // The frames first: while the equaliser changes the signal they differ from the first on.
-    if (sameFrames (dry.frames, processed.frames, n)
+    // One block for both is one signal (the engine's blocks hold finite samples only).
+    if ((&dry == &processed || sameFrames (dry.frames, processed.frames, n))
         && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
     {
+        // Above the floor, the ratio of equal signals, 1, is the smoother's input on every frame
+        // whatever the levels, so the levels can wait. A smoother that holds on 1 stays as it
+        // is; one that does not yet steps on alone.
+        if (! backlog.empty() && levelAboveFloor)
+        {
+            if (! holdsOn (gainPole, 1.0))
+            {
+                for (int i = 0; i < n; ++i)
+                    gainPole.process (1.0);
+
+                gainPole.store();
+            }
+
+            defer (dry.frames, n);
+            detectorsInStep = true;
+            gain = gainSmoother.y1;
+            return;
+        }
+
+        catchUp();
         RunningDetector<Frame> level (dryDetector);
 
         int i = 0;
@@ -320,8 +357,13 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
             if (running == 1.0 && holdsOn (gainPole, 1.0))
                 break;
 
-            if (laneMean (level.process (dry[i])) > gainMinus60Db)
+            const double l = laneMean (level.process (dry[i]));
+
+            if (l > gainMinus60Db)
                 running = 1.0;
+
+            if (i == 0)
+                levelAboveFloor = l > aboveFloorMargin * gainMinus60Db;
 
             gainPole.process (running);
         }
@@ -337,7 +379,9 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
         return;
     }
 
+    catchUp();
     detectorsInStep = false;
+    levelAboveFloor = false;
 
     if constexpr (std::is_same_v<Frame, MonoFrame>)
     {
@@ -392,6 +436,54 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     processedLevel.store();
     gainPole.store();
     gain = gainSmoother.y1;
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::defer (const Frame* frames, int count) noexcept
+{
+    const int size = (int) backlog.size();
+
+    // Only the newest frames of a block longer than the backlog can matter.
+    if (count > size)
+    {
+        backlogDropped = true;
+        frames += count - size;
+        count = size;
+    }
+
+    backlogDropped = backlogDropped || backlogCount + count > size;
+    backlogCount = std::min (backlogCount + count, size);
+
+    while (count > 0)
+    {
+        const int run = std::min (count, size - backlogEnd);
+        std::copy_n (frames, run, backlog.data() + backlogEnd);
+        backlogEnd = backlogEnd + run == size ? 0 : backlogEnd + run;
+        frames += run;
+        count -= run;
+    }
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::catchUp() noexcept
+{
+    if (backlogCount == 0)
+        return;
+
+    if (backlogDropped)
+        dryDetector.reset();
+
+    const int size = (int) backlog.size();
+    const int start = backlogEnd >= backlogCount ? backlogEnd - backlogCount : backlogEnd - backlogCount + size;
+    const int first = std::min (backlogCount, size - start);
+    advanceDryDetector (backlog.data() + start, first);
+    advanceDryDetector (backlog.data(), backlogCount - first);
+
+    copyState (dryDetector.highShelf, processedDetector.highShelf);
+    copyState (dryDetector.highPass, processedDetector.highPass);
+    copyState (dryDetector.powerSmoother, processedDetector.powerSmoother);
+    backlogCount = 0;
+    backlogDropped = false;
 }
 
 template <typename Frame>

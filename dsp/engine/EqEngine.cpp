@@ -236,6 +236,14 @@ void EqEngine<Frame>::processSaneBlock (Block& block, Block& sidechainBlock, boo
     if (qualityMode == QualityMode::eco)
         bank.processCutPreFilter (block);
 
+    // Without oversampling and delay, a quiet bank leaves the block as its own dry signal.
+    if (getOversamplingFactor() == 1 && dryDelay.getLength() == 0 && bank.isQuiet())
+    {
+        bank.skipQuietBlock();
+        outputStage.processUnchanged (block, bypass || hostBypass, delta || solo, saturatesOutput());
+        return;
+    }
+
     Block dry = block;
     dryDelay.process (dry.frames, dry.frames, n);
 
@@ -393,9 +401,14 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
 template <typename Frame>
 void EqEngine<Frame>::applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept
 {
+    outputStage.process (dry, block, bypass || hostBypass, delta || solo, saturatesOutput());
+}
+
+template <typename Frame>
+bool EqEngine<Frame>::saturatesOutput() const noexcept
+{
     // Saturation belongs to the "Musical" sound of the "Precise" and "Insane" qualities.
-    const bool saturate = isFullQuality (qualityMode) && ! bank.isSurgical();
-    outputStage.process (dry, block, bypass || hostBypass, delta || solo, saturate);
+    return isFullQuality (qualityMode) && ! bank.isSurgical();
 }
 
 template class EqEngine<MonoFrame>;

@@ -180,6 +180,7 @@ private:
     bool processBankWithLookahead (Block& block, const Block& sidechain) noexcept;
     void processOversampled (Block& block, const Block& sidechainBlock, bool externalSidechain) noexcept;
     void applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept;
+    bool saturatesOutput() const noexcept;
 
     // Resizes the dry delay after the lookahead came into or out of force.
     void followLookaheadState (bool wasInForce) noexcept;

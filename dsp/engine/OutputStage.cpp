@@ -3,7 +3,7 @@
 #include <type_traits>
 
 template <typename Frame>
-void OutputStage<Frame>::prepare (double sampleRate) noexcept
+void OutputStage<Frame>::prepare (double sampleRate)
 {
     for (auto& saturator : saturators)
         saturator.setCorner (5.0 / sampleRate);
@@ -61,6 +61,22 @@ void OutputStage<Frame>::process (const SampleBlock<Frame>& dry, SampleBlock<Fra
     }
 
     crossfade (dry, processed, bypassing);
+}
+
+template <typename Frame>
+void OutputStage<Frame>::processUnchanged (SampleBlock<Frame>& block, bool bypassing, bool listening,
+                                           bool saturateOutput) noexcept
+{
+    // Saturation, an output gain and a crossfade change the block but not the dry signal.
+    if (saturateOutput || outputGain != 1.0 || bypassing || crossfadeCounter != 0)
+    {
+        const auto dry = block;
+        process (dry, block, bypassing, listening, saturateOutput);
+        return;
+    }
+
+    if (! listening)
+        loudnessMatcher.process (block, block);
 }
 
 template <typename Frame>

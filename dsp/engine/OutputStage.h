@@ -24,8 +24,9 @@ struct OutputStage
     // 0 fully processed .. crossfadeLength fully bypassed, one step per sample.
     int crossfadeCounter = 0;
 
-    // Saturator corners at 5 Hz (their states kept) and the loudness matcher at the base rate.
-    void prepare (double sampleRate) noexcept;
+    // Saturator corners at 5 Hz (their states kept) and the loudness matcher at the base rate
+    // (which allocates when its backlog's size changes).
+    void prepare (double sampleRate);
 
     // Saturator states, the loudness matcher and the crossfade back to fully processed.
     void reset() noexcept;
@@ -42,6 +43,10 @@ struct OutputStage
     // passes unsaturated, unmeasured and without output gain; saturate selects the saturation.
     void process (const SampleBlock<Frame>& dry, SampleBlock<Frame>& processed, bool bypassing, bool listening,
                   bool saturate) noexcept;
+
+    // process() for a block that is its own dry signal (the equaliser left it as it came):
+    // without a copy where nothing changes it.
+    void processUnchanged (SampleBlock<Frame>& block, bool bypassing, bool listening, bool saturate) noexcept;
 
 private:
     void saturate (SampleBlock<Frame>& block) noexcept;

@@ -133,3 +133,62 @@ TEST (BandBankQuiet, SkippingStepsTheSmoothersAsProcessingDoes)
 
     EXPECT_EQ (processed.getOutputGain(), skipped.getOutputGain());
 }
+
+namespace
+{
+struct ReturningBand
+{
+    const char* name;
+    BandType type;
+    double frequency; // normalised to 96 kHz
+    double q;
+    QualityMode quality;
+};
+
+// Every value of the output within the tolerance of the input's (the bank at the wide gain of 1
+// but for rounding).
+void expectNearlyUnchanged (const std::vector<StereoFrame>& output, const std::vector<StereoFrame>& input,
+                            const char* name)
+{
+    for (size_t i = 0; i < input.size(); ++i)
+        for (int lane = 0; lane < 2; ++lane)
+            ASSERT_NEAR (output[i][lane], input[i][lane], 1.0e-12) << name << " frame " << i;
+}
+} // namespace
+
+// A band heard, then set back to 0 dB: its gain settles within rounding of the wide gain, where
+// it is no longer heard, and its ringing decays until its state counts as silent. From then on
+// the bank is quiet, as if the band had been switched off.
+TEST (BandBankQuiet, ABandBackAtZeroDecibelsFallsQuietOnceItsRingingDecayed)
+{
+    const ReturningBand cases[] = {
+        { "bell 700 Hz", BandType::bell, 700.0 / 96000.0, 1.2, QualityMode::eco },
+        { "narrow bell 25 Hz", BandType::bell, 25.0 / 96000.0, 8.0, QualityMode::eco },
+        { "low shelf 120 Hz", BandType::lowShelf, 120.0 / 96000.0, 0.7, QualityMode::preciseMinus },
+        { "high shelf 8 kHz", BandType::highShelf, 8000.0 / 96000.0, 0.7, QualityMode::eco },
+    };
+
+    for (const auto& c : cases)
+    {
+        Bank bank;
+        prepareFlat (bank, c.quality);
+        bank.setBandParameters (2, { c.frequency, c.q, c.type, 2.0, c.frequency, c.q, SidechainLink::linked, 0.5 });
+        bank.setBandMode (2, { true, DynamicsMode::off, true, false });
+        runNoise (bank, 3000);
+        ASSERT_FALSE (bank.isQuiet()) << c.name;
+
+        // A second of glide and ringing at most (the narrow bell's decays at 2 pi 25 / 16 per
+        // second, from about 1 to 1e-15 within 3.6 s: give it 5).
+        bank.setBandParameters (2, { c.frequency, c.q, c.type, 1.0, c.frequency, c.q, SidechainLink::linked, 0.5 });
+        runNoise (bank, (int) (5.0 * 96000.0 / 32.0));
+        EXPECT_TRUE (bank.getBandFilterSet().isBandSilent (2)) << c.name;
+        EXPECT_TRUE (bank.isQuiet()) << c.name;
+
+        std::vector<StereoFrame> input (4096);
+
+        for (size_t i = 0; i < input.size(); ++i)
+            input[i] = StereoFrame { 0.5 * std::sin (0.05 * (double) i), 0.4 * std::cos (0.011 * (double) i) };
+
+        expectNearlyUnchanged (processThrough (bank, input), input, c.name);
+    }
+}

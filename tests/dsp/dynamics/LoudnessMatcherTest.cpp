@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,15 +244,18 @@ StereoFrame frameOf<StereoFrame> (double left, double right)
     return StereoFrame { left, right };
 }
 
-// The matcher and the stages fed the same blocks (lengths by block number): equal gains after
-// every block, and a gain that moved by the end.
+// The matcher and the stages fed the same blocks (lengths by block number): gains within the
+// relative tolerance after every block (0: equal), and a gain that moved by the end. Returns
+// the most dry frames that waited for the matcher's detector after a block.
 template <typename Frame, typename Dry, typename Processed, typename BlockLength>
-void expectGainsOfTheStages (const Dry& dry, const Processed& processed, int total, const BlockLength& blockLength)
+int expectGainsOfTheStages (const Dry& dry, const Processed& processed, int total, const BlockLength& blockLength,
+                            double tolerance)
 {
     LoudnessMatcher<Frame> matcher;
     matcher.prepare (rate);
     matcher.reset();
     StageByStageMatcher<Frame> reference;
+    int mostWaiting = 0;
 
     for (int start = 0, block = 0; start < total; ++block)
     {
@@ -266,12 +270,28 @@ void expectGainsOfTheStages (const Dry& dry, const Processed& processed, int tot
 
         matcher.process (dryBlock, processedBlock);
         reference.process (dryBlock, processedBlock);
-        ASSERT_EQ (matcher.getGain(), reference.gain) << start;
+        mostWaiting = std::max (mostWaiting, matcher.getWaitingFrames());
+
+        if (tolerance == 0.0)
+            EXPECT_EQ (matcher.getGain(), reference.gain) << start;
+        else
+            EXPECT_NEAR (matcher.getGain(), reference.gain, tolerance * reference.gain) << start;
+
         start += dryBlock.count;
     }
 
     EXPECT_NE (matcher.getGain(), 1.0);
+    return mostWaiting;
 }
+
+// A detector that lost frames beyond its memory starts from zero before them: the gains then
+// follow the stages to within rounding.
+constexpr double relativeTolerance = 1.0e-12;
+
+// Equal signals below -60 dB keep the ratio 1 in the smoother, where the stages feed it the
+// stage gain, which rounding holds a little off 1 (about 6e-8 at 48 kHz): their gain creeps by
+// about that much per second there, the matcher's stays.
+constexpr double creepTolerance = 1.0e-7;
 
 // Stretches of 0.3 s: equal signals quiet, equal loud, the processed one louder, equal again,
 // silence, equal loud once more; each also in blocks of uneven length.
@@ -289,8 +309,8 @@ void expectStageByStageGains()
         return louder ? frameOf<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
     };
 
-    expectGainsOfTheStages<Frame> (dry, processed, (int) (1.8 * rate),
-                                   [] (int block) { return block % 3 == 2 ? 17 : 32; });
+    expectGainsOfTheStages<Frame> (
+        dry, processed, (int) (1.8 * rate), [] (int block) { return block % 3 == 2 ? 17 : 32; }, creepTolerance);
 }
 
 // Equal signals long enough for the gain smoother to settle for good (then only the detector's
@@ -305,22 +325,67 @@ void expectStageByStageGainsAfterTheSmootherHolds()
         return i < settled ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
     };
 
-    expectGainsOfTheStages<Frame> (dry, processed, settled + (int) (0.2 * rate), [] (int block) {
-        return block % 5 == 4 ? 3 : block % 3 == 2 ? 21 : 32;
-    });
+    const int waiting = expectGainsOfTheStages<Frame> (
+        dry, processed, settled + (int) (0.2 * rate),
+        [] (int block) { return block % 5 == 4   ? 3
+                                : block % 3 == 2 ? 21
+                                                 : 32; }, relativeTolerance);
+
+    // The detector's memory, and no more, waited.
+    EXPECT_EQ (waiting, (int) std::ceil (LoudnessMatcher<Frame>::detectorMemorySeconds * rate));
+}
+
+// Equal signals above -60 dB for less than the detector's memory, then a louder processed
+// signal: the waiting frames run through the detector as the stages ran them, exactly.
+template <typename Frame>
+void expectExactGainsAfterAShortEqualStretch()
+{
+    const int equal = (int) (0.3 * rate);
+    const auto dry = [] (int i) { return frameOf<Frame> (noise (i), noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        return i < equal ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
+    };
+
+    const int waiting = expectGainsOfTheStages<Frame> (
+        dry, processed, equal + (int) (0.2 * rate), [] (int block) { return block % 3 == 2 ? 19 : 32; }, 0.0);
+
+    EXPECT_GT (waiting, equal / 2);
 }
 } // namespace
 
 // The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
-// a mono matcher's detectors as lanes of one) compute exactly what the stages compute.
-TEST (LoudnessMatcher, GainsEqualTheStagesRunOneAfterAnotherExactly)
+// a mono matcher's detectors as lanes of one, the detector waiting while the signals are equal)
+// compute what the stages compute.
+TEST (LoudnessMatcher, GainsFollowTheStagesRunOneAfterAnother)
 {
     expectStageByStageGains<MonoFrame>();
     expectStageByStageGains<StereoFrame>();
 }
 
-TEST (LoudnessMatcher, AfterEqualSignalsSettledTheGainsStillEqualTheStagesExactly)
+TEST (LoudnessMatcher, AfterEqualSignalsSettledTheGainsFollowTheStages)
 {
     expectStageByStageGainsAfterTheSmootherHolds<MonoFrame>();
     expectStageByStageGainsAfterTheSmootherHolds<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, AfterAShortEqualStretchTheGainsEqualTheStagesExactly)
+{
+    expectExactGainsAfterAShortEqualStretch<MonoFrame>();
+    expectExactGainsAfterAShortEqualStretch<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, EqualSignalsBelowTheFloorHoldTheGain)
+{
+    LoudnessMatcher<StereoFrame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    const auto loud = [] (int i) { return StereoFrame { noise (i), noise (i + 5) }; };
+    const auto quiet = [] (int i) { return StereoFrame { 1e-5 * noise (i), 1e-5 * noise (i + 5) }; };
+
+    // Settled on the ratio of equal signals since the reset, the gain holds while they are quiet.
+    const double settled = runMatcher (matcher, (int) (0.5 * rate), loud, loud).back();
+    ASSERT_NEAR (settled, 1.0, 1e-6);
+
+    for (double g : runMatcher (matcher, (int) (2.0 * rate), quiet, quiet))
+        ASSERT_EQ (g, settled);
 }
