@@ -137,5 +137,5 @@ INSTANTIATE_TEST_SUITE_P (Product, HostEchoAfterRestore,
                                              Case { "a limit's notice, then a program", limitNotice, program },
                                              Case { "an editor change, then a state block", editorChange, stateBlock },
                                              Case { "an editor change, then a program", editorChange, program }),
-                          [] (const auto& info) { return "Case" + std::to_string (info.index); });
+                          [] (const auto& tested) { return "Case" + std::to_string (tested.index); });
 } // namespace
