@@ -251,9 +251,11 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<Sample
     Sample* outLeft = output.getWritePointer (0);
     Sample* outRight = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
 
+    // Loading fills every frame of a block, so the two serve every sub-block.
+    StereoBlock block, detector;
+
     for (int start = 0; start < total; start += subBlockSize)
     {
-        StereoBlock block;
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, inLeft + start, inRight + start);
 
@@ -262,8 +264,6 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<Sample
         // copy then; otherwise the engine takes the block for both.
         if (sidechain != nullptr || engineFront.isExternalSidechain())
         {
-            StereoBlock detector;
-
             if (sidechain != nullptr)
             {
                 detector.count = std::min (subBlockSize, sidechain->getNumSamples() - start);
@@ -274,21 +274,14 @@ void KestruneVeskZQAudioProcessor::runStereoLoop (const juce::AudioBuffer<Sample
                 detector = block;
             }
 
-            engineFront.processBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
+            engineFront.processSaneBlock (block, detector, bypassed, analyserSource, engineFront.getChannelMode());
         }
         else
         {
-            engineFront.processBlock (block, block, bypassed, analyserSource, engineFront.getChannelMode());
+            engineFront.processSaneBlock (block, block, bypassed, analyserSource, engineFront.getChannelMode());
         }
 
-        for (int i = 0; i < block.count; ++i)
-        {
-            outLeft[start + i] = (Sample) block[i][0];
-
-            if (outRight != nullptr)
-                outRight[start + i] = (Sample) block[i][1];
-        }
-
+        storeFrames (block, outLeft + start, outRight == nullptr ? nullptr : outRight + start);
         afterSubBlock (block.count);
     }
 }
@@ -303,29 +296,27 @@ void KestruneVeskZQAudioProcessor::runMonoLoop (const juce::AudioBuffer<Sample>&
     const Sample* in = input.getReadPointer (0);
     const Sample* detectorSamples = detectorInput.getReadPointer (0);
     Sample* out = output.getWritePointer (0);
+    MonoBlock block, detector;
 
     for (int start = 0; start < total; start += subBlockSize)
     {
-        MonoBlock block;
         block.count = std::min (subBlockSize, total - start);
         loadFrames (block, in + start);
 
         // As in the stereo loop: the block serves as its own side chain unless "Ext SC" reads it.
         if (detectorSamples != in || engineFront.isExternalSidechain())
         {
-            MonoBlock detector;
             detector.count = std::min (subBlockSize, detectorInput.getNumSamples() - start);
             loadFrames (detector, detectorSamples + start);
 
-            engineFront.processMono (block, detector, bypassed, analyserSource);
+            engineFront.processSaneMono (block, detector, bypassed, analyserSource);
         }
         else
         {
-            engineFront.processMono (block, block, bypassed, analyserSource);
+            engineFront.processSaneMono (block, block, bypassed, analyserSource);
         }
 
-        for (int i = 0; i < block.count; ++i)
-            out[start + i] = (Sample) block[i];
+        storeFrames (block, out + start);
         afterSubBlock (block.count);
     }
 }

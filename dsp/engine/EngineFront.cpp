@@ -58,6 +58,17 @@ void EngineFront::processBlock (StereoBlock& block, StereoBlock& sidechainBlock,
         return;
 
     silenceBlocksIfNotSane (block, sidechainBlock);
+    processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, mode);
+}
+
+void EngineFront::processSaneBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
+                                    AnalyserMode analyserSource, ChannelMode mode)
+{
+    if (mode < ChannelMode::mono || mode > ChannelMode::diffWithSumSidechain)
+        return;
+
+    block.count = block.usedFrames();
+    sidechainBlock.count = block.count;
     const int n = block.count;
 
     if (mode == ChannelMode::stereo || mode == ChannelMode::dualMono)
@@ -184,8 +195,15 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
 void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass,
                                AnalyserMode analyserSource)
 {
+    silenceBlocksIfNotSane (block, sidechainBlock);
+    processSaneMono (block, sidechainBlock, hostBypass, analyserSource);
+}
+
+void EngineFront::processSaneMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass,
+                                   AnalyserMode analyserSource)
+{
     monoEngineInUse = true;
-    monoEngine.processBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
+    monoEngine.processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
     monoPadDelay.process (block.frames, block.frames, block.count);
 }
 

@@ -42,9 +42,18 @@ public:
     void processBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource,
                        ChannelMode channelMode);
 
+    // processBlock() for blocks the caller has already found sane (every sample of both finite
+    // and below 100000 in magnitude, the side chain over the block's count), as the processor's
+    // loading finds them.
+    void processSaneBlock (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
+                           AnalyserMode analyserSource, ChannelMode channelMode);
+
     // The path of a mono main bus: the mono engine, then its pad. The side-chain block may be the
     // block itself, as for processBlock().
     void processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource);
+
+    // processMono() for blocks the caller has already found sane, as for processSaneBlock().
+    void processSaneMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass, AnalyserMode analyserSource);
 
     // The latency to report, in base-rate samples: the highest quality's oversampling latency
     // plus the lookahead while a band looks ahead or the fixed-latency option is on.
