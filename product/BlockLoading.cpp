@@ -3,7 +3,6 @@
 #include "dsp/core/BlockSanitiser.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,11 +26,7 @@ inline __m128 saneLanes (__m128 x) noexcept
     return _mm_cmplt_ps (magnitude, _mm_set1_ps ((float) largestSaneSample));
 }
 
-inline __m128d saneLanes (__m128d x) noexcept
-{
-    const __m128d magnitude = _mm_and_pd (x, _mm_castsi128_pd (_mm_set1_epi64x (INT64_MAX)));
-    return _mm_cmplt_pd (magnitude, _mm_set1_pd (largestSaneSample));
-}
+using sanitiser_detail::saneLanes;
 
 inline bool allLanes (__m128 mask) noexcept
 {
@@ -155,8 +150,8 @@ inline int storeQuads (const MonoFrame* frames, float* samples, int n) noexcept
     int i = 0;
 
     for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (samples + i,
-                       _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (frames + i)), _mm_cvtpd_ps (_mm_load_pd (frames + i + 2))));
+        _mm_storeu_ps (samples + i, _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (frames + i)),
+                                                   _mm_cvtpd_ps (_mm_load_pd (frames + i + 2))));
 
     return i;
 }

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // Audio that is not finite, or absurdly loud, would poison every recursive state it reaches for
 // good. Such a block is replaced by silence as a whole, so processing recovers as soon as the
@@ -27,49 +26,43 @@ inline bool isSaneFrame (StereoFrame frame) noexcept
 
 namespace sanitiser_detail
 {
-typedef std::int64_t LaneMask __attribute__ ((vector_size (16)));
-
+#if defined(__SSE2__)
 // All ones in a lane whose magnitude is below the limit, zero otherwise (NaN included): the test
 // of isSaneSample() on two samples at once.
-inline LaneMask saneLanes (StereoFrame pair) noexcept
+inline __m128d saneLanes (__m128d samples) noexcept
 {
-    const LaneMask magnitudeBits = (LaneMask) pair & LaneMask { INT64_MAX, INT64_MAX };
-    return (StereoFrame) magnitudeBits < StereoFrame { largestSaneSample, largestSaneSample };
+    const __m128d magnitude = _mm_and_pd (samples, _mm_castsi128_pd (_mm_set1_epi64x (INT64_MAX)));
+    return _mm_cmplt_pd (magnitude, _mm_set1_pd (largestSaneSample));
 }
+#endif
 
-// isSaneFrame() over the first count samples, four at a time and without a branch per sample:
-// this runs on every sub-block at several stages of the path.
-inline bool allSane (const void* samples, int count) noexcept
+// isSaneSample() over the first count samples, four at a time and without a branch per sample:
+// this runs on every sub-block at several stages of the path. The samples are read in place.
+inline bool allSane (const double* samples, int count) noexcept
 {
-    const auto* bytes = static_cast<const unsigned char*> (samples);
-    LaneMask sane { -1, -1 }, saneToo { -1, -1 };
     int i = 0;
+    bool result = true;
+
+#if defined(__SSE2__)
+    __m128d sane = _mm_castsi128_pd (_mm_set1_epi32 (-1)), saneToo = sane;
 
     for (; i + 4 <= count; i += 4)
     {
-        StereoFrame pairs[2];
-        std::memcpy (pairs, bytes + i * sizeof (double), sizeof (pairs));
-        sane &= saneLanes (pairs[0]);
-        saneToo &= saneLanes (pairs[1]);
+        sane = _mm_and_pd (sane, saneLanes (_mm_loadu_pd (samples + i)));
+        saneToo = _mm_and_pd (saneToo, saneLanes (_mm_loadu_pd (samples + i + 2)));
     }
 
     if (i + 2 <= count)
     {
-        StereoFrame pair;
-        std::memcpy (&pair, bytes + i * sizeof (double), sizeof (pair));
-        sane &= saneLanes (pair);
+        sane = _mm_and_pd (sane, saneLanes (_mm_loadu_pd (samples + i)));
         i += 2;
     }
 
-    sane &= saneToo;
-    bool result = (sane[0] & sane[1]) != 0;
+    result = _mm_movemask_pd (_mm_and_pd (sane, saneToo)) == 0x3;
+#endif
 
-    if (i < count)
-    {
-        double last;
-        std::memcpy (&last, bytes + i * sizeof (double), sizeof (last));
-        result = result && isSaneSample (last);
-    }
+    for (; i < count; ++i)
+        result = result && isSaneSample (samples[i]);
 
     return result;
 }
@@ -81,7 +74,7 @@ bool silenceIfNotSane (SampleBlock<Frame>& block) noexcept
 {
     constexpr int lanes = (int) (sizeof (Frame) / sizeof (double));
 
-    if (sanitiser_detail::allSane (block.frames, block.usedFrames() * lanes))
+    if (sanitiser_detail::allSane (reinterpret_cast<const double*> (block.frames), block.usedFrames() * lanes))
         return false;
 
     for (auto& frame : block.frames)
