@@ -315,8 +315,39 @@ KZV_AVX2 Quad pairOf (double low, double high) noexcept
     return Quad { low, low, high, high };
 }
 
-KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, const StereoFrame* frames,
-                           int count) noexcept
+// A stereo detector's frames.
+struct StereoInput
+{
+    const StereoFrame* frames;
+
+    KZV_AVX2 StereoFrame operator[] (int i) const noexcept { return frames[i]; }
+};
+
+// Two mono signals as the lanes of one, the dry lane low.
+struct PairedInput
+{
+    const double* dry;
+    const double* processed;
+
+    KZV_AVX2 StereoFrame operator[] (int i) const noexcept { return StereoFrame { dry[i], processed[i] }; }
+};
+
+// Where a pass puts the smoothed powers, frame by frame: nowhere, or in an array.
+struct DropPowers
+{
+    KZV_AVX2 void operator() (int, StereoFrame) const noexcept {}
+};
+
+struct KeepPowers
+{
+    StereoFrame* powers;
+
+    KZV_AVX2 void operator() (int i, StereoFrame power) const noexcept { powers[i] = power; }
+};
+
+template <typename Input, typename Output>
+KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, Input frames, int count,
+                           Output output) noexcept
 {
     StereoFrame shelved[passFrames];
     const int lead = smaller (highPassLag, count);
@@ -344,7 +375,7 @@ KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSectio
             y1 = y;
             shelved[i] = lowHalf (y);
             const StereoFrame weighted = highHalf (y);
-            smoother.process (weighted * weighted);
+            output (i - highPassLag, smoother.process (weighted * weighted));
         }
 
         shelf.x1 = lowHalf (x1);
@@ -360,8 +391,20 @@ KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSectio
     for (int i = count > highPassLag ? count - highPassLag : 0; i < count; ++i)
     {
         const StereoFrame weighted = highPass.process (shelved[i]);
-        smoother.process (weighted * weighted);
+        output (i, smoother.process (weighted * weighted));
     }
+}
+
+// The ratios of four frames of a mono matcher from their smoothed powers (the dry lane low):
+// the square roots of two frames in one register.
+KZV_AVX2 GroupRatios pairedRatios (const StereoFrame* powers, Quad threshold) noexcept
+{
+    // d0 p0 d1 p1 and d2 p2 d3 p3, unpacked as d0 d2 d1 d3 and p0 p2 p1 p3, then put in order.
+    const __m256d first = (__m256d) squareRootOfPositive (join (powers[0], powers[1]));
+    const __m256d second = (__m256d) squareRootOfPositive (join (powers[2], powers[3]));
+    const Quad dry = (Quad) _mm256_permute4x64_pd (_mm256_unpacklo_pd (first, second), 0xd8);
+    const Quad processed = (Quad) _mm256_permute4x64_pd (_mm256_unpackhi_pd (first, second), 0xd8);
+    return ratiosOfMeans (dry, processed, threshold);
 }
 } // namespace
 
@@ -372,13 +415,47 @@ KZV_AVX2 void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFra
     PairSection smoother (lanes.sections[2], lanes.state[2]);
 
     for (int start = 0; start < count; start += passFrames)
-        advancePass (shelf, highPass, smoother, frames + start, smaller (passFrames, count - start));
+        advancePass (shelf, highPass, smoother, StereoInput { frames + start }, smaller (passFrames, count - start),
+                     DropPowers {});
 
     shelf.store (lanes.state[0]);
     highPass.store (lanes.state[1]);
     smoother.store (lanes.state[2]);
 }
+
+// The detectors' pass first, its powers kept; then their square roots, ratios and the gain
+// smoother a group at a time.
+KZV_AVX2 void matchMonoLoudnessAvx2 (MonoLoudnessLanes& lanes, const double* dry, const double* processed,
+                                     int frames) noexcept
+{
+    PairSection shelf (lanes.sections[0], lanes.state[0]);
+    PairSection highPass (lanes.sections[1], lanes.state[1]);
+    PairSection power (lanes.sections[2], lanes.state[2]);
+    GroupSmoother smoother (lanes.smoother, lanes.smootherState, lanes.running);
+    const Quad threshold = broadcast (lanes.threshold);
+    StereoFrame powers[passFrames + groupFrames - 1];
+
+    for (int start = 0; start < frames; start += passFrames)
+    {
+        const int count = smaller (passFrames, frames - start);
+        advancePass (shelf, highPass, power, PairedInput { dry + start, processed + start }, count,
+                     KeepPowers { powers });
+
+        // The last group filled up with copies of the last power.
+        for (int i = count; i % groupFrames != 0; ++i)
+            powers[i] = powers[count - 1];
+
+        for (int i = 0; i < count; i += groupFrames)
+            smoother.process (pairedRatios (powers + i, threshold), smaller (groupFrames, count - i));
+    }
+
+    shelf.store (lanes.state[0]);
+    highPass.store (lanes.state[1]);
+    power.store (lanes.state[2]);
+    smoother.store (lanes.smootherState, lanes.running);
+}
 #else
 void matchLoudnessAvx2 (LoudnessLanes&, const StereoFrame*, const StereoFrame*, int) noexcept {}
+void matchMonoLoudnessAvx2 (MonoLoudnessLanes&, const double*, const double*, int) noexcept {}
 void advanceLoudnessAvx2 (LoudnessDetectorLanes&, const StereoFrame*, int) noexcept {}
 #endif
