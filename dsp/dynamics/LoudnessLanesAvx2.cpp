@@ -66,10 +66,11 @@ struct QuadSection
     }
 };
 
-// sqrt (max (power, 0)) lane by lane, as the baseline's choice (a NaN passes).
+// sqrt (max (power, 0)) lane by lane, as the baseline's choice (a NaN passes): the packed maximum
+// takes its second operand unless the first is greater, which is the baseline's power < 0 ? 0 : power.
 KZV_AVX2 Quad squareRootOfPositive (Quad power) noexcept
 {
-    return (Quad) _mm256_sqrt_pd ((__m256d) (power < 0.0 ? Quad {} : power));
+    return (Quad) _mm256_sqrt_pd (_mm256_max_pd (_mm256_setzero_pd(), (__m256d) power));
 }
 
 // The dry and the processed stereo detector side by side, the dry lanes low.
