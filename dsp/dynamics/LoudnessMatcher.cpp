@@ -383,6 +383,7 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     detectorsInStep = false;
     levelAboveFloor = false;
 
+    // Both detectors side by side in 256-bit registers, their ratios four frames at a time.
     if (sameDetectorCoefficients (dryDetector, processedDetector) && kzv::dsp::cpuHasAvx2Fma())
     {
         matchWithWideVectors (dry, processed, n);
