@@ -27,6 +27,30 @@ struct LoudnessLanes
 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
                         int frames) noexcept;
 
+// A mono loudness matcher's per-frame work over a block in the plain form the wide vector code
+// reads: its two detectors as the lanes of one stereo detector (the dry lane low), the ratio of
+// their levels and the gain smoother. Every lane computes what LoudnessMatcher<MonoFrame>::process ()
+// computes, bit for bit.
+struct MonoLoudnessLanes
+{
+    // Coefficients b0, b1, b2, A1, A2 of the detectors' high shelf, high-pass and power smoother
+    // (the same for both detectors), then of the gain smoother.
+    double sections[3][5];
+    double smoother[5];
+
+    // x1, x2, y1, y2 of each detector section, the dry detector's in the low lane, and of the
+    // gain smoother; in and out.
+    StereoFrame state[3][4];
+    double smootherState[4];
+
+    // The gain smoother's input held while either level is at or below the threshold; in and out.
+    double running;
+    double threshold;
+};
+
+// Runs frames frames of the dry and processed blocks. Only where kzv::dsp::cpuHasAvx2Fma () says so.
+void matchMonoLoudnessAvx2 (MonoLoudnessLanes& lanes, const double* dry, const double* processed, int frames) noexcept;
+
 // One stereo detector (the high shelf, the high-pass and the power smoother) in the plain form
 // the wide vector code reads: coefficients b0, b1, b2, A1, A2 and state x1, x2, y1, y2 of each
 // section, the state in and out.

@@ -8,8 +8,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 namespace
 {
-// Frames per pass: the input histories of one pass live in arrays of this many frames plus two.
-constexpr int matchPassFrames = 32;
+// Frames whose ratios one packed division computes, and whose gain smoother inputs one packed
+// multiply computes.
+constexpr int groupFrames = 4;
+constexpr int wholeGroup = (1 << groupFrames) - 1;
 
 // One section's coefficients, each in every lane.
 struct QuadCoefficients
@@ -27,109 +29,233 @@ KZV_AVX2 QuadCoefficients quadCoefficients (const double* c) noexcept
     return { broadcast (c[0]), broadcast (c[1]), broadcast (c[2]), broadcast (c[3]), broadcast (c[4]) };
 }
 
-} // namespace
-
-KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
-                                 int frames) noexcept
+// A detector section on four lanes, with BiquadSection's arithmetic in its order.
+struct QuadSection
 {
-    const QuadCoefficients shelf = quadCoefficients (lanes.sections[0]);
-    const QuadCoefficients highPass = quadCoefficients (lanes.sections[1]);
-    const QuadCoefficients power = quadCoefficients (lanes.sections[2]);
-    alignas (32) Quad shelfIn[matchPassFrames + 2], highPassIn[matchPassFrames + 2], powerIn[matchPassFrames + 2];
-    Quad* inputs[3] = { shelfIn, highPassIn, powerIn };
-    Quad y1[3], y2[3];
+    QuadCoefficients c;
+    Quad x1, x2, y1, y2;
 
-    for (int s = 0; s < 3; ++s)
+    KZV_AVX2 QuadSection (const double* coefficients, StereoFrame low[4], StereoFrame high[4]) noexcept
+        : c (quadCoefficients (coefficients)),
+          x1 (join (low[0], high[0])),
+          x2 (join (low[1], high[1])),
+          y1 (join (low[2], high[2])),
+          y2 (join (low[3], high[3]))
     {
-        inputs[s][0] = join (lanes.dryState[s][1], lanes.processedState[s][1]);
-        inputs[s][1] = join (lanes.dryState[s][0], lanes.processedState[s][0]);
-        y1[s] = join (lanes.dryState[s][2], lanes.processedState[s][2]);
-        y2[s] = join (lanes.dryState[s][3], lanes.processedState[s][3]);
     }
 
-    Quad shelfY1 = y1[0], shelfY2 = y2[0], highPassY1 = y1[1], highPassY2 = y2[1], powerY1 = y1[2], powerY2 = y2[2];
-
-    const double* c = lanes.smoother;
-    const double b0 = c[0], b1 = c[1], b2 = c[2], A1 = c[3], A2 = c[4];
-    double ratios[matchPassFrames + 2];
-    ratios[0] = lanes.smootherState[1];
-    ratios[1] = lanes.smootherState[0];
-    double gainY1 = lanes.smootherState[2], gainY2 = lanes.smootherState[3];
-    double running = lanes.running;
-    const double threshold = lanes.threshold;
-
-    for (int start = 0; start < frames; start += matchPassFrames)
+    KZV_AVX2 void store (StereoFrame low[4], StereoFrame high[4]) const noexcept
     {
-        const int count = frames - start < matchPassFrames ? frames - start : matchPassFrames;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const Quad x = join (dry[start + i], processed[start + i]);
-            shelfIn[i + 2] = x;
-            const Quad shelved = shelf.b0 * x + shelf.b1 * shelfIn[i + 1] + shelf.b2 * shelfIn[i] + shelf.A2 * shelfY2
-                                 + shelf.A1 * shelfY1;
-            shelfY2 = shelfY1;
-            shelfY1 = shelved;
-
-            highPassIn[i + 2] = shelved;
-            const Quad weighted = highPass.b0 * shelved + highPass.b1 * highPassIn[i + 1] + highPass.b2 * highPassIn[i]
-                                  + highPass.A2 * highPassY2 + highPass.A1 * highPassY1;
-            highPassY2 = highPassY1;
-            highPassY1 = weighted;
-
-            const Quad squared = weighted * weighted;
-            powerIn[i + 2] = squared;
-            const Quad smoothed = power.b0 * squared + power.b1 * powerIn[i + 1] + power.b2 * powerIn[i]
-                                  + power.A2 * powerY2 + power.A1 * powerY1;
-            powerY2 = powerY1;
-            powerY1 = smoothed;
-
-            const Quad level = (Quad) _mm256_sqrt_pd ((__m256d) (smoothed < 0.0 ? Quad {} : smoothed));
-            const double d = 0.5 * (level[0] + level[1]);
-            const double p = 0.5 * (level[2] + level[3]);
-
-            if (d > threshold && p > threshold)
-                running = p / d;
-
-            ratios[i + 2] = running;
-        }
-
-        // The gain smoother in a loop of its own, its recursion alone in registers.
-        for (int i = 0; i < count; ++i)
-        {
-            const double y = b0 * ratios[i + 2] + b1 * ratios[i + 1] + b2 * ratios[i] + A2 * gainY2 + A1 * gainY1;
-            gainY2 = gainY1;
-            gainY1 = y;
-        }
-
-        for (int s = 0; s < 3; ++s)
-        {
-            inputs[s][0] = inputs[s][count];
-            inputs[s][1] = inputs[s][count + 1];
-        }
-
-        ratios[0] = ratios[count];
-        ratios[1] = ratios[count + 1];
-    }
-
-    y1[0] = shelfY1, y2[0] = shelfY2, y1[1] = highPassY1, y2[1] = highPassY2, y1[2] = powerY1, y2[2] = powerY2;
-
-    for (int s = 0; s < 3; ++s)
-    {
-        const Quad state[4] = { inputs[s][1], inputs[s][0], y1[s], y2[s] };
+        const Quad state[4] = { x1, x2, y1, y2 };
 
         for (int k = 0; k < 4; ++k)
         {
-            lanes.dryState[s][k] = lowHalf (state[k]);
-            lanes.processedState[s][k] = highHalf (state[k]);
+            low[k] = lowHalf (state[k]);
+            high[k] = highHalf (state[k]);
         }
     }
 
-    lanes.smootherState[0] = ratios[1];
-    lanes.smootherState[1] = ratios[0];
-    lanes.smootherState[2] = gainY1;
-    lanes.smootherState[3] = gainY2;
-    lanes.running = running;
+    KZV_AVX2 Quad process (Quad x) noexcept
+    {
+        const Quad y = c.b0 * x + c.b1 * x1 + c.b2 * x2 + c.A2 * y2 + c.A1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// sqrt (max (power, 0)) lane by lane, as the baseline's choice (a NaN passes): the packed maximum
+// takes its second operand unless the first is greater, which is the baseline's power < 0 ? 0 : power.
+KZV_AVX2 Quad squareRootOfPositive (Quad power) noexcept
+{
+    return (Quad) _mm256_sqrt_pd (_mm256_max_pd (_mm256_setzero_pd(), (__m256d) power));
+}
+
+// The dry and the processed stereo detector side by side, the dry lanes low.
+struct QuadDetector
+{
+    QuadSection shelf, highPass, power;
+
+    KZV_AVX2 explicit QuadDetector (LoudnessLanes& lanes) noexcept
+        : shelf (lanes.sections[0], lanes.dryState[0], lanes.processedState[0]),
+          highPass (lanes.sections[1], lanes.dryState[1], lanes.processedState[1]),
+          power (lanes.sections[2], lanes.dryState[2], lanes.processedState[2])
+    {
+    }
+
+    KZV_AVX2 void store (LoudnessLanes& lanes) const noexcept
+    {
+        shelf.store (lanes.dryState[0], lanes.processedState[0]);
+        highPass.store (lanes.dryState[1], lanes.processedState[1]);
+        power.store (lanes.dryState[2], lanes.processedState[2]);
+    }
+
+    // The levels of one frame of each signal.
+    KZV_AVX2 Quad level (StereoFrame dry, StereoFrame processed) noexcept
+    {
+        const Quad weighted = highPass.process (shelf.process (join (dry, processed)));
+        return squareRootOfPositive (power.process (weighted * weighted));
+    }
+};
+
+// The ratios p / d of a group's frames, in one packed division, and which of them the smoother
+// takes (both levels above the threshold): bit j for frame j.
+struct GroupRatios
+{
+    Quad ratios;
+    int taken;
+};
+
+// From the dry and processed lane means, in frame order (the lane means as
+// 0.5 * (left + right), which a horizontal add sums alike).
+KZV_AVX2 GroupRatios ratiosOfMeans (Quad dry, Quad processed, Quad threshold) noexcept
+{
+    const __m256d above = _mm256_and_pd (_mm256_cmp_pd ((__m256d) dry, (__m256d) threshold, _CMP_GT_OQ),
+                                         _mm256_cmp_pd ((__m256d) processed, (__m256d) threshold, _CMP_GT_OQ));
+    return { processed / dry, _mm256_movemask_pd (above) };
+}
+
+// Of four stereo frames' levels (the dry lanes low).
+KZV_AVX2 GroupRatios stereoRatios (const Quad* levels, Quad threshold) noexcept
+{
+    const __m256d first = _mm256_hadd_pd ((__m256d) levels[0], (__m256d) levels[1]);
+    const __m256d second = _mm256_hadd_pd ((__m256d) levels[2], (__m256d) levels[3]);
+    const Quad dry = 0.5 * (Quad) _mm256_permute2f128_pd (first, second, 0x20);
+    const Quad processed = 0.5 * (Quad) _mm256_permute2f128_pd (first, second, 0x31);
+    return ratiosOfMeans (dry, processed, threshold);
+}
+
+// The 1/3 Hz gain smoother, a group at a time: the part of its sum that reads inputs only,
+// (b0 x + b1 x1) + b2 x2, for all frames of a group in packed multiplies; the recursion on its
+// outputs frame by frame.
+struct GroupSmoother
+{
+    Quad b0, b1, b2;
+    double A1, A2;
+
+    // The last group's inputs, the newest in the high lane.
+    Quad inputs;
+    double y1, y2;
+
+    // The input held while a level is at or below the threshold.
+    double running;
+
+    KZV_AVX2 GroupSmoother (const double* c, const double* state, double held) noexcept
+        : b0 (broadcast (c[0])),
+          b1 (broadcast (c[1])),
+          b2 (broadcast (c[2])),
+          A1 (c[3]),
+          A2 (c[4]),
+          inputs (Quad { 0.0, 0.0, state[1], state[0] }),
+          y1 (state[2]),
+          y2 (state[3]),
+          running (held)
+    {
+    }
+
+    KZV_AVX2 void store (double* state, double& held) const noexcept
+    {
+        state[0] = inputs[3];
+        state[1] = inputs[2];
+        state[2] = y1;
+        state[3] = y2;
+        held = running;
+    }
+
+    // Steps over the first frames frames of a group.
+    KZV_AVX2 void process (GroupRatios group, int frames) noexcept
+    {
+        const int taken = group.taken & ((1 << frames) - 1);
+        Quad in;
+
+        if (taken == wholeGroup)
+        {
+            in = group.ratios;
+            running = in[3];
+        }
+        else if (taken == 0)
+        {
+            in = broadcast (running);
+        }
+        else
+        {
+            double held[groupFrames];
+
+            for (int j = 0; j < groupFrames; ++j)
+            {
+                if ((taken >> j) & 1)
+                    running = group.ratios[j];
+
+                held[j] = running;
+            }
+
+            in = Quad { held[0], held[1], held[2], held[3] };
+        }
+
+        const Quad older = (Quad) _mm256_permute2f128_pd ((__m256d) inputs, (__m256d) in, 0x21);
+        const Quad previous = (Quad) _mm256_shuffle_pd ((__m256d) older, (__m256d) in, 0x5);
+        const Quad feed = b0 * in + b1 * previous + b2 * older;
+
+        for (int j = 0; j < frames; ++j)
+        {
+            const double y = feed[j] + A2 * y2 + A1 * y1;
+            y2 = y1;
+            y1 = y;
+        }
+
+        if (frames == groupFrames)
+            inputs = in;
+        else
+            inputs = Quad { 0.0, 0.0, frames > 1 ? in[frames - 2] : inputs[3], in[frames - 1] };
+    }
+};
+} // namespace
+
+// The smoother runs one group behind the detectors, so that its serial recursion overlaps the
+// next group's detector work instead of waiting for it.
+KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
+                                 int frames) noexcept
+{
+    QuadDetector detector (lanes);
+    GroupSmoother smoother (lanes.smoother, lanes.smootherState, lanes.running);
+    const Quad threshold = broadcast (lanes.threshold);
+    Quad levels[groupFrames];
+    int i = 0;
+
+    if (frames >= groupFrames)
+    {
+        for (int j = 0; j < groupFrames; ++j)
+            levels[j] = detector.level (dry[j], processed[j]);
+
+        GroupRatios pending = stereoRatios (levels, threshold);
+
+        for (i = groupFrames; i + groupFrames <= frames; i += groupFrames)
+        {
+            for (int j = 0; j < groupFrames; ++j)
+                levels[j] = detector.level (dry[i + j], processed[i + j]);
+
+            smoother.process (pending, groupFrames);
+            pending = stereoRatios (levels, threshold);
+        }
+
+        smoother.process (pending, groupFrames);
+    }
+
+    if (i < frames)
+    {
+        // The last frames' group, filled up with copies of its last level.
+        const int rest = frames - i;
+
+        for (int j = 0; j < groupFrames; ++j)
+            levels[j] = j < rest ? detector.level (dry[i + j], processed[i + j]) : levels[j - 1];
+
+        smoother.process (stereoRatios (levels, threshold), rest);
+    }
+
+    detector.store (lanes);
+    smoother.store (lanes.smootherState, lanes.running);
 }
 
 namespace
@@ -190,8 +316,39 @@ KZV_AVX2 Quad pairOf (double low, double high) noexcept
     return Quad { low, low, high, high };
 }
 
-KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, const StereoFrame* frames,
-                           int count) noexcept
+// A stereo detector's frames.
+struct StereoInput
+{
+    const StereoFrame* frames;
+
+    KZV_AVX2 StereoFrame operator[] (int i) const noexcept { return frames[i]; }
+};
+
+// Two mono signals as the lanes of one, the dry lane low.
+struct PairedInput
+{
+    const double* dry;
+    const double* processed;
+
+    KZV_AVX2 StereoFrame operator[] (int i) const noexcept { return StereoFrame { dry[i], processed[i] }; }
+};
+
+// Where a pass puts the smoothed powers, frame by frame: nowhere, or in an array.
+struct DropPowers
+{
+    KZV_AVX2 void operator() (int, StereoFrame) const noexcept {}
+};
+
+struct KeepPowers
+{
+    StereoFrame* powers;
+
+    KZV_AVX2 void operator() (int i, StereoFrame power) const noexcept { powers[i] = power; }
+};
+
+template <typename Input, typename Output>
+KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSection& smoother, Input frames, int count,
+                           Output output) noexcept
 {
     StereoFrame shelved[passFrames];
     const int lead = smaller (highPassLag, count);
@@ -219,7 +376,7 @@ KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSectio
             y1 = y;
             shelved[i] = lowHalf (y);
             const StereoFrame weighted = highHalf (y);
-            smoother.process (weighted * weighted);
+            output (i - highPassLag, smoother.process (weighted * weighted));
         }
 
         shelf.x1 = lowHalf (x1);
@@ -235,8 +392,20 @@ KZV_AVX2 void advancePass (PairSection& shelf, PairSection& highPass, PairSectio
     for (int i = count > highPassLag ? count - highPassLag : 0; i < count; ++i)
     {
         const StereoFrame weighted = highPass.process (shelved[i]);
-        smoother.process (weighted * weighted);
+        output (i, smoother.process (weighted * weighted));
     }
+}
+
+// The ratios of four frames of a mono matcher from their smoothed powers (the dry lane low):
+// the square roots of two frames in one register.
+KZV_AVX2 GroupRatios pairedRatios (const StereoFrame* powers, Quad threshold) noexcept
+{
+    // d0 p0 d1 p1 and d2 p2 d3 p3, unpacked as d0 d2 d1 d3 and p0 p2 p1 p3, then put in order.
+    const __m256d first = (__m256d) squareRootOfPositive (join (powers[0], powers[1]));
+    const __m256d second = (__m256d) squareRootOfPositive (join (powers[2], powers[3]));
+    const Quad dry = (Quad) _mm256_permute4x64_pd (_mm256_unpacklo_pd (first, second), 0xd8);
+    const Quad processed = (Quad) _mm256_permute4x64_pd (_mm256_unpackhi_pd (first, second), 0xd8);
+    return ratiosOfMeans (dry, processed, threshold);
 }
 } // namespace
 
@@ -247,13 +416,47 @@ KZV_AVX2 void advanceLoudnessAvx2 (LoudnessDetectorLanes& lanes, const StereoFra
     PairSection smoother (lanes.sections[2], lanes.state[2]);
 
     for (int start = 0; start < count; start += passFrames)
-        advancePass (shelf, highPass, smoother, frames + start, smaller (passFrames, count - start));
+        advancePass (shelf, highPass, smoother, StereoInput { frames + start }, smaller (passFrames, count - start),
+                     DropPowers {});
 
     shelf.store (lanes.state[0]);
     highPass.store (lanes.state[1]);
     smoother.store (lanes.state[2]);
 }
+
+// The detectors' pass first, its powers kept; then their square roots, ratios and the gain
+// smoother a group at a time.
+KZV_AVX2 void matchMonoLoudnessAvx2 (MonoLoudnessLanes& lanes, const double* dry, const double* processed,
+                                     int frames) noexcept
+{
+    PairSection shelf (lanes.sections[0], lanes.state[0]);
+    PairSection highPass (lanes.sections[1], lanes.state[1]);
+    PairSection power (lanes.sections[2], lanes.state[2]);
+    GroupSmoother smoother (lanes.smoother, lanes.smootherState, lanes.running);
+    const Quad threshold = broadcast (lanes.threshold);
+    StereoFrame powers[passFrames + groupFrames - 1];
+
+    for (int start = 0; start < frames; start += passFrames)
+    {
+        const int count = smaller (passFrames, frames - start);
+        advancePass (shelf, highPass, power, PairedInput { dry + start, processed + start }, count,
+                     KeepPowers { powers });
+
+        // The last group filled up with copies of the last power.
+        for (int i = count; i % groupFrames != 0; ++i)
+            powers[i] = powers[count - 1];
+
+        for (int i = 0; i < count; i += groupFrames)
+            smoother.process (pairedRatios (powers + i, threshold), smaller (groupFrames, count - i));
+    }
+
+    shelf.store (lanes.state[0]);
+    highPass.store (lanes.state[1]);
+    power.store (lanes.state[2]);
+    smoother.store (lanes.smootherState, lanes.running);
+}
 #else
 void matchLoudnessAvx2 (LoudnessLanes&, const StereoFrame*, const StereoFrame*, int) noexcept {}
+void matchMonoLoudnessAvx2 (MonoLoudnessLanes&, const double*, const double*, int) noexcept {}
 void advanceLoudnessAvx2 (LoudnessDetectorLanes&, const StereoFrame*, int) noexcept {}
 #endif

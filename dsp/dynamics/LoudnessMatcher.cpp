@@ -383,6 +383,13 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     detectorsInStep = false;
     levelAboveFloor = false;
 
+    // Both detectors side by side in 256-bit registers, their ratios four frames at a time.
+    if (sameDetectorCoefficients (dryDetector, processedDetector) && kzv::dsp::cpuHasAvx2Fma())
+    {
+        matchWithWideVectors (dry, processed, n);
+        return;
+    }
+
     if constexpr (std::is_same_v<Frame, MonoFrame>)
     {
         // A mono matcher runs its two detectors as the lanes of one.
@@ -405,16 +412,6 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
             levels.store();
             gainPole.store();
             gain = gainSmoother.y1;
-            return;
-        }
-    }
-
-    if constexpr (std::is_same_v<Frame, StereoFrame>)
-    {
-        // Both stereo detectors side by side in 256-bit registers.
-        if (kzv::dsp::cpuHasAvx2Fma() && sameDetectorCoefficients (dryDetector, processedDetector))
-        {
-            matchWithWideVectors (dry, processed, n);
             return;
         }
     }
@@ -531,13 +528,84 @@ void storeSection (const StereoFrame* state, BiquadSection<StereoFrame>& section
     section.y1 = state[2];
     section.y2 = state[3];
 }
+
+void loadPairedSection (const BiquadSection<MonoFrame>& a, const BiquadSection<MonoFrame>& b, double* coefficients,
+                        StereoFrame* state) noexcept
+{
+    coefficients[0] = a.b0;
+    coefficients[1] = a.b1;
+    coefficients[2] = a.b2;
+    coefficients[3] = a.A1;
+    coefficients[4] = a.A2;
+    state[0] = StereoFrame { a.x1, b.x1 };
+    state[1] = StereoFrame { a.x2, b.x2 };
+    state[2] = StereoFrame { a.y1, b.y1 };
+    state[3] = StereoFrame { a.y2, b.y2 };
+}
+
+void storePairedSection (const StereoFrame* state, BiquadSection<MonoFrame>& a, BiquadSection<MonoFrame>& b) noexcept
+{
+    a.x1 = state[0][0];
+    a.x2 = state[1][0];
+    a.y1 = state[2][0];
+    a.y2 = state[3][0];
+    b.x1 = state[0][1];
+    b.x2 = state[1][1];
+    b.y1 = state[2][1];
+    b.y2 = state[3][1];
+}
+
+template <typename Lanes>
+void loadGainSmoother (const BiquadSection<MonoFrame>& smoother, double gain, Lanes& lanes) noexcept
+{
+    lanes.smoother[0] = smoother.b0;
+    lanes.smoother[1] = smoother.b1;
+    lanes.smoother[2] = smoother.b2;
+    lanes.smoother[3] = smoother.A1;
+    lanes.smoother[4] = smoother.A2;
+    lanes.smootherState[0] = smoother.x1;
+    lanes.smootherState[1] = smoother.x2;
+    lanes.smootherState[2] = smoother.y1;
+    lanes.smootherState[3] = smoother.y2;
+    lanes.running = gain;
+    lanes.threshold = gainMinus60Db;
+}
+
+template <typename Lanes>
+void storeGainSmoother (const Lanes& lanes, BiquadSection<MonoFrame>& smoother) noexcept
+{
+    smoother.x1 = lanes.smootherState[0];
+    smoother.x2 = lanes.smootherState[1];
+    smoother.y1 = lanes.smootherState[2];
+    smoother.y2 = lanes.smootherState[3];
+}
 } // namespace
 
 template <typename Frame>
 void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed,
                                                    int frames) noexcept
 {
-    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    if constexpr (std::is_same_v<Frame, MonoFrame>)
+    {
+        MonoLoudnessLanes lanes;
+        BiquadSection<MonoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                    &dryDetector.powerSmoother };
+        BiquadSection<MonoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
+                                                          &processedDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+            loadPairedSection (*drySections[s], *processedSections[s], lanes.sections[s], lanes.state[s]);
+
+        loadGainSmoother (gainSmoother, gain, lanes);
+        matchMonoLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
+
+        for (int s = 0; s < 3; ++s)
+            storePairedSection (lanes.state[s], *drySections[s], *processedSections[s]);
+
+        storeGainSmoother (lanes, gainSmoother);
+        gain = gainSmoother.y1;
+    }
+    else
     {
         LoudnessLanes lanes;
         BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
@@ -551,18 +619,7 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
             loadSection (*processedSections[s], lanes.sections[s], lanes.processedState[s]);
         }
 
-        lanes.smoother[0] = gainSmoother.b0;
-        lanes.smoother[1] = gainSmoother.b1;
-        lanes.smoother[2] = gainSmoother.b2;
-        lanes.smoother[3] = gainSmoother.A1;
-        lanes.smoother[4] = gainSmoother.A2;
-        lanes.smootherState[0] = gainSmoother.x1;
-        lanes.smootherState[1] = gainSmoother.x2;
-        lanes.smootherState[2] = gainSmoother.y1;
-        lanes.smootherState[3] = gainSmoother.y2;
-        lanes.running = gain;
-        lanes.threshold = gainMinus60Db;
-
+        loadGainSmoother (gainSmoother, gain, lanes);
         matchLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
 
         for (int s = 0; s < 3; ++s)
@@ -571,10 +628,7 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
             storeSection (lanes.processedState[s], *processedSections[s]);
         }
 
-        gainSmoother.x1 = lanes.smootherState[0];
-        gainSmoother.x2 = lanes.smootherState[1];
-        gainSmoother.y1 = lanes.smootherState[2];
-        gainSmoother.y2 = lanes.smootherState[3];
+        storeGainSmoother (lanes, gainSmoother);
         gain = gainSmoother.y1;
     }
 }

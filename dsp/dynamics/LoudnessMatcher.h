@@ -69,7 +69,7 @@ private:
     void advanceDryDetector (const Frame* frames, int count) noexcept;
     void advanceWithWideVectors (const Frame* frames, int count) noexcept;
 
-    // The general step with both detectors side by side in wide vectors (stereo, AVX2 only).
+    // The general step with both detectors side by side in wide vectors (AVX2 only).
     void matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed, int frames) noexcept;
 
     LoudnessDetector<Frame> dryDetector;

@@ -197,6 +197,10 @@ struct StageByStageMatcher
     BiquadSection<MonoFrame> smoother;
     double gain = 1.0;
 
+    // Frames whose ratio the smoother took where it had not on the frame before, and the reverse.
+    int thresholdCrossings = 0;
+    bool taking = false;
+
     StageByStageMatcher()
     {
         dryDetector.prepare (rate);
@@ -219,7 +223,11 @@ struct StageByStageMatcher
         {
             const double d = meanOfLanes (dry[i]), p = meanOfLanes (processed[i]);
 
-            if (d > gainMinus60Db && p > gainMinus60Db)
+            const bool takes = d > gainMinus60Db && p > gainMinus60Db;
+            thresholdCrossings += takes != taking ? 1 : 0;
+            taking = takes;
+
+            if (takes)
                 running = p / d;
 
             smoother.processSample (running);
@@ -249,7 +257,7 @@ StereoFrame frameOf<StereoFrame> (double left, double right)
 // the most dry frames that waited for the matcher's detector after a block.
 template <typename Frame, typename Dry, typename Processed, typename BlockLength>
 int expectGainsOfTheStages (const Dry& dry, const Processed& processed, int total, const BlockLength& blockLength,
-                            double tolerance)
+                            double tolerance, int* thresholdCrossings = nullptr)
 {
     LoudnessMatcher<Frame> matcher;
     matcher.prepare (rate);
@@ -281,6 +289,10 @@ int expectGainsOfTheStages (const Dry& dry, const Processed& processed, int tota
     }
 
     EXPECT_NE (matcher.getGain(), 1.0);
+
+    if (thresholdCrossings != nullptr)
+        *thresholdCrossings = reference.thresholdCrossings;
+
     return mostWaiting;
 }
 
@@ -351,6 +363,33 @@ void expectExactGainsAfterAShortEqualStretch()
 
     EXPECT_GT (waiting, equal / 2);
 }
+
+// Signals that differ on every frame, swelling from about -70 dB through the floor to -50 dB and
+// back twice while a 20 Hz tremolo swings them through it again and again, the processed one a little
+// behind and with another tone, fed in blocks of every length from 1 to 32 frames: the levels
+// cross the floor in every position of a block, one side taken and the other not. Every gain as
+// the stages compute it, exactly.
+template <typename Frame>
+void expectExactGainsThroughTheFloorInBlocksOfEveryLength()
+{
+    const auto swell = [] (int i) {
+        constexpr double cycle = 0.6 * rate;
+        const double phase = std::fmod ((double) i, cycle) / cycle;
+        const double tremolo = 1.0 + 0.9 * std::sin (2.0 * pi * 20.0 * i / rate);
+        return tremolo * std::pow (10.0, -3.0 + 2.0 * std::min (phase, 1.0 - phase));
+    };
+    const auto dry = [&] (int i) { return frameOf<Frame> (swell (i) * noise (i), swell (i) * noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        const double level = 1.1 * swell (i + 301);
+        return frameOf<Frame> (level * (noise (i) + 0.2 * std::sin (i * 0.5)), level * noise (i + 77));
+    };
+
+    int crossings = 0;
+    expectGainsOfTheStages<Frame> (
+        dry, processed, (int) (1.2 * rate), [] (int block) { return block % 32 + 1; }, 0.0, &crossings);
+
+    EXPECT_GT (crossings, 20);
+}
 } // namespace
 
 // The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
@@ -372,6 +411,12 @@ TEST (LoudnessMatcher, AfterAShortEqualStretchTheGainsEqualTheStagesExactly)
 {
     expectExactGainsAfterAShortEqualStretch<MonoFrame>();
     expectExactGainsAfterAShortEqualStretch<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, ThroughTheFloorInBlocksOfEveryLengthTheGainsEqualTheStagesExactly)
+{
+    expectExactGainsThroughTheFloorInBlocksOfEveryLength<MonoFrame>();
+    expectExactGainsThroughTheFloorInBlocksOfEveryLength<StereoFrame>();
 }
 
 TEST (LoudnessMatcher, EqualSignalsBelowTheFloorHoldTheGain)
