@@ -15,7 +15,7 @@
 //
 // monoBell is the plug-in's lightest dynamic use on a mono bus: one bell at 1 kHz and 0 dB, "Above
 // T" at -40 dB and ratio 2, its own detector without lookahead, attack 10 ms, static release 80 ms,
-// "Int SC (Flat)", at "Eco" (2x at 48 kHz), through the mono engine.
+// "Int SC (Flat)", without the fixed latency, at "Eco" (2x at 48 kHz), through the mono engine.
 
 #include "bench/CostReporter.h"
 #include "bench/EngineCases.h"
@@ -105,6 +105,7 @@ void monoBell (benchmark::State& state)
     front->prepare (baseRate);
     front->setChannelMode (ChannelMode::mono);
     front->setSidechainMode (SidechainMode::internalFlat);
+    front->setFixedLatency (false);
     const double f = 1000.0 / baseRate;
     front->setBandParameters (0, { f, 1.41, BandType::bell, 1.0, f, 1.41, SidechainLink::linked, 0.01 });
     front->setBandDynamics (0, { 2.0, false, 10.0, 80.0, ReleaseType::staticRelease, Direction::above });
