@@ -12,6 +12,10 @@
 // C6, the heaviest setting (bench/EngineCases.h), runs at "Insane" alone, with its target of 8x
 // real time. C10, "Below T" at ratios whose power law needs powers, runs at "Eco" alone; C11 to
 // C13, bands at 0 dB beside real ones, at "Eco" and "Insane".
+//
+// monoBell is the plug-in's lightest dynamic use on a mono bus: one bell at 1 kHz and 0 dB, "Above
+// T" at -40 dB and ratio 2, its own detector without lookahead, attack 10 ms, static release 80 ms,
+// "Int SC (Flat)", without the fixed latency, at "Eco" (2x at 48 kHz), through the mono engine.
 
 #include "bench/CostReporter.h"
 #include "bench/EngineCases.h"
@@ -94,6 +98,45 @@ void engineFront (benchmark::State& state)
         benchmark::Counter (signalLength / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void monoBell (benchmark::State& state)
+{
+    auto front = std::make_unique<EngineFront>();
+    front->setQualityMode (QualityMode::eco);
+    front->prepare (baseRate);
+    front->setChannelMode (ChannelMode::mono);
+    front->setSidechainMode (SidechainMode::internalFlat);
+    front->setFixedLatency (false);
+    const double f = 1000.0 / baseRate;
+    front->setBandParameters (0, { f, 1.41, BandType::bell, 1.0, f, 1.41, SidechainLink::linked, 0.01 });
+    front->setBandDynamics (0, { 2.0, false, 10.0, 80.0, ReleaseType::staticRelease, Direction::above });
+    front->setBandMode (0, { true, DynamicsMode::on, true, false });
+    front->reset();
+
+    const auto main = bench::programme (1, signalLength);
+    MonoBlock block;
+    const platform::ScopedFlushDenormals flushDenormals;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < signalLength; start += blockSize)
+        {
+            block.count = blockSize;
+
+            for (int i = 0; i < blockSize; ++i)
+                block[i] = main[(size_t) (start + i)][0];
+
+            front->processMono (block, block, false, AnalyserMode::off);
+            benchmark::DoNotOptimize (block.frames);
+        }
+
+        benchmark::ClobberMemory();
+    }
+
+    bench::setTimePerItem (state, costCounter, signalLength * 1e-9);
+    state.counters[realTimeCounter] =
+        benchmark::Counter (signalLength / baseRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Prints the benchmarks as usual, then the table of costs and the targets.
 class TargetReporter : public bench::CostReporter
 {
@@ -170,6 +213,7 @@ BENCHMARK (engineFront)
     ->Args ({ powerLawConfiguration, 0 })
     ->ArgsProduct ({ { 11, 12, 13 }, { 0, 2 } })
     ->Unit (benchmark::kMillisecond);
+BENCHMARK (monoBell)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -22,11 +22,14 @@
 //   C11 six bands switched on, four of them at 0 dB without dynamics, and bands 0 and 3 dynamic
 //      (80 Hz +6 dB, 2 kHz -6 dB), the wide band static; the 700 Hz band goes to +6 dB at half
 //      the programme (bands at the wide gain and their way back in); C12 C11 without dynamics;
-//      C13 C11 "Surgical".
+//      C13 C11 "Surgical";
+//   C14 one dynamic bell alone (1 kHz, 0 dB, "Above T" at -40 dB and ratio 2, attack 10 ms, static
+//      release 80 ms, "Int SC (Flat)", no fixed latency) through the mono engine ("Sum"); C15 the
+//      same in stereo (a detector and its meters with no others beside them).
 namespace bench
 {
 constexpr int benchmarkConfigurationCount = 6;
-constexpr int engineCaseCount = 14;
+constexpr int engineCaseCount = 16;
 
 // Noise with a slow swell and 20 ms bursts (at 48 kHz), about -12 dBFS, so the dynamics keep
 // moving.
@@ -51,7 +54,9 @@ inline std::vector<StereoFrame> programme (unsigned seed, int length)
 
 inline ChannelMode channelModeOf (int configuration)
 {
-    return configuration == 6 ? ChannelMode::dualMono : configuration == 8 ? ChannelMode::sum : ChannelMode::stereo;
+    return configuration == 6                          ? ChannelMode::dualMono
+           : configuration == 8 || configuration == 14 ? ChannelMode::sum
+                                                       : ChannelMode::stereo;
 }
 
 inline AnalyserMode analyserModeOf (int configuration)
@@ -65,9 +70,27 @@ inline bool hostBypassAt (int configuration, int i, int length)
     return configuration == 7 && i >= length / 4 && i < length * 3 / 5;
 }
 
+// C14 and C15: one dynamic bell alone.
+inline void configureOneBell (EngineFront& front, int configuration, double rate)
+{
+    front.setChannelMode (channelModeOf (configuration));
+    front.setFixedLatency (false);
+    front.setSidechainMode (SidechainMode::internalFlat);
+    const double f = 1000.0 / rate;
+    front.setBandParameters (0, { f, 1.41, BandType::bell, 1.0, f, 1.41, SidechainLink::linked, 0.01 });
+    front.setBandDynamics (0, { 2.0, false, 10.0, 80.0, ReleaseType::staticRelease, Direction::above });
+    front.setBandMode (0, { true, DynamicsMode::on, true, false });
+}
+
 // Configures a prepared engine front for the configuration at the rate.
 inline void configure (EngineFront& front, int configuration, double rate)
 {
+    if (configuration >= 14)
+    {
+        configureOneBell (front, configuration, rate);
+        return;
+    }
+
     const bool bandsOn = (configuration >= 1 && configuration <= 8) || configuration >= 10;
     const bool powerLaw = configuration == 10;
     const bool unityBands = configuration >= 11;
@@ -124,7 +147,7 @@ namespace bench
 // frame i.
 inline void changeAt (EngineFront& front, int configuration, int i, int length, double rate)
 {
-    if (configuration >= 11 && i == length / 2 / 32 * 32)
+    if (configuration >= 11 && configuration <= 13 && i == length / 2 / 32 * 32)
     {
         const double f = 700.0 / rate;
         front.setBandParameters (2, { f, 1.2, BandType::bell, 2.0, f, 1.2, SidechainLink::linked, 0.05 });

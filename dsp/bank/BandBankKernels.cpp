@@ -672,24 +672,6 @@ struct FactorRange
     bool outsideSometimes = false;
     bool notANumber = false;
 
-    void addLooped (double a, double g) noexcept
-    {
-        const double c = a / g - 1.0;
-
-        if (c != c)
-            notANumber = true;
-
-        lowest = std::min (lowest, c);
-
-        if (c > highest)
-        {
-            highest = c;
-            deepestGain = g;
-        }
-    }
-
-    void addOutside() noexcept { outsideSometimes = true; }
-
     bool isLooped() const noexcept { return notANumber || lowest <= highest; }
 
     template <typename SourceFrame>
@@ -726,6 +708,48 @@ struct FactorRanges
         range.lowest = frameLane (lowest, l);
         range.highest = frameLane (highest, l);
         range.notANumber = laneIsSet (notANumber, l);
+        return range;
+    }
+};
+
+// FactorRange of every lane at once for a band in the loop on the frames where it cuts (its gain
+// below the wide gain, or either of them NaN), from the block's gains: each lane makes exactly
+// the choices FactorRange makes frame by frame, the deepest cut's gain included, and one
+// division serves every lane (lanes outside the loop divide too, and their quotients go unused).
+template <typename Frame>
+struct CutRanges
+{
+    Frame lowest = broadcastFrame<Frame> (std::numeric_limits<double>::infinity());
+    Frame highest = broadcastFrame<Frame> (-std::numeric_limits<double>::infinity());
+    Frame deepestGain = broadcastFrame<Frame> (1.0);
+    Frame outside {};    // 1 in a lane with a frame outside the loop
+    Frame notANumber {}; // 1 in a lane with a quotient that is not a number
+
+    void add (Frame wide, Frame g) noexcept
+    {
+        const Frame one = broadcastFrame<Frame> (1.0);
+        const Frame c = wide / g - 1.0;
+
+        // The quotients of the frames in the loop (where g >= wide fails), and outside it NaN
+        // for the range, which no comparison takes, and 0 for the test for NaN.
+        const LaneMask<Frame> boosts = g >= wide;
+        const Frame cutC = boosts ? broadcastFrame<Frame> (std::numeric_limits<double>::quiet_NaN()) : c;
+        const Frame cutOrZero = boosts ? Frame {} : c;
+        outside = boosts ? one : outside;
+        notANumber = cutOrZero == cutOrZero ? notANumber : one;
+        lowest = cutC < lowest ? cutC : lowest;
+        deepestGain = cutC > highest ? g : deepestGain;
+        highest = cutC > highest ? cutC : highest;
+    }
+
+    FactorRange lane (int l) const noexcept
+    {
+        FactorRange range;
+        range.lowest = frameLane (lowest, l);
+        range.highest = frameLane (highest, l);
+        range.deepestGain = frameLane (deepestGain, l);
+        range.outsideSometimes = frameLane (outside, l) != 0.0;
+        range.notANumber = frameLane (notANumber, l) != 0.0;
         return range;
     }
 };
@@ -1215,19 +1239,14 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         if (! bands.bandActive[(size_t) b])
             continue;
 
+        CutRanges<Frame> ranges;
+
+        for (int k = 0; k < n; ++k)
+            ranges.add (a[k], table[b][k]);
+
         for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
         {
-            FactorRange range;
-
-            for (int k = 0; k < n; ++k)
-            {
-                const double g = frameLane (table[b][k], lane), wide = frameLane (a[k], lane);
-
-                if (g >= wide)
-                    range.addOutside();
-                else
-                    range.addLooped (wide, g);
-            }
+            const FactorRange range = ranges.lane (lane);
 
             if (range.isLooped())
                 loops.add (lane, range, bands.getBlendedSection (b, range.deepestGain));

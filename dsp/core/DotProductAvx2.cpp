@@ -9,12 +9,6 @@ namespace dotProductAvx2
 {
 namespace
 {
-// Folded pair k of a 4-lane window set: the values at k and at its mirror tapCount - 1 - k.
-KZV_AVX2_FMA inline __m256d foldedPair (const double* base, const double* mirror, int offset) noexcept
-{
-    return _mm256_add_pd (_mm256_loadu_pd (base + offset), _mm256_loadu_pd (mirror - offset));
-}
-
 // The two frames from frame k of base upward.
 KZV_AVX2_FMA inline __m256d frameAt (const double* base, int k) noexcept
 {
@@ -77,7 +71,10 @@ KZV_AVX2_FMA void slidingSymmetric (const StereoFrame* window, const double* hal
 }
 
 // Eight outputs per pass: a 4-double load at window w + k holds value k of w and of the three
-// windows above it, lane 3 being the highest window.
+// windows above it, lane 3 being the highest window. The second vector (b, four windows lower)
+// reads at k what the first (a) reads at k - 4, and at its mirror what a's mirror holds at k + 4:
+// each load serves both, the mirror loads four steps early, so a pass of four taps loads eight
+// vectors instead of sixteen. Even taps add into one sum and odd taps into another, in order.
 KZV_AVX2_FMA void slidingSymmetric (const double* window, const double* halfTaps, int tapCount, double* out,
                                     int count) noexcept
 {
@@ -86,28 +83,63 @@ KZV_AVX2_FMA void slidingSymmetric (const double* window, const double* halfTaps
     for (int j = 0; j < count; j += 8)
     {
         const double* a = window - j - 3;
-        const double* b = a - 4;
-        const double* mirrorA = a + tapCount - 1;
-        const double* mirrorB = b + tapCount - 1;
+        const double* mirror = a + tapCount - 1;
         __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
         __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
-        int k = 0;
 
-        for (; k + 2 <= half; k += 2)
+        // a's data at k - 4 .. k - 1 (b's at k .. k + 3) and a's mirror data at k .. k + 3.
+        __m256d earlier[4], current[4];
+
+        for (int i = 0; i < 4; ++i)
         {
-            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
-            const __m256d t1 = _mm256_broadcast_sd (halfTaps + k + 1);
-            a0 = _mm256_fmadd_pd (t0, foldedPair (a, mirrorA, k), a0);
-            b0 = _mm256_fmadd_pd (t0, foldedPair (b, mirrorB, k), b0);
-            a1 = _mm256_fmadd_pd (t1, foldedPair (a, mirrorA, k + 1), a1);
-            b1 = _mm256_fmadd_pd (t1, foldedPair (b, mirrorB, k + 1), b1);
+            earlier[i] = _mm256_loadu_pd (a + i - 4);
+            current[i] = _mm256_loadu_pd (mirror - i);
         }
 
-        if (k < half)
+        int k = 0;
+
+        for (; k + 4 <= half; k += 4)
         {
-            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
-            a0 = _mm256_fmadd_pd (t0, foldedPair (a, mirrorA, k), a0);
-            b0 = _mm256_fmadd_pd (t0, foldedPair (b, mirrorB, k), b0);
+            for (int i = 0; i < 4; ++i)
+            {
+                const __m256d t = _mm256_broadcast_sd (halfTaps + k + i);
+                const __m256d data = _mm256_loadu_pd (a + k + i);
+                const __m256d ahead = _mm256_loadu_pd (mirror - (k + i + 4));
+                const __m256d sumA = _mm256_add_pd (data, current[i]);
+                const __m256d sumB = _mm256_add_pd (earlier[i], ahead);
+
+                if (i % 2 == 0)
+                {
+                    a0 = _mm256_fmadd_pd (t, sumA, a0);
+                    b0 = _mm256_fmadd_pd (t, sumB, b0);
+                }
+                else
+                {
+                    a1 = _mm256_fmadd_pd (t, sumA, a1);
+                    b1 = _mm256_fmadd_pd (t, sumB, b1);
+                }
+
+                earlier[i] = data;
+                current[i] = ahead;
+            }
+        }
+
+        for (int i = 0; k + i < half; ++i)
+        {
+            const __m256d t = _mm256_broadcast_sd (halfTaps + k + i);
+            const __m256d sumA = _mm256_add_pd (_mm256_loadu_pd (a + k + i), current[i]);
+            const __m256d sumB = _mm256_add_pd (earlier[i], _mm256_loadu_pd (mirror - (k + i + 4)));
+
+            if (i % 2 == 0)
+            {
+                a0 = _mm256_fmadd_pd (t, sumA, a0);
+                b0 = _mm256_fmadd_pd (t, sumB, b0);
+            }
+            else
+            {
+                a1 = _mm256_fmadd_pd (t, sumA, a1);
+                b1 = _mm256_fmadd_pd (t, sumB, b1);
+            }
         }
 
         // Lanes run from the lowest window up: reversed, they are outputs j .. j + 3.

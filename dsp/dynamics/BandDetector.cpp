@@ -345,9 +345,10 @@ inline Frame BandDetector<Frame>::followPeak (FirstOrderSection<Frame>& state, c
     return y;
 }
 
-// One frame of the gain smoother, whose cut-off glides between attack and release.
+// One frame of the gain smoother, whose cut-off glides between attack and release, on the given
+// state (a local copy, which stays in registers while the gains are written).
 template <typename Frame>
-inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noexcept
+inline Frame BandDetector<Frame>::smoothGain (GainState& state, const Scratch& scratch, int i) const noexcept
 {
     const Frame g = scratch.targets[i];
 
@@ -362,25 +363,39 @@ inline Frame BandDetector<Frame>::smoothGain (const Scratch& scratch, int i) noe
     }
 
     const bool rising = scratch.rising;
-    const double a = laneMean (rising ? stepOfQuotient (g, previousGain, 1.0, riseWidth)
-                                      : stepOfQuotient (previousGain, g, 1.0, riseWidth));
+    const double a = laneMean (rising ? stepOfQuotient (g, state.previousGain, 1.0, riseWidth)
+                                      : stepOfQuotient (state.previousGain, g, 1.0, riseWidth));
 
     if (! rising && a == 1.0)
     {
-        previousGain = gainSmoother.processSample (attackCoefficients, g);
-        return previousGain;
+        state.previousGain = state.smoother.processSample (attackCoefficients, g);
+        return state.previousGain;
     }
 
     const double f = a * attackFrequency + (1.0 - a) * release;
 
-    if (f != gainSmootherFrequency)
+    if (f != state.frequency)
     {
-        gainSmoother.copyCoefficientsFrom (smootherPole (f));
-        gainSmootherFrequency = f;
+        state.smoother.copyCoefficientsFrom (smootherPole (f));
+        state.frequency = f;
     }
 
-    previousGain = gainSmoother.processSample (g);
-    return previousGain;
+    state.previousGain = state.smoother.processSample (g);
+    return state.previousGain;
+}
+
+template <typename Frame>
+typename BandDetector<Frame>::GainState BandDetector<Frame>::gainState() const noexcept
+{
+    return { gainSmoother, gainSmootherFrequency, previousGain };
+}
+
+template <typename Frame>
+void BandDetector<Frame>::setGainState (const GainState& state) noexcept
+{
+    gainSmoother = state.smoother;
+    gainSmootherFrequency = state.frequency;
+    previousGain = state.previousGain;
 }
 
 // The stages run detector by detector where they work on whole blocks, and frame by frame across
@@ -433,9 +448,31 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
         work[j].detector->targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide,
                                        scratch[j].targets);
 
+    // The smoothers' states in locals: the gains written may alias the detectors' members.
+    if (count == 1)
+    {
+        BandDetector& detector = *work[0].detector;
+        Frame* gains = work[0].gains->frames;
+        GainState state = detector.gainState();
+
+        for (int i = 0; i < frames; ++i)
+            gains[i] = detector.smoothGain (state, scratch[0], i);
+
+        detector.setGainState (state);
+        return;
+    }
+
+    GainState states[maximumSideBySide];
+
+    for (int j = 0; j < count; ++j)
+        states[j] = work[j].detector->gainState();
+
     for (int i = 0; i < frames; ++i)
         for (int j = 0; j < count; ++j)
-            work[j].gains->frames[i] = work[j].detector->smoothGain (scratch[j], i);
+            work[j].gains->frames[i] = work[j].detector->smoothGain (states[j], scratch[j], i);
+
+    for (int j = 0; j < count; ++j)
+        work[j].detector->setGainState (states[j]);
 }
 
 template <typename Frame>

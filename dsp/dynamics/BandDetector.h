@@ -101,7 +101,17 @@ private:
     template <typename Smoother>
     void smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int frames) noexcept;
     static Frame followPeak (FirstOrderSection<Frame>& state, const Scratch& scratch, Frame power) noexcept;
-    Frame smoothGain (const Scratch& scratch, int frame) noexcept;
+    // The gain smoother's state, which the frame loops run on local copies.
+    struct GainState
+    {
+        FirstOrderSection<Frame> smoother;
+        double frequency;
+        Frame previousGain;
+    };
+
+    GainState gainState() const noexcept;
+    void setGainState (const GainState& state) noexcept;
+    Frame smoothGain (GainState& state, const Scratch& scratch, int frame) const noexcept;
 
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }
     void targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept;

@@ -161,6 +161,42 @@ bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames)
     return true;
 }
 
+// One meter's sum and pole in one loop on locals, which stay in registers (the side-by-side
+// loop indexes its meters' states, which a compiler keeps in memory, so that each frame's
+// recursion waits on a store and a load); the arithmetic of updateBlockLevel() and
+// updateGainChange().
+template <typename Frame>
+void LevelMeter::updateAlone (const Work<Frame>& work, int n) noexcept
+{
+    if (work.levels == nullptr || work.gains == nullptr)
+    {
+        if (work.levels != nullptr)
+            work.levelMeter->updateBlockLevel (*work.levels);
+
+        if (work.gains != nullptr)
+            work.gainMeter->updateGainChange (*work.gains, work.rising);
+
+        return;
+    }
+
+    const Frame* levels = work.levels->frames;
+    const Frame* gains = work.gains->frames;
+    Frame sum {};
+    auto pole = work.gainMeter->smoothing;
+    StereoFrame smallest = broadcastFrame<StereoFrame> (HUGE_VAL);
+
+    for (int i = 0; i < n; ++i)
+    {
+        sum += levels[i];
+        const auto smoothed = pole.processSample (toStereo (gains[i]));
+        smallest = smoothed < smallest ? smoothed : smallest;
+    }
+
+    work.levelMeter->updatePeak (levelToDecibels (mean (sum) / n));
+    work.gainMeter->smoothing = pole;
+    work.gainMeter->finishGainChange (smallest, work.rising);
+}
+
 template <typename Frame>
 void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
 {
@@ -186,6 +222,12 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
                 work[j].gainMeter->updateGainChange (*work[j].gains, work[j].rising);
         }
 
+        return;
+    }
+
+    if (count == 1)
+    {
+        updateAlone (work[0], n);
         return;
     }
 

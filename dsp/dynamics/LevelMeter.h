@@ -76,6 +76,8 @@ private:
     void step (double target, double next) noexcept;
     void finishGainChange (StereoFrame smallest, bool rising) noexcept;
 
+    template <typename Frame>
+    static void updateAlone (const Work<Frame>& work, int frames) noexcept;
     static bool stepWide (const Work<MonoFrame>* work, int count, int frames) noexcept;
     static bool stepWide (const Work<StereoFrame>* work, int count, int frames) noexcept;
 

@@ -114,8 +114,10 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
 }
 
 // The wide kernels (where this processor runs them) against a plain loop per window, for the
-// halfband stages' tap counts and every count of outputs a block can ask for; each output must
-// also be the same whatever the count, so that a block split changes nothing.
+// halfband stages' tap counts (and shorter ones, so that every number of taps the kernels' steps
+// of four leave over comes up, and fewer taps than a step) and every count of outputs a block can
+// ask for; each output must also be the same whatever the count, so that a block split changes
+// nothing.
 TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 {
     if (! kzv::dsp::cpuHasAvx2Fma())
@@ -131,7 +133,7 @@ TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
     // Window j starts at `top - j`, so the windows reach down to the margin below the outputs.
     const int top = maximumOutputs + margin;
 
-    for (int tapCount : { 12, 26, 172 })
+    for (int tapCount : { 2, 4, 6, 8, 12, 14, 26, 172 })
     {
         std::vector<StereoFrame> outFrames ((size_t) maximumOutputs), allFrames ((size_t) maximumOutputs);
         std::vector<double> outValues ((size_t) maximumOutputs), allValues ((size_t) maximumOutputs);

@@ -311,9 +311,10 @@ TEST (LevelMeter, SideBySideMatchesOneByOne)
         bool levels, gains;
         int frames;
     } cases[] = {
-        { 1, 48000.0, true, true, 32 },  { 2, 48000.0, true, true, 32 },  { 3, 96000.0, true, true, 32 },
-        { 6, 384000.0, true, true, 32 }, { 7, 384000.0, true, true, 33 }, { 8, 192000.0, true, true, 1 },
-        { 7, 44100.0, false, true, 32 }, { 7, 44100.0, true, false, 17 }, { 9, 48000.0, true, true, 32 },
+        { 1, 48000.0, true, true, 32 },  { 1, 96000.0, false, true, 33 }, { 1, 48000.0, true, false, 5 },
+        { 2, 48000.0, true, true, 32 },  { 3, 96000.0, true, true, 32 },  { 6, 384000.0, true, true, 32 },
+        { 7, 384000.0, true, true, 33 }, { 8, 192000.0, true, true, 1 },  { 7, 44100.0, false, true, 32 },
+        { 7, 44100.0, true, false, 17 }, { 9, 48000.0, true, true, 32 },
     };
 
     for (const auto& c : cases)
