@@ -16,21 +16,6 @@ constexpr int blockSize = 32;
 constexpr int signalBlocks = 512;
 const char* const costCounter = "per_frame";
 
-template <typename Frame>
-Frame frameOf (double left, double right);
-
-template <>
-MonoFrame frameOf<MonoFrame> (double left, double)
-{
-    return left;
-}
-
-template <>
-StereoFrame frameOf<StereoFrame> (double left, double right)
-{
-    return StereoFrame { left, right };
-}
-
 double tone (int i)
 {
     return 0.3 * std::sin (i * 0.0131) + 0.2 * std::sin (i * 0.271 + 1.0) + 0.1 * std::sin (i * 1.93 + 2.0);
@@ -48,8 +33,9 @@ void generalStep (benchmark::State& state)
         for (int i = 0; i < blockSize; ++i)
         {
             const int n = b * blockSize + i;
-            dry[(size_t) b][i] = frameOf<Frame> (tone (n), tone (n + 77));
-            processed[(size_t) b][i] = frameOf<Frame> (1.5 * tone (n) + 0.1 * std::sin (n * 0.5), 0.75 * tone (n + 77));
+            dry[(size_t) b][i] = channelFrame<Frame> (tone (n), tone (n + 77));
+            processed[(size_t) b][i] =
+                channelFrame<Frame> (1.5 * tone (n) + 0.1 * std::sin (n * 0.5), 0.75 * tone (n + 77));
         }
     }
 

@@ -35,6 +35,22 @@ inline StereoFrame broadcastFrame<StereoFrame> (double value) noexcept
     return StereoFrame { value, value };
 }
 
+// A frame of the two channels' values: the left one alone for a mono frame.
+template <typename Frame>
+Frame channelFrame (double left, double right) noexcept;
+
+template <>
+inline MonoFrame channelFrame<MonoFrame> (double left, double) noexcept
+{
+    return left;
+}
+
+template <>
+inline StereoFrame channelFrame<StereoFrame> (double left, double right) noexcept
+{
+    return StereoFrame { left, right };
+}
+
 // Lane-wise maximum; for a NaN in a lane the result is that lane of b, as for the mono form.
 inline MonoFrame frameMax (MonoFrame a, MonoFrame b) noexcept
 {

@@ -237,21 +237,6 @@ struct StageByStageMatcher
     }
 };
 
-template <typename Frame>
-Frame frameOf (double left, double right);
-
-template <>
-MonoFrame frameOf<MonoFrame> (double left, double)
-{
-    return left;
-}
-
-template <>
-StereoFrame frameOf<StereoFrame> (double left, double right)
-{
-    return StereoFrame { left, right };
-}
-
 // The matcher and the stages fed the same blocks (lengths by block number): gains within the
 // relative tolerance after every block (0: equal), and a gain that moved by the end. Returns
 // the most dry frames that waited for the matcher's detector after a block.
@@ -315,10 +300,10 @@ void expectStageByStageGains()
         const int part = (int) (i / stretch);
         return part == 0 ? 1e-4 : part == 4 ? 0.0 : 1.0;
     };
-    const auto dry = [&] (int i) { return frameOf<Frame> (level (i) * noise (i), level (i) * noise (i + 77)); };
+    const auto dry = [&] (int i) { return channelFrame<Frame> (level (i) * noise (i), level (i) * noise (i + 77)); };
     const auto processed = [&] (int i) {
         const bool louder = (int) (i / (0.3 * rate)) == 2;
-        return louder ? frameOf<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
+        return louder ? channelFrame<Frame> (2.0 * level (i) * noise (i), 0.5 * level (i) * noise (i + 77)) : dry (i);
     };
 
     expectGainsOfTheStages<Frame> (
@@ -332,9 +317,9 @@ template <typename Frame>
 void expectStageByStageGainsAfterTheSmootherHolds()
 {
     const int settled = (int) (20.0 * rate);
-    const auto dry = [] (int i) { return frameOf<Frame> (noise (i), noise (i + 77)); };
+    const auto dry = [] (int i) { return channelFrame<Frame> (noise (i), noise (i + 77)); };
     const auto processed = [&] (int i) {
-        return i < settled ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
+        return i < settled ? dry (i) : channelFrame<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
     };
 
     const int waiting = expectGainsOfTheStages<Frame> (
@@ -353,9 +338,9 @@ template <typename Frame>
 void expectExactGainsAfterAShortEqualStretch()
 {
     const int equal = (int) (0.3 * rate);
-    const auto dry = [] (int i) { return frameOf<Frame> (noise (i), noise (i + 77)); };
+    const auto dry = [] (int i) { return channelFrame<Frame> (noise (i), noise (i + 77)); };
     const auto processed = [&] (int i) {
-        return i < equal ? dry (i) : frameOf<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
+        return i < equal ? dry (i) : channelFrame<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
     };
 
     const int waiting = expectGainsOfTheStages<Frame> (
@@ -378,10 +363,10 @@ void expectExactGainsThroughTheFloorInBlocksOfEveryLength()
         const double tremolo = 1.0 + 0.9 * std::sin (2.0 * pi * 20.0 * i / rate);
         return tremolo * std::pow (10.0, -3.0 + 2.0 * std::min (phase, 1.0 - phase));
     };
-    const auto dry = [&] (int i) { return frameOf<Frame> (swell (i) * noise (i), swell (i) * noise (i + 77)); };
+    const auto dry = [&] (int i) { return channelFrame<Frame> (swell (i) * noise (i), swell (i) * noise (i + 77)); };
     const auto processed = [&] (int i) {
         const double level = 1.1 * swell (i + 301);
-        return frameOf<Frame> (level * (noise (i) + 0.2 * std::sin (i * 0.5)), level * noise (i + 77));
+        return channelFrame<Frame> (level * (noise (i) + 0.2 * std::sin (i * 0.5)), level * noise (i + 77));
     };
 
     int crossings = 0;
