@@ -2,14 +2,14 @@
 
 #include "params/state/StateController.h"
 
-AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& title, StateController& controller)
-    : AddUserPresetOverlay (title, controller, "addUserPresetOverlay_", "Create preset")
+AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& overlayTitle, StateController& controller)
+    : AddUserPresetOverlay (overlayTitle, controller, "addUserPresetOverlay_", "Create preset")
 {
 }
 
-AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& title, StateController& controller,
+AddUserPresetOverlay::AddUserPresetOverlay (const juce::String& overlayTitle, StateController& controller,
                                             const juce::String& prefix, const juce::String& confirmText)
-    : WindowOverlay (title), confirmButton (confirmText), actionPrefix (prefix), stateController (controller)
+    : WindowOverlay (overlayTitle), confirmButton (confirmText), actionPrefix (prefix), stateController (controller)
 {
     for (juce::Component* control :
          { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })

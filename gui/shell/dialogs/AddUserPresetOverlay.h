@@ -12,7 +12,7 @@ class StateController;
 class AddUserPresetOverlay : public WindowOverlay, public juce::ChangeListener, public juce::TextEditor::Listener
 {
 public:
-    AddUserPresetOverlay (const juce::String& title, StateController& controller);
+    AddUserPresetOverlay (const juce::String& overlayTitle, StateController& controller);
     ~AddUserPresetOverlay() override;
 
     // The name confirmed (trimmed); empty until then.
@@ -36,8 +36,8 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
 protected:
-    AddUserPresetOverlay (const juce::String& title, StateController& controller, const juce::String& actionPrefix,
-                          const juce::String& confirmText);
+    AddUserPresetOverlay (const juce::String& overlayTitle, StateController& controller,
+                          const juce::String& actionPrefix, const juce::String& confirmText);
 
     // Whether the trimmed text may be confirmed.
     virtual bool isNameAllowed (const juce::String& name) const;

@@ -1,6 +1,6 @@
 #include "gui/shell/dialogs/CannotCreatePresetOverlay.h"
 
-CannotCreatePresetOverlay::CannotCreatePresetOverlay (const juce::String& title) : WindowOverlay (title)
+CannotCreatePresetOverlay::CannotCreatePresetOverlay (const juce::String& overlayTitle) : WindowOverlay (overlayTitle)
 {
     addControl (okButton);
     setSize (truncated (320.5), truncated (110.5));

@@ -6,7 +6,7 @@
 class CannotCreatePresetOverlay : public WindowOverlay
 {
 public:
-    explicit CannotCreatePresetOverlay (const juce::String& title);
+    explicit CannotCreatePresetOverlay (const juce::String& overlayTitle);
 
     juce::TextButton& getOkButton() noexcept { return okButton; }
 

@@ -1,6 +1,6 @@
 #include "gui/shell/dialogs/DeleteUserPresetOverlay.h"
 
-DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& title) : WindowOverlay (title)
+DeleteUserPresetOverlay::DeleteUserPresetOverlay (const juce::String& overlayTitle) : WindowOverlay (overlayTitle)
 {
     addControl (confirmButton);
     addControl (cancelButton);

@@ -7,7 +7,7 @@
 class DeleteUserPresetOverlay : public WindowOverlay
 {
 public:
-    explicit DeleteUserPresetOverlay (const juce::String& title);
+    explicit DeleteUserPresetOverlay (const juce::String& overlayTitle);
 
     void setPreset (const juce::String& name) { presetName = name; }
     const juce::String& getPresetName() const noexcept { return presetName; }

@@ -3,8 +3,9 @@
 #include "processor/InstanceRegistry.h"
 #include "processor/KestruneAudioProcessor.h"
 
-EditInstanceNameOverlay::EditInstanceNameOverlay (const juce::String& title, KestruneAudioProcessor& processorToRename)
-    : WindowOverlay (title), processor (processorToRename)
+EditInstanceNameOverlay::EditInstanceNameOverlay (const juce::String& overlayTitle,
+                                                  KestruneAudioProcessor& processorToRename)
+    : WindowOverlay (overlayTitle), processor (processorToRename)
 {
     for (juce::Component* control :
          { (juce::Component*) &nameEditor, (juce::Component*) &confirmButton, (juce::Component*) &cancelButton })

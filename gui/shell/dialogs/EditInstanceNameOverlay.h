@@ -12,7 +12,7 @@ class KestruneAudioProcessor;
 class EditInstanceNameOverlay : public WindowOverlay, public juce::ChangeListener, public juce::TextEditor::Listener
 {
 public:
-    EditInstanceNameOverlay (const juce::String& title, KestruneAudioProcessor& processor);
+    EditInstanceNameOverlay (const juce::String& overlayTitle, KestruneAudioProcessor& processor);
     ~EditInstanceNameOverlay() override;
 
     NameField& getNameEditor() noexcept { return nameEditor; }

@@ -2,7 +2,7 @@
 
 #include "gui/shell/dialogs/NameRule.h"
 
-NameField::NameField (const juce::String& componentName) : BetterTextEditor (componentName)
+NameField::NameField (const juce::String& nameOfComponent) : BetterTextEditor (nameOfComponent)
 {
     setMultiLine (false);
     setWantsKeyboardFocus (true);

@@ -9,5 +9,5 @@
 class NameField : public BetterTextEditor
 {
 public:
-    explicit NameField (const juce::String& componentName = {});
+    explicit NameField (const juce::String& nameOfComponent = {});
 };

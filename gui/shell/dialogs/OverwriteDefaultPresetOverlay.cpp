@@ -1,6 +1,7 @@
 #include "gui/shell/dialogs/OverwriteDefaultPresetOverlay.h"
 
-OverwriteDefaultPresetOverlay::OverwriteDefaultPresetOverlay (const juce::String& title) : WindowOverlay (title)
+OverwriteDefaultPresetOverlay::OverwriteDefaultPresetOverlay (const juce::String& overlayTitle)
+    : WindowOverlay (overlayTitle)
 {
     addControl (confirmButton);
     addControl (cancelButton);

@@ -6,7 +6,7 @@
 class OverwriteDefaultPresetOverlay : public WindowOverlay, public juce::ChangeListener
 {
 public:
-    explicit OverwriteDefaultPresetOverlay (const juce::String& title);
+    explicit OverwriteDefaultPresetOverlay (const juce::String& overlayTitle);
 
     juce::TextButton& getConfirmButton() noexcept { return confirmButton; }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }

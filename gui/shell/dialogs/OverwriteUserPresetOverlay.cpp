@@ -2,8 +2,8 @@
 
 #include "params/state/StateController.h"
 
-OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& title, StateController& controller)
-    : AddUserPresetOverlay (title, controller, "overwriteUserPresetOverlay_", "Overwrite preset")
+OverwriteUserPresetOverlay::OverwriteUserPresetOverlay (const juce::String& overlayTitle, StateController& controller)
+    : AddUserPresetOverlay (overlayTitle, controller, "overwriteUserPresetOverlay_", "Overwrite preset")
 {
 }
 

@@ -8,7 +8,7 @@
 class OverwriteUserPresetOverlay : public AddUserPresetOverlay
 {
 public:
-    OverwriteUserPresetOverlay (const juce::String& title, StateController& controller);
+    OverwriteUserPresetOverlay (const juce::String& overlayTitle, StateController& controller);
 
     // The current preset's name, put into the field without a change notification; the
     // confirm button is enabled.

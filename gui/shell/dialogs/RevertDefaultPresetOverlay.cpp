@@ -1,6 +1,6 @@
 #include "gui/shell/dialogs/RevertDefaultPresetOverlay.h"
 
-RevertDefaultPresetOverlay::RevertDefaultPresetOverlay (const juce::String& title) : WindowOverlay (title)
+RevertDefaultPresetOverlay::RevertDefaultPresetOverlay (const juce::String& overlayTitle) : WindowOverlay (overlayTitle)
 {
     addControl (confirmButton);
     addControl (cancelButton);

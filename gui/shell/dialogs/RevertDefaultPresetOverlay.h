@@ -7,7 +7,7 @@
 class RevertDefaultPresetOverlay : public WindowOverlay
 {
 public:
-    explicit RevertDefaultPresetOverlay (const juce::String& title);
+    explicit RevertDefaultPresetOverlay (const juce::String& overlayTitle);
 
     juce::TextButton& getConfirmButton() noexcept { return confirmButton; }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }

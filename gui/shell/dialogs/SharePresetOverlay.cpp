@@ -5,9 +5,9 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "processor/KestruneAudioProcessor.h"
 
-SharePresetOverlay::SharePresetOverlay (const juce::String& title, std::shared_ptr<Clipboard> clipboardToUse,
+SharePresetOverlay::SharePresetOverlay (const juce::String& overlayTitle, std::shared_ptr<Clipboard> clipboardToUse,
                                         std::shared_ptr<LinkLauncher> linksToUse)
-    : WindowOverlay (title), clipboard (std::move (clipboardToUse)), links (std::move (linksToUse))
+    : WindowOverlay (overlayTitle), clipboard (std::move (clipboardToUse)), links (std::move (linksToUse))
 {
     addControl (copyButton);
     addControl (emailButton);

@@ -15,7 +15,7 @@
 class SharePresetOverlay : public WindowOverlay, public juce::TextEditor::Listener
 {
 public:
-    SharePresetOverlay (const juce::String& title, std::shared_ptr<Clipboard> clipboard,
+    SharePresetOverlay (const juce::String& overlayTitle, std::shared_ptr<Clipboard> clipboard,
                         std::shared_ptr<LinkLauncher> links);
     ~SharePresetOverlay() override;
 
