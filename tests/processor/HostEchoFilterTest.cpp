@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P (
                        Case { "two restores in a row", { send (0.25f), restore(), restore(), refused (0.25f) } },
                        Case { "a zero and a negative zero are different host values",
                               { send (0.0f), restore(), taken (-0.0f), taken (0.0f) } }),
-    [] (const auto& info) { return "Case" + std::to_string (info.index); });
+    [] (const auto& tested) { return "Case" + std::to_string (tested.index); });
 
 TEST (HostEchoFilter, AValueReadBeforeARestoreCountsAsOfTheReplacedSession)
 {

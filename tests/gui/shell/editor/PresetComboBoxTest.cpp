@@ -113,8 +113,11 @@ TEST (PresetComboBoxMenu, UserPresetEntriesFollowThePresetsState)
     for (size_t i = 0; i < expected.size(); ++i)
     {
         EXPECT_EQ (entries[i].id, expected[i].first) << i;
+
         if (expected[i].first > 0)
+        {
             EXPECT_EQ (entries[i].text, expected[i].second);
+        }
     }
 
     const auto enabledOf = [&box] (int id) {

@@ -373,10 +373,10 @@ TEST (StateText, RefusesBytesThatAreNoUtf8)
     const std::string good = "<KZVVeskZQ bandGain_1=\"1.0\" _preset_name=\"Caf\xc3\xa9\"/>";
     ASSERT_NE (StateText::read (good.data(), good.size()), nullptr);
 
-    for (const std::string bad : { std::string ("<KZVVeskZQ bandGain_1=\"1.0\" _preset_name=\"\xf0\x9f\x8e\"/>"),
-                                   good + "\xe2", std::string ("<KZVVeskZQ bandGain_1=\"\xc0\xb1.0\"/>"),
-                                   std::string ("<KZVVeskZQ bandGain_1=\"\xed\xa0\x80\"/>"),
-                                   std::string ("\xff<KZVVeskZQ bandGain_1=\"1.0\"/>") })
+    for (const std::string& bad : { std::string ("<KZVVeskZQ bandGain_1=\"1.0\" _preset_name=\"\xf0\x9f\x8e\"/>"),
+                                    good + "\xe2", std::string ("<KZVVeskZQ bandGain_1=\"\xc0\xb1.0\"/>"),
+                                    std::string ("<KZVVeskZQ bandGain_1=\"\xed\xa0\x80\"/>"),
+                                    std::string ("\xff<KZVVeskZQ bandGain_1=\"1.0\"/>") })
     {
         EXPECT_EQ (StateText::read (bad.data(), bad.size()), nullptr) << bad;
 
