@@ -263,9 +263,9 @@ TEST (GainComputer, StereoBlockGivesEachLaneItsOwnGain)
         levels.push_back (std::pow (10.0, i / 200.0));
 
     for (double ratio : { 0.5, 0.94, 1.0, 2.0, 4.0, 10.9 })
-        for (bool infinite : { false, true })
+        for (bool infiniteRatio : { false, true })
         {
-            const GainComputer curve (ratio, infinite);
+            const GainComputer curve (ratio, infiniteRatio);
 
             for (size_t k = 0; k + 1 < levels.size(); ++k)
             {
