@@ -725,7 +725,29 @@ struct CutRanges
     Frame outside {};    // 1 in a lane with a frame outside the loop
     Frame notANumber {}; // 1 in a lane with a quotient that is not a number
 
-    void add (Frame wide, Frame g) noexcept
+    // The frames of a block in order, each frame's factor c into factors.
+    void addBlock (const Frame* wide, const Frame* g, int n, Frame* factors) noexcept
+    {
+        if constexpr (std::is_same_v<Frame, StereoFrame>)
+        {
+            if (kzv::dsp::cpuHasAvx2Fma())
+            {
+                bankRowsAvx2::CutRange range { lowest, highest, deepestGain, outside, notANumber };
+                bankRowsAvx2::cutRange (wide, g, n, range, factors);
+                lowest = range.lowest;
+                highest = range.highest;
+                deepestGain = range.deepestGain;
+                outside = range.outside;
+                notANumber = range.notANumber;
+                return;
+            }
+        }
+
+        for (int k = 0; k < n; ++k)
+            factors[k] = add (wide[k], g[k]);
+    }
+
+    Frame add (Frame wide, Frame g) noexcept
     {
         const Frame one = broadcastFrame<Frame> (1.0);
         const Frame c = wide / g - 1.0;
@@ -740,6 +762,7 @@ struct CutRanges
         lowest = cutC < lowest ? cutC : lowest;
         deepestGain = cutC > highest ? g : deepestGain;
         highest = cutC > highest ? cutC : highest;
+        return c;
     }
 
     FactorRange lane (int l) const noexcept
@@ -1231,8 +1254,10 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
 
     // The loop's stability is decided per lane for the whole block: a band joins the loop on the
     // frames where it cuts, with the blend of its deepest cut in the block (the blends of nearby
-    // gains differ little) and the range its feedback coefficient takes. Solo has no loop.
+    // gains differ little) and the range its feedback coefficient takes. Solo has no loop. The
+    // feedback factors a / g - 1 the ranges divide for are kept for the frames.
     BlockLoops<Frame> loops;
+    Frame factorRows[bandCount][Block::capacity];
 
     for (int b = 0; b < bandCount && ! solo; ++b)
     {
@@ -1240,9 +1265,7 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             continue;
 
         CutRanges<Frame> ranges;
-
-        for (int k = 0; k < n; ++k)
-            ranges.add (a[k], table[b][k]);
+        ranges.addBlock (a, table[b], n, factorRows[b]);
 
         for (int lane = 0; lane < frameLaneCount<Frame>; ++lane)
         {
@@ -1283,6 +1306,9 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
 
         if (runs[b])
             bands.blendBlock (b, table[b], n, blends[b]);
+
+        for (int k = 0; k < n && runs[b] && solo; ++k)
+            factorRows[b][k] = a[k] / table[b][k] - 1.0;
     }
 
     for (int k = 0; k < n; ++k)
@@ -1309,7 +1335,7 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             // Solo hears the band alone at its own gain: a parallel share of g x.
             const auto boost = solo ? everyLane<Frame>() : g >= a[k];
             const Frame share = solo ? g * x : (g - a[k]) * x;
-            const Frame factor = a[k] / g - 1.0;
+            const Frame factor = factorRows[b][k];
 
             acc += boost ? c.b0 * share + h : zero;
             H += boost ? zero : h;

@@ -191,6 +191,82 @@ KZV_AVX2_FMA bool sharedFactors (const StereoFrame* a, const StereoFrame* const*
 
     return numbers && _mm256_movemask_pd (inRange) == 15;
 }
+
+// CutRange's frame step on four lanes: two frames side by side.
+struct QuadCutRange
+{
+    __m256d lowest, highest, deepestGain, outside, notANumber;
+
+    KZV_AVX2_FMA void add (__m256d a, __m256d g, __m256d c) noexcept
+    {
+        const __m256d one = _mm256_set1_pd (1.0);
+        const __m256d boosts = _mm256_cmp_pd (g, a, _CMP_GE_OQ);
+        const __m256d cutC = _mm256_blendv_pd (c, _mm256_set1_pd (std::numeric_limits<double>::quiet_NaN()), boosts);
+        const __m256d cutOrZero = _mm256_andnot_pd (boosts, c);
+        outside = _mm256_blendv_pd (outside, one, boosts);
+        notANumber = _mm256_blendv_pd (one, notANumber, _mm256_cmp_pd (cutOrZero, cutOrZero, _CMP_EQ_OQ));
+        lowest = _mm256_blendv_pd (lowest, cutC, _mm256_cmp_pd (cutC, lowest, _CMP_LT_OQ));
+        const __m256d higher = _mm256_cmp_pd (cutC, highest, _CMP_GT_OQ);
+        deepestGain = _mm256_blendv_pd (deepestGain, g, higher);
+        highest = _mm256_blendv_pd (highest, cutC, higher);
+    }
+};
+
+// The same step on one frame.
+KZV_AVX2_FMA void addFrame (CutRange& r, StereoFrame a, StereoFrame g, StereoFrame c) noexcept
+{
+    QuadCutRange q { join (r.lowest, r.lowest), join (r.highest, r.highest), join (r.deepestGain, r.deepestGain),
+                     join (r.outside, r.outside), join (r.notANumber, r.notANumber) };
+    q.add (join (a, a), join (g, g), join (c, c));
+    r = { lowHalf (q.lowest), lowHalf (q.highest), lowHalf (q.deepestGain), lowHalf (q.outside),
+          lowHalf (q.notANumber) };
+}
+
+// The earlier half's range (low) met by the later half's frames (high), whose range started empty:
+// a later lowest or highest counts only where it is strictly beyond, as frame by frame; the flags
+// are 0 or 1.
+KZV_AVX2_FMA CutRange joinedHalves (const QuadCutRange& q) noexcept
+{
+    const __m128d lowest = _mm256_castpd256_pd128 (q.lowest), laterLowest = _mm256_extractf128_pd (q.lowest, 1);
+    const __m128d highest = _mm256_castpd256_pd128 (q.highest), laterHighest = _mm256_extractf128_pd (q.highest, 1);
+    const __m128d higher = _mm_cmp_pd (laterHighest, highest, _CMP_GT_OQ);
+    return { (StereoFrame) _mm_blendv_pd (lowest, laterLowest, _mm_cmp_pd (laterLowest, lowest, _CMP_LT_OQ)),
+             (StereoFrame) _mm_blendv_pd (highest, laterHighest, higher),
+             (StereoFrame) _mm_blendv_pd (_mm256_castpd256_pd128 (q.deepestGain),
+                                          _mm256_extractf128_pd (q.deepestGain, 1), higher),
+             (StereoFrame) _mm_max_pd (_mm256_castpd256_pd128 (q.outside), _mm256_extractf128_pd (q.outside, 1)),
+             (StereoFrame) _mm_max_pd (_mm256_castpd256_pd128 (q.notANumber),
+                                       _mm256_extractf128_pd (q.notANumber, 1)) };
+}
+
+KZV_AVX2_FMA void cutRangeOfRow (const StereoFrame* a, const StereoFrame* g, int n, CutRange& range,
+                                 StereoFrame* factors) noexcept
+{
+    const int half = n / 2;
+    const double infinity = std::numeric_limits<double>::infinity();
+    QuadCutRange q { join (range.lowest, StereoFrame { infinity, infinity }),
+                     join (range.highest, StereoFrame { -infinity, -infinity }),
+                     join (range.deepestGain, StereoFrame { 1.0, 1.0 }), join (range.outside, StereoFrame {}),
+                     join (range.notANumber, StereoFrame {}) };
+
+    for (int k = 0; k < half; ++k)
+    {
+        const __m256d wide = join (a[k], a[half + k]), gain = join (g[k], g[half + k]);
+        const __m256d c = _mm256_sub_pd (_mm256_div_pd (wide, gain), _mm256_set1_pd (1.0));
+        factors[k] = lowHalf (c);
+        factors[half + k] = highHalf (c);
+        q.add (wide, gain, c);
+    }
+
+    range = joinedHalves (q);
+
+    if (2 * half < n)
+    {
+        const int k = n - 1;
+        factors[k] = (StereoFrame) _mm_sub_pd (_mm_div_pd ((__m128d) a[k], (__m128d) g[k]), _mm_set1_pd (1.0));
+        addFrame (range, a[k], g[k], factors[k]);
+    }
+}
 } // namespace
 
 void scale (StereoFrame* row, int n, double factor) noexcept
@@ -237,6 +313,11 @@ void factors (const StereoFrame* a, const StereoFrame* const* gains, int count, 
     if (! shared)
         dividedFactors (a, gains, count, n, rows, ranges);
 }
+
+void cutRange (const StereoFrame* a, const StereoFrame* g, int n, CutRange& range, StereoFrame* factors) noexcept
+{
+    cutRangeOfRow (a, g, n, range, factors);
+}
 } // namespace bankRowsAvx2
 #else
 namespace bankRowsAvx2
@@ -251,5 +332,6 @@ int lanesAtOrAbove (const StereoFrame*, const StereoFrame*, int) noexcept
     return 3;
 }
 void factors (const StereoFrame*, const StereoFrame* const*, int, int, StereoFrame* const*, RowRange*) noexcept {}
+void cutRange (const StereoFrame*, const StereoFrame*, int, CutRange&, StereoFrame*) noexcept {}
 } // namespace bankRowsAvx2
 #endif

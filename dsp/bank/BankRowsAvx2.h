@@ -31,4 +31,18 @@ struct RowRange
 // overflow, the block divides row by row as the baseline does.
 void factors (const StereoFrame* a, const StereoFrame* const* gains, int count, int n, StereoFrame* const* rows,
               RowRange* ranges) noexcept;
+
+// A "Surgical" band's cut loop range over a block, in the values the baseline keeps frame by
+// frame: the lowest and highest factor of the frames where the band cuts (a factor that is not
+// a number counts for neither), the gain of the first frame with the highest, and 1 in a lane with
+// a frame where it boosts (outside) or a cutting frame whose factor is not a number.
+struct CutRange
+{
+    StereoFrame lowest, highest, deepestGain, outside, notANumber;
+};
+
+// The factors c = a / g - 1 of one gain row into factors, bit for bit as the baseline divides,
+// and range taken on over the frames in order. Frames k and n / 2 + k share a register: the
+// two halves' ranges then join as the later half's frames would have met the earlier's.
+void cutRange (const StereoFrame* a, const StereoFrame* g, int n, CutRange& range, StereoFrame* factors) noexcept;
 } // namespace bankRowsAvx2

@@ -190,3 +190,78 @@ TEST (BandKernels, GainRowsOnAvx2ScaleAndCompareAsTheBaseline)
                 }
         }
 }
+
+// A "Surgical" band's cut range over a block against the frames taken one after another, lane by
+// lane: boosts, cuts, gains that are zero or not a number, and equal factors from different gains
+// (the first frame's gain is the deepest cut's), from an empty range and from an earlier block's,
+// for every block length up to the capacity.
+TEST (BandKernels, CutRangeOnAvx2TakesTheFramesInOrder)
+{
+    if (! kzv::dsp::processorHasAvx2Fma())
+        GTEST_SKIP() << "this processor runs the baseline ranges only";
+
+    constexpr int capacity = 33;
+    std::mt19937 random (41);
+    std::uniform_real_distribution<double> unit (0.25, 1.0);
+    const bankRowsAvx2::CutRange empty { { inf, inf }, { -inf, -inf }, { 1.0, 1.0 }, {}, {} };
+    const bankRowsAvx2::CutRange earlier { { 0.3, -0.2 }, { 0.5, 0.1 }, { 0.7, 0.9 }, { 0.0, 1.0 }, { 1.0, 0.0 } };
+
+    for (const auto& start : { empty, earlier })
+        for (int n = 0; n <= capacity; ++n)
+            for (int trial = 0; trial < 8; ++trial)
+            {
+                StereoFrame a[capacity], g[capacity], factors[capacity];
+
+                for (int k = 0; k < n; ++k)
+                    for (int lane = 0; lane < 2; ++lane)
+                    {
+                        const int pick = (int) (random() % 24);
+                        a[k][lane] = pick == 0 ? 2.0 : unit (random);
+                        g[k][lane] = pick == 0   ? 1.0
+                                     : pick == 1 ? 0.5 * a[k][lane] // the same factor, 1, from another gain
+                                     : pick == 2 ? notANumberValue
+                                     : pick == 3 ? 0.0
+                                     : pick < 10 ? a[k][lane] + 0.1 * unit (random)
+                                                 : a[k][lane] * unit (random);
+                    }
+
+                bankRowsAvx2::CutRange range = start;
+                bankRowsAvx2::cutRange (a, g, n, range, factors);
+
+                for (int lane = 0; lane < 2; ++lane)
+                {
+                    double lowest = start.lowest[lane], highest = start.highest[lane];
+                    double deepestGain = start.deepestGain[lane];
+                    double outside = start.outside[lane], notANumber = start.notANumber[lane];
+
+                    for (int k = 0; k < n; ++k)
+                    {
+                        const double c = a[k][lane] / g[k][lane] - 1.0;
+                        ASSERT_TRUE (sameBits (factors[k][lane], c) || (c != c && factors[k][lane] != factors[k][lane]))
+                            << n << " frames, frame " << k << ", lane " << lane;
+
+                        if (g[k][lane] >= a[k][lane])
+                            outside = 1.0;
+                        else if (c != c)
+                            notANumber = 1.0;
+                        else
+                        {
+                            lowest = c < lowest ? c : lowest;
+
+                            if (c > highest)
+                            {
+                                highest = c;
+                                deepestGain = g[k][lane];
+                            }
+                        }
+                    }
+
+                    const auto where = ::testing::Message() << n << " frames, trial " << trial << ", lane " << lane;
+                    EXPECT_TRUE (sameBits (range.lowest[lane], lowest)) << where;
+                    EXPECT_TRUE (sameBits (range.highest[lane], highest)) << where;
+                    EXPECT_TRUE (sameBits (range.deepestGain[lane], deepestGain)) << where;
+                    EXPECT_EQ (range.outside[lane], outside) << where;
+                    EXPECT_EQ (range.notANumber[lane], notANumber) << where;
+                }
+            }
+}
