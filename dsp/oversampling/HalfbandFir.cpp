@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -41,6 +42,19 @@ MonoFrame dotTaps (const MonoFrame* halfTaps, const MonoFrame* frames, int count
 StereoFrame dotTaps (const StereoFrame* halfTaps, const StereoFrame* frames, int count) noexcept
 {
     return symmetricDotProductFrames (frames, halfTaps, count);
+}
+
+// The wide forms of the same for n windows from window downward.
+void wideDotTaps (const FirHistory<MonoFrame>&, const MonoFrame* window, const double* halfTaps, int count,
+                  MonoFrame* out, int n) noexcept
+{
+    wideSlidingSymmetricDotProducts (window, halfTaps, count, out, n);
+}
+
+void wideDotTaps (const FirHistory<StereoFrame>& history, const StereoFrame* window, const double* halfTaps, int count,
+                  StereoFrame* out, int n) noexcept
+{
+    wideSlidingSymmetricDotProducts (window, history.shifted (window), halfTaps, count, out, n);
 }
 } // namespace
 
@@ -79,8 +93,12 @@ void FirHistory<Frame>::allocate (int newLength, int readSpan)
     length = newLength;
 
     // The newest frame can sit at n - 1, and a dot product reads readSpan frames from there.
-    const int dataFrames = std::max (2 * length, length - 1 + readSpan);
-    buffer.allocate ((size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>));
+    dataFrames = std::max (2 * length, length - 1 + readSpan);
+    const auto frames = (size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>);
+    buffer.allocate (frames);
+
+    keepsShifted = std::is_same_v<Frame, StereoFrame> && kzv::dsp::cpuHasAvx2Fma();
+    shiftedBuffer.allocate (keepsShifted ? frames + 1 : 0);
     reset();
 }
 
@@ -88,11 +106,16 @@ template <typename Frame>
 void FirHistory<Frame>::reset() noexcept
 {
     std::fill_n (data(), 2 * length, Frame {});
+
+    if (keepsShifted)
+        std::fill_n (shiftedData(), 2 * length, Frame {});
+
     writeIndex = length;
+    shiftedCurrent = keepsShifted;
 }
 
 template <typename Frame>
-const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
+const Frame* FirHistory<Frame>::storeUnfiltered (const Frame* frames, int count) noexcept
 {
     assert (count <= maximumBlock);
     Frame* position = data() + writeIndex;
@@ -100,6 +123,26 @@ const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
     for (int j = 0; j < count; ++j)
         position[-1 - j] = frames[j];
 
+    shiftedCurrent = false;
+    return position;
+}
+
+template <typename Frame>
+const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
+{
+    if (keepsShifted)
+    {
+        if (! shiftedCurrent)
+            std::copy_n (data() + writeIndex, dataFrames - writeIndex, shiftedData() + writeIndex);
+
+        Frame* shiftedPosition = shiftedData() + writeIndex;
+
+        for (int j = 0; j < count; ++j)
+            shiftedPosition[-1 - j] = frames[j];
+    }
+
+    const Frame* position = storeUnfiltered (frames, count);
+    shiftedCurrent = keepsShifted;
     return position;
 }
 
@@ -108,8 +151,11 @@ void FirHistory<Frame>::commit (int count) noexcept
 {
     if (writeIndex < count)
     {
-        const Frame* newest = data() + writeIndex - count;
-        std::copy_n (newest, length, data() + length);
+        std::copy_n (data() + writeIndex - count, length, data() + length);
+
+        if (shiftedCurrent)
+            std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + length);
+
         writeIndex = length;
     }
     else
@@ -164,7 +210,7 @@ void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kerne
     // the wide form through a call costs the short stages about a tenth).
     if (kzv::dsp::cpuHasAvx2Fma())
     {
-        wideSlidingSymmetricDotProducts (position - 1, offCentreTaps.data(), offCentreTapCount, offCentre, count);
+        wideDotTaps (history, position - 1, offCentreTaps.data(), offCentreTapCount, offCentre, count);
 
         for (int j = 0; j < count; ++j)
             kernel (j, position - 1 - j, offCentre[j]);
@@ -206,7 +252,7 @@ void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output,
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        const Frame* position = history.store (input + done, block);
+        const Frame* position = history.storeUnfiltered (input + done, block);
 
         for (int j = 0; j < block; ++j)
         {

@@ -20,6 +20,9 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
 // copied back up only when the write index runs out: at most once per n frames. A few more spare
 // frames below let the wide dot products read a whole group of windows past a block's last.
+// Where those run on stereo frames, a second copy sits 16 bytes off the first modulo 32, so that
+// they can load every two frames aligned from one copy or the other; blocks that filter nothing
+// leave it behind, and the next block that filters brings it up to date first.
 template <typename Frame>
 class FirHistory
 {
@@ -37,8 +40,14 @@ public:
     // the position of the write index: the window of input j starts at result - 1 - j.
     const Frame* store (const Frame* frames, int count) noexcept;
 
+    // The same for a block whose windows are not filtered (only read at single places).
+    const Frame* storeUnfiltered (const Frame* frames, int count) noexcept;
+
     // Finishes a block of count frames after its outputs are computed.
     void commit (int count) noexcept;
+
+    // The place in the second copy of a place in the first (only where the second is kept).
+    const Frame* shifted (const Frame* place) const noexcept { return shiftedData() + (place - data()); }
 
     int getLength() const noexcept { return length; }
 
@@ -46,10 +55,16 @@ private:
     static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
 
     Frame* data() noexcept { return buffer.data() + spareFrames; }
+    const Frame* data() const noexcept { return buffer.data() + spareFrames; }
+    Frame* shiftedData() noexcept { return shiftedBuffer.data() + spareFrames + 1; }
+    const Frame* shiftedData() const noexcept { return shiftedBuffer.data() + spareFrames + 1; }
 
-    AlignedBuffer<Frame> buffer;
+    AlignedBuffer<Frame, 32> buffer, shiftedBuffer;
     int length = 0;
+    int dataFrames = 0;
     int writeIndex = 0;
+    bool keepsShifted = false;
+    bool shiftedCurrent = false;
 };
 
 // One halfband stage for upsampling: the designed taps scaled by a gain, the M non-zero
