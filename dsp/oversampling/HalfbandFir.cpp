@@ -92,8 +92,9 @@ void FirHistory<Frame>::allocate (int newLength, int readSpan)
 {
     length = newLength;
 
-    // The newest frame can sit at n - 1, and a dot product reads readSpan frames from there.
-    dataFrames = std::max (2 * length, length - 1 + readSpan);
+    // The newest frame can sit at top - 1, and a dot product reads readSpan frames from there.
+    top = runway * length;
+    dataFrames = top + std::max (length, readSpan - 1);
     const auto frames = (size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>);
     buffer.allocate (frames);
 
@@ -105,12 +106,12 @@ void FirHistory<Frame>::allocate (int newLength, int readSpan)
 template <typename Frame>
 void FirHistory<Frame>::reset() noexcept
 {
-    std::fill_n (data(), 2 * length, Frame {});
+    std::fill_n (data(), dataFrames, Frame {});
 
     if (keepsShifted)
-        std::fill_n (shiftedData(), 2 * length, Frame {});
+        std::fill_n (shiftedData(), dataFrames, Frame {});
 
-    writeIndex = length;
+    writeIndex = top;
     shiftedCurrent = keepsShifted;
 }
 
@@ -151,12 +152,12 @@ void FirHistory<Frame>::commit (int count) noexcept
 {
     if (writeIndex < count)
     {
-        std::copy_n (data() + writeIndex - count, length, data() + length);
+        std::copy_n (data() + writeIndex - count, length, data() + top);
 
         if (shiftedCurrent)
-            std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + length);
+            std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + top);
 
-        writeIndex = length;
+        writeIndex = top;
     }
     else
     {

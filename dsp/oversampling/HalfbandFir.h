@@ -18,7 +18,8 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // The last n frames pushed, newest first, so that a dot product of taps with the frames from
 // the newest upward gives sum s[k] x[t - k]. A block of up to 32 frames is written below the
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
-// copied back up only when the write index runs out: at most once per n frames. A few more spare
+// copied back up only when the write index runs out: blocks run down from 4n, so that the copy
+// comes about once per 4n frames. A few more spare
 // frames below let the wide dot products read a whole group of windows past a block's last.
 // Where those run on stereo frames, a second copy sits 16 bytes off the first modulo 32, so that
 // they can load every two frames aligned from one copy or the other; blocks that filter nothing
@@ -33,7 +34,7 @@ public:
     // frame upward (its tap count rounded up to its step), which may reach past the 2n frames.
     void allocate (int length, int readSpan);
 
-    // Zeroes the 2n frames from the data position; the write index goes to n.
+    // Zeroes the history; the write index goes back to the top.
     void reset() noexcept;
 
     // Stores count frames (at most maximumBlock), the j-th at write index - 1 - j, and returns
@@ -54,6 +55,9 @@ public:
 private:
     static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
 
+    // Where the write index starts after each copy back up, in multiples of n.
+    static constexpr int runway = 4;
+
     Frame* data() noexcept { return buffer.data() + spareFrames; }
     const Frame* data() const noexcept { return buffer.data() + spareFrames; }
     Frame* shiftedData() noexcept { return shiftedBuffer.data() + spareFrames + 1; }
@@ -61,6 +65,7 @@ private:
 
     AlignedBuffer<Frame, 32> buffer, shiftedBuffer;
     int length = 0;
+    int top = 0;
     int dataFrames = 0;
     int writeIndex = 0;
     bool keepsShifted = false;
