@@ -66,9 +66,15 @@ void wideSlidingSymmetricDotProducts ([[maybe_unused]] const StereoFrame* window
                                       [[maybe_unused]] StereoFrame* out, [[maybe_unused]] int count) noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
-    inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
-        dotProductAvx2::slidingSymmetric (window - offset, shiftedWindow - offset, halfTaps, tapCount, to, n);
-    });
+    if (shiftedWindow != nullptr && tapCount >= wideShiftedCopyTaps)
+        inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
+            dotProductAvx2::slidingSymmetricAligned (window - offset, shiftedWindow - offset, halfTaps, tapCount, to,
+                                                     n);
+        });
+    else
+        inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
+            dotProductAvx2::slidingSymmetric (window - offset, halfTaps, tapCount, to, n);
+        });
 #endif
 }
 

@@ -23,18 +23,74 @@ KZV_AVX2_FMA inline __m256d framesAt (const StereoFrame* base, int k) noexcept
 {
     return held (_mm256_load_pd (reinterpret_cast<const double*> (base + k)));
 }
+
+// The two frames from frame k of base upward.
+KZV_AVX2_FMA inline __m256d frameAt (const double* base, int k) noexcept
+{
+    return _mm256_loadu_pd (base + 2 * k);
+}
 } // namespace
 
-// Four outputs per pass. A 4-double load at frame k of window w holds frame k of w (low half) and
-// of the window above it (high half), so that one vector (a) carries two neighbouring outputs and
-// a second (b, two windows lower) the next two. b's data at k is a's at k - 2 and b's mirror data
-// at k is a's at k + 2: each load serves both vectors, a mirror load two steps early. Taps k mod 4
-// add into four sums per vector, so that eight chains of fused multiply-adds hide their latency.
-// Every load is aligned: the frames an even distance from a's first come from the copy where that
+// Four outputs per pass. A 4-double load at window w + k holds frame k of w (low half) and frame
+// k of the window above it (high half), so that one vector (a) carries two neighbouring outputs
+// and a second (b, two windows lower) the next two. b's data at k is a's at k - 2 and b's mirror
+// data at k is a's at k + 2: each load serves both vectors, a mirror load two steps early.
+KZV_AVX2_FMA void slidingSymmetric (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
+                                    int count) noexcept
+{
+    const int half = tapCount / 2;
+
+    for (int j = 0; j < count; j += 4)
+    {
+        // Outputs j + 1 (low) and j (high); then j + 3 and j + 2.
+        const double* a = reinterpret_cast<const double*> (window - j - 1);
+        const double* mirror = a + 2 * (tapCount - 1);
+
+        __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd();
+        __m256d b0 = _mm256_setzero_pd(), b1 = _mm256_setzero_pd();
+        __m256d earlier0 = frameAt (a, -2), earlier1 = frameAt (a, -1);          // a's data at k - 2, k - 1
+        __m256d current0 = frameAt (mirror, 0), current1 = frameAt (mirror, -1); // a's mirror data at k, k + 1
+        int k = 0;
+
+        for (; k + 2 <= half; k += 2)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            const __m256d t1 = _mm256_broadcast_sd (halfTaps + k + 1);
+            const __m256d data0 = frameAt (a, k), data1 = frameAt (a, k + 1);
+            const __m256d ahead0 = frameAt (mirror, -(k + 2)), ahead1 = frameAt (mirror, -(k + 3));
+
+            a0 = _mm256_fmadd_pd (t0, _mm256_add_pd (data0, current0), a0);
+            a1 = _mm256_fmadd_pd (t1, _mm256_add_pd (data1, current1), a1);
+            b0 = _mm256_fmadd_pd (t0, _mm256_add_pd (earlier0, ahead0), b0);
+            b1 = _mm256_fmadd_pd (t1, _mm256_add_pd (earlier1, ahead1), b1);
+
+            earlier0 = data0;
+            earlier1 = data1;
+            current0 = ahead0;
+            current1 = ahead1;
+        }
+
+        if (k < half)
+        {
+            const __m256d t0 = _mm256_broadcast_sd (halfTaps + k);
+            a0 = _mm256_fmadd_pd (t0, _mm256_add_pd (frameAt (a, k), current0), a0);
+            b0 = _mm256_fmadd_pd (t0, _mm256_add_pd (earlier0, frameAt (mirror, -(k + 2))), b0);
+        }
+
+        const __m256d sumA = _mm256_add_pd (a0, a1), sumB = _mm256_add_pd (b0, b1);
+        out[j] = (StereoFrame) _mm256_extractf128_pd (sumA, 1);
+        out[j + 1] = (StereoFrame) _mm256_castpd256_pd128 (sumA);
+        out[j + 2] = (StereoFrame) _mm256_extractf128_pd (sumB, 1);
+        out[j + 3] = (StereoFrame) _mm256_castpd256_pd128 (sumB);
+    }
+}
+
+// The same for long tap sets: taps k mod 4 add into four sums per vector, so that eight chains of
+// fused multiply-adds hide their latency, and every load is aligned: the frames an even distance from a's first come from the copy where that
 // one sits on 32 bytes, the others from the other copy (the tap count is even, so the mirror data
 // at an even tap is an odd distance away).
-KZV_AVX2_FMA void slidingSymmetric (const StereoFrame* window, const StereoFrame* shiftedWindow, const double* halfTaps,
-                                    int tapCount, StereoFrame* out, int count) noexcept
+KZV_AVX2_FMA void slidingSymmetricAligned (const StereoFrame* window, const StereoFrame* shiftedWindow,
+                                           const double* halfTaps, int tapCount, StereoFrame* out, int count) noexcept
 {
     const int half = tapCount / 2;
     const int top = tapCount - 1;

@@ -88,17 +88,17 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor)
 }
 
 template <typename Frame>
-void FirHistory<Frame>::allocate (int newLength, int readSpan)
+void FirHistory<Frame>::allocate (int newLength, int readSpan, bool withShiftedCopy)
 {
     length = newLength;
 
     // The newest frame can sit at top - 1, and a dot product reads readSpan frames from there.
-    top = runway * length;
+    top = length >= longHistory ? runway * length : length;
     dataFrames = top + std::max (length, readSpan - 1);
     const auto frames = (size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>);
     buffer.allocate (frames);
 
-    keepsShifted = std::is_same_v<Frame, StereoFrame> && kzv::dsp::cpuHasAvx2Fma();
+    keepsShifted = withShiftedCopy;
     shiftedBuffer.allocate (keepsShifted ? frames + 1 : 0);
     reset();
 }
@@ -190,7 +190,10 @@ HalfbandFir<Frame>::HalfbandFir (int tapCount, double stageGain)
     for (int k = 0; k < offCentreTapCount / 2; ++k)
         firstHalfTaps[(size_t) k] = broadcastFrame<Frame> (offCentreTaps[(size_t) k]);
 
-    history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>));
+    // The wide stereo dot products of long tap sets load from two copies of the history.
+    const bool shifted =
+        std::is_same_v<Frame, StereoFrame> && kzv::dsp::cpuHasAvx2Fma() && offCentreTapCount >= wideShiftedCopyTaps;
+    history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>), shifted);
 }
 
 template <typename Frame>

@@ -18,11 +18,12 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // The last n frames pushed, newest first, so that a dot product of taps with the frames from
 // the newest upward gives sum s[k] x[t - k]. A block of up to 32 frames is written below the
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
-// copied back up only when the write index runs out: blocks run down from 4n, so that the copy
-// comes about once per 4n frames. A few more spare
+// copied back up only when the write index runs out: blocks run down from n, or from 4n for a
+// long history, whose copy then comes a quarter as often (for short ones the wider range costs
+// more than the copies it saves). A few more spare
 // frames below let the wide dot products read a whole group of windows past a block's last.
-// Where those run on stereo frames, a second copy sits 16 bytes off the first modulo 32, so that
-// they can load every two frames aligned from one copy or the other; blocks that filter nothing
+// Where those run on stereo frames with a long tap set, a second copy sits 16 bytes off the first
+// modulo 32, so that they can load every two frames aligned from one copy or the other; blocks that filter nothing
 // leave it behind, and the next block that filters brings it up to date first.
 template <typename Frame>
 class FirHistory
@@ -32,7 +33,8 @@ public:
 
     // n frames of history; readSpan is how many frames one dot product reads from the newest
     // frame upward (its tap count rounded up to its step), which may reach past the 2n frames.
-    void allocate (int length, int readSpan);
+    // withShiftedCopy keeps the second copy.
+    void allocate (int length, int readSpan, bool withShiftedCopy);
 
     // Zeroes the history; the write index goes back to the top.
     void reset() noexcept;
@@ -47,16 +49,21 @@ public:
     // Finishes a block of count frames after its outputs are computed.
     void commit (int count) noexcept;
 
-    // The place in the second copy of a place in the first (only where the second is kept).
-    const Frame* shifted (const Frame* place) const noexcept { return shiftedData() + (place - data()); }
+    // The place in the second copy of a place in the first; null where there is no second copy.
+    const Frame* shifted (const Frame* place) const noexcept
+    {
+        return keepsShifted ? shiftedData() + (place - data()) : nullptr;
+    }
 
     int getLength() const noexcept { return length; }
 
 private:
     static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
 
-    // Where the write index starts after each copy back up, in multiples of n.
+    // Where the write index of a history of at least longHistory frames starts after each copy
+    // back up, in multiples of n.
     static constexpr int runway = 4;
+    static constexpr int longHistory = 64;
 
     Frame* data() noexcept { return buffer.data() + spareFrames; }
     const Frame* data() const noexcept { return buffer.data() + spareFrames; }

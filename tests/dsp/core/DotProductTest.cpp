@@ -116,9 +116,10 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
 }
 
 // The wide kernels (where this processor runs them) against a plain loop per window, for the
-// halfband stages' tap counts (and shorter ones, so that every number of taps the kernels' steps
-// of four leave over comes up, and fewer taps than a step) and every count of outputs a block can
-// ask for, with the first window on either half of 32 bytes; each output must also be the same
+// halfband stages' tap counts (and others, so that every number of taps the kernels' steps of
+// two or four leave over comes up on both sides of the long sets' threshold, and fewer taps than
+// a step) and every count of outputs a block can ask for, with the first window on either half of
+// 32 bytes; each output must also be the same
 // whatever the count, so that a block split changes nothing.
 TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 {
@@ -140,23 +141,36 @@ TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 
     const StereoFrame* shiftedFrames = shiftedStore.data() + 1;
 
-    for (int top : { maximumOutputs + margin, maximumOutputs + margin + 1 })
+    // The first window on either half of 32 bytes, and once without a second copy.
+    const struct
     {
+        int top;
+        bool withCopy;
+    } rounds[] = { { maximumOutputs + margin, true },
+                   { maximumOutputs + margin + 1, true },
+                   { maximumOutputs + margin, false } };
+
+    for (const auto& round : rounds)
+    {
+        const int top = round.top;
+        const bool withCopy = round.withCopy;
+        const StereoFrame* second = withCopy ? shiftedFrames + top : nullptr;
+
         // Window j starts at `top - j`, so the windows reach down to the margin below the outputs.
-        for (int tapCount : { 2, 4, 6, 8, 12, 14, 26, 172 })
+        for (int tapCount : { 2, 4, 6, 8, 12, 14, 26, 64, 66, 70, 172 })
         {
             std::vector<StereoFrame> outFrames ((size_t) maximumOutputs), allFrames ((size_t) maximumOutputs);
             std::vector<double> outValues ((size_t) maximumOutputs), allValues ((size_t) maximumOutputs);
 
-            wideSlidingSymmetricDotProducts (frames.data() + top, shiftedFrames + top, taps.data(), tapCount,
-                                             allFrames.data(), maximumOutputs);
+            wideSlidingSymmetricDotProducts (frames.data() + top, second, taps.data(), tapCount, allFrames.data(),
+                                             maximumOutputs);
             wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, allValues.data(),
                                              maximumOutputs);
 
             for (int count = 1; count <= maximumOutputs; ++count)
             {
-                wideSlidingSymmetricDotProducts (frames.data() + top, shiftedFrames + top, taps.data(), tapCount,
-                                                 outFrames.data(), count);
+                wideSlidingSymmetricDotProducts (frames.data() + top, second, taps.data(), tapCount, outFrames.data(),
+                                                 count);
                 wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, outValues.data(), count);
 
                 for (int j = 0; j < count; ++j)
