@@ -269,9 +269,10 @@ void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output,
 }
 
 template <typename Frame>
-HalfbandDecimator<Frame>::HalfbandDecimator (int taps) : HalfbandFir<Frame> (taps, 1.0)
+HalfbandDecimator<Frame>::HalfbandDecimator (int taps)
+    : HalfbandFir<Frame> (taps, 1.0), centreDelay (((this->offCentreTapCount + 1) >> 1) - 1)
 {
-    centreDelay.setLength (0.0, 0.0, ((this->offCentreTapCount + 1) >> 1) - 1, Frame {});
+    centreHistory.allocate (centreDelay + 1, 1, false);
 }
 
 template <typename Frame>
@@ -294,11 +295,13 @@ void HalfbandDecimator<Frame>::decimate (const Frame* input, Frame* output, int 
             offCentrePhase[i] = in[2 * i + 1];
         }
 
-        centreDelay.process (centrePhase, centrePhase, block);
+        const Frame* centrePosition = centreHistory.storeUnfiltered (centrePhase, block);
+        const Frame* delayed = centrePosition - 1 + centreDelay;
         const double centre = this->centreTap;
 
         this->runBlock (offCentrePhase, block,
-                        [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * centrePhase[i]; });
+                        [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * delayed[-i]; });
+        centreHistory.commit (block);
     }
 }
 
@@ -306,7 +309,7 @@ template <typename Frame>
 void HalfbandDecimator<Frame>::reset() noexcept
 {
     HalfbandFir<Frame>::reset();
-    centreDelay.clear();
+    centreHistory.reset();
 }
 
 template <typename Frame>

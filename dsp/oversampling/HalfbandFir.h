@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/core/AlignedBuffer.h"
-#include "dsp/core/DelayLine.h"
 #include "dsp/core/DotProduct.h"
 #include "dsp/core/Frame.h"
 
@@ -116,9 +115,9 @@ protected:
     FirHistory<Frame> history;
 };
 
-// A halfband stage that halves the rate: even input frames go through a centre delay line of
-// D = ((M + 1) >> 1) - 1 frames, odd ones into the history, and each output is the off-centre
-// dot product plus the centre tap times the delayed even frame.
+// A halfband stage that halves the rate: even input frames go into a history of their own, read
+// D = ((M + 1) >> 1) - 1 frames back, odd ones into the filter's history, and each output is the
+// off-centre dot product plus the centre tap times the delayed even frame.
 template <typename Frame>
 class HalfbandDecimator : private HalfbandFir<Frame>
 {
@@ -136,7 +135,8 @@ public:
     using HalfbandFir<Frame>::getOffCentreTapCount;
 
 private:
-    DelayLine<Frame> centreDelay;
+    FirHistory<Frame> centreHistory;
+    int centreDelay;
 };
 
 // Decimation by 4 in two halfband stages: B from the highest rate to the middle one, A from there
