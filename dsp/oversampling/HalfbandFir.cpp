@@ -116,20 +116,20 @@ void FirHistory<Frame>::reset() noexcept
 }
 
 template <typename Frame>
-const Frame* FirHistory<Frame>::storeUnfiltered (const Frame* frames, int count) noexcept
+const Frame* FirHistory<Frame>::storeUnfiltered (const Frame* frames, int count, int stride) noexcept
 {
     assert (count <= maximumBlock);
     Frame* position = data() + writeIndex;
 
     for (int j = 0; j < count; ++j)
-        position[-1 - j] = frames[j];
+        position[-1 - j] = frames[stride * j];
 
     shiftedCurrent = false;
     return position;
 }
 
 template <typename Frame>
-const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
+const Frame* FirHistory<Frame>::store (const Frame* frames, int count, int stride) noexcept
 {
     if (keepsShifted)
     {
@@ -139,10 +139,10 @@ const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
         Frame* shiftedPosition = shiftedData() + writeIndex;
 
         for (int j = 0; j < count; ++j)
-            shiftedPosition[-1 - j] = frames[j];
+            shiftedPosition[-1 - j] = frames[stride * j];
     }
 
-    const Frame* position = storeUnfiltered (frames, count);
+    const Frame* position = storeUnfiltered (frames, count, stride);
     shiftedCurrent = keepsShifted;
     return position;
 }
@@ -204,9 +204,9 @@ Frame HalfbandFir<Frame>::offCentreOutput (const Frame* window) const noexcept
 
 template <typename Frame>
 template <typename Kernel>
-void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kernel) noexcept
+void HalfbandFir<Frame>::runBlock (const Frame* input, int count, int stride, Kernel&& kernel) noexcept
 {
-    const Frame* position = history.store (input, count);
+    const Frame* position = history.store (input, count, stride);
     Frame offCentre[FirHistory<Frame>::maximumBlock];
 
     // The wide form computes the whole block's dot products at once; the baseline computes each
@@ -238,7 +238,7 @@ void HalfbandFir<Frame>::upsample (const Frame* input, Frame* output, int count)
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        runBlock (input + done, block, [&] (int j, const Frame* window, Frame offCentre) {
+        runBlock (input + done, block, 1, [&] (int j, const Frame* window, Frame offCentre) {
             out[2 * j] = centreTap * window[centreOffset];
             out[2 * j + 1] = offCentre;
         });
@@ -286,20 +286,13 @@ void HalfbandDecimator<Frame>::decimate (const Frame* input, Frame* output, int 
         const Frame* in = input + 2 * done;
         Frame* out = output + done;
 
-        // Split first, so that the output may overwrite the input.
-        Frame centrePhase[maximumBlock], offCentrePhase[maximumBlock];
-
-        for (int i = 0; i < block; ++i)
-        {
-            centrePhase[i] = in[2 * i];
-            offCentrePhase[i] = in[2 * i + 1];
-        }
-
-        const Frame* centrePosition = centreHistory.storeUnfiltered (centrePhase, block);
+        // Both phases go into their histories before any output is written, so that the output
+        // may overwrite the input.
+        const Frame* centrePosition = centreHistory.storeUnfiltered (in, block, 2);
         const Frame* delayed = centrePosition - 1 + centreDelay;
         const double centre = this->centreTap;
 
-        this->runBlock (offCentrePhase, block,
+        this->runBlock (in + 1, block, 2,
                         [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * delayed[-i]; });
         centreHistory.commit (block);
     }

@@ -38,12 +38,13 @@ public:
     // Zeroes the history; the write index goes back to the top.
     void reset() noexcept;
 
-    // Stores count frames (at most maximumBlock), the j-th at write index - 1 - j, and returns
-    // the position of the write index: the window of input j starts at result - 1 - j.
-    const Frame* store (const Frame* frames, int count) noexcept;
+    // Stores count frames (at most maximumBlock) taken stride frames apart, the j-th at write
+    // index - 1 - j, and returns the position of the write index: the window of input j starts
+    // at result - 1 - j.
+    const Frame* store (const Frame* frames, int count, int stride = 1) noexcept;
 
     // The same for a block whose windows are not filtered (only read at single places).
-    const Frame* storeUnfiltered (const Frame* frames, int count) noexcept;
+    const Frame* storeUnfiltered (const Frame* frames, int count, int stride = 1) noexcept;
 
     // Finishes a block of count frames after its outputs are computed.
     void commit (int count) noexcept;
@@ -101,9 +102,10 @@ public:
     const double* getOffCentreTaps() const noexcept { return offCentreTaps.data(); }
 
 protected:
-    // Filters count frames (at most FirHistory::maximumBlock) of the off-centre phase.
+    // Filters count frames (at most FirHistory::maximumBlock, taken stride frames apart) of the
+    // off-centre phase.
     template <typename Kernel>
-    void runBlock (const Frame* input, int count, Kernel&& kernel) noexcept;
+    void runBlock (const Frame* input, int count, int stride, Kernel&& kernel) noexcept;
 
     Frame offCentreOutput (const Frame* window) const noexcept;
 
