@@ -148,21 +148,14 @@ const Frame* FirHistory<Frame>::store (const Frame* frames, int count, int strid
 }
 
 template <typename Frame>
-void FirHistory<Frame>::commit (int count) noexcept
+void FirHistory<Frame>::copyBackUp (int count) noexcept
 {
-    if (writeIndex < count)
-    {
-        std::copy_n (data() + writeIndex - count, length, data() + top);
+    std::copy_n (data() + writeIndex - count, length, data() + top);
 
-        if (shiftedCurrent)
-            std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + top);
+    if (shiftedCurrent)
+        std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + top);
 
-        writeIndex = top;
-    }
-    else
-    {
-        writeIndex -= count;
-    }
+    writeIndex = top;
 }
 
 template <typename Frame>

@@ -47,7 +47,13 @@ public:
     const Frame* storeUnfiltered (const Frame* frames, int count, int stride = 1) noexcept;
 
     // Finishes a block of count frames after its outputs are computed.
-    void commit (int count) noexcept;
+    void commit (int count) noexcept
+    {
+        if (writeIndex < count)
+            copyBackUp (count);
+        else
+            writeIndex -= count;
+    }
 
     // The place in the second copy of a place in the first; null where there is no second copy.
     const Frame* shifted (const Frame* place) const noexcept
@@ -59,6 +65,9 @@ public:
 
 private:
     static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
+
+    // Copies the newest n frames, the block of count frames just stored among them, to the top.
+    void copyBackUp (int count) noexcept;
 
     // Where the write index of a history of at least longHistory frames starts after each copy
     // back up, in multiples of n.
