@@ -40,36 +40,51 @@ StereoFrame dotProductFrames (const StereoFrame* frames, const double* taps, int
 namespace
 {
 // Whole groups straight into the output; a last part group into scratch, so that every output
-// comes from the same lane arithmetic whatever the count.
-template <typename Frame>
-void slidingSymmetric ([[maybe_unused]] const Frame* window, [[maybe_unused]] const double* halfTaps,
-                       [[maybe_unused]] int tapCount, [[maybe_unused]] Frame* out, [[maybe_unused]] int count) noexcept
+// comes from the same lane arithmetic whatever the count. wide (offset, to, n) fills n outputs
+// from the window offset frames below the first.
+template <typename Frame, typename Wide>
+void inWholeGroups (Frame* out, int count, Wide&& wide) noexcept
 {
-#if defined(__x86_64__) || defined(__i386__)
     constexpr int group = wideSlidingGroup<Frame>;
     const int whole = count / group * group;
 
     if (whole > 0)
-        dotProductAvx2::slidingSymmetric (window, halfTaps, tapCount, out, whole);
+        wide (0, out, whole);
 
     if (whole < count)
     {
         Frame last[group];
-        dotProductAvx2::slidingSymmetric (window - whole, halfTaps, tapCount, last, group);
+        wide (whole, last, group);
         std::copy_n (last, count - whole, out + whole);
     }
-#endif
 }
 } // namespace
 
-void wideSlidingSymmetricDotProducts (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
-                                      int count) noexcept
+void wideSlidingSymmetricDotProducts ([[maybe_unused]] const StereoFrame* window,
+                                      [[maybe_unused]] const StereoFrame* shiftedWindow,
+                                      [[maybe_unused]] const double* halfTaps, [[maybe_unused]] int tapCount,
+                                      [[maybe_unused]] StereoFrame* out, [[maybe_unused]] int count) noexcept
 {
-    slidingSymmetric (window, halfTaps, tapCount, out, count);
+#if defined(__x86_64__) || defined(__i386__)
+    if (shiftedWindow != nullptr && tapCount >= wideShiftedCopyTaps)
+        inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
+            dotProductAvx2::slidingSymmetricAligned (window - offset, shiftedWindow - offset, halfTaps, tapCount, to,
+                                                     n);
+        });
+    else
+        inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
+            dotProductAvx2::slidingSymmetric (window - offset, halfTaps, tapCount, to, n);
+        });
+#endif
 }
 
-void wideSlidingSymmetricDotProducts (const double* window, const double* halfTaps, int tapCount, double* out,
-                                      int count) noexcept
+void wideSlidingSymmetricDotProducts ([[maybe_unused]] const double* window, [[maybe_unused]] const double* halfTaps,
+                                      [[maybe_unused]] int tapCount, [[maybe_unused]] double* out,
+                                      [[maybe_unused]] int count) noexcept
 {
-    slidingSymmetric (window, halfTaps, tapCount, out, count);
+#if defined(__x86_64__) || defined(__i386__)
+    inWholeGroups (out, count, [=] (int offset, double* to, int n) {
+        dotProductAvx2::slidingSymmetric (window - offset, halfTaps, tapCount, to, n);
+    });
+#endif
 }

@@ -123,14 +123,19 @@ inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const S
 // where kzv::dsp::cpuHasAvx2Fma() says so. Neighbouring windows share each wide load and run as
 // lanes of one vector; the results differ from the single forms' only by rounding, and each
 // output is the same whatever the count. Reads the tapCount frames of the windows of count
-// rounded up to wideSlidingGroup outputs.
+// rounded up to wideSlidingGroup outputs. For tap counts of at least wideShiftedCopyTaps the
+// stereo form runs faster given a second copy of the frames, shiftedWindow standing for window
+// there (null where there is none): the copies' addresses differ by 16 bytes modulo 32, so that
+// every two-frame load can come from the copy where it is aligned.
 template <typename Frame>
 inline constexpr int wideSlidingGroup = 8;
 
 template <>
 inline constexpr int wideSlidingGroup<StereoFrame> = 4;
 
-void wideSlidingSymmetricDotProducts (const StereoFrame* window, const double* halfTaps, int tapCount, StereoFrame* out,
-                                      int count) noexcept;
+inline constexpr int wideShiftedCopyTaps = 64;
+
+void wideSlidingSymmetricDotProducts (const StereoFrame* window, const StereoFrame* shiftedWindow,
+                                      const double* halfTaps, int tapCount, StereoFrame* out, int count) noexcept;
 void wideSlidingSymmetricDotProducts (const double* window, const double* halfTaps, int tapCount, double* out,
                                       int count) noexcept;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -42,6 +43,19 @@ StereoFrame dotTaps (const StereoFrame* halfTaps, const StereoFrame* frames, int
 {
     return symmetricDotProductFrames (frames, halfTaps, count);
 }
+
+// The wide forms of the same for n windows from window downward.
+void wideDotTaps (const FirHistory<MonoFrame>&, const MonoFrame* window, const double* halfTaps, int count,
+                  MonoFrame* out, int n) noexcept
+{
+    wideSlidingSymmetricDotProducts (window, halfTaps, count, out, n);
+}
+
+void wideDotTaps (const FirHistory<StereoFrame>& history, const StereoFrame* window, const double* halfTaps, int count,
+                  StereoFrame* out, int n) noexcept
+{
+    wideSlidingSymmetricDotProducts (window, history.shifted (window), halfTaps, count, out, n);
+}
 } // namespace
 
 std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor)
@@ -74,48 +88,74 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor)
 }
 
 template <typename Frame>
-void FirHistory<Frame>::allocate (int newLength, int readSpan)
+void FirHistory<Frame>::allocate (int newLength, int readSpan, bool withShiftedCopy)
 {
     length = newLength;
 
-    // The newest frame can sit at n - 1, and a dot product reads readSpan frames from there.
-    const int dataFrames = std::max (2 * length, length - 1 + readSpan);
-    buffer.allocate ((size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>));
+    // The newest frame can sit at top - 1, and a dot product reads readSpan frames from there.
+    top = length >= longHistory ? runway * length : length;
+    dataFrames = top + std::max (length, readSpan - 1);
+    const auto frames = (size_t) roundUp (spareFrames + dataFrames, dotProductStep<Frame>);
+    buffer.allocate (frames);
+
+    keepsShifted = withShiftedCopy;
+    shiftedBuffer.allocate (keepsShifted ? frames + 1 : 0);
     reset();
 }
 
 template <typename Frame>
 void FirHistory<Frame>::reset() noexcept
 {
-    std::fill_n (data(), 2 * length, Frame {});
-    writeIndex = length;
+    std::fill_n (data(), dataFrames, Frame {});
+
+    if (keepsShifted)
+        std::fill_n (shiftedData(), dataFrames, Frame {});
+
+    writeIndex = top;
+    shiftedCurrent = keepsShifted;
 }
 
 template <typename Frame>
-const Frame* FirHistory<Frame>::store (const Frame* frames, int count) noexcept
+const Frame* FirHistory<Frame>::storeUnfiltered (const Frame* frames, int count, int stride) noexcept
 {
     assert (count <= maximumBlock);
     Frame* position = data() + writeIndex;
 
     for (int j = 0; j < count; ++j)
-        position[-1 - j] = frames[j];
+        position[-1 - j] = frames[stride * j];
 
+    shiftedCurrent = false;
     return position;
 }
 
 template <typename Frame>
-void FirHistory<Frame>::commit (int count) noexcept
+const Frame* FirHistory<Frame>::store (const Frame* frames, int count, int stride) noexcept
 {
-    if (writeIndex < count)
+    if (keepsShifted)
     {
-        const Frame* newest = data() + writeIndex - count;
-        std::copy_n (newest, length, data() + length);
-        writeIndex = length;
+        if (! shiftedCurrent)
+            std::copy_n (data() + writeIndex, dataFrames - writeIndex, shiftedData() + writeIndex);
+
+        Frame* shiftedPosition = shiftedData() + writeIndex;
+
+        for (int j = 0; j < count; ++j)
+            shiftedPosition[-1 - j] = frames[stride * j];
     }
-    else
-    {
-        writeIndex -= count;
-    }
+
+    const Frame* position = storeUnfiltered (frames, count, stride);
+    shiftedCurrent = keepsShifted;
+    return position;
+}
+
+template <typename Frame>
+void FirHistory<Frame>::copyBackUp (int count) noexcept
+{
+    std::copy_n (data() + writeIndex - count, length, data() + top);
+
+    if (shiftedCurrent)
+        std::copy_n (shiftedData() + writeIndex - count, length, shiftedData() + top);
+
+    writeIndex = top;
 }
 
 template <typename Frame>
@@ -143,7 +183,10 @@ HalfbandFir<Frame>::HalfbandFir (int tapCount, double stageGain)
     for (int k = 0; k < offCentreTapCount / 2; ++k)
         firstHalfTaps[(size_t) k] = broadcastFrame<Frame> (offCentreTaps[(size_t) k]);
 
-    history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>));
+    // The wide stereo dot products of long tap sets load from two copies of the history.
+    const bool shifted =
+        std::is_same_v<Frame, StereoFrame> && kzv::dsp::cpuHasAvx2Fma() && offCentreTapCount >= wideShiftedCopyTaps;
+    history.allocate ((tapCount >> 1) + 1, roundUp (offCentreTapCount, dotProductStep<Frame>), shifted);
 }
 
 template <typename Frame>
@@ -154,9 +197,9 @@ Frame HalfbandFir<Frame>::offCentreOutput (const Frame* window) const noexcept
 
 template <typename Frame>
 template <typename Kernel>
-void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kernel) noexcept
+void HalfbandFir<Frame>::runBlock (const Frame* input, int count, int stride, Kernel&& kernel) noexcept
 {
-    const Frame* position = history.store (input, count);
+    const Frame* position = history.store (input, count, stride);
     Frame offCentre[FirHistory<Frame>::maximumBlock];
 
     // The wide form computes the whole block's dot products at once; the baseline computes each
@@ -164,7 +207,7 @@ void HalfbandFir<Frame>::runBlock (const Frame* input, int count, Kernel&& kerne
     // the wide form through a call costs the short stages about a tenth).
     if (kzv::dsp::cpuHasAvx2Fma())
     {
-        wideSlidingSymmetricDotProducts (position - 1, offCentreTaps.data(), offCentreTapCount, offCentre, count);
+        wideDotTaps (history, position - 1, offCentreTaps.data(), offCentreTapCount, offCentre, count);
 
         for (int j = 0; j < count; ++j)
             kernel (j, position - 1 - j, offCentre[j]);
@@ -188,7 +231,7 @@ void HalfbandFir<Frame>::upsample (const Frame* input, Frame* output, int count)
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        runBlock (input + done, block, [&] (int j, const Frame* window, Frame offCentre) {
+        runBlock (input + done, block, 1, [&] (int j, const Frame* window, Frame offCentre) {
             out[2 * j] = centreTap * window[centreOffset];
             out[2 * j + 1] = offCentre;
         });
@@ -206,7 +249,7 @@ void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output,
         const int block = std::min (FirHistory<Frame>::maximumBlock, count - done);
         Frame* out = output + 2 * done;
 
-        const Frame* position = history.store (input + done, block);
+        const Frame* position = history.storeUnfiltered (input + done, block);
 
         for (int j = 0; j < block; ++j)
         {
@@ -219,9 +262,10 @@ void HalfbandFir<Frame>::upsampleZeroStuffed (const Frame* input, Frame* output,
 }
 
 template <typename Frame>
-HalfbandDecimator<Frame>::HalfbandDecimator (int taps) : HalfbandFir<Frame> (taps, 1.0)
+HalfbandDecimator<Frame>::HalfbandDecimator (int taps)
+    : HalfbandFir<Frame> (taps, 1.0), centreDelay (((this->offCentreTapCount + 1) >> 1) - 1)
 {
-    centreDelay.setLength (0.0, 0.0, ((this->offCentreTapCount + 1) >> 1) - 1, Frame {});
+    centreHistory.allocate (centreDelay + 1, 1, false);
 }
 
 template <typename Frame>
@@ -235,20 +279,15 @@ void HalfbandDecimator<Frame>::decimate (const Frame* input, Frame* output, int 
         const Frame* in = input + 2 * done;
         Frame* out = output + done;
 
-        // Split first, so that the output may overwrite the input.
-        Frame centrePhase[maximumBlock], offCentrePhase[maximumBlock];
-
-        for (int i = 0; i < block; ++i)
-        {
-            centrePhase[i] = in[2 * i];
-            offCentrePhase[i] = in[2 * i + 1];
-        }
-
-        centreDelay.process (centrePhase, centrePhase, block);
+        // Both phases go into their histories before any output is written, so that the output
+        // may overwrite the input.
+        const Frame* centrePosition = centreHistory.storeUnfiltered (in, block, 2);
+        const Frame* delayed = centrePosition - 1 + centreDelay;
         const double centre = this->centreTap;
 
-        this->runBlock (offCentrePhase, block,
-                        [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * centrePhase[i]; });
+        this->runBlock (in + 1, block, 2,
+                        [&] (int i, const Frame*, Frame offCentre) { out[i] = offCentre + centre * delayed[-i]; });
+        centreHistory.commit (block);
     }
 }
 
@@ -256,7 +295,7 @@ template <typename Frame>
 void HalfbandDecimator<Frame>::reset() noexcept
 {
     HalfbandFir<Frame>::reset();
-    centreDelay.clear();
+    centreHistory.reset();
 }
 
 template <typename Frame>

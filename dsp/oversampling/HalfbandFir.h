@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/core/AlignedBuffer.h"
-#include "dsp/core/DelayLine.h"
 #include "dsp/core/DotProduct.h"
 #include "dsp/core/Frame.h"
 
@@ -18,8 +17,13 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // The last n frames pushed, newest first, so that a dot product of taps with the frames from
 // the newest upward gives sum s[k] x[t - k]. A block of up to 32 frames is written below the
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
-// copied back up only when the write index runs out: at most once per n frames. A few more spare
+// copied back up only when the write index runs out: blocks run down from n, or from 4n for a
+// long history, whose copy then comes a quarter as often (for short ones the wider range costs
+// more than the copies it saves). A few more spare
 // frames below let the wide dot products read a whole group of windows past a block's last.
+// Where those run on stereo frames with a long tap set, a second copy sits 16 bytes off the first
+// modulo 32, so that they can load every two frames aligned from one copy or the other; blocks that filter nothing
+// leave it behind, and the next block that filters brings it up to date first.
 template <typename Frame>
 class FirHistory
 {
@@ -28,28 +32,60 @@ public:
 
     // n frames of history; readSpan is how many frames one dot product reads from the newest
     // frame upward (its tap count rounded up to its step), which may reach past the 2n frames.
-    void allocate (int length, int readSpan);
+    // withShiftedCopy keeps the second copy.
+    void allocate (int length, int readSpan, bool withShiftedCopy);
 
-    // Zeroes the 2n frames from the data position; the write index goes to n.
+    // Zeroes the history; the write index goes back to the top.
     void reset() noexcept;
 
-    // Stores count frames (at most maximumBlock), the j-th at write index - 1 - j, and returns
-    // the position of the write index: the window of input j starts at result - 1 - j.
-    const Frame* store (const Frame* frames, int count) noexcept;
+    // Stores count frames (at most maximumBlock) taken stride frames apart, the j-th at write
+    // index - 1 - j, and returns the position of the write index: the window of input j starts
+    // at result - 1 - j.
+    const Frame* store (const Frame* frames, int count, int stride = 1) noexcept;
+
+    // The same for a block whose windows are not filtered (only read at single places).
+    const Frame* storeUnfiltered (const Frame* frames, int count, int stride = 1) noexcept;
 
     // Finishes a block of count frames after its outputs are computed.
-    void commit (int count) noexcept;
+    void commit (int count) noexcept
+    {
+        if (writeIndex < count)
+            copyBackUp (count);
+        else
+            writeIndex -= count;
+    }
+
+    // The place in the second copy of a place in the first; null where there is no second copy.
+    const Frame* shifted (const Frame* place) const noexcept
+    {
+        return keepsShifted ? shiftedData() + (place - data()) : nullptr;
+    }
 
     int getLength() const noexcept { return length; }
 
 private:
     static constexpr int spareFrames = maximumBlock + wideSlidingGroup<Frame>;
 
-    Frame* data() noexcept { return buffer.data() + spareFrames; }
+    // Copies the newest n frames, the block of count frames just stored among them, to the top.
+    void copyBackUp (int count) noexcept;
 
-    AlignedBuffer<Frame> buffer;
+    // Where the write index of a history of at least longHistory frames starts after each copy
+    // back up, in multiples of n.
+    static constexpr int runway = 4;
+    static constexpr int longHistory = 64;
+
+    Frame* data() noexcept { return buffer.data() + spareFrames; }
+    const Frame* data() const noexcept { return buffer.data() + spareFrames; }
+    Frame* shiftedData() noexcept { return shiftedBuffer.data() + spareFrames + 1; }
+    const Frame* shiftedData() const noexcept { return shiftedBuffer.data() + spareFrames + 1; }
+
+    AlignedBuffer<Frame, 32> buffer, shiftedBuffer;
     int length = 0;
+    int top = 0;
+    int dataFrames = 0;
     int writeIndex = 0;
+    bool keepsShifted = false;
+    bool shiftedCurrent = false;
 };
 
 // One halfband stage for upsampling: the designed taps scaled by a gain, the M non-zero
@@ -75,9 +111,10 @@ public:
     const double* getOffCentreTaps() const noexcept { return offCentreTaps.data(); }
 
 protected:
-    // Filters count frames (at most FirHistory::maximumBlock) of the off-centre phase.
+    // Filters count frames (at most FirHistory::maximumBlock, taken stride frames apart) of the
+    // off-centre phase.
     template <typename Kernel>
-    void runBlock (const Frame* input, int count, Kernel&& kernel) noexcept;
+    void runBlock (const Frame* input, int count, int stride, Kernel&& kernel) noexcept;
 
     Frame offCentreOutput (const Frame* window) const noexcept;
 
@@ -89,9 +126,9 @@ protected:
     FirHistory<Frame> history;
 };
 
-// A halfband stage that halves the rate: even input frames go through a centre delay line of
-// D = ((M + 1) >> 1) - 1 frames, odd ones into the history, and each output is the off-centre
-// dot product plus the centre tap times the delayed even frame.
+// A halfband stage that halves the rate: even input frames go into a history of their own, read
+// D = ((M + 1) >> 1) - 1 frames back, odd ones into the filter's history, and each output is the
+// off-centre dot product plus the centre tap times the delayed even frame.
 template <typename Frame>
 class HalfbandDecimator : private HalfbandFir<Frame>
 {
@@ -109,7 +146,8 @@ public:
     using HalfbandFir<Frame>::getOffCentreTapCount;
 
 private:
-    DelayLine<Frame> centreDelay;
+    FirHistory<Frame> centreHistory;
+    int centreDelay;
 };
 
 // Decimation by 4 in two halfband stages: B from the highest rate to the middle one, A from there

@@ -1,11 +1,13 @@
 #include "dsp/core/DotProduct.h"
 
+#include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/CpuFeatures.h"
 #include "tests/dsp/SignalTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 TEST (DotProduct, PaddedTapsGiveThePlainSum)
@@ -114,59 +116,89 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
 }
 
 // The wide kernels (where this processor runs them) against a plain loop per window, for the
-// halfband stages' tap counts (and shorter ones, so that every number of taps the kernels' steps
-// of four leave over comes up, and fewer taps than a step) and every count of outputs a block can
-// ask for; each output must also be the same whatever the count, so that a block split changes
-// nothing.
+// halfband stages' tap counts (and others, so that every number of taps the kernels' steps of
+// two or four leave over comes up on both sides of the long sets' threshold, and fewer taps than
+// a step) and every count of outputs a block can ask for, with the first window on either half of
+// 32 bytes; each output must also be the same
+// whatever the count, so that a block split changes nothing.
 TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 {
     if (! kzv::dsp::cpuHasAvx2Fma())
         GTEST_SKIP() << "this processor (or KZV_FORCE_SSE2) runs the single forms only";
 
     constexpr int longest = 200, maximumOutputs = 33, margin = 8;
-    const auto left = noiseSignal (longest + maximumOutputs + margin, 9);
-    const auto right = noiseSignal (longest + maximumOutputs + margin, 10);
-    const auto values = noiseSignal (longest + maximumOutputs + margin, 11);
-    const auto frames = stereoSignal (left, right);
+    constexpr int length = longest + maximumOutputs + margin + 1;
+    const auto left = noiseSignal (length, 9);
+    const auto right = noiseSignal (length, 10);
+    const auto values = noiseSignal (length, 11);
     const auto taps = noiseSignal (100, 12);
 
-    // Window j starts at `top - j`, so the windows reach down to the margin below the outputs.
-    const int top = maximumOutputs + margin;
+    // The stereo form's two copies, 16 bytes apart modulo 32.
+    AlignedBuffer<StereoFrame, 32> frames ((size_t) length), shiftedStore ((size_t) length + 1);
 
-    for (int tapCount : { 2, 4, 6, 8, 12, 14, 26, 172 })
+    for (size_t i = 0; i < (size_t) length; ++i)
+        frames[i] = shiftedStore[i + 1] = StereoFrame { left[i], right[i] };
+
+    const StereoFrame* shiftedFrames = shiftedStore.data() + 1;
+
+    // The first window on either half of 32 bytes, and once without a second copy.
+    const struct
     {
-        std::vector<StereoFrame> outFrames ((size_t) maximumOutputs), allFrames ((size_t) maximumOutputs);
-        std::vector<double> outValues ((size_t) maximumOutputs), allValues ((size_t) maximumOutputs);
+        int top;
+        bool withCopy;
+    } rounds[] = { { maximumOutputs + margin, true },
+                   { maximumOutputs + margin + 1, true },
+                   { maximumOutputs + margin, false } };
 
-        wideSlidingSymmetricDotProducts (frames.data() + top, taps.data(), tapCount, allFrames.data(), maximumOutputs);
-        wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, allValues.data(), maximumOutputs);
+    for (const auto& round : rounds)
+    {
+        const int top = round.top;
+        const bool withCopy = round.withCopy;
+        const StereoFrame* second = withCopy ? shiftedFrames + top : nullptr;
 
-        for (int count = 1; count <= maximumOutputs; ++count)
+        // Window j starts at `top - j`, so the windows reach down to the margin below the outputs.
+        for (int tapCount : { 2, 4, 6, 8, 12, 14, 26, 64, 66, 70, 172 })
         {
-            wideSlidingSymmetricDotProducts (frames.data() + top, taps.data(), tapCount, outFrames.data(), count);
-            wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, outValues.data(), count);
+            std::vector<StereoFrame> outFrames ((size_t) maximumOutputs), allFrames ((size_t) maximumOutputs);
+            std::vector<double> outValues ((size_t) maximumOutputs), allValues ((size_t) maximumOutputs);
 
-            for (int j = 0; j < count; ++j)
+            wideSlidingSymmetricDotProducts (frames.data() + top, second, taps.data(), tapCount, allFrames.data(),
+                                             maximumOutputs);
+            wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, allValues.data(),
+                                             maximumOutputs);
+
+            for (int count = 1; count <= maximumOutputs; ++count)
             {
-                double expectedLeft = 0.0, expectedRight = 0.0, expectedValue = 0.0, scale = 0.0;
+                wideSlidingSymmetricDotProducts (frames.data() + top, second, taps.data(), tapCount, outFrames.data(),
+                                                 count);
+                wideSlidingSymmetricDotProducts (values.data() + top, taps.data(), tapCount, outValues.data(), count);
 
-                for (int k = 0; k < tapCount; ++k)
+                for (int j = 0; j < count; ++j)
                 {
-                    const double tap = taps[(size_t) std::min (k, tapCount - 1 - k)];
-                    const size_t at = (size_t) (top - j + k);
-                    expectedLeft += tap * left[at];
-                    expectedRight += tap * right[at];
-                    expectedValue += tap * values[at];
-                    scale += std::abs (tap);
+                    double expectedLeft = 0.0, expectedRight = 0.0, expectedValue = 0.0, scale = 0.0;
+
+                    for (int k = 0; k < tapCount; ++k)
+                    {
+                        const double tap = taps[(size_t) std::min (k, tapCount - 1 - k)];
+                        const size_t at = (size_t) (top - j + k);
+                        expectedLeft += tap * left[at];
+                        expectedRight += tap * right[at];
+                        expectedValue += tap * values[at];
+                        scale += std::abs (tap);
+                    }
+
+                    const auto where = [&] {
+                        return std::to_string (tapCount) + " taps, output " + std::to_string (j) + " of "
+                               + std::to_string (count) + " from " + std::to_string (top);
+                    };
+                    EXPECT_NEAR (outFrames[(size_t) j][0], expectedLeft, 1e-14 * scale) << where();
+                    EXPECT_NEAR (outFrames[(size_t) j][1], expectedRight, 1e-14 * scale) << where();
+                    EXPECT_NEAR (outValues[(size_t) j], expectedValue, 1e-14 * scale) << where();
+
+                    EXPECT_EQ (outFrames[(size_t) j][0], allFrames[(size_t) j][0]) << where();
+                    EXPECT_EQ (outFrames[(size_t) j][1], allFrames[(size_t) j][1]) << where();
+                    EXPECT_EQ (outValues[(size_t) j], allValues[(size_t) j]) << where();
                 }
-
-                EXPECT_NEAR (outFrames[(size_t) j][0], expectedLeft, 1e-14 * scale) << tapCount << " at " << j;
-                EXPECT_NEAR (outFrames[(size_t) j][1], expectedRight, 1e-14 * scale) << tapCount << " at " << j;
-                EXPECT_NEAR (outValues[(size_t) j], expectedValue, 1e-14 * scale) << tapCount << " at " << j;
-
-                EXPECT_EQ (outFrames[(size_t) j][0], allFrames[(size_t) j][0]) << tapCount << ", " << count;
-                EXPECT_EQ (outFrames[(size_t) j][1], allFrames[(size_t) j][1]) << tapCount << ", " << count;
-                EXPECT_EQ (outValues[(size_t) j], allValues[(size_t) j]) << tapCount << ", " << count;
             }
         }
     }

@@ -288,6 +288,40 @@ TEST (HalfbandFir, StereoLanesMatchTheMonoStage)
     }
 }
 
+// Zero-stuffed blocks keep the same history as interpolating ones: a stereo stage that switches
+// between the two (in blocks of several sizes, so that the switches fall before and after the
+// history's copies back up) interpolates afterwards exactly as one that never switched.
+TEST (HalfbandFir, InterpolationAfterZeroStuffedBlocksIsUnchanged)
+{
+    const auto left = noiseSignal (1200, 17), right = noiseSignal (1200, 18);
+    const auto frames = stereoSignal (left, right);
+
+    for (int tapCount : stageSizes)
+    {
+        StereoHalfbandFir steady (tapCount, 2.0), switching (tapCount, 2.0);
+        std::vector<StereoFrame> expected (2400), output (2400);
+        int block = 0;
+
+        inBlocks (1200, { 32, 7, 32, 20, 1, 32 }, [&] (int start, int n) {
+            steady.upsample (frames.data() + start, expected.data() + 2 * start, n);
+
+            if (block++ % 3 == 1)
+            {
+                switching.upsampleZeroStuffed (frames.data() + start, output.data() + 2 * start, n);
+                return;
+            }
+
+            switching.upsample (frames.data() + start, output.data() + 2 * start, n);
+
+            for (int i = 2 * start; i < 2 * (start + n); ++i)
+            {
+                ASSERT_EQ (output[(size_t) i][0], expected[(size_t) i][0]) << tapCount << " taps at " << i;
+                ASSERT_EQ (output[(size_t) i][1], expected[(size_t) i][1]) << tapCount << " taps at " << i;
+            }
+        });
+    }
+}
+
 TEST (HalfbandFir, ImpulsePeaksAtTheChainLatencyWithUnitSum)
 {
     struct Case
