@@ -86,9 +86,9 @@ KZV_AVX2_FMA void slidingSymmetric (const StereoFrame* window, const double* hal
 }
 
 // The same for long tap sets: taps k mod 4 add into four sums per vector, so that eight chains of
-// fused multiply-adds hide their latency, and every load is aligned: the frames an even distance from a's first come from the copy where that
-// one sits on 32 bytes, the others from the other copy (the tap count is even, so the mirror data
-// at an even tap is an odd distance away).
+// fused multiply-adds hide their latency, and every load is aligned: the frames an even distance
+// from a's first come from the copy where that one sits on 32 bytes, the others from the other
+// copy (the tap count is even, so the mirror data at an even tap is an odd distance away).
 KZV_AVX2_FMA void slidingSymmetricAligned (const StereoFrame* window, const StereoFrame* shiftedWindow,
                                            const double* halfTaps, int tapCount, StereoFrame* out, int count) noexcept
 {

@@ -19,11 +19,11 @@ std::vector<double> designHalfbandLowpass (int tapCount, int rateDivisor);
 // data position into 32 spare frames, filtered from there without wrap-around checks, and
 // copied back up only when the write index runs out: blocks run down from n, or from 4n for a
 // long history, whose copy then comes a quarter as often (for short ones the wider range costs
-// more than the copies it saves). A few more spare
-// frames below let the wide dot products read a whole group of windows past a block's last.
-// Where those run on stereo frames with a long tap set, a second copy sits 16 bytes off the first
-// modulo 32, so that they can load every two frames aligned from one copy or the other; blocks that filter nothing
-// leave it behind, and the next block that filters brings it up to date first.
+// more than the copies it saves). A few more spare frames below let the wide dot products read
+// a whole group of windows past a block's last. Where those run on stereo frames with a long tap
+// set, a second copy sits 16 bytes off the first modulo 32, so that they can load every two
+// frames aligned from one copy or the other; blocks that filter nothing leave it behind, and the
+// next block that filters brings it up to date first.
 template <typename Frame>
 class FirHistory
 {
