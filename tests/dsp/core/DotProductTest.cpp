@@ -119,8 +119,8 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
 // halfband stages' tap counts (and others, so that every number of taps the kernels' steps of
 // two or four leave over comes up on both sides of the long sets' threshold, and fewer taps than
 // a step) and every count of outputs a block can ask for, with the first window on either half of
-// 32 bytes; each output must also be the same
-// whatever the count, so that a block split changes nothing.
+// 32 bytes; each output must also be the same whatever the count, so that a block split changes
+// nothing.
 TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 {
     if (! kzv::dsp::cpuHasAvx2Fma())
