@@ -3,6 +3,7 @@
 #include "dsp/bank/MusicalBoostsAvx2.h"
 #include "dsp/bank/MusicalLoopAvx2.h"
 #include "dsp/bank/StaticBandsAvx2.h"
+#include "dsp/bank/SurgicalFramesAvx2.h"
 #include "dsp/core/CpuFeatures.h"
 
 #include <algorithm>
@@ -27,10 +28,6 @@
 
 namespace
 {
-// Per-lane comparison results: bool for mono frames, a lane mask for stereo frames.
-template <typename Frame>
-using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
-
 inline bool bothLanes (bool a, bool b) noexcept
 {
     return a && b;
@@ -60,36 +57,6 @@ inline bool laneIsSet (bool mask, int) noexcept
 inline bool laneIsSet (StereoMask mask, int lane) noexcept
 {
     return mask[lane] != 0;
-}
-
-template <typename Frame>
-LaneMask<Frame> everyLane() noexcept
-{
-    const Frame zero {};
-    return zero == zero;
-}
-
-// Coefficients that may differ per lane (the stereo "Surgical" blends).
-template <typename Frame>
-struct LaneCoefficients
-{
-    Frame b0, b1, b2, A1, A2;
-
-    // The part of the next output that does not depend on the next input.
-    Frame history (const BiquadState<Frame>& state) const noexcept
-    {
-        return b1 * state.x1 + b2 * state.x2 + A2 * state.y2 + A1 * state.y1;
-    }
-};
-
-// Advances a band filter by input u whose output is b0 u + h.
-template <typename Frame, typename Gain>
-void feed (BiquadState<Frame>& state, Gain b0, Frame u, Frame h) noexcept
-{
-    state.x2 = state.x1;
-    state.x1 = u;
-    state.y2 = state.y1;
-    state.y1 = b0 * u + h;
 }
 
 // A band filter's coefficients and state held in locals for one pass over a block, with the
@@ -1250,7 +1217,6 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     const Block input = block;
     const bool solo = bands.soloActive;
     const Frame* a = table[wideBand];
-    const Frame zero {};
 
     // The loop's stability is decided per lane for the whole block: a band joins the loop on the
     // frames where it cuts, with the blend of its deepest cut in the block (the blends of nearby
@@ -1277,7 +1243,6 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     }
 
     const auto cascadeLanes = loops.unstableLanes (bands.dynamicCutLoops);
-    const bool cascading = anyLane (cascadeLanes);
 
     // A silent band at the wide gain throughout adds zeros and is fed zeros, so it stays silent:
     // it is left out (but not under solo, where it is heard at its own gain).
@@ -1311,73 +1276,37 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
             factorRows[b][k] = a[k] / table[b][k] - 1.0;
     }
 
-    for (int k = 0; k < n; ++k)
+    SurgicalFrames<Frame> frames;
+    frames.input = input.frames;
+    frames.output = block.frames;
+    frames.n = n;
+    frames.wideGains = a;
+    frames.solo = solo;
+    frames.cascading = anyLane (cascadeLanes);
+    frames.cascadeLanes = cascadeLanes;
+
+    for (int b = 0; b < bandCount; ++b)
     {
-        const Frame x = input[k];
-        Frame acc = solo ? zero : a[k] * x, H {}, C {};
+        if (! runs[b])
+            continue;
 
-        int activeBands[bandCount];
-        LaneCoefficients<Frame> coefficients[bandCount];
-        LaneMask<Frame> boostLanes[bandCount];
-        Frame histories[bandCount], shares[bandCount], factors[bandCount];
-        int count = 0;
+        const int j = frames.count++;
+        frames.filters[j] = &bands.designsA[(size_t) b];
+        frames.gains[j] = table[b];
+        frames.blends[j] = &blends[b];
+        frames.factors[j] = factorRows[b];
+    }
 
-        for (int b = 0; b < bandCount; ++b)
-        {
-            if (! runs[b])
-                continue;
-
-            const Frame g = table[b][k];
-            const auto& blend = blends[b];
-            const LaneCoefficients<Frame> c { blend.b0[k], blend.b1[k], blend.b2[k], blend.A1[k], blend.A2[k] };
-            const Frame h = c.history (bands.designsA[(size_t) b]);
-
-            // Solo hears the band alone at its own gain: a parallel share of g x.
-            const auto boost = solo ? everyLane<Frame>() : g >= a[k];
-            const Frame share = solo ? g * x : (g - a[k]) * x;
-            const Frame factor = factorRows[b][k];
-
-            acc += boost ? c.b0 * share + h : zero;
-            H += boost ? zero : h;
-            C += boost ? zero : factor * c.b0;
-
-            activeBands[count] = b;
-            coefficients[count] = c;
-            boostLanes[count] = boost;
-            histories[count] = h;
-            shares[count] = share;
-            factors[count++] = factor;
-        }
-
-        Frame out = (acc - H) / (1.0 + C);
-
-        if (cascading)
-        {
-            // The cutting bands one after another in the lanes that need it, from the wide band's
-            // and the boosting bands' output.
-            Frame chained = acc, fedChained[bandCount];
-
-            for (int j = 0; j < count; ++j)
-            {
-                const Frame stage = (chained - histories[j]) / (1.0 + factors[j] * coefficients[j].b0);
-                chained = boostLanes[j] ? chained : stage;
-                fedChained[j] = factors[j] * chained;
-            }
-
-            out = cascadeLanes ? chained : out;
-
-            for (int j = 0; j < count; ++j)
-                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
-                      boostLanes[j] ? shares[j] : (cascadeLanes ? fedChained[j] : factors[j] * out), histories[j]);
-        }
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx2Fma())
+            surgicalFramesAvx2::run (frames);
         else
-        {
-            for (int j = 0; j < count; ++j)
-                feed (bands.designsA[(size_t) activeBands[j]], coefficients[j].b0,
-                      boostLanes[j] ? shares[j] : factors[j] * out, histories[j]);
-        }
-
-        block[k] = out;
+            runSurgicalFrames (frames);
+    }
+    else
+    {
+        runSurgicalFrames (frames);
     }
 
     if (! runsDifferenceStages (bands.qualityMode))

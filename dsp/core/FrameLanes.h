@@ -2,6 +2,8 @@
 
 #include "dsp/core/Frame.h"
 
+#include <utility>
+
 // Lane access for code written once for both frame types: a mono frame has one lane, a stereo
 // frame two (left, right).
 template <typename Frame>
@@ -40,6 +42,18 @@ inline double frameLaneMean (StereoFrame frame) noexcept
 // Comparison results: bool for mono frames, a lane mask (all bits set or clear per lane) for
 // stereo frames.
 using StereoMask = decltype (StereoFrame {} < StereoFrame {});
+
+// The comparison result of a frame type: bool or StereoMask.
+template <typename Frame>
+using LaneMask = decltype (std::declval<Frame>() >= std::declval<Frame>());
+
+// A mask with every lane set.
+template <typename Frame>
+LaneMask<Frame> everyLane() noexcept
+{
+    const Frame zero {};
+    return zero == zero;
+}
 
 inline bool allLanes (bool mask) noexcept
 {
