@@ -6,7 +6,8 @@
 // Scenarios: six static bells (all boosting; three boosting and three cutting, which runs the
 // feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
 // high- and low-pass (20 more sections), six dynamic bands with the wide band's dynamics (whose
-// three cutting bands test their loop's stability every block), and two shelves cut 12 dB under a
+// three cutting bands test their loop's stability every block; also "Surgical", whose blends
+// follow the gains frame by frame), and two shelves cut 12 dB under a
 // wide band raised by 12 dB, whose loop would be unstable and which run one after another; and
 // one dynamic bell on a mono bank (costs per mono frame, beside a one-section stereo cascade).
 
@@ -51,6 +52,7 @@ const Scenario scenarios[] = {
     { "sixStaticBellsColourStage", QualityMode::precise, false, true, false, false, 6 },
     { "sixStaticBellsCut120", QualityMode::preciseMinus, false, true, true, false, 26 },
     { "sixDynamicBandsAndWide", QualityMode::preciseMinus, false, true, false, true, 6 },
+    { "sixDynamicBandsSurgical", QualityMode::preciseMinus, true, true, false, true, 6 },
     { "twoDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, false, 2, true },
     { "twoDynamicDeepShelvesInTurn", QualityMode::preciseMinus, false, true, false, true, 2, true },
     { "oneDynamicBellMono", QualityMode::preciseMinus, false, false, false, true, 1, false, true },
