@@ -100,6 +100,54 @@ struct QuadDetector
     }
 };
 
+// The same detector over a block with its stages a frame apart: while a frame enters the shelf,
+// the high-pass takes the frame before it, the power smoother the one before that and the square
+// root the one before that. A step's stages then read only what earlier steps left, instead of
+// one long path from the input to the level holding up the frames behind it; every section sees
+// the same inputs in the same order as in the plain detector.
+struct SkewedDetector
+{
+    QuadDetector sections;
+    const StereoFrame* dry;
+    const StereoFrame* processed;
+    int frames;
+
+    // The shelf's output for the frame the high-pass takes next, the high-pass's for the frame the
+    // power smoother takes next, and the power the square root takes next.
+    Quad shelved, weighted, smoothed;
+
+    // Takes the block's first three frames into the stages (it has three or more).
+    KZV_AVX2 SkewedDetector (LoudnessLanes& lanes, const StereoFrame* dryFrames, const StereoFrame* processedFrames,
+                             int count) noexcept
+        : sections (lanes), dry (dryFrames), processed (processedFrames), frames (count)
+    {
+        const Quad first = sections.shelf.process (join (dry[0], processed[0]));
+        const Quad second = sections.shelf.process (join (dry[1], processed[1]));
+        const Quad firstWeighted = sections.highPass.process (first);
+        shelved = sections.shelf.process (join (dry[2], processed[2]));
+        weighted = sections.highPass.process (second);
+        smoothed = sections.power.process (firstWeighted * firstWeighted);
+    }
+
+    // The level of frame k; frames in order from 0. Each stage takes the next frame while the
+    // block has one for it.
+    KZV_AVX2 Quad levelOf (int k) noexcept
+    {
+        const Quad level = squareRootOfPositive (smoothed);
+
+        if (k + 1 < frames)
+            smoothed = sections.power.process (weighted * weighted);
+
+        if (k + 2 < frames)
+            weighted = sections.highPass.process (shelved);
+
+        if (k + 3 < frames)
+            shelved = sections.shelf.process (join (dry[k + 3], processed[k + 3]));
+
+        return level;
+    }
+};
+
 // The ratios p / d of a group's frames, in one packed division, and which of them the smoother
 // takes (both levels above the threshold): bit j for frame j.
 struct GroupRatios
@@ -218,23 +266,38 @@ struct GroupSmoother
 KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
                                  int frames) noexcept
 {
-    QuadDetector detector (lanes);
     GroupSmoother smoother (lanes.smoother, lanes.smootherState, lanes.running);
     const Quad threshold = broadcast (lanes.threshold);
     Quad levels[groupFrames];
+
+    if (frames < 3)
+    {
+        // Too short to skew: one group, filled up with copies of its last level.
+        QuadDetector detector (lanes);
+
+        for (int j = 0; j < groupFrames; ++j)
+            levels[j] = j < frames ? detector.level (dry[j], processed[j]) : levels[j - 1];
+
+        smoother.process (stereoRatios (levels, threshold), frames);
+        detector.store (lanes);
+        smoother.store (lanes.smootherState, lanes.running);
+        return;
+    }
+
+    SkewedDetector detector (lanes, dry, processed, frames);
     int i = 0;
 
     if (frames >= groupFrames)
     {
         for (int j = 0; j < groupFrames; ++j)
-            levels[j] = detector.level (dry[j], processed[j]);
+            levels[j] = detector.levelOf (j);
 
         GroupRatios pending = stereoRatios (levels, threshold);
 
         for (i = groupFrames; i + groupFrames <= frames; i += groupFrames)
         {
             for (int j = 0; j < groupFrames; ++j)
-                levels[j] = detector.level (dry[i + j], processed[i + j]);
+                levels[j] = detector.levelOf (i + j);
 
             smoother.process (pending, groupFrames);
             pending = stereoRatios (levels, threshold);
@@ -249,12 +312,12 @@ KZV_AVX2 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, c
         const int rest = frames - i;
 
         for (int j = 0; j < groupFrames; ++j)
-            levels[j] = j < rest ? detector.level (dry[i + j], processed[i + j]) : levels[j - 1];
+            levels[j] = j < rest ? detector.levelOf (i + j) : levels[j - 1];
 
         smoother.process (stereoRatios (levels, threshold), rest);
     }
 
-    detector.store (lanes);
+    detector.sections.store (lanes);
     smoother.store (lanes.smootherState, lanes.running);
 }
 
