@@ -7,9 +7,9 @@
 // feedback solve; "Surgical"; with the colour stage of "Precise"), six static bells with 120 dB/oct
 // high- and low-pass (20 more sections), six dynamic bands with the wide band's dynamics (whose
 // three cutting bands test their loop's stability every block; also "Surgical", whose blends
-// follow the gains frame by frame), and two shelves cut 12 dB under a
-// wide band raised by 12 dB, whose loop would be unstable and which run one after another; and
-// one dynamic bell on a mono bank (costs per mono frame, beside a one-section stereo cascade).
+// follow the gains frame by frame), and two shelves cut 12 dB under a wide band raised by 12 dB,
+// whose loop would be unstable and which run one after another; and one dynamic bell on a mono
+// bank (costs per mono frame, beside a one-section stereo cascade).
 
 #include "bench/CostReporter.h"
 #include "dsp/bank/BandBank.h"

@@ -1261,21 +1261,6 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
         passive[b] = allLanes (unity);
     }
 
-    // The bands the frames run, and their blends for the whole block ahead of the recursion.
-    bool runs[bandCount] {};
-    typename BandFilterSet<Frame>::BlendRows blends[bandCount];
-
-    for (int b = 0; b < bandCount; ++b)
-    {
-        runs[b] = bands.bandActive[(size_t) b] && (! solo || bands.bandSelected[(size_t) b]) && ! passive[b];
-
-        if (runs[b])
-            bands.blendBlock (b, table[b], n, blends[b]);
-
-        for (int k = 0; k < n && runs[b] && solo; ++k)
-            factorRows[b][k] = a[k] / table[b][k] - 1.0;
-    }
-
     SurgicalFrames<Frame> frames;
     frames.input = input.frames;
     frames.output = block.frames;
@@ -1285,10 +1270,20 @@ void BandBank<Frame>::runSurgicalDynamic (Block& block, const GainTable& table) 
     frames.cascading = anyLane (cascadeLanes);
     frames.cascadeLanes = cascadeLanes;
 
+    // The bands the frames run, and their blends for the whole block ahead of the recursion.
+    typename BandFilterSet<Frame>::BlendRows blends[bandCount];
+
     for (int b = 0; b < bandCount; ++b)
     {
-        if (! runs[b])
+        if (! bands.bandActive[(size_t) b] || (solo && ! bands.bandSelected[(size_t) b]) || passive[b])
             continue;
+
+        bands.blendBlock (b, table[b], n, blends[b]);
+
+        // Solo found no ranges; its frames read factors they then leave unused.
+        if (solo)
+            for (int k = 0; k < n; ++k)
+                factorRows[b][k] = a[k] / table[b][k] - 1.0;
 
         const int j = frames.count++;
         frames.filters[j] = &bands.designsA[(size_t) b];
