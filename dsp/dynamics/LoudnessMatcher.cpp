@@ -271,6 +271,7 @@ void LoudnessDetector<Frame>::process (SampleBlock<Frame>& block) noexcept
 template <typename Frame>
 void LoudnessMatcher<Frame>::prepare (double rate)
 {
+    releaseWideState();
     catchUp();
     dryDetector.prepare (rate);
     processedDetector.prepare (rate);
@@ -290,6 +291,7 @@ void LoudnessMatcher<Frame>::reset() noexcept
 {
     dryDetector.reset();
     processedDetector.reset();
+    wideStateHeld = false;
     detectorsInStep = false;
     backlogEnd = backlogCount = 0;
     backlogDropped = false;
@@ -315,16 +317,24 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     if (n == 0)
         return;
 
+    // The frames first: while the equaliser changes the signal they differ from the first on.
+    // One block for both is one signal (the engine's blocks hold finite samples only).
+    const bool equalSignals = &dry == &processed || sameFrames (dry.frames, processed.frames, n);
+
+    if (wideStateHeld && ! equalSignals)
+    {
+        matchWithWideVectors (dry, processed, n);
+        return;
+    }
+
+    releaseWideState();
     RunningBiquad<MonoFrame> gainPole (gainSmoother);
     double running = gain;
 
     // A block that leaves the equaliser as it came (a flat setting) meets a detector in the
     // same state as the dry one: both would compute the same levels, whose ratio is exactly 1.
     // One detector runs and the other takes its state.
-    // The frames first: while the equaliser changes the signal they differ from the first on.
-    // One block for both is one signal (the engine's blocks hold finite samples only).
-    if ((&dry == &processed || sameFrames (dry.frames, processed.frames, n))
-        && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
+    if (equalSignals && (detectorsInStep || sameDetector (dryDetector, processedDetector)))
     {
         // Above the floor, the ratio of equal signals, 1, is the smoother's input on every frame
         // whatever the levels, so the levels can wait. A smoother that holds on 1 stays as it
@@ -386,6 +396,7 @@ void LoudnessMatcher<Frame>::process (const SampleBlock<Frame>& dry, const Sampl
     // Both detectors side by side in 256-bit registers, their ratios four frames at a time.
     if (sameDetectorCoefficients (dryDetector, processedDetector) && kzv::dsp::cpuHasAvx2Fma())
     {
+        holdWideState();
         matchWithWideVectors (dry, processed, n);
         return;
     }
@@ -556,7 +567,7 @@ void storePairedSection (const StereoFrame* state, BiquadSection<MonoFrame>& a, 
 }
 
 template <typename Lanes>
-void loadGainSmoother (const BiquadSection<MonoFrame>& smoother, double gain, Lanes& lanes) noexcept
+void loadGainSmoother (const BiquadSection<MonoFrame>& smoother, Lanes& lanes) noexcept
 {
     lanes.smoother[0] = smoother.b0;
     lanes.smoother[1] = smoother.b1;
@@ -567,7 +578,6 @@ void loadGainSmoother (const BiquadSection<MonoFrame>& smoother, double gain, La
     lanes.smootherState[1] = smoother.x2;
     lanes.smootherState[2] = smoother.y1;
     lanes.smootherState[3] = smoother.y2;
-    lanes.running = gain;
     lanes.threshold = gainMinus60Db;
 }
 
@@ -582,32 +592,47 @@ void storeGainSmoother (const Lanes& lanes, BiquadSection<MonoFrame>& smoother) 
 } // namespace
 
 template <typename Frame>
-void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed,
-                                                   int frames) noexcept
+void LoudnessMatcher<Frame>::holdWideState() noexcept
 {
     if constexpr (std::is_same_v<Frame, MonoFrame>)
     {
-        MonoLoudnessLanes lanes;
-        BiquadSection<MonoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
-                                                    &dryDetector.powerSmoother };
-        BiquadSection<MonoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
-                                                          &processedDetector.powerSmoother };
-
-        for (int s = 0; s < 3; ++s)
-            loadPairedSection (*drySections[s], *processedSections[s], lanes.sections[s], lanes.state[s]);
-
-        loadGainSmoother (gainSmoother, gain, lanes);
-        matchMonoLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
-
-        for (int s = 0; s < 3; ++s)
-            storePairedSection (lanes.state[s], *drySections[s], *processedSections[s]);
-
-        storeGainSmoother (lanes, gainSmoother);
-        gain = gainSmoother.y1;
+        loadPairedSection (dryDetector.highShelf, processedDetector.highShelf, wide.sections[0], wide.state[0]);
+        loadPairedSection (dryDetector.highPass, processedDetector.highPass, wide.sections[1], wide.state[1]);
+        loadPairedSection (dryDetector.powerSmoother, processedDetector.powerSmoother, wide.sections[2], wide.state[2]);
     }
     else
     {
-        LoudnessLanes lanes;
+        const BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
+                                                            &dryDetector.powerSmoother };
+        const BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf,
+                                                                  &processedDetector.highPass,
+                                                                  &processedDetector.powerSmoother };
+
+        for (int s = 0; s < 3; ++s)
+        {
+            loadSection (*drySections[s], wide.sections[s], wide.dryState[s]);
+            loadSection (*processedSections[s], wide.sections[s], wide.processedState[s]);
+        }
+    }
+
+    loadGainSmoother (gainSmoother, wide);
+    wideStateHeld = true;
+}
+
+template <typename Frame>
+void LoudnessMatcher<Frame>::releaseWideState() noexcept
+{
+    if (! wideStateHeld)
+        return;
+
+    if constexpr (std::is_same_v<Frame, MonoFrame>)
+    {
+        storePairedSection (wide.state[0], dryDetector.highShelf, processedDetector.highShelf);
+        storePairedSection (wide.state[1], dryDetector.highPass, processedDetector.highPass);
+        storePairedSection (wide.state[2], dryDetector.powerSmoother, processedDetector.powerSmoother);
+    }
+    else
+    {
         BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
                                                       &dryDetector.powerSmoother };
         BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
@@ -615,22 +640,28 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
 
         for (int s = 0; s < 3; ++s)
         {
-            loadSection (*drySections[s], lanes.sections[s], lanes.dryState[s]);
-            loadSection (*processedSections[s], lanes.sections[s], lanes.processedState[s]);
+            storeSection (wide.dryState[s], *drySections[s]);
+            storeSection (wide.processedState[s], *processedSections[s]);
         }
-
-        loadGainSmoother (gainSmoother, gain, lanes);
-        matchLoudnessAvx2 (lanes, dry.frames, processed.frames, frames);
-
-        for (int s = 0; s < 3; ++s)
-        {
-            storeSection (lanes.dryState[s], *drySections[s]);
-            storeSection (lanes.processedState[s], *processedSections[s]);
-        }
-
-        storeGainSmoother (lanes, gainSmoother);
-        gain = gainSmoother.y1;
     }
+
+    storeGainSmoother (wide, gainSmoother);
+    wideStateHeld = false;
+}
+
+// Each block's held input starts as the last gain, as in the other forms.
+template <typename Frame>
+void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed,
+                                                   int frames) noexcept
+{
+    wide.running = gain;
+
+    if constexpr (std::is_same_v<Frame, MonoFrame>)
+        matchMonoLoudnessAvx2 (wide, dry.frames, processed.frames, frames);
+    else
+        matchLoudnessAvx2 (wide, dry.frames, processed.frames, frames);
+
+    gain = wide.smootherState[2];
 }
 
 template <typename Frame>

@@ -2,8 +2,10 @@
 
 #include "dsp/core/Frame.h"
 #include "dsp/core/SampleBlock.h"
+#include "dsp/dynamics/LoudnessLanes.h"
 #include "dsp/filters/BiquadSection.h"
 
+#include <type_traits>
 #include <vector>
 
 // Short-term loudness: a +4 dB high shelf at 1500 Hz and a 45 Hz high-pass weight the signal,
@@ -69,8 +71,14 @@ private:
     void advanceDryDetector (const Frame* frames, int count) noexcept;
     void advanceWithWideVectors (const Frame* frames, int count) noexcept;
 
-    // The general step with both detectors side by side in wide vectors (AVX2 only).
+    // The general step with both detectors side by side in wide vectors (AVX2 only), on the
+    // state holdWideState() took from the detectors and the gain smoother; releaseWideState()
+    // writes it back.
     void matchWithWideVectors (const SampleBlock<Frame>& dry, const SampleBlock<Frame>& processed, int frames) noexcept;
+    void holdWideState() noexcept;
+    void releaseWideState() noexcept;
+
+    using WideLanes = std::conditional_t<std::is_same_v<Frame, StereoFrame>, LoudnessLanes, MonoLoudnessLanes>;
 
     LoudnessDetector<Frame> dryDetector;
     LoudnessDetector<Frame> processedDetector;
@@ -89,6 +97,13 @@ private:
     // The dry level at the first frame of the last block that computed it was clearly above the
     // floor: frames may start waiting.
     bool levelAboveFloor = false;
+
+    // While the general step runs block after block in wide vectors, the detectors' and the gain
+    // smoother's state stays in its form (wideStateHeld) instead of being copied in and out of
+    // the sections at every block; every other step reads the sections, so it writes it back first.
+    WideLanes wide {};
+    bool wideStateHeld = false;
+
     int backlogEnd = 0;
     int backlogCount = 0;
     bool backlogDropped = false;

@@ -375,6 +375,70 @@ void expectExactGainsThroughTheFloorInBlocksOfEveryLength()
 
     EXPECT_GT (crossings, 20);
 }
+
+// Loud signals that differ, with single blocks and stretches of 40 blocks where they are equal
+// (the detector waits, then catches up): the general step starts and stops again and again, and
+// every gain is what the stages compute, exactly.
+template <typename Frame>
+void expectExactGainsWhenEqualAndDifferingBlocksAlternate()
+{
+    const auto equal = [] (int i) {
+        const int block = i / 32;
+        return block % 5 == 2 || (block / 40) % 3 == 1;
+    };
+    const auto dry = [] (int i) { return channelFrame<Frame> (noise (i), noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        return equal (i) ? dry (i) : channelFrame<Frame> (1.5 * noise (i), 0.75 * noise (i + 77));
+    };
+
+    expectGainsOfTheStages<Frame> (
+        dry, processed, (int) (0.6 * rate), [] (int) { return 32; }, 0.0);
+}
+
+// A matcher reset or prepared for another rate in the middle of the general step goes on as the
+// stages do: reset, as new ones; prepared, with the new designs and the states they had.
+template <typename Frame>
+void expectResetAndPrepareInTheGeneralStepToTakeEffect()
+{
+    const auto dry = [] (int i) { return channelFrame<Frame> (noise (i), noise (i + 77)); };
+    const auto processed = [&] (int i) { return channelFrame<Frame> (1.5 * noise (i), 0.75 * noise (i + 77)); };
+    const auto feed = [&] (auto& matcher, int start, int count) {
+        for (int end = start + count; start < end; start += 32)
+        {
+            SampleBlock<Frame> dryBlock, processedBlock;
+            dryBlock.count = processedBlock.count = std::min (32, end - start);
+
+            for (int i = 0; i < dryBlock.count; ++i)
+            {
+                dryBlock[i] = dry (start + i);
+                processedBlock[i] = processed (start + i);
+            }
+
+            matcher.process (dryBlock, processedBlock);
+        }
+    };
+
+    LoudnessMatcher<Frame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    feed (matcher, 0, 4800);
+
+    matcher.reset();
+    StageByStageMatcher<Frame> reference;
+    feed (matcher, 4800, 4800);
+    feed (reference, 4800, 4800);
+    EXPECT_NE (matcher.getGain(), 1.0);
+    EXPECT_EQ (matcher.getGain(), reference.gain);
+
+    constexpr double otherRate = 2.0 * rate;
+    matcher.prepare (otherRate);
+    reference.dryDetector.prepare (otherRate);
+    reference.processedDetector.prepare (otherRate);
+    reference.smoother.copyCoefficientsFrom (designLowPass2 ((1.0 / 3.0) / otherRate, 0.5));
+    feed (matcher, 9600, 4800);
+    feed (reference, 9600, 4800);
+    EXPECT_EQ (matcher.getGain(), reference.gain);
+}
 } // namespace
 
 // The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
@@ -402,6 +466,18 @@ TEST (LoudnessMatcher, ThroughTheFloorInBlocksOfEveryLengthTheGainsEqualTheStage
 {
     expectExactGainsThroughTheFloorInBlocksOfEveryLength<MonoFrame>();
     expectExactGainsThroughTheFloorInBlocksOfEveryLength<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, WhenEqualAndDifferingBlocksAlternateTheGainsEqualTheStagesExactly)
+{
+    expectExactGainsWhenEqualAndDifferingBlocksAlternate<MonoFrame>();
+    expectExactGainsWhenEqualAndDifferingBlocksAlternate<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, ResetAndPrepareInTheGeneralStepTakeEffect)
+{
+    expectResetAndPrepareInTheGeneralStepToTakeEffect<MonoFrame>();
+    expectResetAndPrepareInTheGeneralStepToTakeEffect<StereoFrame>();
 }
 
 TEST (LoudnessMatcher, EqualSignalsBelowTheFloorHoldTheGain)
