@@ -12,15 +12,32 @@ bool decideOnce() noexcept
     return processorHasAvx2Fma() && ! forcesBaseline (std::getenv ("KZV_FORCE_SSE2"));
 }
 
-// Decided while the program starts (before any audio thread runs); the function-local copy in
-// cpuHasAvx2Fma() serves callers from other static initialisers.
-[[maybe_unused]] const bool decidedAtStartUp = cpuHasAvx2Fma();
+// Decided while the program starts (before any audio thread runs); the function-local copies in
+// cpuHasAvx2Fma() and cpuHasAvx512() serve callers from other static initialisers.
+[[maybe_unused]] const bool decidedAtStartUp = cpuHasAvx2Fma() && cpuHasAvx512();
 } // namespace
 
 bool cpuHasAvx2Fma() noexcept
 {
     static const bool answer = decideOnce();
     return answer;
+}
+
+bool cpuHasAvx512() noexcept
+{
+    static const bool answer = cpuHasAvx2Fma() && processorHasAvx512();
+    return answer;
+}
+
+bool processorHasAvx512() noexcept
+{
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+    // As for AVX2, the built-in also checks that the operating system saves the 512-bit state.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f");
+#else
+    return false;
+#endif
 }
 
 bool processorHasAvx2Fma() noexcept

@@ -13,6 +13,12 @@ bool cpuHasAvx2Fma() noexcept;
 // What the processor itself reports, whatever the environment says; read anew at every call.
 bool processorHasAvx2Fma() noexcept;
 
+// True where cpuHasAvx2Fma() is and the processor and the operating system also support
+// AVX-512F; fixed at start-up as well. Only kernels that give the same results as their AVX2
+// forms bit for bit use it.
+bool cpuHasAvx512() noexcept;
+bool processorHasAvx512() noexcept;
+
 // Whether a value of KZV_FORCE_SSE2 (null when it is not set) forces the baseline: any value
 // other than empty or "0".
 bool forcesBaseline (const char* value) noexcept;

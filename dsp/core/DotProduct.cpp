@@ -1,6 +1,8 @@
 #include "dsp/core/DotProduct.h"
 
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/DotProductAvx2.h"
+#include "dsp/core/DotProductAvx512.h"
 
 #include <algorithm>
 
@@ -68,8 +70,15 @@ void wideSlidingSymmetricDotProducts ([[maybe_unused]] const StereoFrame* window
 #if defined(__x86_64__) || defined(__i386__)
     if (shiftedWindow != nullptr && tapCount >= wideShiftedCopyTaps)
         inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {
-            dotProductAvx2::slidingSymmetricAligned (window - offset, shiftedWindow - offset, halfTaps, tapCount, to,
-                                                     n);
+            // Pairs of groups in 512-bit vectors where the processor has them.
+            const int paired = kzv::dsp::cpuHasAvx512() ? n / 8 * 8 : 0;
+
+            if (paired > 0)
+                dotProductAvx512::slidingSymmetric (window - offset, halfTaps, tapCount, to, paired);
+
+            if (paired < n)
+                dotProductAvx2::slidingSymmetricAligned (window - offset - paired, shiftedWindow - offset - paired,
+                                                         halfTaps, tapCount, to + paired, n - paired);
         });
     else
         inWholeGroups (out, count, [=] (int offset, StereoFrame* to, int n) {

@@ -2,6 +2,8 @@
 
 #include "dsp/core/AlignedBuffer.h"
 #include "dsp/core/CpuFeatures.h"
+#include "dsp/core/DotProductAvx2.h"
+#include "dsp/core/DotProductAvx512.h"
 #include "tests/dsp/SignalTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +201,43 @@ TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
                     EXPECT_EQ (outFrames[(size_t) j][1], allFrames[(size_t) j][1]) << where();
                     EXPECT_EQ (outValues[(size_t) j], allValues[(size_t) j]) << where();
                 }
+            }
+        }
+    }
+}
+
+// The 512-bit form must give what the AVX2 form gives, bit for bit, so that a processor's choice
+// never changes the sound: tap sets whose halves leave every remainder by four (the last taps
+// add in apart from the main loop), the first window on either half of 32 bytes, and outputs in
+// up to four passes.
+TEST (DotProduct, TheWidestStereoFormEqualsTheAvx2FormExactly)
+{
+    if (! kzv::dsp::cpuHasAvx512())
+        GTEST_SKIP() << "this processor (or KZV_FORCE_SSE2) has no 512-bit form";
+
+    constexpr int longest = 346, outputs = 32, margin = 8;
+    constexpr int length = longest + outputs + margin + 1;
+    const auto left = noiseSignal (length, 21);
+    const auto right = noiseSignal (length, 22);
+    const auto taps = noiseSignal (longest / 2, 23);
+    AlignedBuffer<StereoFrame, 32> frames ((size_t) length), shiftedStore ((size_t) length + 1);
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+        frames[i] = shiftedStore[i + 1] = StereoFrame { left[i], right[i] };
+
+    for (int top : { outputs + margin, outputs + margin + 1 })
+    {
+        for (int tapCount : { 64, 66, 68, 70, 172, 174, 344, 346 })
+        {
+            std::vector<StereoFrame> wide ((size_t) outputs), reference ((size_t) outputs);
+            dotProductAvx512::slidingSymmetric (frames.data() + top, taps.data(), tapCount, wide.data(), outputs);
+            dotProductAvx2::slidingSymmetricAligned (frames.data() + top, shiftedStore.data() + 1 + top, taps.data(),
+                                                     tapCount, reference.data(), outputs);
+
+            for (int j = 0; j < outputs; ++j)
+            {
+                EXPECT_EQ (wide[(size_t) j][0], reference[(size_t) j][0]) << tapCount << " taps, output " << j;
+                EXPECT_EQ (wide[(size_t) j][1], reference[(size_t) j][1]) << tapCount << " taps, output " << j;
             }
         }
     }
