@@ -18,10 +18,12 @@ TEST (CpuFeatures, FollowsTheProcessorUnlessTheBaselineIsForced)
 {
     const bool forced = forcesBaseline (std::getenv (forceVariable));
     EXPECT_EQ (cpuHasAvx2Fma(), processorHasAvx2Fma() && ! forced);
+    EXPECT_EQ (cpuHasAvx512(), cpuHasAvx2Fma() && processorHasAvx512());
 
     if (forced)
     {
         EXPECT_FALSE (cpuHasAvx2Fma());
+        EXPECT_FALSE (cpuHasAvx512());
     }
 }
 
