@@ -117,6 +117,29 @@ TEST (DotProduct, SymmetricFormsReadNothingBeyondTheCount)
     EXPECT_EQ (sum[1], -5.25);
 }
 
+namespace
+{
+// Two lanes of noise as stereo frames, in the two copies the long stereo form reads: 16 bytes
+// apart modulo 32.
+struct StereoCopies
+{
+    std::vector<double> left, right;
+    AlignedBuffer<StereoFrame, 32> frames, shiftedStore;
+
+    StereoCopies (int length, int leftSeed, int rightSeed)
+        : left (noiseSignal (length, leftSeed)),
+          right (noiseSignal (length, rightSeed)),
+          frames ((size_t) length),
+          shiftedStore ((size_t) length + 1)
+    {
+        for (size_t i = 0; i < (size_t) length; ++i)
+            frames[i] = shiftedStore[i + 1] = StereoFrame { left[i], right[i] };
+    }
+
+    const StereoFrame* shifted() const { return shiftedStore.data() + 1; }
+};
+} // namespace
+
 // The wide kernels (where this processor runs them) against a plain loop per window, for the
 // halfband stages' tap counts (and others, so that every number of taps the kernels' steps of
 // two or four leave over comes up on both sides of the long sets' threshold, and fewer taps than
@@ -130,18 +153,13 @@ TEST (DotProduct, WideSlidingFormsMatchOneSumPerWindow)
 
     constexpr int longest = 200, maximumOutputs = 33, margin = 8;
     constexpr int length = longest + maximumOutputs + margin + 1;
-    const auto left = noiseSignal (length, 9);
-    const auto right = noiseSignal (length, 10);
+    const StereoCopies copies (length, 9, 10);
+    const auto& left = copies.left;
+    const auto& right = copies.right;
+    const auto& frames = copies.frames;
+    const StereoFrame* shiftedFrames = copies.shifted();
     const auto values = noiseSignal (length, 11);
     const auto taps = noiseSignal (100, 12);
-
-    // The stereo form's two copies, 16 bytes apart modulo 32.
-    AlignedBuffer<StereoFrame, 32> frames ((size_t) length), shiftedStore ((size_t) length + 1);
-
-    for (size_t i = 0; i < (size_t) length; ++i)
-        frames[i] = shiftedStore[i + 1] = StereoFrame { left[i], right[i] };
-
-    const StereoFrame* shiftedFrames = shiftedStore.data() + 1;
 
     // The first window on either half of 32 bytes, and once without a second copy.
     const struct
@@ -217,21 +235,17 @@ TEST (DotProduct, TheWidestStereoFormEqualsTheAvx2FormExactly)
 
     constexpr int longest = 346, outputs = 32, margin = 8;
     constexpr int length = longest + outputs + margin + 1;
-    const auto left = noiseSignal (length, 21);
-    const auto right = noiseSignal (length, 22);
+    const StereoCopies copies (length, 21, 22);
     const auto taps = noiseSignal (longest / 2, 23);
-    AlignedBuffer<StereoFrame, 32> frames ((size_t) length), shiftedStore ((size_t) length + 1);
-
-    for (size_t i = 0; i < (size_t) length; ++i)
-        frames[i] = shiftedStore[i + 1] = StereoFrame { left[i], right[i] };
 
     for (int top : { outputs + margin, outputs + margin + 1 })
     {
         for (int tapCount : { 64, 66, 68, 70, 172, 174, 344, 346 })
         {
             std::vector<StereoFrame> wide ((size_t) outputs), reference ((size_t) outputs);
-            dotProductAvx512::slidingSymmetric (frames.data() + top, taps.data(), tapCount, wide.data(), outputs);
-            dotProductAvx2::slidingSymmetricAligned (frames.data() + top, shiftedStore.data() + 1 + top, taps.data(),
+            dotProductAvx512::slidingSymmetric (copies.frames.data() + top, taps.data(), tapCount, wide.data(),
+                                                outputs);
+            dotProductAvx2::slidingSymmetricAligned (copies.frames.data() + top, copies.shifted() + top, taps.data(),
                                                      tapCount, reference.data(), outputs);
 
             for (int j = 0; j < outputs; ++j)
