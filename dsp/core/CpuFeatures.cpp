@@ -14,7 +14,8 @@ bool decideOnce() noexcept
 
 // Decided while the program starts (before any audio thread runs); the function-local copies in
 // cpuHasAvx2Fma() and cpuHasAvx512() serve callers from other static initialisers.
-[[maybe_unused]] const bool decidedAtStartUp = cpuHasAvx2Fma() && cpuHasAvx512();
+[[maybe_unused]] const bool avx2DecidedAtStartUp = cpuHasAvx2Fma();
+[[maybe_unused]] const bool avx512DecidedAtStartUp = cpuHasAvx512();
 } // namespace
 
 bool cpuHasAvx2Fma() noexcept
