@@ -7,6 +7,7 @@
 #include "dsp/filters/RunningBiquad.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -519,6 +520,13 @@ void LoudnessMatcher<Frame>::advanceDryDetector (const Frame* frames, int count)
 
 namespace
 {
+// A detector's sections in the order the wide vector code keeps them.
+template <typename Frame>
+std::array<BiquadSection<Frame>*, 3> sectionsOf (LoudnessDetector<Frame>& detector) noexcept
+{
+    return { &detector.highShelf, &detector.highPass, &detector.powerSmoother };
+}
+
 void loadSection (const BiquadSection<StereoFrame>& section, double* coefficients, StereoFrame* state) noexcept
 {
     coefficients[0] = section.b0;
@@ -594,21 +602,16 @@ void storeGainSmoother (const Lanes& lanes, BiquadSection<MonoFrame>& smoother) 
 template <typename Frame>
 void LoudnessMatcher<Frame>::holdWideState() noexcept
 {
-    if constexpr (std::is_same_v<Frame, MonoFrame>)
-    {
-        loadPairedSection (dryDetector.highShelf, processedDetector.highShelf, wide.sections[0], wide.state[0]);
-        loadPairedSection (dryDetector.highPass, processedDetector.highPass, wide.sections[1], wide.state[1]);
-        loadPairedSection (dryDetector.powerSmoother, processedDetector.powerSmoother, wide.sections[2], wide.state[2]);
-    }
-    else
-    {
-        const BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
-                                                            &dryDetector.powerSmoother };
-        const BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf,
-                                                                  &processedDetector.highPass,
-                                                                  &processedDetector.powerSmoother };
+    const auto drySections = sectionsOf (dryDetector);
+    const auto processedSections = sectionsOf (processedDetector);
 
-        for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < 3; ++s)
+    {
+        if constexpr (std::is_same_v<Frame, MonoFrame>)
+        {
+            loadPairedSection (*drySections[s], *processedSections[s], wide.sections[s], wide.state[s]);
+        }
+        else
         {
             loadSection (*drySections[s], wide.sections[s], wide.dryState[s]);
             loadSection (*processedSections[s], wide.sections[s], wide.processedState[s]);
@@ -625,20 +628,16 @@ void LoudnessMatcher<Frame>::releaseWideState() noexcept
     if (! wideStateHeld)
         return;
 
-    if constexpr (std::is_same_v<Frame, MonoFrame>)
-    {
-        storePairedSection (wide.state[0], dryDetector.highShelf, processedDetector.highShelf);
-        storePairedSection (wide.state[1], dryDetector.highPass, processedDetector.highPass);
-        storePairedSection (wide.state[2], dryDetector.powerSmoother, processedDetector.powerSmoother);
-    }
-    else
-    {
-        BiquadSection<StereoFrame>* drySections[] = { &dryDetector.highShelf, &dryDetector.highPass,
-                                                      &dryDetector.powerSmoother };
-        BiquadSection<StereoFrame>* processedSections[] = { &processedDetector.highShelf, &processedDetector.highPass,
-                                                            &processedDetector.powerSmoother };
+    const auto drySections = sectionsOf (dryDetector);
+    const auto processedSections = sectionsOf (processedDetector);
 
-        for (int s = 0; s < 3; ++s)
+    for (int s = 0; s < 3; ++s)
+    {
+        if constexpr (std::is_same_v<Frame, MonoFrame>)
+        {
+            storePairedSection (wide.state[s], *drySections[s], *processedSections[s]);
+        }
+        else
         {
             storeSection (wide.dryState[s], *drySections[s]);
             storeSection (wide.processedState[s], *processedSections[s]);
@@ -670,8 +669,7 @@ void LoudnessMatcher<Frame>::advanceWithWideVectors (const Frame* frames, int co
     if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
         LoudnessDetectorLanes lanes;
-        BiquadSection<StereoFrame>* sections[] = { &dryDetector.highShelf, &dryDetector.highPass,
-                                                   &dryDetector.powerSmoother };
+        const auto sections = sectionsOf (dryDetector);
 
         for (int s = 0; s < 3; ++s)
             loadSection (*sections[s], lanes.sections[s], lanes.state[s]);
