@@ -14,6 +14,7 @@
 set -euo pipefail
 
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$root/scripts/quickest-core.sh"
 
 quick=0
 selected=()
@@ -64,36 +65,11 @@ fi
 KZV_BUILD_DIR="$build" "$root/scripts/configure.sh" -DKZV_BUILD_BENCHMARKS=ON
 cmake --build "$build" --target benchmarks --parallel "${KZV_JOBS:-$(nproc)}"
 
-# The quickest core by a short probe of the engine on each one the process may use. On a shared
-# machine some cores run markedly slower than others (another guest's work on the same physical
-# core), and a benchmark pinned to one of those reads high and unsteady.
-quickest_core() {
-    local core cost best="" best_cost=""
-    local probe
-    probe="$(awk '$1 == "engine_bench" { print $2 }' "$build/benchmarks.txt")"
-
-    for ((core = 0; core < $(nproc --all); ++core)); do
-        [ -n "$probe" ] || break
-        cost="$(taskset -c "$core" "$probe" --benchmark_filter='configuration:1/quality:-1$' \
-            --benchmark_min_time=0.2 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' |
-            awk '$1 ~ /^engineFront/ { v = $7; sub(/s$/, "", v); m = sub(/k$/, "", v) ? 1000 : 1; print v * m }')" || true
-        [ -n "$cost" ] || continue
-        echo "  core $core: $cost ns per frame" >&2
-
-        if [ -z "$best" ] || awk -v a="$cost" -v b="$best_cost" 'BEGIN { exit !(a < b) }'; then
-            best=$core
-            best_cost=$cost
-        fi
-    done
-
-    echo "${best:-$(($(nproc) - 1))}"
-}
-
 if [ -n "${KZV_BENCH_CORE:-}" ]; then
     core="$KZV_BENCH_CORE"
 else
     echo "Probing the cores"
-    core="$(quickest_core)"
+    core="$(quickest_core "$(awk '$1 == "engine_bench" { print $2 }' "$build/benchmarks.txt")")"
 fi
 
 echo "Running the benchmarks on core $core"
