@@ -89,10 +89,11 @@ done
 for file in "$results"/runs/*.txt; do
     awk -v side="$(basename "$file" | cut -d- -f1)" '
         BEGIN { split ("1x Eco Precise Insane Precise- Insane-", qualities, " ") }
-        $1 ~ /^engineFront/ {
-            split ($1, parts, /[:\/]/)
+        NF >= 7 && $3 ~ /^[nmu]?s$/ && $5 ~ /^[nmu]?s$/ {
+            name = $1
+            if (split ($1, parts, /[:\/]/) == 5) name = "C" parts[3] " " qualities[parts[5] + 2]
             v = $7; sub (/s$/, "", v); m = sub (/k$/, "", v) ? 1000 : 1
-            print "C" parts[3] " " qualities[parts[5] + 2] " ns/frame\t" side "\t" v * m
+            print name " ns/frame\t" side "\t" v * m
         }
         $1 == "config" && $2 == "plug-in" { table = 1; next }
         table && $2 == "ours" { print $1 " ours ns/frame\t" side "\t" $3; config = $1 }
