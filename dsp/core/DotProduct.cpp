@@ -93,7 +93,14 @@ void wideSlidingSymmetricDotProducts ([[maybe_unused]] const double* window, [[m
 {
 #if defined(__x86_64__) || defined(__i386__)
     inWholeGroups (out, count, [=] (int offset, double* to, int n) {
-        dotProductAvx2::slidingSymmetric (window - offset, halfTaps, tapCount, to, n);
+        // Pairs of groups in 512-bit vectors where the processor has them.
+        const int paired = kzv::dsp::cpuHasAvx512() ? n / 16 * 16 : 0;
+
+        if (paired > 0)
+            dotProductAvx512::slidingSymmetric (window - offset, halfTaps, tapCount, to, paired);
+
+        if (paired < n)
+            dotProductAvx2::slidingSymmetric (window - offset - paired, halfTaps, tapCount, to + paired, n - paired);
     });
 #endif
 }

@@ -126,8 +126,9 @@ inline StereoFrame symmetricDotProductFrames (const StereoFrame* frames, const S
 // rounded up to wideSlidingGroup outputs. For tap counts of at least wideShiftedCopyTaps the
 // stereo form runs faster given a second copy of the frames, shiftedWindow standing for window
 // there (null where there is none): the copies' addresses differ by 16 bytes modulo 32, so that
-// every two-frame load can come from the copy where it is aligned; where the processor has
-// AVX-512F, that form runs eight outputs at a time in 512-bit vectors with the same results.
+// every two-frame load can come from the copy where it is aligned. Where the processor has
+// AVX-512F, that form runs eight outputs at a time and the mono form sixteen, in 512-bit vectors
+// with the same results.
 template <typename Frame>
 inline constexpr int wideSlidingGroup = 8;
 

@@ -14,6 +14,12 @@ KZV_AVX512 inline __m512d framesAt (const StereoFrame* base, int k) noexcept
 {
     return _mm512_loadu_pd (reinterpret_cast<const double*> (base + k));
 }
+
+// The lanes in reverse order: the mono form's lanes run from the highest window down.
+KZV_AVX512 inline __m512d reversed (__m512d v) noexcept
+{
+    return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
+}
 } // namespace
 
 // Eight outputs per pass. A load at window w + k holds frame k of w and of the three windows
@@ -78,10 +84,67 @@ KZV_AVX512 void slidingSymmetric (const StereoFrame* window, const double* halfT
         }
     }
 }
+
+// The mono form: sixteen outputs per pass. A load of eight values at window w + k holds value k of
+// w and of the seven windows above it, so that one vector (a) carries eight neighbouring outputs
+// and a second (b, eight windows lower) the next eight. b's data at k is a's at k - 8 and b's
+// mirror data at k is a's at k + 8: each load serves both vectors, a mirror load eight steps
+// early. Taps of even and odd k add into two sums per vector, in order, which add up at the end,
+// as in the AVX2 form.
+KZV_AVX512 void slidingSymmetric (const double* window, const double* halfTaps, int tapCount, double* out,
+                                  int count) noexcept
+{
+    const int half = tapCount / 2;
+
+    for (int j = 0; j < count; j += 16)
+    {
+        const double* a = window - j - 7;
+        const double* mirror = a + tapCount - 1;
+        __m512d sumA[2] = { _mm512_setzero_pd(), _mm512_setzero_pd() };
+        __m512d sumB[2] = { _mm512_setzero_pd(), _mm512_setzero_pd() };
+        __m512d earlier[8], current[8]; // a's data at k - 8 .. k - 1 and mirror data at k .. k + 7
+
+        for (int i = 0; i < 8; ++i)
+        {
+            earlier[i] = _mm512_loadu_pd (a + i - 8);
+            current[i] = _mm512_loadu_pd (mirror - i);
+        }
+
+        int k = 0;
+
+        for (; k + 8 <= half; k += 8)
+        {
+            for (int i = 0; i < 8; ++i)
+            {
+                const __m512d tap = _mm512_set1_pd (halfTaps[k + i]);
+                const __m512d data = _mm512_loadu_pd (a + k + i);
+                const __m512d ahead = _mm512_loadu_pd (mirror - (k + i + 8));
+                sumA[i % 2] = _mm512_fmadd_pd (tap, _mm512_add_pd (data, current[i]), sumA[i % 2]);
+                sumB[i % 2] = _mm512_fmadd_pd (tap, _mm512_add_pd (earlier[i], ahead), sumB[i % 2]);
+                earlier[i] = data;
+                current[i] = ahead;
+            }
+        }
+
+        for (int i = 0; k + i < half; ++i)
+        {
+            const __m512d tap = _mm512_set1_pd (halfTaps[k + i]);
+            const __m512d data = _mm512_loadu_pd (a + k + i);
+            const __m512d ahead = _mm512_loadu_pd (mirror - (k + i + 8));
+            sumA[i % 2] = _mm512_fmadd_pd (tap, _mm512_add_pd (data, current[i]), sumA[i % 2]);
+            sumB[i % 2] = _mm512_fmadd_pd (tap, _mm512_add_pd (earlier[i], ahead), sumB[i % 2]);
+        }
+
+        _mm512_storeu_pd (out + j, reversed (_mm512_add_pd (sumA[0], sumA[1])));
+        _mm512_storeu_pd (out + j + 8, reversed (_mm512_add_pd (sumB[0], sumB[1])));
+    }
+}
 } // namespace dotProductAvx512
 #else
 namespace dotProductAvx512
 {
 void slidingSymmetric (const StereoFrame*, const double*, int, StereoFrame*, int) noexcept {}
+
+void slidingSymmetric (const double*, const double*, int, double*, int) noexcept {}
 } // namespace dotProductAvx512
 #endif

@@ -256,3 +256,27 @@ TEST (DotProduct, TheWidestStereoFormEqualsTheAvx2FormExactly)
         }
     }
 }
+
+// The same for the mono form, which takes any tap set: halves that leave every remainder by eight
+// (the last taps add in apart from the main loop), odd and even counts, and outputs in up to two
+// passes.
+TEST (DotProduct, TheWidestMonoFormEqualsTheAvx2FormExactly)
+{
+    if (! kzv::dsp::cpuHasAvx512())
+        GTEST_SKIP() << "this processor (or KZV_FORCE_SSE2) has no 512-bit form";
+
+    constexpr int longest = 346, outputs = 32, margin = 16;
+    const auto values = noiseSignal (longest + outputs + margin, 24);
+    const auto taps = noiseSignal (longest / 2, 25);
+    const double* top = values.data() + outputs + margin;
+
+    for (int tapCount : { 3, 7, 16, 31, 33, 48, 50, 52, 54, 56, 58, 60, 62, 64, 345, 346 })
+    {
+        std::vector<double> wide ((size_t) outputs), reference ((size_t) outputs);
+        dotProductAvx512::slidingSymmetric (top, taps.data(), tapCount, wide.data(), outputs);
+        dotProductAvx2::slidingSymmetric (top, taps.data(), tapCount, reference.data(), outputs);
+
+        for (int j = 0; j < outputs; ++j)
+            EXPECT_EQ (wide[(size_t) j], reference[(size_t) j]) << tapCount << " taps, output " << j;
+    }
+}
