@@ -1,6 +1,7 @@
 #include "dsp/bank/BandFilterSet.h"
 
 #include "dsp/bank/BlendRowsAvx2.h"
+#include "dsp/bank/BlendRowsAvx512.h"
 #include "dsp/bank/BlendWeights.h"
 #include "dsp/core/CpuFeatures.h"
 
@@ -187,8 +188,8 @@ void BandFilterSet<Frame>::blendBlock (int band, const Frame* gains, int n, Blen
         const double aRow[] = { a.b0, a.b1, a.b2, a.A1, a.A2 }, bRow[] = { b.b0, b.b1, b.b2, b.A1, b.A2 };
         double* const rows[] = { (double*) out.b0, (double*) out.b1, (double*) out.b2, (double*) out.A1,
                                  (double*) out.A2 };
-        blendRowsAvx2::blend ((const double*) gains, n * lanes, kind, blendFits::shelfRows (bandQ[(size_t) band]), aRow,
-                              bRow, rows);
+        const auto blend = kzv::dsp::cpuHasAvx512() ? blendRowsAvx512::blend : blendRowsAvx2::blend;
+        blend ((const double*) gains, n * lanes, kind, blendFits::shelfRows (bandQ[(size_t) band]), aRow, bRow, rows);
         forGain = gains[n - 1];
         blendedSections[(size_t) band] = { out.b0[n - 1], out.b1[n - 1], out.b2[n - 1], out.A1[n - 1], out.A2[n - 1] };
         return;

@@ -1,9 +1,9 @@
 #include "dsp/core/DotProductAvx512.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
+#include "dsp/core/Avx512Target.h"
 
-#define KZV_AVX512 __attribute__ ((target ("avx512f")))
+#include <immintrin.h>
 
 namespace dotProductAvx512
 {
