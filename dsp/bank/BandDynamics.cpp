@@ -256,40 +256,43 @@ void BandDynamics<Frame>::resetMeters() noexcept
         m.resetGainMeter();
 }
 
-// Each band's side chain is prepared first (filters, emphasis, delays, and the wide band's
-// complements in band order); then all detectors in use run side by side, and their levels and
-// gains go to the meters and the table band by band.
 template <typename Frame>
 void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>& gains, bool stereoLink) noexcept
 {
-    const int n = sidechain.usedFrames();
-    const Frame unity = broadcastFrame<Frame> (1.0);
+    processBlocks (sidechain.frames, sidechain.usedFrames(), 1, &gains, stereoLink);
+}
+
+// Each band's side chain is prepared first (filters, emphasis, delays, and the wide band's
+// complements in band order); then all detectors in use run side by side, over every block at
+// once; then, block by block, their levels and gains go to the meters and the tables band by
+// band.
+template <typename Frame>
+void BandDynamics<Frame>::processBlocks (const Frame* sidechain, int n, int count, BandGainTable<Frame>* tables,
+                                         bool stereoLink) noexcept
+{
+    const int frames = n * count;
     const bool wideOn = wideDynamicsOn;
 
     // The bands hear the tilted side chain, the wide band the untilted one through the chain of
     // complements.
     SidechainPass<Frame> pass;
-    pass.frames = n;
-    pass.bandInput = sidechain.frames;
+    pass.frames = frames;
+    pass.bandInput = sidechain;
 
     if (slopeOn)
     {
         // The tilt runs on a local copy of its state, which stays in registers: run on the member,
-        // every frame would store and reload the state, since the block could alias it.
-        Block& tilted = scratchTilted;
-        std::copy_n (sidechain.frames, n, tilted.frames);
-        tilted.count = n;
+        // every frame would store and reload the state, since the frames could alias it.
+        std::copy_n (sidechain, frames, runTilted);
         SlopeFilter<Frame> tilt = slopeFilter;
-        tilt.process (tilted);
+        tilt.process (runTilted, frames);
         slopeFilter = tilt;
-        pass.bandInput = tilted.frames;
+        pass.bandInput = runTilted;
     }
 
     // Per slot: the detector's side chain, which then receives its levels, and its gains.
-    Block* levels = scratchLevels;
-    Block& wide = scratchWide;
-    typename Detector::Work work[bandSlotCount];
-    int workCount = 0;
+    typename Detector::Run runs[bandSlotCount];
+    int runCount = 0;
 
     const auto scaleOf = [this] (int b) { return sidechainEmphasis * normalisations[(size_t) b]; };
 
@@ -306,8 +309,7 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             continue;
         }
 
-        levels[b].count = n;
-        pass.taps[pass.tapCount++] = { &sidechainFilters[(size_t) b], levels[b].frames, scaleOf (b) };
+        pass.taps[pass.tapCount++] = { &sidechainFilters[(size_t) b], runLevels[b], scaleOf (b) };
 
         if (wideOn)
             pass.chain[pass.chainCount++] = &complementFilters[(size_t) b];
@@ -315,9 +317,8 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
 
     if (wideOn)
     {
-        wide.count = n;
-        pass.wideInput = sidechain.frames;
-        pass.wideOutput = wide.frames;
+        pass.wideInput = sidechain;
+        pass.wideOutput = runWide;
         pass.wideScale = scaleOf (wideBand);
     }
 
@@ -328,13 +329,13 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         if (! hasDetector (b))
             continue;
 
-        Block& filtered = levels[b];
+        Frame* filtered = runLevels[b];
         auto& detector = bandModes[(size_t) b] == Mode::split ? ownDetectors[(size_t) b] : sharedDetectors[(size_t) b];
 
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
-            detector.delaySidechain (filtered);
+            detector.delaySidechain (filtered, frames);
 
-        work[workCount++] = { &detector, &filtered, inverseThresholds[(size_t) b], false, &filtered, &gains.rows[b] };
+        runs[runCount++] = { &detector, filtered, inverseThresholds[(size_t) b], false, filtered, runGains[b] };
     }
 
     if (wideOn)
@@ -343,14 +344,22 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
         auto& detector = ownDetectors[wideBand];
 
         if (anyLookahead && ! detector.hasLookahead())
-            detector.delaySidechain (wide);
+            detector.delaySidechain (runWide, frames);
 
-        work[workCount++] = {
-            &detector, &wide, inverseThresholds[wideBand], true, &levels[wideBand], &gains.rows[wideBand]
-        };
+        runs[runCount++] = { &detector,           runWide,           inverseThresholds[wideBand], true,
+                             runLevels[wideBand], runGains[wideBand] };
     }
 
-    Detector::processSideBySide (work, workCount);
+    Detector::processRuns (runs, runCount, frames, workspace);
+
+    for (int k = 0; k < count; ++k)
+        finishBlock (k * n, n, tables[k], stereoLink);
+}
+
+template <typename Frame>
+void BandDynamics<Frame>::finishBlock (int first, int n, BandGainTable<Frame>& gains, bool stereoLink) noexcept
+{
+    const Frame unity = broadcastFrame<Frame> (1.0);
 
     // The meters of every detector in use step side by side, on the unlinked gains; the others
     // glide back.
@@ -368,14 +377,18 @@ void BandDynamics<Frame>::process (const Block& sidechain, BandGainTable<Frame>&
             continue;
         }
 
-        meterWork[meterCount++] = { &levelMeters[(size_t) b], &levels[b], &gainMeters[(size_t) b], &gains.rows[b],
-                                    ownDetectors[(size_t) b].isRising() };
+        gains.rows[b].count = n;
+        std::copy_n (runGains[b] + first, n, gains[b]);
+        meterWork[meterCount++] = {
+            &levelMeters[(size_t) b],           runLevels[b] + first, &gainMeters[(size_t) b], runGains[b] + first, n,
+            ownDetectors[(size_t) b].isRising()
+        };
     }
 
     LevelMeter::updateSideBySide (meterWork, meterCount);
 
     // Bands whose own dynamics are off follow the wide band's unlinked gains, lane by lane.
-    if (wideOn)
+    if (wideDynamicsOn)
     {
         const Frame* wideGains = gains[wideBand];
 

@@ -120,6 +120,16 @@ public:
     // the two lanes of every detector-driven gain are replaced by their mean.
     void process (const Block& sidechain, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
 
+    // The longest run of blocks processBlocks() takes.
+    static constexpr int maximumBlocks = Detector::runCapacity / (Block::capacity - 1);
+
+    // process() for count consecutive blocks of n frames each (count at most maximumBlocks, n at
+    // most a block's), whose side chain lies in one array: tables[k] receives block k's gains, and
+    // the meters step once per block, with the results of count calls of process(). The side
+    // chain and the detectors run over all the frames at once.
+    void processBlocks (const Frame* sidechain, int n, int count, BandGainTable<Frame>* tables,
+                        bool stereoLink) noexcept;
+
     // Delays audio by the detector window, so that it keeps its alignment with the latency the
     // engine reports.
     void delayAudio (Block& block) noexcept;
@@ -178,12 +188,18 @@ private:
     DelayLine<Frame> audioDelay;
     bool fixedLatency = true;
 
-    // process()'s per-slot filtered side chains, which then receive the levels, its tilted side
-    // chain and the wide band's; kept here so that no call clears them first. Each holds only what
-    // the call that writes it leaves.
-    Block scratchLevels[bandSlotCount];
-    Block scratchTilted;
-    Block scratchWide;
+    // One block's meters, table rows and links, from frames first to first + n of the run.
+    void finishBlock (int first, int n, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
+
+    // processBlocks()'s per-slot filtered side chains, which then receive the levels, its tilted
+    // side chain, the wide band's, the detectors' gains and their working signals; kept here
+    // (they are large) so that no call clears them first. Each holds only what the call that
+    // writes it leaves.
+    Frame runLevels[bandSlotCount][Detector::runCapacity];
+    Frame runGains[bandSlotCount][Detector::runCapacity];
+    Frame runTilted[Detector::runCapacity];
+    Frame runWide[Detector::runCapacity];
+    typename Detector::Workspace workspace;
 };
 
 extern template struct BandGainTable<MonoFrame>;

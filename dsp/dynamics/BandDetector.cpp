@@ -203,10 +203,10 @@ bool BandDetector<Frame>::isRising() const noexcept
 }
 
 template <typename Frame>
-void BandDetector<Frame>::delaySidechain (Block& block) noexcept
+void BandDetector<Frame>::delaySidechain (Frame* frames, int count) noexcept
 {
-    for (int i = 0, n = block.usedFrames(); i < n; ++i)
-        block[i] = window.push (block[i], true);
+    for (int i = 0; i < count; ++i)
+        frames[i] = window.push (frames[i], true);
 }
 
 template <typename Frame>
@@ -226,14 +226,18 @@ void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, doub
     }
 
     // Expansion sees the recent peak while the level dips by less than the hold factor, so
-    // short gaps between transients do not close the gate.
-    Frame held[Block::capacity];
+    // short gaps between transients do not close the gate. The hold runs on a local copy, which
+    // stays in a register: the levels could alias the member.
+    Frame held[runCapacity];
+    Frame level = heldLevel;
 
     for (int i = 0; i < count; ++i)
     {
-        heldLevel = frameMin (holdFactor * levelFrames[i], frameMax (levelFrames[i], heldLevel));
-        held[i] = heldLevel;
+        level = frameMin (holdFactor * levelFrames[i], frameMax (levelFrames[i], level));
+        held[i] = level;
     }
+
+    heldLevel = level;
 
     curveGains (wide ? plainBelow : flooredBelow, held, count, inverseThreshold, targets);
 }
@@ -258,15 +262,34 @@ void BandDetector<Frame>::processSideBySide (const Work* work, int count) noexce
         while (end < count && end - first < maximumSideBySide && work[end].sidechain->usedFrames() == frames)
             ++end;
 
-        runSideBySide (work + first, end - first, frames);
+        Run runs[maximumSideBySide];
+
+        for (int j = first; j < end; ++j)
+        {
+            const Work& w = work[j];
+            w.levels->count = w.gains->count = frames;
+            runs[j - first] = { w.detector, w.sidechain->frames, w.inverseThreshold,
+                                w.wide,     w.levels->frames,    w.gains->frames };
+        }
+
+        Frame signals[maximumSideBySide * signalsPerDetector * Block::capacity];
+        runSideBySide (runs, end - first, frames, signals, Block::capacity);
         first = end;
     }
+}
+
+template <typename Frame>
+void BandDetector<Frame>::processRuns (const Run* runs, int count, int frames, Workspace& workspace) noexcept
+{
+    for (int first = 0; first < count; first += maximumSideBySide)
+        runSideBySide (runs + first, std::min (count - first, maximumSideBySide), frames, workspace.signals,
+                       runCapacity);
 }
 
 // The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy; the
 // smoothing filters only when filterBlock is set.
 template <typename Frame>
-void BandDetector<Frame>::smoothPower (const Block& sidechain, int n, Scratch& scratch, bool filterBlock) noexcept
+void BandDetector<Frame>::smoothPower (const Frame* sidechain, int n, Scratch& scratch, bool filterBlock) noexcept
 {
     Frame* power = scratch.power;
     scratch.rising = isRising();
@@ -403,7 +426,7 @@ void BandDetector<Frame>::setGainState (const GainState& state) noexcept
 // smoother): one detector's recursion is a chain of dependent divisions and multiplications,
 // and the detectors' chains are independent, so running them side by side lets them overlap.
 template <typename Frame>
-void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames) noexcept
+void BandDetector<Frame>::runSideBySide (const Run* runs, int count, int frames, Frame* signals, int capacity) noexcept
 {
     Scratch scratch[maximumSideBySide];
 
@@ -411,24 +434,27 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
 
     for (int j = 0; j < count; ++j)
     {
-        work[j].levels->count = work[j].gains->count = frames;
-        work[j].detector->smoothPower (*work[j].sidechain, frames, scratch[j], count > 1 && ! inLanes);
+        Frame* own = signals + j * signalsPerDetector * capacity;
+        scratch[j].power = own;
+        scratch[j].slow = own + capacity;
+        scratch[j].targets = own + 2 * capacity;
+        runs[j].detector->smoothPower (runs[j].sidechain, frames, scratch[j], count > 1 && ! inLanes);
     }
 
     if (inLanes)
     {
-        runInLanes (work, scratch, count, frames);
+        runInLanes (runs, scratch, count, frames);
         return;
     }
 
     if (count == 1)
     {
-        BandDetector& detector = *work[0].detector;
+        BandDetector& detector = *runs[0].detector;
 
         if (detector.lookahead)
-            detector.smoothAndFollow (detector.windowSmoother, scratch[0], work[0].levels->frames, frames);
+            detector.smoothAndFollow (detector.windowSmoother, scratch[0], runs[0].levels, frames);
         else
-            detector.smoothAndFollow (detector.besselSmoother, scratch[0], work[0].levels->frames, frames);
+            detector.smoothAndFollow (detector.besselSmoother, scratch[0], runs[0].levels, frames);
     }
     else
     {
@@ -436,23 +462,23 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
         {
             for (int j = 0; j < count; ++j)
             {
-                BandDetector& detector = *work[j].detector;
+                BandDetector& detector = *runs[j].detector;
                 const Frame y = detector.followPeak (detector.follower, scratch[j], scratch[j].power[i]);
                 scratch[j].power[i] = y;
-                work[j].levels->frames[i] = amplitude (y);
+                runs[j].levels[i] = amplitude (y);
             }
         }
     }
 
     for (int j = 0; j < count; ++j)
-        work[j].detector->targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide,
+        runs[j].detector->targetGains (runs[j].levels, frames, runs[j].inverseThreshold, runs[j].wide,
                                        scratch[j].targets);
 
     // The smoothers' states in locals: the gains written may alias the detectors' members.
     if (count == 1)
     {
-        BandDetector& detector = *work[0].detector;
-        Frame* gains = work[0].gains->frames;
+        BandDetector& detector = *runs[0].detector;
+        Frame* gains = runs[0].gains;
         GainState state = detector.gainState();
 
         for (int i = 0; i < frames; ++i)
@@ -465,14 +491,14 @@ void BandDetector<Frame>::runSideBySide (const Work* work, int count, int frames
     GainState states[maximumSideBySide];
 
     for (int j = 0; j < count; ++j)
-        states[j] = work[j].detector->gainState();
+        states[j] = runs[j].detector->gainState();
 
     for (int i = 0; i < frames; ++i)
         for (int j = 0; j < count; ++j)
-            work[j].gains->frames[i] = work[j].detector->smoothGain (states[j], scratch[j], i);
+            runs[j].gains[i] = runs[j].detector->smoothGain (states[j], scratch[j], i);
 
     for (int j = 0; j < count; ++j)
-        work[j].detector->setGainState (states[j]);
+        runs[j].detector->setGainState (states[j]);
 }
 
 template <typename Frame>
@@ -488,7 +514,7 @@ bool BandDetector<Frame>::lanesAvailable() noexcept
 // multiply-adds where the processor has them, after the block-wise stages without the smoothing
 // filters.
 template <typename Frame>
-void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int count, int frames) noexcept
+void BandDetector<Frame>::runInLanes (const Run* runs, Scratch* scratch, int count, int frames) noexcept
 {
     if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
@@ -496,7 +522,7 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
 
         for (int j = 0; j < count; ++j)
         {
-            const BandDetector& d = *work[j].detector;
+            const BandDetector& d = *runs[j].detector;
             Scratch& s = scratch[j];
             DetectorLanes& l = lanes[j];
 
@@ -546,7 +572,7 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
             l.slowState[0] = d.slowPole.x1;
             l.slowState[1] = d.slowPole.y1;
             l.power = s.power;
-            l.levels = work[j].levels->frames;
+            l.levels = runs[j].levels;
             l.followerB0 = d.follower.b0;
             l.followerB1 = d.follower.b1;
             l.followerA1 = d.follower.A1;
@@ -554,7 +580,7 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
             l.followerY1 = d.follower.y1;
             l.slow = s.slow;
             l.targets = s.targets;
-            l.gains = work[j].gains->frames;
+            l.gains = runs[j].gains;
             l.rising = s.rising;
             l.dynamicRelease = s.dynamicRelease;
             l.attackFrequency = d.attackFrequency;
@@ -577,7 +603,7 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
 
         for (int j = 0; j < count; ++j)
         {
-            BandDetector& d = *work[j].detector;
+            BandDetector& d = *runs[j].detector;
             const DetectorLanes& l = lanes[j];
             const StereoFrame* state = l.smoothingState;
 
@@ -609,14 +635,14 @@ void BandDetector<Frame>::runInLanes (const Work* work, Scratch* scratch, int co
 
             d.follower.x1 = l.followerX1;
             d.follower.y1 = l.followerY1;
-            d.targetGains (work[j].levels->frames, frames, work[j].inverseThreshold, work[j].wide, scratch[j].targets);
+            d.targetGains (runs[j].levels, frames, runs[j].inverseThreshold, runs[j].wide, scratch[j].targets);
         }
 
         smoothGainsAvx2 (lanes, count, frames);
 
         for (int j = 0; j < count; ++j)
         {
-            BandDetector& d = *work[j].detector;
+            BandDetector& d = *runs[j].detector;
             const DetectorLanes& l = lanes[j];
             d.gainSmoother.b0 = l.b0;
             d.gainSmoother.b1 = l.b1;

@@ -52,9 +52,9 @@ public:
     // The lookahead window N in frames.
     int getWindowLength() const noexcept { return window.getLength(); }
 
-    // Delays a side-chain block by N frames through the window's ring, for bands whose side
-    // chain must line up with lookahead elsewhere.
-    void delaySidechain (Block& block) noexcept;
+    // Delays count side-chain frames in place by N frames through the window's ring, for bands
+    // whose side chain must line up with lookahead elsewhere.
+    void delaySidechain (Frame* frames, int count) noexcept;
 
     // levels and gains receive the side chain's frame count; either may be the side-chain block.
     void process (const Block& sidechain, double inverseThreshold, bool wide, Block& levels, Block& gains) noexcept;
@@ -77,27 +77,55 @@ public:
     // whose results differ from the others' by rounding only.
     static void processSideBySide (const Work* work, int count) noexcept;
 
+    // One detector's part in processRuns(): frames of side chain in, as many levels and gains out
+    // (either may be the side chain itself).
+    struct Run
+    {
+        BandDetector* detector;
+        const Frame* sidechain;
+        double inverseThreshold;
+        bool wide;
+        Frame* levels;
+        Frame* gains;
+    };
+
+    static constexpr int maximumSideBySide = 8;
+    static constexpr int signalsPerDetector = 3; // power, its slow average, target gains
+
+    // The longest run: eight blocks.
+    static constexpr int runCapacity = 8 * (Block::capacity - 1);
+
+    // The working signals of processRuns(): about 100 kB for stereo frames, so callers keep it in
+    // an object rather than on the stack.
+    struct Workspace
+    {
+        Frame signals[maximumSideBySide * signalsPerDetector * runCapacity];
+    };
+
+    // processSideBySide() for runs of up to runCapacity frames, which need not fit a block: the
+    // same results as running the frames block by block, for a fraction of the per-call work.
+    static void processRuns (const Run* runs, int count, int frames, Workspace& workspace) noexcept;
+
     // Clears every state; the gain smoother settles on unit gain.
     void reset() noexcept;
 
 private:
-    static constexpr int maximumSideBySide = 8;
-
-    // A detector's working signals over one block.
+    // A detector's working signals over one run, in storage the caller provides.
     struct Scratch
     {
         bool rising;
         bool dynamicRelease;
         Frame followerB0, followerB1, followerA1; // the follower's coefficients in every lane
-        Frame power[Block::capacity];
-        Frame slow[Block::capacity];
-        Frame targets[Block::capacity];
+        Frame* power;
+        Frame* slow;
+        Frame* targets;
     };
 
-    static void runSideBySide (const Work* work, int count, int frames) noexcept;
+    // signals holds signalsPerDetector x count arrays of capacity frames.
+    static void runSideBySide (const Run* runs, int count, int frames, Frame* signals, int capacity) noexcept;
     static bool lanesAvailable() noexcept;
-    static void runInLanes (const Work* work, Scratch* scratch, int count, int frames) noexcept;
-    void smoothPower (const Block& sidechain, int frames, Scratch& scratch, bool filterBlock) noexcept;
+    static void runInLanes (const Run* runs, Scratch* scratch, int count, int frames) noexcept;
+    void smoothPower (const Frame* sidechain, int frames, Scratch& scratch, bool filterBlock) noexcept;
     template <typename Smoother>
     void smoothAndFollow (Smoother& smoother, Scratch& scratch, Frame* levels, int frames) noexcept;
     static Frame followPeak (FirstOrderSection<Frame>& state, const Scratch& scratch, Frame power) noexcept;

@@ -69,8 +69,12 @@ void LevelMeter::prepare (double rate) noexcept
 template <typename Frame>
 void LevelMeter::updateBlockLevel (const SampleBlock<Frame>& levels) noexcept
 {
-    const int n = levels.usedFrames();
+    updateBlockLevel (levels.frames, levels.usedFrames());
+}
 
+template <typename Frame>
+void LevelMeter::updateBlockLevel (const Frame* levels, int n) noexcept
+{
     if (n == 0)
         return;
 
@@ -85,8 +89,12 @@ void LevelMeter::updateBlockLevel (const SampleBlock<Frame>& levels) noexcept
 template <typename Frame>
 void LevelMeter::updateGainChange (const SampleBlock<Frame>& gains, bool rising) noexcept
 {
-    const int n = gains.usedFrames();
+    updateGainChange (gains.frames, gains.usedFrames(), rising);
+}
 
+template <typename Frame>
+void LevelMeter::updateGainChange (const Frame* gains, int n, bool rising) noexcept
+{
     if (n == 0)
         return;
 
@@ -135,15 +143,9 @@ bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames)
             return false;
 
         const auto& pole = work[j].gainMeter->smoothing;
-        lanes[j] = { work[j].levels->frames,
-                     work[j].gains->frames,
-                     pole.b0,
-                     pole.b1,
-                     pole.A1,
-                     StereoFrame {},
-                     pole.x1,
-                     pole.y1,
-                     broadcastFrame<StereoFrame> (HUGE_VAL) };
+        lanes[j] = { work[j].levels, work[j].gains, pole.b0,
+                     pole.b1,        pole.A1,       StereoFrame {},
+                     pole.x1,        pole.y1,       broadcastFrame<StereoFrame> (HUGE_VAL) };
     }
 
     stepMetersAvx2 (lanes, count, frames);
@@ -171,16 +173,16 @@ void LevelMeter::updateAlone (const Work<Frame>& work, int n) noexcept
     if (work.levels == nullptr || work.gains == nullptr)
     {
         if (work.levels != nullptr)
-            work.levelMeter->updateBlockLevel (*work.levels);
+            work.levelMeter->updateBlockLevel (work.levels, n);
 
         if (work.gains != nullptr)
-            work.gainMeter->updateGainChange (*work.gains, work.rising);
+            work.gainMeter->updateGainChange (work.gains, n, work.rising);
 
         return;
     }
 
-    const Frame* levels = work.levels->frames;
-    const Frame* gains = work.gains->frames;
+    const Frame* levels = work.levels;
+    const Frame* gains = work.gains;
     Frame sum {};
     auto pole = work.gainMeter->smoothing;
     StereoFrame smallest = broadcastFrame<StereoFrame> (HUGE_VAL);
@@ -200,26 +202,21 @@ void LevelMeter::updateAlone (const Work<Frame>& work, int n) noexcept
 template <typename Frame>
 void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
 {
-    const auto framesOf = [] (const Work<Frame>& w) {
-        return w.levels != nullptr ? w.levels->usedFrames() : w.gains->usedFrames();
-    };
-
-    const int n = count > 0 ? framesOf (work[0]) : 0;
+    const int n = count > 0 ? work[0].frames : 0;
     bool together = n > 0 && count <= maximumSideBySide;
 
     for (int j = 0; j < count && together; ++j)
-        together = (work[j].levels == nullptr || work[j].levels->usedFrames() == n)
-                   && (work[j].gains == nullptr || work[j].gains->usedFrames() == n);
+        together = work[j].frames == n;
 
     if (! together)
     {
         for (int j = 0; j < count; ++j)
         {
             if (work[j].levels != nullptr)
-                work[j].levelMeter->updateBlockLevel (*work[j].levels);
+                work[j].levelMeter->updateBlockLevel (work[j].levels, work[j].frames);
 
             if (work[j].gains != nullptr)
-                work[j].gainMeter->updateGainChange (*work[j].gains, work[j].rising);
+                work[j].gainMeter->updateGainChange (work[j].gains, work[j].frames, work[j].rising);
         }
 
         return;
@@ -253,11 +250,11 @@ void LevelMeter::updateSideBySide (const Work<Frame>* work, int count) noexcept
         for (int j = 0; j < count; ++j)
         {
             if (work[j].levels != nullptr)
-                sums[j] += (*work[j].levels)[i];
+                sums[j] += work[j].levels[i];
 
             if (work[j].gains != nullptr)
             {
-                const auto smoothed = poles[j].processSample (toStereo ((*work[j].gains)[i]));
+                const auto smoothed = poles[j].processSample (toStereo (work[j].gains[i]));
                 smallest[j] = smoothed < smallest[j] ? smoothed : smallest[j];
             }
         }
@@ -317,6 +314,10 @@ void LevelMeter::resetGainMeter() noexcept
     value = 0.0;
 }
 
+template void LevelMeter::updateBlockLevel (const MonoFrame*, int) noexcept;
+template void LevelMeter::updateBlockLevel (const StereoFrame*, int) noexcept;
+template void LevelMeter::updateGainChange (const MonoFrame*, int, bool) noexcept;
+template void LevelMeter::updateGainChange (const StereoFrame*, int, bool) noexcept;
 template void LevelMeter::updateBlockLevel (const SampleBlock<MonoFrame>&) noexcept;
 template void LevelMeter::updateBlockLevel (const SampleBlock<StereoFrame>&) noexcept;
 template void LevelMeter::updateGainChange (const SampleBlock<MonoFrame>&, bool) noexcept;

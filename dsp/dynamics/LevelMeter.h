@@ -33,15 +33,22 @@ public:
     template <typename Frame>
     void updateGainChange (const SampleBlock<Frame>& gains, bool rising) noexcept;
 
-    // One meter's part in updateSideBySide(): its level block and its gain block (either may be
-    // null for a meter that takes only the other), and the gain's direction.
+    // The same for frames levels or gains in an array.
+    template <typename Frame>
+    void updateBlockLevel (const Frame* levels, int frames) noexcept;
+    template <typename Frame>
+    void updateGainChange (const Frame* gains, int frames, bool rising) noexcept;
+
+    // One meter's part in updateSideBySide(): a block's levels and its gains (either may be null
+    // for a meter that takes only the other), their frame count, and the gain's direction.
     template <typename Frame>
     struct Work
     {
         LevelMeter* levelMeter;
-        const SampleBlock<Frame>* levels;
+        const Frame* levels;
         LevelMeter* gainMeter;
-        const SampleBlock<Frame>* gains;
+        const Frame* gains;
+        int frames;
         bool rising;
     };
 

@@ -29,11 +29,10 @@ struct SlopeFilter
         }
     }
 
-    void process (SampleBlock<Frame>& block) noexcept
-    {
-        const int n = block.usedFrames();
-        Frame* frames = block.frames;
+    void process (SampleBlock<Frame>& block) noexcept { process (block.frames, block.usedFrames()); }
 
+    void process (Frame* frames, int n) noexcept
+    {
         for (int i = 0; i < n; ++i)
         {
             const Frame x = frames[i];

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -349,4 +351,77 @@ TEST (BandDynamics, EachDetectorHearsItsOwnFilteredSideChain)
 
     EXPECT_LT (table[0][31][0], 0.99);
     EXPECT_LT (table[wideBand][31][0], 0.99);
+}
+
+// Several blocks at once give what as many calls of process() give, bit for bit: every table and
+// both meters of every slot after each block of a run, with the tilt, lookahead beside bands
+// without it, an off band following the wide band, a sticky band, a shared detector, below and
+// above threshold, and stereo link. The last run leaves the wide dynamics off.
+TEST (BandDynamics, BlocksAtOnceGiveWhatBlockByBlockGives)
+{
+    struct Case
+    {
+        int n, count;
+        bool stereoLink;
+    };
+
+    for (const Case c : { Case { 32, 8, false }, Case { 32, 8, true }, Case { 7, 3, false }, Case { 1, 5, true } })
+    {
+        SCOPED_TRACE (testing::Message() << c.n << " frames x " << c.count << (c.stereoLink ? ", linked" : ""));
+        auto oneByOne = std::make_unique<Bank>(), atOnce = std::make_unique<Bank>();
+
+        for (Bank* bank : { oneByOne.get(), atOnce.get() })
+        {
+            setUpDynamicBank (*bank);
+            bank->setBandMode (0, { true, DynamicsMode::on, true, true });
+            bank->setBandMode (1, { true, DynamicsMode::off, true });
+            bank->setBandMode (2, { true, DynamicsMode::sticky, true });
+            bank->setBandMode (3, { true, DynamicsMode::on, false });
+            bank->setBandMode (4, { true, DynamicsMode::on, true });
+            bank->setBandMode (5, { true, DynamicsMode::on, true, true });
+            bank->setBandMode (wideBand, { true, DynamicsMode::on, true });
+            bank->getDynamics().setDirection (4, Direction::below);
+        }
+
+        for (int run = 0; run < 4; ++run)
+        {
+            if (run == 3)
+                for (Bank* bank : { oneByOne.get(), atOnce.get() })
+                    bank->setBandMode (wideBand, { true, DynamicsMode::off, true });
+
+            std::vector<StereoFrame> sidechain;
+
+            for (int k = 0; k < c.count; ++k)
+            {
+                const auto block = sidechainBlock (100u * (unsigned) run + (unsigned) k, c.n);
+                sidechain.insert (sidechain.end(), block.frames, block.frames + c.n);
+            }
+
+            BandGainTable<StereoFrame> expected[Dynamics::maximumBlocks], actual[Dynamics::maximumBlocks];
+
+            for (int k = 0; k < c.count; ++k)
+            {
+                StereoBlock block;
+                block.count = c.n;
+                std::copy_n (sidechain.data() + k * c.n, c.n, block.frames);
+                oneByOne->getDynamics().process (block, expected[k], c.stereoLink);
+            }
+
+            atOnce->getDynamics().processBlocks (sidechain.data(), c.n, c.count, actual, c.stereoLink);
+
+            for (int k = 0; k < c.count; ++k)
+                for (int b = 0; b < bandSlotCount; ++b)
+                    for (int i = 0; i < c.n; ++i)
+                        ASSERT_TRUE (lanesEqual (actual[k][b][i], expected[k][b][i]))
+                            << "run " << run << ", block " << k << ", slot " << b << ", frame " << i;
+
+            // The meters step once per block, so they glide as far as block by block.
+            for (int b = 0; b < bandSlotCount; ++b)
+            {
+                EXPECT_EQ (atOnce->getDynamics().getLevelMeterValue (b),
+                           oneByOne->getDynamics().getLevelMeterValue (b));
+                EXPECT_EQ (atOnce->getDynamics().getGainMeterValue (b), oneByOne->getDynamics().getGainMeterValue (b));
+            }
+        }
+    }
 }

@@ -231,7 +231,7 @@ TEST (BandDetector, DelayedSideChainArrivesExactlyTheWindowLater)
         for (int i = 0; i < block.count; ++i)
             block[i] = input[start + (size_t) i];
 
-        delaying.delaySidechain (block);
+        delaying.delaySidechain (block.frames, block.usedFrames());
         delayed.insert (delayed.end(), block.frames, block.frames + block.count);
     }
 
@@ -254,7 +254,7 @@ TEST (BandDetector, DelayedSideChainArrivesExactlyTheWindowLater)
         for (int i = 0; i < block.count; ++i)
             block[i] = input[start + (size_t) i];
 
-        throughDelay.delaySidechain (block);
+        throughDelay.delaySidechain (block.frames, block.usedFrames());
         throughDelay.process (block, 1.0, false, levels, gains);
 
         for (int i = 0; i < block.count; ++i, ++k)

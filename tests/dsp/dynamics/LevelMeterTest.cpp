@@ -279,8 +279,8 @@ void expectSideBySideMatchesOneByOne (int count, double meterRate, bool withLeve
             }
 
             const bool rising = (j + block) % 3 == 0;
-            work.push_back ({ &levelA[(size_t) j], withLevels ? &l : nullptr, &gainA[(size_t) j],
-                              withGains ? &g : nullptr, rising });
+            work.push_back ({ &levelA[(size_t) j], withLevels ? l.frames : nullptr, &gainA[(size_t) j],
+                              withGains ? g.frames : nullptr, frames, rising });
 
             if (withLevels)
                 levelB[(size_t) j].updateBlockLevel (l);
