@@ -87,6 +87,15 @@ public:
     // block itself (then they hear it after the cut filters).
     void processBlock (Block& block, const Block& sidechain) noexcept;
 
+    // processBlock() for up to BandDynamics::maximumBlocks consecutive blocks of a dynamic bank
+    // (hasDynamicBands()), whose detectors then run over all of them at once: filterCuts() on
+    // each block in turn, then runDynamicsAhead() with the blocks' side chains in one array
+    // (each block's own, after filterCuts(), where it is its side chain), then
+    // processAhead() on each block in turn. The results are those of processBlock().
+    void filterCuts (Block& block) noexcept;
+    void runDynamicsAhead (const Frame* sidechain, int n, int count) noexcept;
+    void processAhead (Block& block, int index) noexcept;
+
     // Whether the next block would pass through processBlock() unchanged (to within about 1e-15
     // of its level): no dynamics, no audio delay, no cut filter, delta, solo or dry mix, wide
     // gain and output gain at 1, every active band (in "Musical", or none in "Surgical") at the
@@ -194,8 +203,13 @@ private:
     FrequencyGrid autoGainPoints;
     bool stereoLink = false;
 
-    // processBlock()'s gains, kept here so that no block clears the table first.
+    // What processBlock() runs after the cut filters and the dynamics, with their gains.
+    void processWithGains (Block& block, GainTable& table) noexcept;
+
+    // processBlock()'s gains and runDynamicsAhead()'s, kept here so that no block clears a table
+    // first.
     GainTable gainTable;
+    GainTable aheadTables[BandDynamics<Frame>::maximumBlocks];
 };
 
 using StereoBandBank = BandBank<StereoFrame>;

@@ -47,7 +47,7 @@ void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
 }
 
 template <typename Frame>
-void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexcept
+void BandBank<Frame>::filterCuts (Block& block) noexcept
 {
     const int n = block.usedFrames();
 
@@ -56,6 +56,44 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
         highPass.process (block.frames, n);
 
     lowPass.process (block.frames, n);
+}
+
+template <typename Frame>
+void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexcept
+{
+    filterCuts (block);
+
+    // The dynamics write every gain for the side chain's frames; frames the side chain lacks
+    // keep gain 1.
+    if (dynamics.isDynamic())
+    {
+        const int n = block.usedFrames();
+        dynamics.process (sidechain, gainTable, stereoLink);
+
+        for (int k = 0; k < bandSlotCount; ++k)
+            std::fill (gainTable[k] + std::min (sidechain.usedFrames(), n), gainTable[k] + n,
+                       broadcastFrame<Frame> (1.0));
+    }
+
+    processWithGains (block, gainTable);
+}
+
+template <typename Frame>
+void BandBank<Frame>::runDynamicsAhead (const Frame* sidechain, int n, int count) noexcept
+{
+    dynamics.processBlocks (sidechain, n, count, aheadTables, stereoLink);
+}
+
+template <typename Frame>
+void BandBank<Frame>::processAhead (Block& block, int index) noexcept
+{
+    processWithGains (block, aheadTables[index]);
+}
+
+template <typename Frame>
+void BandBank<Frame>::processWithGains (Block& block, GainTable& table) noexcept
+{
+    const int n = block.usedFrames();
 
     // The band gains in effect are those the smoothers reached at the end of the last block.
     double s[bandSlotCount];
@@ -91,14 +129,6 @@ void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexce
     }
     else
     {
-        // The dynamics write every gain for the side chain's frames; frames the side chain lacks
-        // keep gain 1.
-        GainTable& table = gainTable;
-        dynamics.process (sidechain, table, stereoLink);
-
-        for (int k = 0; k < bandSlotCount; ++k)
-            std::fill (table[k] + std::min (sidechain.usedFrames(), n), table[k] + n, broadcastFrame<Frame> (1.0));
-
         if (delayAudio)
             dynamics.delayAudio (block);
 
@@ -150,3 +180,9 @@ template void BandBank<MonoFrame>::processCutPreFilter (Block&) noexcept;
 template void BandBank<StereoFrame>::processCutPreFilter (Block&) noexcept;
 template void BandBank<MonoFrame>::processBlock (Block&, const Block&) noexcept;
 template void BandBank<StereoFrame>::processBlock (Block&, const Block&) noexcept;
+template void BandBank<MonoFrame>::filterCuts (Block&) noexcept;
+template void BandBank<StereoFrame>::filterCuts (Block&) noexcept;
+template void BandBank<MonoFrame>::runDynamicsAhead (const MonoFrame*, int, int) noexcept;
+template void BandBank<StereoFrame>::runDynamicsAhead (const StereoFrame*, int, int) noexcept;
+template void BandBank<MonoFrame>::processAhead (Block&, int) noexcept;
+template void BandBank<StereoFrame>::processAhead (Block&, int) noexcept;

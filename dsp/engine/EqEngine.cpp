@@ -348,13 +348,31 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
     if (externalSidechain)
         oversampler.upsampleSidechain (sidechainBlock.frames, upsampledSidechain, n);
 
+    // The bank runs in chunks of the base block length; what leaves the chunk is the bank's
+    // change to the (equally delayed) upsampled input, which is all that is decimated.
+    const bool changed = bank.hasDynamicBands() ? processChunksAhead (factor, n, externalSidechain)
+                                                : processChunks (factor, n, externalSidechain);
+
+    // Zeros into decimators whose state is all zeros give zeros and leave it so.
+    if (! changed && decimatorSilence >= HalfbandOversampler<Frame>::decimatorMemory)
+    {
+        std::fill_n (block.frames, n, Frame {});
+        return;
+    }
+
+    decimatorSilence = changed ? 0 : std::min (decimatorSilence + n, HalfbandOversampler<Frame>::decimatorMemory);
+    oversampler.decimate (upsampled, block.frames, n);
+}
+
+// The chunks one at a time; whether any changed its input (a quiet bank skips its chunk).
+template <typename Frame>
+bool EqEngine<Frame>::processChunks (int factor, int n, bool externalSidechain) noexcept
+{
     const bool inForce = isLookaheadInForce();
     Block chunk, sidechainChunk;
     chunk.count = sidechainChunk.count = n;
     bool changed = false;
 
-    // The bank runs in chunks of the base block length; what leaves the chunk is the bank's
-    // change to the (equally delayed) upsampled input, which is all that is decimated.
     for (int c = 0; c < factor; ++c)
     {
         Frame* input = upsampled + c * n;
@@ -387,15 +405,48 @@ void EqEngine<Frame>::processOversampled (Block& block, const Block& sidechainBl
             input[i] = chunk[i] - input[i];
     }
 
-    // Zeros into decimators whose state is all zeros give zeros and leave it so.
-    if (! changed && decimatorSilence >= HalfbandOversampler<Frame>::decimatorMemory)
+    return changed;
+}
+
+// The chunks of a dynamic bank, whose detectors run over all of them at once; a dynamic bank is
+// never quiet, so every chunk runs. Each chunk's cut filters go first, since a chunk that is its
+// own side chain is heard after them.
+template <typename Frame>
+bool EqEngine<Frame>::processChunksAhead (int factor, int n, bool externalSidechain) noexcept
+{
+    Block chunks[HalfbandOversampler<Frame>::maximumFactor];
+    Frame filtered[maximumOversampledBlock];
+
+    for (int c = 0; c < factor; ++c)
     {
-        std::fill_n (block.frames, n, Frame {});
-        return;
+        chunks[c].count = n;
+        std::copy_n (upsampled + c * n, n, chunks[c].frames);
+        bank.filterCuts (chunks[c]);
+
+        if (! externalSidechain)
+            std::copy_n (chunks[c].frames, n, filtered + c * n);
     }
 
-    decimatorSilence = changed ? 0 : std::min (decimatorSilence + n, HalfbandOversampler<Frame>::decimatorMemory);
-    oversampler.decimate (upsampled, block.frames, n);
+    bank.runDynamicsAhead (externalSidechain ? upsampledSidechain : filtered, n, factor);
+    const bool inForce = isLookaheadInForce();
+
+    for (int c = 0; c < factor; ++c)
+    {
+        Block& chunk = chunks[c];
+        Frame* input = upsampled + c * n;
+        bank.processAhead (chunk, c);
+
+        if (roundingDelayActive && inForce)
+            roundingDelay.process (chunk.frames, chunk.frames, n);
+
+        if (inForce)
+            lookaheadInputDelay.process (input, input, n);
+
+        for (int i = 0; i < n; ++i)
+            input[i] = chunk[i] - input[i];
+    }
+
+    return true;
 }
 
 template <typename Frame>

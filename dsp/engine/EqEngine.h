@@ -179,6 +179,8 @@ private:
     // Returns false when the bank was quiet and the block passed unchanged without running it.
     bool processBankWithLookahead (Block& block, const Block& sidechain) noexcept;
     void processOversampled (Block& block, const Block& sidechainBlock, bool externalSidechain) noexcept;
+    bool processChunks (int factor, int n, bool externalSidechain) noexcept;
+    bool processChunksAhead (int factor, int n, bool externalSidechain) noexcept;
     void applyOutputStage (const Block& dry, Block& block, bool hostBypass) noexcept;
     bool saturatesOutput() const noexcept;
 
