@@ -425,3 +425,66 @@ TEST (BandDynamics, BlocksAtOnceGiveWhatBlockByBlockGives)
         }
     }
 }
+
+// The bank's three steps over chunks give what processBlock() gives chunk by chunk, bit for bit:
+// with cut filters, so that a chunk heard as its own side chain is heard after them, with delta,
+// "Surgical" and stereo link, and with an external side chain.
+TEST (BandDynamics, TheBanksChunksAheadGiveWhatProcessBlockGives)
+{
+    constexpr int n = 32, chunks = 8;
+
+    for (const bool surgical : { false, true })
+    {
+        for (const bool external : { false, true })
+        {
+            SCOPED_TRACE (testing::Message() << (surgical ? "Surgical" : "Musical") << (external ? ", external" : ""));
+            auto oneByOne = std::make_unique<Bank>(), ahead = std::make_unique<Bank>();
+
+            for (Bank* bank : { oneByOne.get(), ahead.get() })
+            {
+                setUpDynamicBank (*bank);
+                bank->setFilterMode (surgical ? FilterMode::surgical : FilterMode::musical);
+                bank->setHighPass (0.002, true, 48);
+                bank->setLowPass (0.3, true, 24);
+                bank->setBandMode (0, { true, DynamicsMode::on, true, true });
+                bank->setBandMode (3, { true, DynamicsMode::on, false });
+                bank->setBandMode (wideBand, { true, DynamicsMode::on, true });
+                bank->setStereoLink (surgical);
+                bank->setDelta (external);
+            }
+
+            ASSERT_TRUE (ahead->hasDynamicBands());
+
+            for (int run = 0; run < 3; ++run)
+            {
+                StereoBlock expected[chunks], actual[chunks], sidechains[chunks];
+                std::vector<StereoFrame> sidechain;
+
+                for (int c = 0; c < chunks; ++c)
+                {
+                    expected[c] = actual[c] = sidechainBlock (10u * (unsigned) run + (unsigned) c, n);
+                    sidechains[c] = sidechainBlock (500u + 10u * (unsigned) run + (unsigned) c, n);
+                    oneByOne->processBlock (expected[c], external ? sidechains[c] : expected[c]);
+                }
+
+                for (int c = 0; c < chunks; ++c)
+                {
+                    ahead->filterCuts (actual[c]);
+                    const StereoBlock& heard = external ? sidechains[c] : actual[c];
+                    sidechain.insert (sidechain.end(), heard.frames, heard.frames + n);
+                }
+
+                ahead->runDynamicsAhead (sidechain.data(), n, chunks);
+
+                for (int c = 0; c < chunks; ++c)
+                {
+                    ahead->processAhead (actual[c], c);
+
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_TRUE (lanesEqual (actual[c][i], expected[c][i]))
+                            << "run " << run << ", chunk " << c << ", frame " << i;
+                }
+            }
+        }
+    }
+}
