@@ -290,9 +290,14 @@ void BandDynamics<Frame>::processBlocks (const Frame* sidechain, int n, int coun
         pass.bandInput = runTilted;
     }
 
-    // Per slot: the detector's side chain, which then receives its levels, and its gains.
+    // Per slot: the detector's side chain, which then receives its levels, and its gains (a
+    // single block's straight into its table).
     typename Detector::Run runs[bandSlotCount];
     int runCount = 0;
+    Frame* gainRows[bandSlotCount];
+
+    for (int b = 0; b < bandSlotCount; ++b)
+        gainRows[b] = count == 1 ? tables[0][b] : runGains[b];
 
     const auto scaleOf = [this] (int b) { return sidechainEmphasis * normalisations[(size_t) b]; };
 
@@ -335,7 +340,7 @@ void BandDynamics<Frame>::processBlocks (const Frame* sidechain, int n, int coun
         if ((anyLookahead || fixedLatency) && ! detector.hasLookahead())
             detector.delaySidechain (filtered, frames);
 
-        runs[runCount++] = { &detector, filtered, inverseThresholds[(size_t) b], false, filtered, runGains[b] };
+        runs[runCount++] = { &detector, filtered, inverseThresholds[(size_t) b], false, filtered, gainRows[b] };
     }
 
     if (wideOn)
@@ -347,17 +352,18 @@ void BandDynamics<Frame>::processBlocks (const Frame* sidechain, int n, int coun
             detector.delaySidechain (runWide, frames);
 
         runs[runCount++] = { &detector,           runWide,           inverseThresholds[wideBand], true,
-                             runLevels[wideBand], runGains[wideBand] };
+                             runLevels[wideBand], gainRows[wideBand] };
     }
 
     Detector::processRuns (runs, runCount, frames, workspace);
 
     for (int k = 0; k < count; ++k)
-        finishBlock (k * n, n, tables[k], stereoLink);
+        finishBlock (gainRows, k * n, n, tables[k], stereoLink);
 }
 
 template <typename Frame>
-void BandDynamics<Frame>::finishBlock (int first, int n, BandGainTable<Frame>& gains, bool stereoLink) noexcept
+void BandDynamics<Frame>::finishBlock (const Frame* const* gainRows, int first, int n, BandGainTable<Frame>& gains,
+                                       bool stereoLink) noexcept
 {
     const Frame unity = broadcastFrame<Frame> (1.0);
 
@@ -377,10 +383,14 @@ void BandDynamics<Frame>::finishBlock (int first, int n, BandGainTable<Frame>& g
             continue;
         }
 
+        const Frame* detected = gainRows[b] + first;
         gains.rows[b].count = n;
-        std::copy_n (runGains[b] + first, n, gains[b]);
+
+        if (detected != gains[b])
+            std::copy_n (detected, n, gains[b]);
+
         meterWork[meterCount++] = {
-            &levelMeters[(size_t) b],           runLevels[b] + first, &gainMeters[(size_t) b], runGains[b] + first, n,
+            &levelMeters[(size_t) b],           runLevels[b] + first, &gainMeters[(size_t) b], detected, n,
             ownDetectors[(size_t) b].isRising()
         };
     }

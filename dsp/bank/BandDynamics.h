@@ -188,17 +188,19 @@ private:
     DelayLine<Frame> audioDelay;
     bool fixedLatency = true;
 
-    // One block's meters, table rows and links, from frames first to first + n of the run.
-    void finishBlock (int first, int n, BandGainTable<Frame>& gains, bool stereoLink) noexcept;
+    // One block's meters, table rows and links, from frames first to first + n of the run, whose
+    // gains are in gainRows.
+    void finishBlock (const Frame* const* gainRows, int first, int n, BandGainTable<Frame>& gains,
+                      bool stereoLink) noexcept;
 
     // processBlocks()'s per-slot filtered side chains, which then receive the levels, its tilted
     // side chain, the wide band's, the detectors' gains and their working signals; kept here
     // (they are large) so that no call clears them first. Each holds only what the call that
     // writes it leaves.
-    Frame runLevels[bandSlotCount][Detector::runCapacity];
-    Frame runGains[bandSlotCount][Detector::runCapacity];
-    Frame runTilted[Detector::runCapacity];
-    Frame runWide[Detector::runCapacity];
+    Frame runLevels[bandSlotCount][Detector::runStride];
+    Frame runGains[bandSlotCount][Detector::runStride];
+    Frame runTilted[Detector::runStride];
+    Frame runWide[Detector::runStride];
     typename Detector::Workspace workspace;
 };
 

@@ -282,8 +282,7 @@ template <typename Frame>
 void BandDetector<Frame>::processRuns (const Run* runs, int count, int frames, Workspace& workspace) noexcept
 {
     for (int first = 0; first < count; first += maximumSideBySide)
-        runSideBySide (runs + first, std::min (count - first, maximumSideBySide), frames, workspace.signals,
-                       runCapacity);
+        runSideBySide (runs + first, std::min (count - first, maximumSideBySide), frames, workspace.signals, runStride);
 }
 
 // The block-wise first stages: power, its smoothing (or the lookahead window), its slow copy; the

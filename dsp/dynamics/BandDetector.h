@@ -95,11 +95,16 @@ public:
     // The longest run: eight blocks.
     static constexpr int runCapacity = 8 * (Block::capacity - 1);
 
+    // The distance of arrays of runCapacity frames laid out one after another: a cache line
+    // more, so that the starts of the arrays, which short runs use, do not all fall into the
+    // same cache sets.
+    static constexpr int runStride = runCapacity + 64 / (int) sizeof (Frame);
+
     // The working signals of processRuns(): about 100 kB for stereo frames, so callers keep it in
     // an object rather than on the stack.
     struct Workspace
     {
-        Frame signals[maximumSideBySide * signalsPerDetector * runCapacity];
+        Frame signals[maximumSideBySide * signalsPerDetector * runStride];
     };
 
     // processSideBySide() for runs of up to runCapacity frames, which need not fit a block: the
