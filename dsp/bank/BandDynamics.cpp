@@ -389,10 +389,9 @@ void BandDynamics<Frame>::finishBlock (const Frame* const* gainRows, int first, 
         if (detected != gains[b])
             std::copy_n (detected, n, gains[b]);
 
-        meterWork[meterCount++] = {
-            &levelMeters[(size_t) b],           runLevels[b] + first, &gainMeters[(size_t) b], detected, n,
-            ownDetectors[(size_t) b].isRising()
-        };
+        const Frame* levels = runLevels[b] + first;
+        const bool rising = ownDetectors[(size_t) b].isRising();
+        meterWork[meterCount++] = { &levelMeters[(size_t) b], levels, &gainMeters[(size_t) b], detected, n, rising };
     }
 
     LevelMeter::updateSideBySide (meterWork, meterCount);

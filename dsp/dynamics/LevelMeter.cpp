@@ -143,9 +143,8 @@ bool LevelMeter::stepWide (const Work<StereoFrame>* work, int count, int frames)
             return false;
 
         const auto& pole = work[j].gainMeter->smoothing;
-        lanes[j] = { work[j].levels, work[j].gains, pole.b0,
-                     pole.b1,        pole.A1,       StereoFrame {},
-                     pole.x1,        pole.y1,       broadcastFrame<StereoFrame> (HUGE_VAL) };
+        const StereoFrame zero {}, infinity = broadcastFrame<StereoFrame> (HUGE_VAL);
+        lanes[j] = { work[j].levels, work[j].gains, pole.b0, pole.b1, pole.A1, zero, pole.x1, pole.y1, infinity };
     }
 
     stepMetersAvx2 (lanes, count, frames);
