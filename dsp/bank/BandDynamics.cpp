@@ -351,8 +351,8 @@ void BandDynamics<Frame>::processBlocks (const Frame* sidechain, int n, int coun
         if (anyLookahead && ! detector.hasLookahead())
             detector.delaySidechain (runWide, frames);
 
-        runs[runCount++] = { &detector,           runWide,           inverseThresholds[wideBand], true,
-                             runLevels[wideBand], gainRows[wideBand] };
+        const double inverseThreshold = inverseThresholds[wideBand];
+        runs[runCount++] = { &detector, runWide, inverseThreshold, true, runLevels[wideBand], gainRows[wideBand] };
     }
 
     Detector::processRuns (runs, runCount, frames, workspace);
