@@ -28,37 +28,6 @@
 
 namespace
 {
-inline bool bothLanes (bool a, bool b) noexcept
-{
-    return a && b;
-}
-
-template <typename Mask>
-Mask bothLanes (Mask a, Mask b) noexcept
-{
-    return a & b;
-}
-
-inline bool eitherLane (bool a, bool b) noexcept
-{
-    return a || b;
-}
-
-template <typename Mask>
-Mask eitherLane (Mask a, Mask b) noexcept
-{
-    return a | b;
-}
-
-inline bool laneIsSet (bool mask, int) noexcept
-{
-    return mask;
-}
-inline bool laneIsSet (StereoMask mask, int lane) noexcept
-{
-    return mask[lane] != 0;
-}
-
 // A band filter's coefficients and state held in locals for one pass over a block, with the
 // factor its input is scaled by (a parallel band's gain above the wide gain, or a cut band's
 // feedback coefficient c); store() writes the state back. The coefficients are kept as frames,

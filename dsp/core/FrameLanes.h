@@ -84,6 +84,34 @@ inline bool anyLane (StereoMask mask) noexcept
     return laneBits (mask) != 0;
 }
 
+// Lane-wise and, or and test of masks.
+inline bool bothLanes (bool a, bool b) noexcept
+{
+    return a && b;
+}
+inline StereoMask bothLanes (StereoMask a, StereoMask b) noexcept
+{
+    return a & b;
+}
+
+inline bool eitherLane (bool a, bool b) noexcept
+{
+    return a || b;
+}
+inline StereoMask eitherLane (StereoMask a, StereoMask b) noexcept
+{
+    return a | b;
+}
+
+inline bool laneIsSet (bool mask, int) noexcept
+{
+    return mask;
+}
+inline bool laneIsSet (StereoMask mask, int lane) noexcept
+{
+    return mask[lane] != 0;
+}
+
 // True when every lane of a equals the scalar b.
 inline bool allLanesEqual (MonoFrame a, double b) noexcept
 {
