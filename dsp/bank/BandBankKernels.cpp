@@ -730,11 +730,26 @@ struct BlockLoops
     }
 
     // Each lane's ranges are tested with some slack, so that while a lane's gains move only a
-    // little from block to block its remembered answer serves.
+    // little from block to block its remembered answer serves. Two lanes that both hold a loop
+    // are asked at once, so that loops of as many bands are tested side by side.
     LaneMask<Frame> unstableLanes (std::array<CutLoopCheck, lanes>& checks) const noexcept
     {
         constexpr double slack = 0.1;
         Frame flags {};
+
+        if constexpr (lanes == 2)
+        {
+            if (counts[0] >= 2 && counts[1] >= 2)
+            {
+                const auto stable =
+                    CutLoopCheck::areStable (checks, { bands[0], bands[1] }, { counts[0], counts[1] }, slack);
+
+                for (int lane = 0; lane < lanes; ++lane)
+                    setFrameLane (flags, lane, stable[(size_t) lane] ? 0.0 : 1.0);
+
+                return flags != Frame {};
+            }
+        }
 
         for (int lane = 0; lane < lanes; ++lane)
         {

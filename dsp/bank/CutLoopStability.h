@@ -51,6 +51,13 @@ class CutLoopCheck
 public:
     bool isStable (const CutLoopBand* bands, int count, double slack = 0.0) noexcept;
 
+    // Two checks asked at once, as a stereo bank asks one for each lane: each answer, and what
+    // each check remembers, are those its own isStable gives. Two loops of as many bands that
+    // both need a test are tested side by side, one in each lane of a vector.
+    static std::array<bool, 2> areStable (std::array<CutLoopCheck, 2>& checks,
+                                          const std::array<const CutLoopBand*, 2>& bands,
+                                          const std::array<int, 2>& counts, double slack = 0.0) noexcept;
+
 private:
     bool isKnown (const CutLoopBand* bands, int count, double slack) const noexcept;
     void remember (const CutLoopBand* bands, int count, bool answer) noexcept;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -407,61 +408,79 @@ bool plainLoopTest (const std::vector<CutLoopBand>& bands)
 }
 } // namespace
 
+namespace
+{
+// A loop of random resonant sections, with factors that are a scale times each band's base,
+// spread into a range around it when spread is above 0.
+struct RandomLoop
+{
+    std::vector<CutLoopBand> bands;
+    std::vector<double> base, spread;
+
+    void scaleTo (double scale)
+    {
+        for (size_t b = 0; b < bands.size(); ++b)
+        {
+            bands[b].lowestFactor = scale * base[b] * (1.0 - spread[b]);
+            bands[b].highestFactor = scale * base[b] * (1.0 + spread[b]);
+        }
+    }
+};
+
+RandomLoop randomLoop (std::mt19937& generator, int count, bool ranges)
+{
+    std::uniform_real_distribution<double> uniform (0.0, 1.0);
+    RandomLoop loop { std::vector<CutLoopBand> ((size_t) count), std::vector<double> ((size_t) count),
+                      std::vector<double> ((size_t) count) };
+
+    for (int b = 0; b < count; ++b)
+    {
+        const double w = pi * std::pow (10.0, -4.0 + 3.5 * uniform (generator));
+        const double r = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
+        const double rz = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
+        const double k = 2.0 * uniform (generator);
+        loop.bands[(size_t) b] = { 0.5 * k * uniform (generator),
+                                   2.0 * k * (r - rz) * std::cos (w),
+                                   k * (rz * rz - r * r),
+                                   2.0 * r * std::cos (w),
+                                   -r * r,
+                                   0.0,
+                                   0.0 };
+        loop.base[(size_t) b] = uniform (generator);
+        loop.spread[(size_t) b] = ranges ? 0.3 * uniform (generator) : 0.0;
+    }
+
+    return loop;
+}
+} // namespace
+
 // Loops of one to six random resonant sections whose factors (points and ranges) are scaled to
 // the edge of stability by bisection, then tested at the last scales either side of it, where a
 // single rounding decides: the test answers exactly as the plain one.
 TEST (CutLoopStability, AnswersAsThePlainPolynomialsDoAtTheEdgeOfStability)
 {
     std::mt19937 generator (7);
-    std::uniform_real_distribution<double> uniform (0.0, 1.0);
     int stableCount = 0, tested = 0;
 
     for (int trial = 0; trial < 3000; ++trial)
     {
         const int count = 1 + trial % maximumCutLoopBands;
-        std::vector<CutLoopBand> bands ((size_t) count);
-        std::vector<double> base ((size_t) count), spread ((size_t) count);
-
-        for (int b = 0; b < count; ++b)
-        {
-            const double w = pi * std::pow (10.0, -4.0 + 3.5 * uniform (generator));
-            const double r = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
-            const double rz = 1.0 - std::pow (10.0, -5.0 + 4.5 * uniform (generator));
-            const double k = 2.0 * uniform (generator);
-            bands[(size_t) b] = { 0.5 * k * uniform (generator),
-                                  2.0 * k * (r - rz) * std::cos (w),
-                                  k * (rz * rz - r * r),
-                                  2.0 * r * std::cos (w),
-                                  -r * r,
-                                  0.0,
-                                  0.0 };
-            base[(size_t) b] = uniform (generator);
-            spread[(size_t) b] = trial % 3 == 0 ? 0.0 : 0.3 * uniform (generator);
-        }
-
-        const auto scaleTo = [&] (double scale) {
-            for (size_t b = 0; b < bands.size(); ++b)
-            {
-                bands[b].lowestFactor = scale * base[b] * (1.0 - spread[b]);
-                bands[b].highestFactor = scale * base[b] * (1.0 + spread[b]);
-            }
-        };
-
+        auto loop = randomLoop (generator, count, trial % 3 != 0);
         double low = 0.0, high = 1.0e6;
 
         for (int step = 0; step < 60; ++step)
         {
             const double middle = 0.5 * (low + high);
-            scaleTo (middle);
-            (plainLoopTest (bands) ? low : high) = middle;
+            loop.scaleTo (middle);
+            (plainLoopTest (loop.bands) ? low : high) = middle;
         }
 
         for (const double scale :
              { low, high, std::nextafter (low, 0.0), std::nextafter (high, 2.0e6), 0.5 * low, 1.0 })
         {
-            scaleTo (scale);
-            const bool expected = plainLoopTest (bands);
-            ASSERT_EQ (isCutLoopStable (bands.data(), count), expected) << "trial " << trial << " scale " << scale;
+            loop.scaleTo (scale);
+            const bool expected = plainLoopTest (loop.bands);
+            ASSERT_EQ (isCutLoopStable (loop.bands.data(), count), expected) << "trial " << trial << " scale " << scale;
             stableCount += expected ? 1 : 0;
             ++tested;
         }
@@ -470,4 +489,73 @@ TEST (CutLoopStability, AnswersAsThePlainPolynomialsDoAtTheEdgeOfStability)
     // Both answers occur often.
     EXPECT_GT (stableCount, tested / 4);
     EXPECT_LT (stableCount, tested * 3 / 4);
+}
+
+// Pairs of random loops swept through their edges of stability, asked of two checks at once and
+// of two checks one by one: every answer is the same, and so is what the checks remember, as
+// the answers to the calls that follow show. The sweep repeats loops (remembered answers), moves
+// ranges a little (inside and outside the slack), gives the loops different sizes at times and
+// one of them a factor that is not a number.
+TEST (CutLoopStability, TwoChecksAtOnceAnswerAsEachAlone)
+{
+    std::mt19937 generator (11);
+    int answers[2] = {};
+    int calls = 0;
+
+    for (int trial = 0; trial < 600; ++trial)
+    {
+        const int count = 1 + trial % maximumCutLoopBands;
+        const int otherCount = trial % 7 == 3 ? 1 + (count % maximumCutLoopBands) : count;
+        RandomLoop loops[2] = { randomLoop (generator, count, trial % 3 != 0),
+                                randomLoop (generator, otherCount, trial % 4 != 0) };
+        double edges[2];
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            double low = 0.0, high = 1.0e6;
+
+            for (int step = 0; step < 50; ++step)
+            {
+                const double middle = 0.5 * (low + high);
+                loops[lane].scaleTo (middle);
+                (isCutLoopStable (loops[lane].bands.data(), (int) loops[lane].bands.size()) ? low : high) = middle;
+            }
+
+            edges[lane] = low;
+        }
+
+        const double slack = trial % 5 == 0 ? 0.0 : 0.1;
+        std::array<CutLoopCheck, 2> together;
+        CutLoopCheck alone[2];
+
+        for (int step = 0; step < 24; ++step)
+        {
+            // Through the edge and back, with a step now and then that repeats the last.
+            const double share = step % 6 == 5 ? 0.0 : 0.6 + 0.05 * (step < 12 ? step : 24 - step);
+
+            for (int lane = 0; lane < 2; ++lane)
+                if (share > 0.0)
+                    loops[lane].scaleTo (edges[lane] * share * (lane == 0 ? 1.0 : 1.02));
+
+            if (trial % 11 == 5 && step == 7)
+                loops[1].bands[0].highestFactor = std::nan ("");
+
+            const std::array<int, 2> counts { count, otherCount };
+            const auto both =
+                CutLoopCheck::areStable (together, { loops[0].bands.data(), loops[1].bands.data() }, counts, slack);
+
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const bool expected = alone[lane].isStable (loops[lane].bands.data(), counts[(size_t) lane], slack);
+                ASSERT_EQ (both[(size_t) lane], expected) << "trial " << trial << " step " << step << " lane " << lane;
+                answers[expected ? 1 : 0] += 1;
+            }
+
+            ++calls;
+        }
+    }
+
+    // Both answers occur often.
+    EXPECT_GT (answers[0], calls / 4);
+    EXPECT_GT (answers[1], calls / 4);
 }
