@@ -69,12 +69,13 @@ void multiply (const Frame* a, const Frame* b, Frame* p) noexcept
 }
 
 // What the bands' sections alone decide: D = P + sum of c_b Q_b, with P the product of all A and
-// Q_b = B_b times the other A, each of degree 2 count.
+// Q_b = B_b times the other A, each of degree 2 count. Only the coefficients up to that degree are
+// written and read: the polynomials are made anew for every test, so they are not cleared first.
 template <typename Frame>
 struct LoopPolynomials
 {
-    Coefficients<Frame> P {};
-    std::array<Coefficients<Frame>, maximumCutLoopBands> Q {};
+    Coefficients<Frame> P;
+    std::array<Coefficients<Frame>, maximumCutLoopBands> Q;
     int count = 0;
 };
 
@@ -85,6 +86,8 @@ struct LoopProducts
     std::array<Quadratic<Frame>, N> A, B;
     std::array<Coefficients<Frame>, N + 1> before, after; // degrees 2b and 2 (N - b)
     LoopPolynomials<Frame>& out;
+
+    explicit LoopProducts (LoopPolynomials<Frame>& polynomials) noexcept : out (polynomials) {}
 
     template <int b>
     void makeBefore() noexcept
@@ -123,7 +126,7 @@ struct LoopProducts
 template <int N, typename Frame>
 void makeLoopPolynomials (const Loops<Frame>& loops, LoopPolynomials<Frame>& out) noexcept
 {
-    LoopProducts<N, Frame> products { {}, {}, {}, {}, out };
+    LoopProducts<N, Frame> products (out);
     const Frame one = broadcastFrame<Frame> (1.0);
 
     for (int b = 0; b < N; ++b)
@@ -139,7 +142,7 @@ void makeLoopPolynomials (const Loops<Frame>& loops, LoopPolynomials<Frame>& out
     products.template makeBefore<0>();
     products.template makeAfter<N>();
     products.template makeQ<0>();
-    out.P = products.before[N];
+    std::copy_n (products.before[N].begin(), 2 * N + 1, out.P.begin());
     out.count = N;
 }
 
@@ -231,7 +234,10 @@ template <int N, typename Frame>
 LaneMask<Frame> isFamilyStable (const LoopPolynomials<Frame>& loop, const Loops<Frame>& loops) noexcept
 {
     constexpr int n = 2 * N;
-    Coefficients<Frame> lowest = loop.P, highest = loop.P;
+    std::array<Frame, n + 1> lowest, highest;
+
+    for (int k = 0; k <= n; ++k)
+        lowest[(size_t) k] = highest[(size_t) k] = loop.P[(size_t) k];
 
     for (int b = 0; b < N; ++b)
     {
