@@ -1,5 +1,7 @@
 #include "dsp/bank/CutLoopStability.h"
 
+#include "dsp/bank/CutLoopRouthAvx512.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 
 #include <algorithm>
@@ -273,6 +275,25 @@ LaneMask<Frame> isFamilyStable (const LoopPolynomials<Frame>& loop, const Loops<
     }
 
     static constexpr int patterns[4][4] = { { 0, 0, 1, 1 }, { 1, 1, 0, 0 }, { 0, 1, 1, 0 }, { 1, 0, 0, 1 } };
+
+    // Both lanes' four in one 512-bit vector per power, lane l's vertex v at 4 l + v.
+    if constexpr (std::is_same_v<Frame, StereoFrame>)
+    {
+        if (kzv::dsp::cpuHasAvx512())
+        {
+            double octets[n + 1][8];
+
+            for (int k = 0; k <= n; ++k)
+                for (int l = 0; l < 2; ++l)
+                    for (int v = 0; v < 4; ++v)
+                        octets[k][4 * l + v] = patterns[v][k % 4] != 0 ? highest[(size_t) k][l] : lowest[(size_t) k][l];
+
+            const int passing = cutLoopRouthAvx512::passingPolynomials (octets, n);
+            return StereoFrame { (passing & 0x0f) == 0x0f ? 1.0 : 0.0, (passing & 0xf0) == 0xf0 ? 1.0 : 0.0 }
+                   != StereoFrame {};
+        }
+    }
+
     std::array<std::array<Frame, 4>, n + 1> vertices;
 
     for (int k = 0; k <= n; ++k)

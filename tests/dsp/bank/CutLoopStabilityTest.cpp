@@ -1,5 +1,7 @@
 #include "dsp/bank/CutLoopStability.h"
 #include "dsp/bank/BandBank.h"
+#include "dsp/bank/CutLoopRouthAvx512.h"
+#include "dsp/core/CpuFeatures.h"
 #include "dsp/filters/BandSectionDesigns.h"
 #include "dsp/filters/FrequencyResponse.h"
 
@@ -558,4 +560,61 @@ TEST (CutLoopStability, TwoChecksAtOnceAnswerAsEachAlone)
     // Both answers occur often.
     EXPECT_GT (answers[0], calls / 4);
     EXPECT_GT (answers[1], calls / 4);
+}
+
+// Eight polynomials of every even degree at once in 512-bit vectors: each bit is the plain test's
+// answer for its polynomial. Products of quadratics with roots near the imaginary axis on either
+// side, some with a coefficient made zero, negative or not a number.
+TEST (CutLoopStability, EightRouthTablesAtOnceAnswerAsThePlainTest)
+{
+    if (! kzv::dsp::cpuHasAvx512())
+        GTEST_SKIP() << "this processor (or KZV_FORCE_SSE2) has no 512-bit form";
+
+    std::mt19937 generator (5);
+    std::uniform_real_distribution<double> uniform (0.0, 1.0);
+    int passed = 0, tested = 0;
+
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        const int n = 2 + 2 * (trial % maximumCutLoopBands);
+        double p[13][8] {};
+        std::vector<double> polynomials[8];
+
+        for (int v = 0; v < 8; ++v)
+        {
+            PlainPolynomial product { { 1.0 } };
+
+            for (int q = 0; q < n / 2; ++q)
+            {
+                const double damping =
+                    std::pow (10.0, -6.0 * uniform (generator)) * (uniform (generator) < 0.1 ? -1.0 : 1.0);
+                const double frequency = std::pow (10.0, -3.0 + 3.0 * uniform (generator));
+                product = plainProduct (product, { { frequency * frequency, damping * frequency, 1.0 } });
+            }
+
+            if (trial % 9 == 4 && v == 3)
+                product.c[(size_t) (trial % (n + 1))] = trial % 2 == 0 ? 0.0 : std::nan ("");
+
+            if (trial % 13 == 6 && v == 6)
+                product.c[(size_t) n] = -product.c[(size_t) n];
+
+            for (int k = 0; k <= n; ++k)
+                p[k][v] = product.c[(size_t) k];
+
+            polynomials[v] = product.c;
+        }
+
+        const int passing = cutLoopRouthAvx512::passingPolynomials (p, n);
+
+        for (int v = 0; v < 8; ++v)
+        {
+            const bool expected = plainHurwitz (polynomials[v]);
+            ASSERT_EQ ((passing >> v & 1) != 0, expected) << "trial " << trial << " polynomial " << v;
+            passed += expected ? 1 : 0;
+            ++tested;
+        }
+    }
+
+    EXPECT_GT (passed, tested / 5);
+    EXPECT_LT (passed, tested * 4 / 5);
 }
