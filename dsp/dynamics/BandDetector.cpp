@@ -151,6 +151,92 @@ void curveGains (const Curve& curve, const Frame* levels, int count, double inve
 {
     curve.gainBlock (levels, count, inverseThreshold, gains);
 }
+
+// The expansion holds of up to eight detectors, each level[i] = min (factor x[i], max (x[i],
+// level[i - 1])); add() takes a detector's levels, where its held levels go, its factor and its
+// state, which run() carries on.
+template <typename Frame>
+struct LevelHolds
+{
+    static constexpr int maximum = 8;
+
+    const Frame* levels[maximum];
+    Frame* held[maximum];
+    double factors[maximum];
+    Frame* states[maximum];
+    int count = 0;
+
+    void add (const Frame* levelFrames, Frame* heldFrames, double factor, Frame& state) noexcept
+    {
+        levels[count] = levelFrames;
+        held[count] = heldFrames;
+        factors[count] = factor;
+        states[count] = &state;
+        ++count;
+    }
+
+    template <int holds>
+    void runEach (int frames) noexcept
+    {
+        const Frame* x[holds];
+        Frame* out[holds];
+        double factor[holds];
+        Frame level[holds];
+
+        for (int h = 0; h < holds; ++h)
+        {
+            x[h] = levels[h];
+            out[h] = held[h];
+            factor[h] = factors[h];
+            level[h] = *states[h];
+        }
+
+        for (int i = 0; i < frames; ++i)
+        {
+            for (int h = 0; h < holds; ++h)
+            {
+                level[h] = frameMin (factor[h] * x[h][i], frameMax (x[h][i], level[h]));
+                out[h][i] = level[h];
+            }
+        }
+
+        for (int h = 0; h < holds; ++h)
+            *states[h] = level[h];
+    }
+
+    void run (int frames) noexcept
+    {
+        switch (count)
+        {
+            case 1:
+                runEach<1> (frames);
+                break;
+            case 2:
+                runEach<2> (frames);
+                break;
+            case 3:
+                runEach<3> (frames);
+                break;
+            case 4:
+                runEach<4> (frames);
+                break;
+            case 5:
+                runEach<5> (frames);
+                break;
+            case 6:
+                runEach<6> (frames);
+                break;
+            case 7:
+                runEach<7> (frames);
+                break;
+            case 8:
+                runEach<8> (frames);
+                break;
+            default:
+                break;
+        }
+    }
+};
 } // namespace
 
 template <typename Frame>
@@ -210,36 +296,42 @@ void BandDetector<Frame>::delaySidechain (Frame* frames, int count) noexcept
 }
 
 template <typename Frame>
-void BandDetector<Frame>::targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide,
-                                       Frame* targets) noexcept
+void BandDetector<Frame>::targetGains (const Frame* curveLevels, int count, double inverseThreshold, bool wide,
+                                       Frame* targets) const noexcept
 {
     if (direction == Direction::above)
+        curveGains (above, curveLevels, count, inverseThreshold, targets);
+    else if (! expandsBelow())
+        curveGains (flooredBelow, curveLevels, count, inverseThreshold, targets);
+    else
+        curveGains (wide ? plainBelow : flooredBelow, curveLevels, count, inverseThreshold, targets);
+}
+
+// Expansion sees the recent peak while the level dips by less than the hold factor, so short
+// gaps between transients do not close the gate. Each hold's recursion waits on its own previous
+// frame, so the detectors' holds run side by side, their states in locals.
+template <typename Frame>
+void BandDetector<Frame>::targetGainsSideBySide (const Run* runs, const Scratch* scratch, int count,
+                                                 int frames) noexcept
+{
+    LevelHolds<Frame> holds;
+
+    for (int j = 0; j < count; ++j)
     {
-        curveGains (above, levelFrames, count, inverseThreshold, targets);
-        return;
+        BandDetector& d = *runs[j].detector;
+
+        if (d.holdsLevel())
+            holds.add (runs[j].levels, scratch[j].held, d.holdFactor, d.heldLevel);
     }
 
-    if (! expandsBelow())
+    holds.run (frames);
+
+    for (int j = 0; j < count; ++j)
     {
-        curveGains (flooredBelow, levelFrames, count, inverseThreshold, targets);
-        return;
+        const BandDetector& d = *runs[j].detector;
+        d.targetGains (d.holdsLevel() ? scratch[j].held : runs[j].levels, frames, runs[j].inverseThreshold,
+                       runs[j].wide, scratch[j].targets);
     }
-
-    // Expansion sees the recent peak while the level dips by less than the hold factor, so
-    // short gaps between transients do not close the gate. The hold runs on a local copy, which
-    // stays in a register: the levels could alias the member.
-    Frame held[runCapacity];
-    Frame level = heldLevel;
-
-    for (int i = 0; i < count; ++i)
-    {
-        level = frameMin (holdFactor * levelFrames[i], frameMax (levelFrames[i], level));
-        held[i] = level;
-    }
-
-    heldLevel = level;
-
-    curveGains (wide ? plainBelow : flooredBelow, held, count, inverseThreshold, targets);
 }
 
 template <typename Frame>
@@ -436,7 +528,8 @@ void BandDetector<Frame>::runSideBySide (const Run* runs, int count, int frames,
         Frame* own = signals + j * signalsPerDetector * capacity;
         scratch[j].power = own;
         scratch[j].slow = own + capacity;
-        scratch[j].targets = own + 2 * capacity;
+        scratch[j].held = own + 2 * capacity;
+        scratch[j].targets = own + 3 * capacity;
         runs[j].detector->smoothPower (runs[j].sidechain, frames, scratch[j], count > 1 && ! inLanes);
     }
 
@@ -469,9 +562,7 @@ void BandDetector<Frame>::runSideBySide (const Run* runs, int count, int frames,
         }
     }
 
-    for (int j = 0; j < count; ++j)
-        runs[j].detector->targetGains (runs[j].levels, frames, runs[j].inverseThreshold, runs[j].wide,
-                                       scratch[j].targets);
+    targetGainsSideBySide (runs, scratch, count, frames);
 
     // The smoothers' states in locals: the gains written may alias the detectors' members.
     if (count == 1)
@@ -634,8 +725,9 @@ void BandDetector<Frame>::runInLanes (const Run* runs, Scratch* scratch, int cou
 
             d.follower.x1 = l.followerX1;
             d.follower.y1 = l.followerY1;
-            d.targetGains (runs[j].levels, frames, runs[j].inverseThreshold, runs[j].wide, scratch[j].targets);
         }
+
+        targetGainsSideBySide (runs, scratch, count, frames);
 
         smoothGainsAvx2 (lanes, count, frames);
 

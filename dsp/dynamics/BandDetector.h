@@ -90,7 +90,7 @@ public:
     };
 
     static constexpr int maximumSideBySide = 8;
-    static constexpr int signalsPerDetector = 3; // power, its slow average, target gains
+    static constexpr int signalsPerDetector = 4; // power, its slow average, held levels, target gains
 
     // The longest run: eight blocks.
     static constexpr int runCapacity = 8 * (Block::capacity - 1);
@@ -100,7 +100,7 @@ public:
     // same cache sets.
     static constexpr int runStride = runCapacity + 64 / (int) sizeof (Frame);
 
-    // The working signals of processRuns(): about 100 kB for stereo frames, so callers keep it in
+    // The working signals of processRuns(): about 130 kB for stereo frames, so callers keep it in
     // an object rather than on the stack.
     struct Workspace
     {
@@ -123,6 +123,7 @@ private:
         Frame followerB0, followerB1, followerA1; // the follower's coefficients in every lane
         Frame* power;
         Frame* slow;
+        Frame* held;
         Frame* targets;
     };
 
@@ -147,7 +148,14 @@ private:
     Frame smoothGain (GainState& state, const Scratch& scratch, int frame) const noexcept;
 
     bool expandsBelow() const noexcept { return plainBelow.infinite || plainBelow.ratio >= 1.0; }
-    void targetGains (const Frame* levelFrames, int count, double inverseThreshold, bool wide, Frame* targets) noexcept;
+
+    // Whether the curve sees the held level rather than the level: expansion below the threshold.
+    bool holdsLevel() const noexcept { return direction == Direction::below && expandsBelow(); }
+
+    // The curve's gains for the levels it sees (held or not, as holdsLevel() says).
+    void targetGains (const Frame* curveLevels, int count, double inverseThreshold, bool wide,
+                      Frame* targets) const noexcept;
+    static void targetGainsSideBySide (const Run* runs, const Scratch* scratch, int count, int frames) noexcept;
 
     ThirdOrderSection<Frame> besselSmoother;
     FirstOrderSection<Frame> follower; // y1 is also the follower's previous output
