@@ -89,10 +89,13 @@ public:
 
     // processBlock() for up to BandDynamics::maximumBlocks consecutive blocks of a dynamic bank
     // (hasDynamicBands()), whose detectors then run over all of them at once: filterCuts() on
-    // each block in turn, then runDynamicsAhead() with the blocks' side chains in one array
+    // the blocks' frames, then runDynamicsAhead() with the blocks' side chains in one array
     // (each block's own, after filterCuts(), where it is its side chain), then
     // processAhead() on each block in turn. The results are those of processBlock().
-    void filterCuts (Block& block) noexcept;
+    //
+    // The cut filters run each frame the same however the frames are split into calls, so the
+    // blocks' frames may go through filterCuts() in one array.
+    void filterCuts (Frame* frames, int count) noexcept;
     void runDynamicsAhead (const Frame* sidechain, int n, int count) noexcept;
     void processAhead (Block& block, int index) noexcept;
 

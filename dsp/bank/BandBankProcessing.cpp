@@ -47,21 +47,19 @@ void BandBank<Frame>::processCutPreFilter (Block& block) noexcept
 }
 
 template <typename Frame>
-void BandBank<Frame>::filterCuts (Block& block) noexcept
+void BandBank<Frame>::filterCuts (Frame* frames, int count) noexcept
 {
-    const int n = block.usedFrames();
-
     // In "Eco" the engine has already run the high-pass at the base rate.
     if (qualityMode != QualityMode::eco)
-        highPass.process (block.frames, n);
+        highPass.process (frames, count);
 
-    lowPass.process (block.frames, n);
+    lowPass.process (frames, count);
 }
 
 template <typename Frame>
 void BandBank<Frame>::processBlock (Block& block, const Block& sidechain) noexcept
 {
-    filterCuts (block);
+    filterCuts (block.frames, block.usedFrames());
 
     // The dynamics write every gain for the side chain's frames; frames the side chain lacks
     // keep gain 1.
@@ -180,8 +178,8 @@ template void BandBank<MonoFrame>::processCutPreFilter (Block&) noexcept;
 template void BandBank<StereoFrame>::processCutPreFilter (Block&) noexcept;
 template void BandBank<MonoFrame>::processBlock (Block&, const Block&) noexcept;
 template void BandBank<StereoFrame>::processBlock (Block&, const Block&) noexcept;
-template void BandBank<MonoFrame>::filterCuts (Block&) noexcept;
-template void BandBank<StereoFrame>::filterCuts (Block&) noexcept;
+template void BandBank<MonoFrame>::filterCuts (MonoFrame*, int) noexcept;
+template void BandBank<StereoFrame>::filterCuts (StereoFrame*, int) noexcept;
 template void BandBank<MonoFrame>::runDynamicsAhead (const MonoFrame*, int, int) noexcept;
 template void BandBank<StereoFrame>::runDynamicsAhead (const StereoFrame*, int, int) noexcept;
 template void BandBank<MonoFrame>::processAhead (Block&, int) noexcept;

@@ -409,22 +409,20 @@ bool EqEngine<Frame>::processChunks (int factor, int n, bool externalSidechain) 
 }
 
 // The chunks of a dynamic bank, whose detectors run over all of them at once; a dynamic bank is
-// never quiet, so every chunk runs. Each chunk's cut filters go first, since a chunk that is its
-// own side chain is heard after them.
+// never quiet, so every chunk runs. The cut filters go first, over all chunks in one pass, since
+// a chunk that is its own side chain is heard after them.
 template <typename Frame>
 bool EqEngine<Frame>::processChunksAhead (int factor, int n, bool externalSidechain) noexcept
 {
     Block chunks[HalfbandOversampler<Frame>::maximumFactor];
     Frame filtered[maximumOversampledBlock];
+    std::copy_n (upsampled, factor * n, filtered);
+    bank.filterCuts (filtered, factor * n);
 
     for (int c = 0; c < factor; ++c)
     {
         chunks[c].count = n;
-        std::copy_n (upsampled + c * n, n, chunks[c].frames);
-        bank.filterCuts (chunks[c]);
-
-        if (! externalSidechain)
-            std::copy_n (chunks[c].frames, n, filtered + c * n);
+        std::copy_n (filtered + c * n, n, chunks[c].frames);
     }
 
     bank.runDynamicsAhead (externalSidechain ? upsampledSidechain : filtered, n, factor);

@@ -467,9 +467,17 @@ TEST (BandDynamics, TheBanksChunksAheadGiveWhatProcessBlockGives)
                     oneByOne->processBlock (expected[c], external ? sidechains[c] : expected[c]);
                 }
 
+                // The cut filters over all chunks in one array, as the engine runs them.
+                std::vector<StereoFrame> filtered;
+
+                for (int c = 0; c < chunks; ++c)
+                    filtered.insert (filtered.end(), actual[c].frames, actual[c].frames + n);
+
+                ahead->filterCuts (filtered.data(), chunks * n);
+
                 for (int c = 0; c < chunks; ++c)
                 {
-                    ahead->filterCuts (actual[c]);
+                    std::copy_n (filtered.data() + c * n, n, actual[c].frames);
                     const StereoBlock& heard = external ? sidechains[c] : actual[c];
                     sidechain.insert (sidechain.end(), heard.frames, heard.frames + n);
                 }
