@@ -276,20 +276,21 @@ LaneMask<Frame> isFamilyStable (const LoopPolynomials<Frame>& loop, const Loops<
 
     static constexpr int patterns[4][4] = { { 0, 0, 1, 1 }, { 1, 1, 0, 0 }, { 0, 1, 1, 0 }, { 1, 0, 0, 1 } };
 
-    // Both lanes' four in one 512-bit vector per power, lane l's vertex v at 4 l + v.
+    // Both lanes' four in one 512-bit vector per power, lane l's vertex v at 2 v + l, so that each
+    // vertex's two lanes are one stereo frame.
     if constexpr (std::is_same_v<Frame, StereoFrame>)
     {
         if (kzv::dsp::cpuHasAvx512())
         {
-            double octets[n + 1][8];
+            StereoFrame octets[n + 1][4];
 
             for (int k = 0; k <= n; ++k)
-                for (int l = 0; l < 2; ++l)
-                    for (int v = 0; v < 4; ++v)
-                        octets[k][4 * l + v] = patterns[v][k % 4] != 0 ? highest[(size_t) k][l] : lowest[(size_t) k][l];
+                for (int v = 0; v < 4; ++v)
+                    octets[k][v] = patterns[v][k % 4] != 0 ? highest[(size_t) k] : lowest[(size_t) k];
 
-            const int passing = cutLoopRouthAvx512::passingPolynomials (octets, n);
-            return StereoFrame { (passing & 0x0f) == 0x0f ? 1.0 : 0.0, (passing & 0xf0) == 0xf0 ? 1.0 : 0.0 }
+            const int passing =
+                cutLoopRouthAvx512::passingPolynomials (reinterpret_cast<const double (*)[8]> (octets), n);
+            return StereoFrame { (passing & 0x55) == 0x55 ? 1.0 : 0.0, (passing & 0xaa) == 0xaa ? 1.0 : 0.0 }
                    != StereoFrame {};
         }
     }
