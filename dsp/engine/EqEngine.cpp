@@ -428,6 +428,11 @@ bool EqEngine<Frame>::processChunksAhead (int factor, int n, bool externalSidech
     bank.runDynamicsAhead (externalSidechain ? upsampledSidechain : filtered, n, factor);
     const bool inForce = isLookaheadInForce();
 
+    // The input's delay runs each frame the same however the frames are split, so it takes every
+    // chunk in one call.
+    if (inForce)
+        lookaheadInputDelay.process (upsampled, upsampled, factor * n);
+
     for (int c = 0; c < factor; ++c)
     {
         Block& chunk = chunks[c];
@@ -436,9 +441,6 @@ bool EqEngine<Frame>::processChunksAhead (int factor, int n, bool externalSidech
 
         if (roundingDelayActive && inForce)
             roundingDelay.process (chunk.frames, chunk.frames, n);
-
-        if (inForce)
-            lookaheadInputDelay.process (input, input, n);
 
         for (int i = 0; i < n; ++i)
             input[i] = chunk[i] - input[i];
