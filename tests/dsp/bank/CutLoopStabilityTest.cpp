@@ -508,8 +508,8 @@ TEST (CutLoopStability, TwoChecksAtOnceAnswerAsEachAlone)
     {
         const int count = 1 + trial % maximumCutLoopBands;
         const int otherCount = trial % 7 == 3 ? 1 + (count % maximumCutLoopBands) : count;
-        RandomLoop loops[2] = { randomLoop (generator, count, trial % 3 != 0),
-                                randomLoop (generator, otherCount, trial % 4 != 0) };
+        RandomLoop pair[2] = { randomLoop (generator, count, trial % 3 != 0),
+                               randomLoop (generator, otherCount, trial % 4 != 0) };
         double edges[2];
 
         for (int lane = 0; lane < 2; ++lane)
@@ -519,8 +519,8 @@ TEST (CutLoopStability, TwoChecksAtOnceAnswerAsEachAlone)
             for (int step = 0; step < 50; ++step)
             {
                 const double middle = 0.5 * (low + high);
-                loops[lane].scaleTo (middle);
-                (isCutLoopStable (loops[lane].bands.data(), (int) loops[lane].bands.size()) ? low : high) = middle;
+                pair[lane].scaleTo (middle);
+                (isCutLoopStable (pair[lane].bands.data(), (int) pair[lane].bands.size()) ? low : high) = middle;
             }
 
             edges[lane] = low;
@@ -537,18 +537,18 @@ TEST (CutLoopStability, TwoChecksAtOnceAnswerAsEachAlone)
 
             for (int lane = 0; lane < 2; ++lane)
                 if (share > 0.0)
-                    loops[lane].scaleTo (edges[lane] * share * (lane == 0 ? 1.0 : 1.02));
+                    pair[lane].scaleTo (edges[lane] * share * (lane == 0 ? 1.0 : 1.02));
 
             if (trial % 11 == 5 && step == 7)
-                loops[1].bands[0].highestFactor = std::nan ("");
+                pair[1].bands[0].highestFactor = std::nan ("");
 
             const std::array<int, 2> counts { count, otherCount };
             const auto both =
-                CutLoopCheck::areStable (together, { loops[0].bands.data(), loops[1].bands.data() }, counts, slack);
+                CutLoopCheck::areStable (together, { pair[0].bands.data(), pair[1].bands.data() }, counts, slack);
 
             for (int lane = 0; lane < 2; ++lane)
             {
-                const bool expected = alone[lane].isStable (loops[lane].bands.data(), counts[(size_t) lane], slack);
+                const bool expected = alone[lane].isStable (pair[lane].bands.data(), counts[(size_t) lane], slack);
                 ASSERT_EQ (both[(size_t) lane], expected) << "trial " << trial << " step " << step << " lane " << lane;
                 answers[expected ? 1 : 0] += 1;
             }
