@@ -438,13 +438,26 @@ std::array<bool, 2> CutLoopCheck::areStable (std::array<CutLoopCheck, 2>& checks
                                              const std::array<const CutLoopBand*, 2>& bands,
                                              const std::array<int, 2>& counts, double slack) noexcept
 {
+    // A remembered answer serves as in isStable; each check is asked once whether it knows its loop.
+    const bool known[2] = { checks[0].isKnown (bands[0], counts[0], slack),
+                            checks[1].isKnown (bands[1], counts[1], slack) };
     const int count = counts[0];
-    const bool together =
-        count == counts[1] && count >= 1 && count <= maximumCutLoopBands && ! checks[0].isKnown (bands[0], count, slack)
-        && ! checks[1].isKnown (bands[1], count, slack) && allFinite (bands[0], count) && allFinite (bands[1], count);
+    const bool together = ! known[0] && ! known[1] && count == counts[1] && count >= 1 && count <= maximumCutLoopBands
+                          && allFinite (bands[0], count) && allFinite (bands[1], count);
 
     if (! together)
-        return { checks[0].isStable (bands[0], counts[0], slack), checks[1].isStable (bands[1], counts[1], slack) };
+    {
+        std::array<bool, 2> answers {};
+
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            CutLoopCheck& check = checks[(size_t) lane];
+            answers[(size_t) lane] =
+                known[lane] ? check.lastAnswer : check.isStable (bands[(size_t) lane], counts[(size_t) lane], slack);
+        }
+
+        return answers;
+    }
 
     // Each loop takes the steps of isStable in one lane: a lane whose wider loop is not finite
     // skips that test, and a lane it decides takes no part in the next.
