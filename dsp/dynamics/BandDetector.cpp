@@ -204,36 +204,16 @@ struct LevelHolds
             *states[h] = level[h];
     }
 
+    // runEach() with count as a constant, tried from the largest down.
+    template <int holds = maximum>
     void run (int frames) noexcept
     {
-        switch (count)
+        if constexpr (holds > 0)
         {
-            case 1:
-                runEach<1> (frames);
-                break;
-            case 2:
-                runEach<2> (frames);
-                break;
-            case 3:
-                runEach<3> (frames);
-                break;
-            case 4:
-                runEach<4> (frames);
-                break;
-            case 5:
-                runEach<5> (frames);
-                break;
-            case 6:
-                runEach<6> (frames);
-                break;
-            case 7:
-                runEach<7> (frames);
-                break;
-            case 8:
-                runEach<8> (frames);
-                break;
-            default:
-                break;
+            if (count == holds)
+                runEach<holds> (frames);
+            else
+                run<holds - 1> (frames);
         }
     }
 };
