@@ -579,27 +579,85 @@ KZV_AVX2_FMA inline Quad glideOrRun (SmootherPair& s, const SmootherConstants& c
                : glide<anyRising> (s, g, release, numerator, denominator, atMostOne, c);
 }
 
-// One frame of the gain smoother, whose cut-off glides between attack and release. Blocks where
-// every curve is falling leave out the choice of orientation.
+// Where the gain moves towards its target at a rising level: a rising gain for a rising curve, a
+// falling one otherwise (attack is the response to a rising level). Blocks where every curve is
+// falling leave out the choice of orientation.
 template <bool anyRising>
-KZV_AVX2_FMA inline void smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
+KZV_AVX2_FMA inline Quad atMostOneFor (const SmootherPair& s, Quad g, Quad previousGain, Quad& numerator,
+                                       Quad& denominator) noexcept
+{
+    numerator = anyRising ? select (s.rising, g, previousGain) : previousGain;
+    denominator = anyRising ? select (s.rising, previousGain, g) : g;
+    return atMostOneMask (numerator, denominator);
+}
+
+// One frame of the gain smoother, whose cut-off glides between attack and release; whether the
+// frame only ran the pole.
+template <bool anyRising>
+KZV_AVX2_FMA inline bool smoothStep (SmootherPair& s, const SmootherConstants& c, int i) noexcept
 {
     const Quad g = join (s.lowTargets[i], s.highTargets[i]);
-
-    // Attack is the response to a rising level: a rising gain for a rising curve, a falling
-    // one otherwise.
-    const Quad numerator = anyRising ? select (s.rising, g, s.previousGain) : s.previousGain;
-    const Quad denominator = anyRising ? select (s.rising, s.previousGain, g) : g;
-    const Quad atMostOne = atMostOneMask (numerator, denominator);
+    Quad numerator, denominator;
+    const Quad atMostOne = atMostOneFor<anyRising> (s, g, s.previousGain, numerator, denominator);
 
     // Without attack or transient, a pole already at the resting cut-off runs as it is.
-    const Quad y = s.quiet && allSet (atMostOne)
-                       ? runPole (s, g)
-                       : glideOrRun<anyRising> (s, c, g, numerator, denominator, atMostOne, i);
+    const bool quiet = s.quiet && allSet (atMostOne);
+    const Quad y = quiet ? runPole (s, g) : glideOrRun<anyRising> (s, c, g, numerator, denominator, atMostOne, i);
     s.x1 = g;
     s.y1 = y;
     s.previousGain = y;
     split (y, s.lowGains[i], s.highGains[i]);
+    return quiet;
+}
+
+// The frames from i on in which every pair only runs its pole, as smoothStep () would, up to the
+// first frame in which a pair may not; returns that frame. Only after a frame in which every pair
+// ran its pole, so that each pair's previous gain is its y1. Quiet pairs keep their poles, so the
+// running states fit the registers, and one test per frame serves every pair.
+template <int pairs, bool anyRising>
+KZV_AVX2_FMA int runQuietFrames (SmootherPair* state, int i, int frames) noexcept
+{
+    Quad x1[pairs], y1[pairs];
+
+    for (int p = 0; p < pairs; ++p)
+    {
+        x1[p] = state[p].x1;
+        y1[p] = state[p].y1;
+    }
+
+    for (; i < frames; ++i)
+    {
+        Quad g[pairs];
+        Quad quiet = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            Quad numerator, denominator;
+            g[p] = join (state[p].lowTargets[i], state[p].highTargets[i]);
+            quiet = _mm256_and_pd (quiet, atMostOneFor<anyRising> (state[p], g[p], y1[p], numerator, denominator));
+        }
+
+        if (! allSet (quiet))
+            break;
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            const SmootherPair& s = state[p];
+            const Quad y = _mm256_fmadd_pd (s.A1, y1[p], _mm256_fmadd_pd (s.b1, x1[p], _mm256_mul_pd (s.b0, g[p])));
+            x1[p] = g[p];
+            y1[p] = y;
+            split (y, s.lowGains[i], s.highGains[i]);
+        }
+    }
+
+    for (int p = 0; p < pairs; ++p)
+    {
+        state[p].x1 = x1[p];
+        state[p].y1 = y1[p];
+        state[p].previousGain = y1[p];
+    }
+
+    return i;
 }
 
 template <int pairs, bool anyRising>
@@ -614,9 +672,21 @@ KZV_AVX2_FMA void smoothPairs (const Pairing& pairing, int frames) noexcept
     for (int p = 0; p < pairs; ++p)
         loadSmoother (state[p], *pairing.low[p], *pairing.high[p], frames, constants.transientBound);
 
-    for (int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames;)
+    {
+        bool quiet = true;
+
+        // GCC leaves this loop over the large states rolled unless asked; unrolled, each pair's
+        // state lies at a fixed place.
+#pragma GCC unroll 4
         for (int p = 0; p < pairs; ++p)
-            smoothStep<anyRising> (state[p], constants, i);
+            quiet = smoothStep<anyRising> (state[p], constants, i) && quiet;
+
+        ++i;
+
+        if (quiet)
+            i = runQuietFrames<pairs, anyRising> (state, i, frames);
+    }
 
     for (int p = 0; p < pairs; ++p)
     {

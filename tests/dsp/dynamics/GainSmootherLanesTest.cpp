@@ -263,6 +263,54 @@ TEST (GainSmootherLanes, WanderingGainsMatchThePlainFormBitForBit)
     }
 }
 
+// A fast pole overshoots a target that falls to less than half the one before: after the targets
+// 1 and 0.3 the gain (about 0.41) stands above the next target 0.35, though that target stands
+// above the one before it, so the frame is an attack. Before them the gain releases towards a
+// rising ramp, below it (the pole only runs), and after them it attacks 0.01. The detectors
+// beside it follow slow ramps from the side where their poles only run (one of them rising), so
+// that every pair runs its pole alone for long stretches; the pattern meets every phase of the
+// blocks and every place in the pairs.
+TEST (GainSmootherLanes, GainsOvershootingARisingTargetMatchThePlainForm)
+{
+    if (! wideLanesRun())
+        GTEST_SKIP() << "no AVX2 and FMA on this processor";
+
+    for (int moving = 0; moving < 4; ++moving)
+    {
+        std::vector<Detector> detectors;
+        std::vector<Signals> signals;
+
+        for (int j = 0; j < 4; ++j)
+        {
+            const bool rising = j == (moving + 2) % 4;
+            Detector d = j == moving ? detectorWith (0.1, 0.05, false, false, 48000.0)
+                                     : detectorWith (1.0, 5.0, rising, false, 48000.0);
+            d.x1 = d.y1 = d.previousGain = StereoFrame { 0.05, 0.05 };
+            detectors.push_back (d);
+            Signals s;
+
+            for (int i = 0; i < 1500; ++i)
+            {
+                const int phase = i % 37;
+                const double pattern[] = { 1.0, 0.3, 0.35 };
+                const double g = j != moving  ? 0.05 * (rising ? 1.0 - 1e-4 * i : 1.0 + 1e-4 * i)
+                                 : phase < 10 ? 0.01
+                                 : phase < 30 ? 0.05 + 0.002 * (phase - 10)
+                                 : phase < 33 ? pattern[phase - 30]
+                                              : 0.01;
+                s.targets.push_back (StereoFrame { g, g });
+                s.power.push_back (StereoFrame { 1.0, 1.0 });
+                s.slow.push_back (StereoFrame { 1.0, 1.0 });
+            }
+
+            signals.push_back (s);
+        }
+
+        SCOPED_TRACE (moving);
+        expectLanesMatchPlainForm (detectors, signals, { 64, 5, 256, 29 });
+    }
+}
+
 // Quotients of the previous gain over the target at and around the step's width, where the
 // smoother may skip the division only if the step is surely 1, and around 1, where it is surely 0;
 // one detector per case, the other lane of each steady.
