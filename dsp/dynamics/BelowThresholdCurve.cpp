@@ -5,6 +5,7 @@
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/CurveGainsAvx2.h"
+#include "dsp/dynamics/CurveGainsAvx512.h"
 
 #include <algorithm>
 #include <cmath>
@@ -210,10 +211,24 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
     return gainAt (level * inverseThreshold, [this] (double a) { return powerLaw (a); });
 }
 
+namespace
+{
+// The widest block form this processor runs, where the curve's power law needs no library power.
+template <typename Frame>
+bool wideGainBlock (const BelowThresholdCurve& curve, const Frame* levels, int count, double inverseThreshold,
+                    Frame* gains) noexcept
+{
+    if (kzv::dsp::cpuHasAvx512())
+        return curveGainsAvx512::belowThreshold (curve, levels, count, inverseThreshold, gains);
+
+    return kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (curve, levels, count, inverseThreshold, gains);
+}
+} // namespace
+
 void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
                                      double* gains) const noexcept
 {
-    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
         return;
 
     if (middleInLanes)
@@ -275,7 +290,7 @@ void BelowThresholdCurve::gainBlock (const double* levels, int count, double inv
 void BelowThresholdCurve::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                                      StereoFrame* gains) const noexcept
 {
-    if (kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (*this, levels, count, inverseThreshold, gains))
+    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
         return;
 
     if (middleInLanes)

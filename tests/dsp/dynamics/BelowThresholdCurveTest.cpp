@@ -3,6 +3,7 @@
 #include "dsp/core/FastMath.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/CurveGainsAvx2.h"
+#include "dsp/dynamics/CurveGainsAvx512.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,8 @@ struct BlockPath
     StereoGains stereo;
 };
 
-// The block form as the detectors call it (the wide vector code where this processor runs it,
-// the baseline where it does not or KZV_FORCE_SSE2 forces it), and the wide vector code itself
+// The block form as the detectors call it (the widest vector code this processor runs, the
+// baseline where it runs none or KZV_FORCE_SSE2 forces it), and each width's vector code itself
 // wherever the processor has it.
 std::vector<BlockPath> blockPaths()
 {
@@ -84,6 +85,15 @@ std::vector<BlockPath> blockPaths()
               },
               [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
                   StereoFrame* gains) { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); } });
+
+    if (kzv::dsp::processorHasAvx512())
+        paths.push_back (
+            { "avx512",
+              [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
+                  return curveGainsAvx512::belowThreshold (curve, levels, count, t, gains);
+              },
+              [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
+                  StereoFrame* gains) { return curveGainsAvx512::belowThreshold (curve, levels, count, t, gains); } });
 
     return paths;
 }
@@ -357,7 +367,7 @@ TEST (BelowThresholdCurve, BlockGainsAreTheBlockFormsLaneByLane)
                                 path.mono (curve, levels.data() + start, count, inverseThreshold, mono);
                             const bool stereoTaken =
                                 path.stereo (curve, pairs.data() + start, count, inverseThreshold, stereo);
-                            const bool expectTaken = path.name != "avx2" || ratio != libraryPowerRatio;
+                            const bool expectTaken = path.name == "gainBlock" || ratio != libraryPowerRatio;
                             ASSERT_EQ (monoTaken, expectTaken) << where (0, 0);
                             ASSERT_EQ (stereoTaken, expectTaken) << where (0, 0);
 

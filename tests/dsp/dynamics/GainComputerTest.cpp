@@ -2,6 +2,7 @@
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
 #include "dsp/dynamics/CurveGainsAvx2.h"
+#include "dsp/dynamics/CurveGainsAvx512.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
@@ -42,8 +43,8 @@ struct BlockPath
     StereoGains stereo;
 };
 
-// The block form as the detectors call it (the wide vector code where this processor runs it,
-// the baseline where it does not or KZV_FORCE_SSE2 forces it), and the wide vector code itself
+// The block form as the detectors call it (the widest vector code this processor runs, the
+// baseline where it runs none or KZV_FORCE_SSE2 forces it), and each width's vector code itself
 // wherever the processor has it.
 std::vector<BlockPath> blockPaths()
 {
@@ -61,6 +62,16 @@ std::vector<BlockPath> blockPaths()
               },
               [] (const GainComputer& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
                   curveGainsAvx2::aboveThreshold (curve, levels, count, t, gains);
+              } });
+
+    if (kzv::dsp::processorHasAvx512())
+        paths.push_back (
+            { "avx512",
+              [] (const GainComputer& curve, const double* levels, int count, double t, double* gains) {
+                  curveGainsAvx512::aboveThreshold (curve, levels, count, t, gains);
+              },
+              [] (const GainComputer& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
+                  curveGainsAvx512::aboveThreshold (curve, levels, count, t, gains);
               } });
 
     return paths;
