@@ -4,8 +4,7 @@
 #include "dsp/core/FastMath.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
-#include "dsp/dynamics/CurveGainsAvx2.h"
-#include "dsp/dynamics/CurveGainsAvx512.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,24 +210,11 @@ double BelowThresholdCurve::gain (double level, double inverseThreshold) const n
     return gainAt (level * inverseThreshold, [this] (double a) { return powerLaw (a); });
 }
 
-namespace
-{
-// The widest block form this processor runs, where the curve's power law needs no library power.
-template <typename Frame>
-bool wideGainBlock (const BelowThresholdCurve& curve, const Frame* levels, int count, double inverseThreshold,
-                    Frame* gains) noexcept
-{
-    if (kzv::dsp::cpuHasAvx512())
-        return curveGainsAvx512::belowThreshold (curve, levels, count, inverseThreshold, gains);
-
-    return kzv::dsp::cpuHasAvx2Fma() && curveGainsAvx2::belowThreshold (curve, levels, count, inverseThreshold, gains);
-}
-} // namespace
-
 void BelowThresholdCurve::gainBlock (const double* levels, int count, double inverseThreshold,
                                      double* gains) const noexcept
 {
-    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
+    if (const auto* wide = widestCurveGains();
+        wide != nullptr && wide->belowThreshold (*this, levels, count, inverseThreshold, gains))
         return;
 
     if (middleInLanes)
@@ -290,7 +276,8 @@ void BelowThresholdCurve::gainBlock (const double* levels, int count, double inv
 void BelowThresholdCurve::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                                      StereoFrame* gains) const noexcept
 {
-    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
+    if (const auto* wide = widestCurveGains();
+        wide != nullptr && wide->belowThreshold (*this, levels, count, inverseThreshold, gains))
         return;
 
     if (middleInLanes)

@@ -1,4 +1,4 @@
-#include "dsp/dynamics/CurveGainsAvx2.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/core/Avx2Target.h"
@@ -17,52 +17,28 @@ struct Lanes
 
     static constexpr int size = 4;
 
-    KZV_AVX2 static V all (double value) noexcept
-    {
-        return _mm256_set1_pd (value);
-    }
+    KZV_AVX2 static V all (double value) noexcept { return _mm256_set1_pd (value); }
 
     KZV_AVX2 static M below (V a, double limit) noexcept
     {
         return _mm256_cmp_pd (a, _mm256_set1_pd (limit), _CMP_LT_OQ);
     }
 
-    KZV_AVX2 static int bitsOf (M mask) noexcept
-    {
-        return _mm256_movemask_pd (mask);
-    }
+    KZV_AVX2 static int bitsOf (M mask) noexcept { return _mm256_movemask_pd (mask); }
 
     // g where mask is clear, piece where it is set.
-    KZV_AVX2 static V take (V g, V piece, M mask) noexcept
-    {
-        return _mm256_blendv_pd (g, piece, mask);
-    }
+    KZV_AVX2 static V take (V g, V piece, M mask) noexcept { return _mm256_blendv_pd (g, piece, mask); }
 
     // The lanes set in mask but not in clear.
-    KZV_AVX2 static M andNot (M clear, M mask) noexcept
-    {
-        return _mm256_andnot_pd (clear, mask);
-    }
+    KZV_AVX2 static M andNot (M clear, M mask) noexcept { return _mm256_andnot_pd (clear, mask); }
 
-    KZV_AVX2 static M both (M a, M b) noexcept
-    {
-        return _mm256_and_pd (a, b);
-    }
+    KZV_AVX2 static M both (M a, M b) noexcept { return _mm256_and_pd (a, b); }
 
-    KZV_AVX2 static M either (M a, M b) noexcept
-    {
-        return _mm256_or_pd (a, b);
-    }
+    KZV_AVX2 static M either (M a, M b) noexcept { return _mm256_or_pd (a, b); }
 
-    KZV_AVX2 static V load (const double* p) noexcept
-    {
-        return _mm256_loadu_pd (p);
-    }
+    KZV_AVX2 static V load (const double* p) noexcept { return _mm256_loadu_pd (p); }
 
-    KZV_AVX2 static void store (double* p, V v) noexcept
-    {
-        _mm256_storeu_pd (p, v);
-    }
+    KZV_AVX2 static void store (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
 
     // The first n (below size) values through masked loads and stores, the other lanes 0.
     KZV_AVX2 static __m256i firstLanes (int n) noexcept
@@ -70,15 +46,9 @@ struct Lanes
         return _mm256_cmpgt_epi64 (_mm256_set1_epi64x (n), _mm256_set_epi64x (3, 2, 1, 0));
     }
 
-    KZV_AVX2 static V loadFirst (const double* p, int n) noexcept
-    {
-        return _mm256_maskload_pd (p, firstLanes (n));
-    }
+    KZV_AVX2 static V loadFirst (const double* p, int n) noexcept { return _mm256_maskload_pd (p, firstLanes (n)); }
 
-    KZV_AVX2 static void storeFirst (double* p, int n, V v) noexcept
-    {
-        _mm256_maskstore_pd (p, firstLanes (n), v);
-    }
+    KZV_AVX2 static void storeFirst (double* p, int n, V v) noexcept { _mm256_maskstore_pd (p, firstLanes (n), v); }
 
     // {L0 R0 L1 R1} and {L2 R2 L3 R3} into {L0 L2 L1 L3} and {R0 R2 R1 R3}, and back.
     KZV_AVX2 static void unzip (V first, V second, V& left, V& right) noexcept
@@ -98,53 +68,11 @@ struct Lanes
 #define KZV_CURVE_TARGET KZV_AVX2
 #include "dsp/dynamics/CurvePieces.h"
 
-namespace curveGainsAvx2
-{
-KZV_AVX2 void aboveThreshold (const GainComputer& curve, const double* levels, int count, double inverseThreshold,
-                              double* gains) noexcept
-{
-    curvePieces::aboveThreshold (curve, levels, count, false, inverseThreshold, gains);
-}
-
-KZV_AVX2 void aboveThreshold (const GainComputer& curve, const StereoFrame* levels, int count, double inverseThreshold,
-                              StereoFrame* gains) noexcept
-{
-    curvePieces::aboveThreshold (curve, reinterpret_cast<const double*> (levels), count, true, inverseThreshold,
-                                 reinterpret_cast<double*> (gains));
-}
-
-KZV_AVX2 bool belowThreshold (const BelowThresholdCurve& curve, const double* levels, int count,
-                              double inverseThreshold, double* gains) noexcept
-{
-    return curvePieces::belowThreshold (curve, levels, count, false, inverseThreshold, gains);
-}
-
-KZV_AVX2 bool belowThreshold (const BelowThresholdCurve& curve, const StereoFrame* levels, int count,
-                              double inverseThreshold, StereoFrame* gains) noexcept
-{
-    return curvePieces::belowThreshold (curve, reinterpret_cast<const double*> (levels), count, true,
-                                        inverseThreshold, reinterpret_cast<double*> (gains));
-}
-} // namespace curveGainsAvx2
+const WideCurveGains curveGainsAvx2 { curvePieces::aboveThreshold, curvePieces::belowThreshold };
 
 #else
 
-// Never called where cpuHasAvx2Fma() is false.
-namespace curveGainsAvx2
-{
-void aboveThreshold (const GainComputer&, const double*, int, double, double*) noexcept {}
-
-void aboveThreshold (const GainComputer&, const StereoFrame*, int, double, StereoFrame*) noexcept {}
-
-bool belowThreshold (const BelowThresholdCurve&, const double*, int, double, double*) noexcept
-{
-    return false;
-}
-
-bool belowThreshold (const BelowThresholdCurve&, const StereoFrame*, int, double, StereoFrame*) noexcept
-{
-    return false;
-}
-} // namespace curveGainsAvx2
+// Never called where the processor lacks the instructions.
+const WideCurveGains curveGainsAvx2 { nullptr, nullptr };
 
 #endif

@@ -1,4 +1,4 @@
-#include "dsp/dynamics/CurveGainsAvx512.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/core/Avx512Target.h"
@@ -17,52 +17,28 @@ struct Lanes
 
     static constexpr int size = 8;
 
-    KZV_AVX512 static V all (double value) noexcept
-    {
-        return _mm512_set1_pd (value);
-    }
+    KZV_AVX512 static V all (double value) noexcept { return _mm512_set1_pd (value); }
 
     KZV_AVX512 static M below (V a, double limit) noexcept
     {
         return _mm512_cmp_pd_mask (a, _mm512_set1_pd (limit), _CMP_LT_OQ);
     }
 
-    KZV_AVX512 static int bitsOf (M mask) noexcept
-    {
-        return mask;
-    }
+    KZV_AVX512 static int bitsOf (M mask) noexcept { return mask; }
 
     // g where mask is clear, piece where it is set.
-    KZV_AVX512 static V take (V g, V piece, M mask) noexcept
-    {
-        return _mm512_mask_blend_pd (mask, g, piece);
-    }
+    KZV_AVX512 static V take (V g, V piece, M mask) noexcept { return _mm512_mask_blend_pd (mask, g, piece); }
 
     // The lanes set in mask but not in clear.
-    KZV_AVX512 static M andNot (M clear, M mask) noexcept
-    {
-        return (M) (~clear & mask);
-    }
+    KZV_AVX512 static M andNot (M clear, M mask) noexcept { return (M) (~clear & mask); }
 
-    KZV_AVX512 static M both (M a, M b) noexcept
-    {
-        return (M) (a & b);
-    }
+    KZV_AVX512 static M both (M a, M b) noexcept { return (M) (a & b); }
 
-    KZV_AVX512 static M either (M a, M b) noexcept
-    {
-        return (M) (a | b);
-    }
+    KZV_AVX512 static M either (M a, M b) noexcept { return (M) (a | b); }
 
-    KZV_AVX512 static V load (const double* p) noexcept
-    {
-        return _mm512_loadu_pd (p);
-    }
+    KZV_AVX512 static V load (const double* p) noexcept { return _mm512_loadu_pd (p); }
 
-    KZV_AVX512 static void store (double* p, V v) noexcept
-    {
-        _mm512_storeu_pd (p, v);
-    }
+    KZV_AVX512 static void store (double* p, V v) noexcept { _mm512_storeu_pd (p, v); }
 
     // The first n (below size) values, the other lanes 0.
     KZV_AVX512 static V loadFirst (const double* p, int n) noexcept
@@ -94,53 +70,11 @@ struct Lanes
 #define KZV_CURVE_TARGET KZV_AVX512
 #include "dsp/dynamics/CurvePieces.h"
 
-namespace curveGainsAvx512
-{
-KZV_AVX512 void aboveThreshold (const GainComputer& curve, const double* levels, int count, double inverseThreshold,
-                                double* gains) noexcept
-{
-    curvePieces::aboveThreshold (curve, levels, count, false, inverseThreshold, gains);
-}
-
-KZV_AVX512 void aboveThreshold (const GainComputer& curve, const StereoFrame* levels, int count,
-                                double inverseThreshold, StereoFrame* gains) noexcept
-{
-    curvePieces::aboveThreshold (curve, reinterpret_cast<const double*> (levels), count, true, inverseThreshold,
-                                 reinterpret_cast<double*> (gains));
-}
-
-KZV_AVX512 bool belowThreshold (const BelowThresholdCurve& curve, const double* levels, int count,
-                                double inverseThreshold, double* gains) noexcept
-{
-    return curvePieces::belowThreshold (curve, levels, count, false, inverseThreshold, gains);
-}
-
-KZV_AVX512 bool belowThreshold (const BelowThresholdCurve& curve, const StereoFrame* levels, int count,
-                                double inverseThreshold, StereoFrame* gains) noexcept
-{
-    return curvePieces::belowThreshold (curve, reinterpret_cast<const double*> (levels), count, true,
-                                        inverseThreshold, reinterpret_cast<double*> (gains));
-}
-} // namespace curveGainsAvx512
+const WideCurveGains curveGainsAvx512 { curvePieces::aboveThreshold, curvePieces::belowThreshold };
 
 #else
 
-// Never called where cpuHasAvx512() is false.
-namespace curveGainsAvx512
-{
-void aboveThreshold (const GainComputer&, const double*, int, double, double*) noexcept {}
-
-void aboveThreshold (const GainComputer&, const StereoFrame*, int, double, StereoFrame*) noexcept {}
-
-bool belowThreshold (const BelowThresholdCurve&, const double*, int, double, double*) noexcept
-{
-    return false;
-}
-
-bool belowThreshold (const BelowThresholdCurve&, const StereoFrame*, int, double, StereoFrame*) noexcept
-{
-    return false;
-}
-} // namespace curveGainsAvx512
+// Never called where the processor lacks the instructions.
+const WideCurveGains curveGainsAvx512 { nullptr, nullptr };
 
 #endif

@@ -116,8 +116,7 @@ struct FinitePieces
             g = Lanes::take (g, extension (a), Lanes::andNot (inKnee, Lanes::andNot (inRange, beforeLimit)));
 
         if (blendBits != 0)
-            g = Lanes::take (g, limitBlend (a),
-                             Lanes::andNot (inKnee, Lanes::andNot (beforeLimit, beforeLimitEnd)));
+            g = Lanes::take (g, limitBlend (a), Lanes::andNot (inKnee, Lanes::andNot (beforeLimit, beforeLimitEnd)));
 
         return g;
     }

@@ -3,8 +3,7 @@
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FrameLanes.h"
 #include "dsp/core/LevelMaths.h"
-#include "dsp/dynamics/CurveGainsAvx2.h"
-#include "dsp/dynamics/CurveGainsAvx512.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 
 #include <algorithm>
@@ -225,21 +224,6 @@ inline StereoFrame GainComputer::gainLanes (StereoFrame a, const StereoFrame* co
 
 namespace
 {
-// The widest block form this processor runs; false where it runs none.
-template <typename Frame>
-bool wideGainBlock (const GainComputer& curve, const Frame* levels, int count, double inverseThreshold,
-                    Frame* gains) noexcept
-{
-    if (kzv::dsp::cpuHasAvx512())
-        curveGainsAvx512::aboveThreshold (curve, levels, count, inverseThreshold, gains);
-    else if (kzv::dsp::cpuHasAvx2Fma())
-        curveGainsAvx2::aboveThreshold (curve, levels, count, inverseThreshold, gains);
-    else
-        return false;
-
-    return true;
-}
-
 // The row's nine polynomial coefficients in both lanes.
 void broadcastPolynomial (int row, StereoFrame (&coefficients)[9]) noexcept
 {
@@ -253,8 +237,11 @@ void broadcastPolynomial (int row, StereoFrame (&coefficients)[9]) noexcept
 // Two frames at a time in the lanes of one vector.
 void GainComputer::gainBlock (const double* levels, int count, double inverseThreshold, double* gains) const noexcept
 {
-    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
+    if (const auto* wide = widestCurveGains())
+    {
+        wide->aboveThreshold (*this, levels, count, inverseThreshold, gains);
         return;
+    }
 
     StereoFrame coefficients[9];
     broadcastPolynomial (row, coefficients);
@@ -279,8 +266,11 @@ void GainComputer::gainBlock (const double* levels, int count, double inverseThr
 void GainComputer::gainBlock (const StereoFrame* levels, int count, double inverseThreshold,
                               StereoFrame* gains) const noexcept
 {
-    if (wideGainBlock (*this, levels, count, inverseThreshold, gains))
+    if (const auto* wide = widestCurveGains())
+    {
+        wide->aboveThreshold (*this, levels, count, inverseThreshold, gains);
         return;
+    }
 
     StereoFrame coefficients[9];
     broadcastPolynomial (row, coefficients);

@@ -2,8 +2,7 @@
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/FastMath.h"
 #include "dsp/core/LevelMaths.h"
-#include "dsp/dynamics/CurveGainsAvx2.h"
-#include "dsp/dynamics/CurveGainsAvx512.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,23 +76,24 @@ std::vector<BlockPath> blockPaths()
           } }
     };
 
-    if (kzv::dsp::processorHasAvx2Fma())
-        paths.push_back (
-            { "avx2",
-              [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
-                  return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains);
-              },
-              [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
-                  StereoFrame* gains) { return curveGainsAvx2::belowThreshold (curve, levels, count, t, gains); } });
+    const struct
+    {
+        const char* name;
+        bool runs;
+        const WideCurveGains& form;
+    } wide[] { { "avx2", kzv::dsp::processorHasAvx2Fma(), curveGainsAvx2 },
+               { "avx512", kzv::dsp::processorHasAvx512(), curveGainsAvx512 } };
 
-    if (kzv::dsp::processorHasAvx512())
-        paths.push_back (
-            { "avx512",
-              [] (const BelowThresholdCurve& curve, const double* levels, int count, double t, double* gains) {
-                  return curveGainsAvx512::belowThreshold (curve, levels, count, t, gains);
-              },
-              [] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
-                  StereoFrame* gains) { return curveGainsAvx512::belowThreshold (curve, levels, count, t, gains); } });
+    for (const auto& w : wide)
+        if (w.runs)
+            paths.push_back (
+                { w.name,
+                  [&form = w.form] (const BelowThresholdCurve& curve, const double* levels, int count, double t,
+                                    double* gains) { return form.belowThreshold (curve, levels, count, t, gains); },
+                  [&form = w.form] (const BelowThresholdCurve& curve, const StereoFrame* levels, int count, double t,
+                                    StereoFrame* gains) {
+                      return form.belowThreshold (curve, levels, count, t, gains);
+                  } });
 
     return paths;
 }

@@ -1,8 +1,7 @@
 #include "dsp/dynamics/GainComputer.h"
 #include "dsp/core/CpuFeatures.h"
 #include "dsp/core/LevelMaths.h"
-#include "dsp/dynamics/CurveGainsAvx2.h"
-#include "dsp/dynamics/CurveGainsAvx512.h"
+#include "dsp/dynamics/CurveGainsWide.h"
 #include "dsp/dynamics/RatioCurveTable.h"
 #include "tests/dsp/dynamics/CurveTestSupport.h"
 
@@ -54,25 +53,22 @@ std::vector<BlockPath> blockPaths()
                                      [] (const GainComputer& curve, const StereoFrame* levels, int count, double t,
                                          StereoFrame* gains) { curve.gainBlock (levels, count, t, gains); } } };
 
-    if (kzv::dsp::processorHasAvx2Fma())
-        paths.push_back (
-            { "avx2",
-              [] (const GainComputer& curve, const double* levels, int count, double t, double* gains) {
-                  curveGainsAvx2::aboveThreshold (curve, levels, count, t, gains);
-              },
-              [] (const GainComputer& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
-                  curveGainsAvx2::aboveThreshold (curve, levels, count, t, gains);
-              } });
+    const struct
+    {
+        const char* name;
+        bool runs;
+        const WideCurveGains& form;
+    } wide[] { { "avx2", kzv::dsp::processorHasAvx2Fma(), curveGainsAvx2 },
+               { "avx512", kzv::dsp::processorHasAvx512(), curveGainsAvx512 } };
 
-    if (kzv::dsp::processorHasAvx512())
-        paths.push_back (
-            { "avx512",
-              [] (const GainComputer& curve, const double* levels, int count, double t, double* gains) {
-                  curveGainsAvx512::aboveThreshold (curve, levels, count, t, gains);
-              },
-              [] (const GainComputer& curve, const StereoFrame* levels, int count, double t, StereoFrame* gains) {
-                  curveGainsAvx512::aboveThreshold (curve, levels, count, t, gains);
-              } });
+    for (const auto& w : wide)
+        if (w.runs)
+            paths.push_back (
+                { w.name,
+                  [&form = w.form] (const GainComputer& curve, const double* levels, int count, double t,
+                                    double* gains) { form.aboveThreshold (curve, levels, count, t, gains); },
+                  [&form = w.form] (const GainComputer& curve, const StereoFrame* levels, int count, double t,
+                                    StereoFrame* gains) { form.aboveThreshold (curve, levels, count, t, gains); } });
 
     return paths;
 }
