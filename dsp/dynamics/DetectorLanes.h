@@ -65,3 +65,14 @@ void smoothGainsAvx2 (DetectorLanes* lanes, int count, int frames) noexcept;
 // every other detector's levels: within about one unit in the last place of the exact root, the
 // exact root where the power lies outside the float range.
 void amplitudesAvx2 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept;
+
+// The same four frames to a 512-bit register, bit for bit: the frames from 0 up to the last whole
+// four, whose count it returns, the rest left to the caller. Only where kzv::dsp::cpuHasAvx512 ()
+// says so.
+int amplitudesAvx512 (const StereoFrame* power, StereoFrame* levels, int frames) noexcept;
+
+// Two detectors' levels as followPeaksAvx2 takes them four frames at a time: the exact root for
+// the first, the estimate for the second; returns the frames done, as amplitudesAvx512 does.
+int exactAndEstimatedAmplitudesAvx512 (const StereoFrame* exactPower, StereoFrame* exactLevels,
+                                       const StereoFrame* estimatedPower, StereoFrame* estimatedLevels,
+                                       int frames) noexcept;

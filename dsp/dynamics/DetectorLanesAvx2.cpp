@@ -1,5 +1,7 @@
 #include "dsp/dynamics/DetectorLanes.h"
 
+#include "dsp/core/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/core/Avx2Target.h"
 #include "dsp/core/LanesAvx2.h"
@@ -250,11 +252,11 @@ KZV_AVX2_FMA inline Quad estimatedAmplitudes (Quad power) noexcept
     return _mm256_blendv_pd (estimate, exactAmplitudes (power), _mm256_castsi256_pd (outside));
 }
 
-// One detector's levels from its follower's output by the estimate, two frames to a register.
-KZV_AVX2_FMA void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* levels, int frames) noexcept
+// One detector's levels from its follower's output by the estimate, two frames to a register,
+// from frame i on.
+KZV_AVX2_FMA void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame* levels, int frames,
+                                           int i = 0) noexcept
 {
-    int i = 0;
-
     for (; i + 2 <= frames; i += 2)
         split (estimatedAmplitudes (join (power[i], power[i + 1])), levels[i], levels[i + 1]);
 
@@ -263,10 +265,12 @@ KZV_AVX2_FMA void estimatedAmplitudeBlock (const StereoFrame* power, StereoFrame
 }
 
 // Two detectors' levels in one loop, the first's from the divider and the second's from the
-// estimate, so that the divider and the multipliers share the work.
-KZV_AVX2_FMA void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int frames) noexcept
+// estimate, so that the divider and the multipliers share the work; four frames to a register
+// where the processor has 512-bit ones.
+KZV_AVX2_FMA void amplitudeBlocks (DetectorLanes& first, DetectorLanes& second, int frames, bool wide) noexcept
 {
-    int i = 0;
+    int i =
+        wide ? exactAndEstimatedAmplitudesAvx512 (first.power, first.levels, second.power, second.levels, frames) : 0;
 
     for (; i + 2 <= frames; i += 2)
     {
@@ -334,13 +338,15 @@ KZV_AVX2_FMA void followPeaksAvx2 (DetectorLanes* lanes, int count, int frames) 
 
     // The levels after the recursions, detector by detector: an odd count's last detector is
     // computed once, and the divider is free for the square roots.
+    const bool wide = kzv::dsp::cpuHasAvx512();
     int j = 0;
 
     for (; j + 2 <= count; j += 2)
-        amplitudeBlocks (lanes[j], lanes[j + 1], frames);
+        amplitudeBlocks (lanes[j], lanes[j + 1], frames, wide);
 
     if (j < count)
-        estimatedAmplitudeBlock (lanes[j].power, lanes[j].levels, frames);
+        estimatedAmplitudeBlock (lanes[j].power, lanes[j].levels, frames,
+                                 wide ? amplitudesAvx512 (lanes[j].power, lanes[j].levels, frames) : 0);
 }
 
 namespace

@@ -6,6 +6,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -23,6 +24,51 @@ double ulpsFromExact (double a, double power)
 {
     const double exact = exactAmplitude (power);
     return std::abs (a - exact) / (std::nextafter (exact, INFINITY) - exact);
+}
+
+// Levels at every edge of the estimate's range, and beyond it.
+std::vector<double> edgeLevels()
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {
+        0.0,
+        -0.0,
+        std::numeric_limits<double>::denorm_min(),
+        0x1p-1030,
+        DBL_MIN,
+        1e-300,
+        1e-200,
+        (double) FLT_MIN,
+        std::nextafter ((double) FLT_MIN, 0.0),
+        0x1p-124,
+        std::nextafter (0x1p-124, 0.0),
+        std::nextafter (0x1p-124, 1.0),
+        1e-37,
+        1e-20,
+        0.25,
+        0.5,
+        1.0,
+        std::nextafter (1.0, 0.0),
+        std::nextafter (1.0, 2.0),
+        2.0,
+        3.0,
+        1e20,
+        0x1p124,
+        std::nextafter (0x1p124, 0.0),
+        std::nextafter (0x1p124, infinity),
+        (double) FLT_MAX,
+        std::nextafter ((double) FLT_MAX, infinity),
+        1e300,
+        DBL_MAX,
+        infinity,
+        nan,
+        -nan,
+        -1e-300,
+        -1.0,
+        -0x1p124,
+        -infinity,
+    };
 }
 
 std::vector<StereoFrame> amplitudesOf (const std::vector<StereoFrame>& power)
@@ -62,46 +108,7 @@ TEST (DetectorLanes, AmplitudesAtEdgeLevelsMatchTheExactRoot)
     if (! kzv::dsp::cpuHasAvx2Fma())
         GTEST_SKIP() << "no AVX2 and FMA";
 
-    const double infinity = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double edges[] = {
-        0.0,
-        -0.0,
-        std::numeric_limits<double>::denorm_min(),
-        0x1p-1030,
-        DBL_MIN,
-        1e-300,
-        1e-200,
-        (double) FLT_MIN,
-        std::nextafter ((double) FLT_MIN, 0.0),
-        0x1p-124,
-        std::nextafter (0x1p-124, 0.0),
-        std::nextafter (0x1p-124, 1.0),
-        1e-37,
-        1e-20,
-        0.25,
-        0.5,
-        1.0,
-        std::nextafter (1.0, 0.0),
-        std::nextafter (1.0, 2.0),
-        2.0,
-        3.0,
-        1e20,
-        0x1p124,
-        std::nextafter (0x1p124, 0.0),
-        std::nextafter (0x1p124, infinity),
-        (double) FLT_MAX,
-        std::nextafter ((double) FLT_MAX, infinity),
-        1e300,
-        DBL_MAX,
-        infinity,
-        nan,
-        -nan,
-        -1e-300,
-        -1.0,
-        -0x1p124,
-        -infinity,
-    };
+    const std::vector<double> edges = edgeLevels();
 
     for (const double edge : edges)
     {
@@ -156,4 +163,63 @@ TEST (DetectorLanes, AmplitudesStayWithinTwoUnitsInTheLastPlace)
     }
 
     EXPECT_LE (worst, 2.0);
+}
+
+// The 512-bit forms give the 256-bit form's estimate and the exact root bit for bit, over the
+// edge levels and levels spread over the whole range, in blocks of every length from 0 to 13:
+// they take whole groups of four frames and leave the rest untouched for the caller.
+TEST (DetectorLanes, AmplitudesInWideRegistersMatchTheNarrowForms)
+{
+    if (! kzv::dsp::cpuHasAvx512())
+        GTEST_SKIP() << "no AVX-512";
+
+    std::mt19937_64 generator (11);
+    std::uniform_real_distribution<double> exponent (-1100.0, 1100.0), mantissa (1.0, 2.0);
+    std::vector<double> spread = edgeLevels();
+
+    for (int i = 0; i < 4000; ++i)
+        spread.push_back (std::ldexp (mantissa (generator), (int) exponent (generator)));
+
+    // Dense about the ends of the estimate's range, where a lane takes the exact root instead.
+    for (const int end : { -124, 124 })
+        for (int e = end - 3; e <= end + 3; ++e)
+            for (int i = 0; i < 100; ++i)
+                spread.push_back (std::ldexp (mantissa (generator), e));
+
+    const auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const StereoFrame untouched { -7.0, -7.0 };
+    size_t next = 0;
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        const int frames = round % 14;
+        std::vector<StereoFrame> first ((size_t) frames), second ((size_t) frames);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            first[(size_t) i] = StereoFrame { spread[next % spread.size()], spread[(next + 1) % spread.size()] };
+            second[(size_t) i] = StereoFrame { spread[(next + 2) % spread.size()], spread[(next + 3) % spread.size()] };
+            next += 3;
+        }
+
+        const std::vector<StereoFrame> narrow = amplitudesOf (second);
+        std::vector<StereoFrame> wide ((size_t) frames, untouched), exact ((size_t) frames, untouched),
+            estimated ((size_t) frames, untouched);
+        const int done = amplitudesAvx512 (second.data(), wide.data(), frames);
+        ASSERT_EQ (done, frames / 4 * 4);
+        ASSERT_EQ (
+            exactAndEstimatedAmplitudesAvx512 (first.data(), exact.data(), second.data(), estimated.data(), frames),
+            done);
+
+        for (int i = 0; i < frames; ++i)
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const size_t at = (size_t) i;
+                const double expectedExact = i < done ? exactAmplitude (first[at][lane]) : untouched[lane];
+                const double expectedEstimate = i < done ? narrow[at][lane] : untouched[lane];
+                ASSERT_TRUE (sameBits (wide[at][lane], expectedEstimate)) << second[at][lane];
+                ASSERT_TRUE (sameBits (estimated[at][lane], expectedEstimate)) << second[at][lane];
+                ASSERT_TRUE (sameBits (exact[at][lane], expectedExact)) << first[at][lane];
+            }
+    }
 }
