@@ -88,8 +88,7 @@ int amplitudesAvx512 (const StereoFrame*, StereoFrame*, int) noexcept
     return 0;
 }
 
-int exactAndEstimatedAmplitudesAvx512 (const StereoFrame*, StereoFrame*, const StereoFrame*, StereoFrame*,
-                                       int) noexcept
+int exactAndEstimatedAmplitudesAvx512 (const StereoFrame*, StereoFrame*, const StereoFrame*, StereoFrame*, int) noexcept
 {
     return 0;
 }
