@@ -8,7 +8,8 @@
 // extensions, with size lanes), its comparison masks M and the operations whose instructions
 // differ by width. Each curve piece any lane lies on is evaluated once for all lanes with the
 // operations of the curve's gain(), in the same order and without fused multiply-adds (the
-// files are built without contraction), so that every gain is the one gain() gives, bit for bit.
+// 256-bit form's target has none, the 512-bit file is built without contraction), so that every
+// gain is the one gain() gives, bit for bit.
 #ifndef KZV_CURVE_TARGET
 #error "Define KZV_CURVE_TARGET, and the Lanes it builds for, before including CurvePieces.h"
 #endif
@@ -33,7 +34,7 @@ KZV_CURVE_TARGET inline V all (double value) noexcept
     return Lanes::all (value);
 }
 
-// The lanes of a below limit, as a mask and as bits.
+// The lanes of a below limit, as a mask.
 KZV_CURVE_TARGET inline M below (V a, double limit) noexcept
 {
     return Lanes::below (a, limit);
