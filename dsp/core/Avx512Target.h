@@ -6,4 +6,8 @@
 // forms do are built without contraction (dsp/CMakeLists.txt).
 #if defined(__x86_64__) || defined(__i386__)
 #define KZV_AVX512 __attribute__ ((target ("avx512f")))
+
+// KZV_AVX512VL adds AVX-512VL, whose encodings give 128- and 256-bit code 32 registers instead of
+// 16. Built without contraction, such code rounds as its AVX2 form does.
+#define KZV_AVX512VL __attribute__ ((target ("avx512f,avx512vl")))
 #endif

@@ -35,7 +35,7 @@ bool processorHasAvx512() noexcept
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
     // As for AVX2, the built-in also checks that the operating system saves the 512-bit state.
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f");
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl");
 #else
     return false;
 #endif

@@ -14,8 +14,8 @@ bool cpuHasAvx2Fma() noexcept;
 bool processorHasAvx2Fma() noexcept;
 
 // True where cpuHasAvx2Fma() is and the processor and the operating system also support
-// AVX-512F; fixed at start-up as well. Only kernels that give the same results as their AVX2
-// forms bit for bit use it.
+// AVX-512F and AVX-512VL; fixed at start-up as well. Only kernels that give the same results as
+// their AVX2 forms bit for bit use it.
 bool cpuHasAvx512() noexcept;
 bool processorHasAvx512() noexcept;
 
