@@ -23,9 +23,14 @@ struct LoudnessLanes
     double threshold;
 };
 
-// Runs frames frames of the dry and processed blocks. Only where kzv::dsp::cpuHasAvx2Fma () says so.
+// Runs frames (one or more) frames of the dry and processed blocks. Only where
+// kzv::dsp::cpuHasAvx2Fma () says so.
 void matchLoudnessAvx2 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
                         int frames) noexcept;
+
+// The same with 512-bit registers, bit for bit. Only where kzv::dsp::cpuHasAvx512 () says so.
+void matchLoudnessAvx512 (LoudnessLanes& lanes, const StereoFrame* dry, const StereoFrame* processed,
+                          int frames) noexcept;
 
 // A mono loudness matcher's per-frame work over a block in the plain form the wide vector code
 // reads: its two detectors as the lanes of one stereo detector (the dry lane low), the ratio of

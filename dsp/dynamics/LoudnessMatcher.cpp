@@ -657,6 +657,8 @@ void LoudnessMatcher<Frame>::matchWithWideVectors (const SampleBlock<Frame>& dry
 
     if constexpr (std::is_same_v<Frame, MonoFrame>)
         matchMonoLoudnessAvx2 (wide, dry.frames, processed.frames, frames);
+    else if (kzv::dsp::cpuHasAvx512())
+        matchLoudnessAvx512 (wide, dry.frames, processed.frames, frames);
     else
         matchLoudnessAvx2 (wide, dry.frames, processed.frames, frames);
 
