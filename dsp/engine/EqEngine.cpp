@@ -244,8 +244,8 @@ void EqEngine<Frame>::processSaneBlock (Block& block, Block& sidechainBlock, boo
         return;
     }
 
-    Block dry = block;
-    dryDelay.process (dry.frames, dry.frames, n);
+    dryBlock.count = n;
+    dryDelay.process (block.frames, dryBlock.frames, n);
 
     if (getOversamplingFactor() == 1)
     {
@@ -254,10 +254,10 @@ void EqEngine<Frame>::processSaneBlock (Block& block, Block& sidechainBlock, boo
     else
     {
         processOversampled (block, sidechainBlock, externalSidechain);
-        block.add (dry);
+        block.add (dryBlock);
     }
 
-    applyOutputStage (dry, block, hostBypass);
+    applyOutputStage (dryBlock, block, hostBypass);
 }
 
 template <typename Frame>

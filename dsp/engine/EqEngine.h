@@ -222,6 +222,10 @@ private:
     // Scratch of the curve evaluations, sized when the frequencies are set.
     std::vector<Complex> response;
 
+    // The delayed dry signal of one block: a member, so that taking it copies only the frames in
+    // use, not a new block's every frame.
+    Block dryBlock;
+
     // The oversampled main signal and side chain of one block.
     alignas (16) Frame upsampled[maximumOversampledBlock];
     alignas (16) Frame upsampledSidechain[maximumOversampledBlock];
