@@ -1,9 +1,10 @@
 #include "dsp/dynamics/LoudnessLanes.h"
 
 // The stereo matcher's step of LoudnessLanesAvx2.cpp built where the processor has AVX-512: the
-// same 256-bit operations, with the 32 registers AVX-512VL gives them, so that the detectors'
-// sections, the ratios and the gain smoother keep their state in registers instead of memory.
-// This file is built without contraction into fused multiply-adds, so every lane rounds alike.
+// same 256-bit operations with the 32 registers AVX-512VL gives them, where the detectors'
+// sections and the gain smoother keep their states instead of spilling them to memory at every
+// frame. This file is built without contraction into fused multiply-adds, so every lane rounds
+// alike.
 #if defined(__x86_64__) || defined(__i386__)
 #include "dsp/core/Avx512Target.h"
 

@@ -124,8 +124,8 @@ struct SkewedDetector
     Quad shelved, weighted, smoothed;
 
     // Takes the block's first three frames into the stages (it has three or more).
-    KZV_LOUDNESS_TARGET SkewedDetector (LoudnessLanes& lanes, const StereoFrame* dryFrames, const StereoFrame* processedFrames,
-                             int count) noexcept
+    KZV_LOUDNESS_TARGET SkewedDetector (LoudnessLanes& lanes, const StereoFrame* dryFrames,
+                                        const StereoFrame* processedFrames, int count) noexcept
         : sections (lanes), dry (dryFrames), processed (processedFrames), frames (count)
     {
         const Quad first = sections.shelf.process (join (dry[0], processed[0]));
