@@ -1,10 +1,10 @@
 // The stereo loudness matcher's step on four lanes (the dry detector's two low, the processed
 // one's two high) with the arithmetic of the plain forms in their order, and the pieces the mono
-// and detector-only forms share with it. Each file that builds it (LoudnessLanesAvx2.cpp,
-// LoudnessLanesAvx512.cpp) defines KZV_LOUDNESS_TARGET, the target attribute of its instruction
-// set, and then includes this file: every function here carries that target, so that it inlines
-// into the file's entry points. The definitions sit in an unnamed namespace, so that each copy
-// stays its own file's. Both files are built without contraction into fused multiply-adds, so
+// form shares with it. Each file that builds it (LoudnessLanesAvx2.cpp, LoudnessLanesAvx512.cpp)
+// defines KZV_LOUDNESS_TARGET, the target attribute of its instruction set, and then includes
+// this file: every function here carries that target, so that each file's copy is built for its
+// own instruction set. The definitions sit in an unnamed namespace, so that each copy stays its
+// own file's. Both files are built without contraction into fused multiply-adds, so
 // every lane rounds as the baseline does in either.
 #ifndef KZV_LOUDNESS_TARGET
 #error "Define KZV_LOUDNESS_TARGET before including LoudnessQuads.h"
