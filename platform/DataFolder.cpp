@@ -23,4 +23,9 @@ juce::File makerDataFolder()
 {
     return userApplicationDataFolder().getChildFile ("Kestrune");
 }
+
+juce::File lockFileOf (const juce::File& folder)
+{
+    return folder.getChildFile (".lock");
+}
 } // namespace platform

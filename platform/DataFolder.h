@@ -10,4 +10,12 @@ juce::File userApplicationDataFolder();
 
 // The maker's folder inside it, shared by every product and every instance: "Kestrune".
 juce::File makerDataFolder();
+
+// The lock file of a data folder (FileLock): every read-modify-write of a file in the folder,
+// by any instance of any process, holds it, and so does anything that replaces or removes the
+// folder's files. Hidden, never removed, and no part of the user's data.
+juce::File lockFileOf (const juce::File& folder);
+
+// How long a writer waits for another to finish before it gives up and reports the failure.
+constexpr int dataFolderLockTimeoutMilliseconds = 3000;
 } // namespace platform

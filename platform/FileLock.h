@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace platform
+{
+// An exclusive lock on a lock file, held while the object lives: one holder at a time among
+// all processes, and among all copies of this code loaded into one process (the lock belongs
+// to the open file, not to the process, so two plug-in formats in one host exclude each other
+// too). The lock file is created when missing and never removed: a removed lock file would let
+// a newcomer lock a new file while an older holder still holds the old one.
+//
+// Re-entrant on one thread: a nested lock of the same file by the thread that holds it
+// succeeds at once. A holder that dies releases the lock with its process.
+class FileLock
+{
+public:
+    // Waits up to timeoutMilliseconds for the lock; isLocked() tells whether it was taken.
+    FileLock (const juce::File& lockFile, int timeoutMilliseconds);
+    ~FileLock();
+
+    bool isLocked() const noexcept { return locked; }
+
+private:
+    juce::String path;
+    int descriptor = -1;
+    bool locked = false;
+    bool nested = false;
+
+    JUCE_DECLARE_NON_COPYABLE (FileLock)
+};
+} // namespace platform
