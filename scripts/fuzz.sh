@@ -8,7 +8,7 @@
 #
 # Each door starts from its seed corpus, written by the product's own code (write_fuzz_seeds),
 # and from the corpus its earlier runs grew (build-fuzz/fuzz-corpus/<door>). A run goes on after
-# a finding (libFuzzer's fork mode); every crashing, hanging (over 25 s) or memory-hungry (over
+# a finding (libFuzzer is started again); every crashing, hanging (over 25 s) or memory-hungry (over
 # 2 GiB) input is saved in build-fuzz/fuzz-findings/<door>/ with its report in
 # build-fuzz/fuzz-logs/<door>.log. To keep one as a regression, copy it to
 # tests/fuzz/regressions/<door>/: the test suite replays it (tests/fuzz/README.md).
@@ -75,8 +75,16 @@ if ! [[ "$parallel" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-# The processes' temporary homes go below the build folder: a crash leaves its home behind.
-scratch="$build/fuzz-tmp"
+# The processes' temporary homes, where every input writes its files, go to a memory file
+# system where there is one (KZV_FUZZ_SCRATCH overrides): on a disk, every input's writes and
+# syncs cost milliseconds. Removed at the end; a crash leaves its home behind until then.
+if [ -n "${KZV_FUZZ_SCRATCH:-}" ]; then
+    scratch="$KZV_FUZZ_SCRATCH"
+elif [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    scratch="/dev/shm/kzv-fuzz-$(id -u)-$(printf '%s' "$build" | md5sum | cut -c1-8)"
+else
+    scratch="$build/fuzz-tmp"
+fi
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
@@ -92,23 +100,43 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/test
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp"
 
 # fuzz_door DOOR: runs one door for its time and writes its summary line next to its log.
+# libFuzzer runs in one process, restarted after each finding until the time is used (its fork
+# mode would restart a worker every few seconds and spend much of the run loading the corpus).
 fuzz_door() {
     local door="$1" corpus="$build/fuzz-corpus/$1" findings="$build/fuzz-findings/$1"
-    local log="$build/fuzz-logs/$1.log" start elapsed inputs found
+    local log="$build/fuzz-logs/$1.log" run_log="$build/fuzz-logs/$1.run.log"
+    local start end left elapsed inputs=0 ran found
     mkdir -p "$corpus" "$findings" "$(dirname "$log")" "$seeds/$door" "$scratch/$door"
+    : >"$log"
 
     start=$(date +%s)
-    # Fork mode: one worker at a time, restarted after a finding, so the run lasts its time.
-    TMPDIR="$scratch/$door" "$build/tests/fuzz/fuzz_$door" "$corpus" "$seeds/$door" \
-        -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-        -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || true
+    end=$((start + seconds))
+
+    while left=$((end - $(date +%s))) && [ "$left" -gt 0 ]; do
+        TMPDIR="$scratch/$door" "$build/tests/fuzz/fuzz_$door" "$corpus" "$seeds/$door" \
+            -max_total_time="$left" -timeout=25 -rss_limit_mb=2048 \
+            -artifact_prefix="$findings/" -print_final_stats=1 >"$run_log" 2>&1 || true
+        cat "$run_log" >>"$log"
+
+        # The inputs a run executed: its final count, or the last status line of one that
+        # stopped at a finding ("#<inputs> ... cov: ...").
+        ran=$(grep -oE '^stat::number_of_executed_units: [0-9]+' "$run_log" | grep -oE '[0-9]+$' | tail -1)
+        if [ -z "$ran" ]; then
+            ran=$(grep -oE '^#[0-9]+' "$run_log" | tail -1 | tr -d '#')
+        fi
+        inputs=$((inputs + ${ran:-0}))
+
+        # A run that ended without a finding has used its time.
+        if ! grep -qE '^(==[0-9]+==ERROR|SUMMARY: |.*(deadly signal|-timeout|out-of-memory))' "$run_log"; then
+            break
+        fi
+    done
+    rm -f "$run_log"
     elapsed=$(($(date +%s) - start))
 
-    # Fork mode's status lines: "#<inputs>: cov: ... time: <s>s job: ...".
-    inputs=$(grep -oE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
     found=$(find "$findings" -type f | wc -l)
-    printf '%-15s %6d s %12s inputs %4d findings\n' "$door" "$elapsed" "${inputs:-0}" "$found" >"$log.summary"
+    printf '%-15s %6d s %12s inputs %8s /s %4d findings\n' "$door" "$elapsed" "$inputs" \
+        "$((inputs / (elapsed > 0 ? elapsed : 1)))" "$found" >"$log.summary"
 
     if [ "$found" -ne 0 ]; then
         find "$findings" -type f -newermt "@$start" -printf '    new in %p\n' >>"$log.summary"
@@ -138,7 +166,9 @@ done
 wait "${door_pids[@]}"
 
 echo
-echo "door              time         inputs     findings (in $build/fuzz-findings/<door>/)"
+echo "door              time         inputs   inputs/s  findings (in $build/fuzz-findings/<door>/)"
 for door in "${doors[@]}"; do
     cat "$build/fuzz-logs/$door.log.summary"
 done
+
+rm -rf "$scratch"
