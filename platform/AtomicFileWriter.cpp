@@ -22,8 +22,8 @@ juce::Result failure (const juce::String& what, int error)
 juce::String temporaryNameFor (const juce::File& target)
 {
     return "." + target.getFileName() + temporaryMarker
-           + juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt()).paddedLeft (
-               '0', temporaryDigits);
+           + juce::String::toHexString ((juce::uint32) juce::Random::getSystemRandom().nextInt())
+                 .paddedLeft ('0', temporaryDigits);
 }
 
 // Syncs a folder, so that a rename in it survives a power cut; the error, or 0. File systems
@@ -277,8 +277,7 @@ juce::Result AtomicFileWriter::commit (const std::function<juce::Result (const j
     else if (verify)
         result = verify (temporary);
 
-    if (result.wasOk()
-        && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (result.wasOk() && ::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         result = failure ("Cannot replace " + target.getFullPathName(), errno);
 
     if (result.failed())

@@ -31,8 +31,8 @@ juce::String namesIn (const juce::File& folder)
 {
     juce::StringArray names;
 
-    for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                    juce::File::FollowSymlinks::no))
+    for (const auto& child :
+         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
         names.add (child.getFileName());
 
     names.sort (false);
@@ -216,7 +216,7 @@ TEST (AtomicFileWriter, TellsItsTemporaryNamesFromOthers)
         { ".global.conf.tmp-0123abc", false },      // seven digits
         { ".global.conf.tmp-0123ABCD", false },     // capitals
         { ".global.conf.tmp-0123abcd.zip", false },
-        { ".tmp-0123abcd", false },                 // no target's name
+        { ".tmp-0123abcd", false }, // no target's name
         { "global.conf", false },
         { ".tmp", false },
     };
