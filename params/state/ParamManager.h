@@ -98,8 +98,9 @@ public:
     // Empty for a slot out of range.
     juce::String getPresetName (int slot) const;
 
-    // False without change for a slot out of range, and for slot 0 while no preset has been
-    // chosen; otherwise true when the name changed.
+    // The slot takes the name as the preset-name rule makes it (ParamSnapshot::setName). False
+    // without change for a slot out of range, for slot 0 while no preset has been chosen and
+    // for a name the rule leaves empty; otherwise true when the name changed.
     bool renamePreset (int slot, const juce::String& name);
 
     // A user slot that holds no preset.
@@ -216,7 +217,8 @@ public:
     // Stores the current values as a new user preset in a user slot: the edits move into it,
     // the previous preset returns to its stored state (read back from the file for a user
     // preset and the user's own "Default"), and the new slot becomes current.
-    // Nothing changes when the slot is not a user slot or the file cannot be written.
+    // Nothing changes when the slot is not a user slot, the preset-name rule leaves the name
+    // empty or the file cannot be written.
     bool storeUserPreset (const juce::String& fileName, int slot, const juce::String& name);
 
     // Stores the current values as the user's "Default" preset (number 1) and makes slot 0

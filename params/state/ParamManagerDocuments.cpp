@@ -317,7 +317,10 @@ bool ParamManager::storeUserPreset (const juce::String& fileName, int slot, cons
 
     ParamSnapshot preset (getNumParameters());
     captureValues (preset);
-    preset.setName (name);
+
+    // The temporary has no name yet: setName refuses only a name the rule leaves empty.
+    if (! preset.setName (name))
+        return false;
 
     if (! writePresetToFile (fileName, presetIndexToNumber (slot), preset))
         return false;

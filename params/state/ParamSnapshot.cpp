@@ -1,6 +1,9 @@
 #include "params/state/ParamSnapshot.h"
 
+#include "params/state/PresetName.h"
+
 #include <algorithm>
+#include <utility>
 
 ParamSnapshot::ParamSnapshot (int numValues)
     : values ((size_t) std::max (0, numValues), 0.0),
@@ -62,9 +65,11 @@ void ParamSnapshot::setDefaultsToValues()
 
 bool ParamSnapshot::setName (const juce::String& newName)
 {
-    if (name == newName)
+    auto cleaned = PresetName::clean (newName);
+
+    if (cleaned.isEmpty() || name == cleaned)
         return false;
 
-    name = newName;
+    name = std::move (cleaned);
     return true;
 }

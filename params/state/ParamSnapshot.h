@@ -40,7 +40,9 @@ public:
 
     const juce::String& getName() const noexcept { return name; }
 
-    // Stores the name when it differs; true when it changed.
+    // Stores the name as the preset-name rule makes it (PresetName::clean) when that differs
+    // from the current one; true when it changed. A name the rule leaves empty is refused and
+    // changes nothing, so a named snapshot only ever holds names that keep to the rule.
     bool setName (const juce::String& newName);
 
     // The slot holds a preset that exists in a document (factory or user presets file).

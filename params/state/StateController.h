@@ -176,15 +176,17 @@ public:
     // Whether any slot has that name, ignoring letter case.
     bool hasPresetNamed (const juce::String& name) const;
 
-    // Renaming the current slot records a step; slot 0 cannot be renamed before any preset
-    // was selected. Nothing is recorded when the name does not change.
+    // The slot takes the name as the preset-name rule makes it (PresetName::clean); a name the
+    // rule leaves empty is refused. Renaming the current slot records a step; slot 0 cannot be
+    // renamed before any preset was selected. Nothing is recorded when the name does not change.
     void renamePreset (int index, const juce::String& name);
     void renameCurrentPreset (const juce::String& name);
 
     // Stores the current values as a new user preset in the slot (from findFreeUserSlot):
     // the edits move into it, the previous preset returns to its stored state and the new
-    // slot becomes current. False, with nothing changed, when the slot is not a user slot or
-    // the file could not be written.
+    // slot becomes current, named as the preset-name rule makes the name. False, with nothing
+    // changed, when the slot is not a user slot, the rule leaves the name empty or the file
+    // could not be written.
     bool storeUserPreset (int index, const juce::String& name);
 
     // Writes the current preset to the file; it is unmodified then. False when the write

@@ -46,6 +46,25 @@ TEST (ParamSnapshot, SetNameTellsWhetherTheNameChanged)
     EXPECT_EQ (snapshot.getName(), "vocals");
 }
 
+TEST (ParamSnapshot, SetNameTakesTheNameAsThePresetNameRuleMakesItAndRefusesAnEmptyOne)
+{
+    ParamSnapshot snapshot (1);
+    ASSERT_TRUE (snapshot.setName ("Vocals"));
+
+    EXPECT_TRUE (snapshot.setName ("  Bass\x01 Lead\t"));
+    EXPECT_EQ (snapshot.getName(), "Bass Lead");
+    EXPECT_FALSE (snapshot.setName ("Bass Lead  ")) << "the same name once the rule has made it";
+
+    for (const juce::String refused : { "", "   ", "\x01\x7f" })
+    {
+        EXPECT_FALSE (snapshot.setName (refused));
+        EXPECT_EQ (snapshot.getName(), "Bass Lead");
+    }
+
+    EXPECT_TRUE (snapshot.setName (juce::String::repeatedString ("x", 10000)));
+    EXPECT_EQ (snapshot.getName(), juce::String::repeatedString ("x", 32));
+}
+
 TEST (ParamSnapshot, AssignmentKeepsTheTargetsCountAndPartialFlag)
 {
     ParamSnapshot source (4);
