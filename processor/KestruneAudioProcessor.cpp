@@ -2,6 +2,7 @@
 
 #include "platform/NumberText.h"
 #include "processor/HostExtensionApi.h"
+#include "processor/HostProgramName.h"
 #include "processor/InstanceRegistry.h"
 #include "processor/KestruneAudioPlayHead.h"
 #include "processor/KestruneAudioProcessorParameter.h"
@@ -260,7 +261,8 @@ const juce::String KestruneAudioProcessor::getProgramName (int index)
 
 void KestruneAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    stateController.renamePreset (index, newName);
+    stateController.renamePreset (index, wrapperType == wrapperType_VST ? HostProgramName::fromVst2Wrapper (newName)
+                                                                        : newName);
 }
 
 //==============================================================================

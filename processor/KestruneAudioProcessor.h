@@ -104,6 +104,10 @@ public:
 
     // "N/A" for an empty user slot.
     const juce::String getProgramName (int index) override;
+
+    // The host renames a program (of the wrappers, only VST2 offers it). The slot takes the
+    // name as the preset-name rule makes it, cut to its length: a host expects a rename to
+    // take, and reads the name back to show it. A name the rule leaves empty changes nothing.
     void changeProgramName (int index, const juce::String& newName) override;
 
     // The state block a host saves with its session (KestruneAudioProcessorState.cpp): every

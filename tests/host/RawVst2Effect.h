@@ -66,6 +66,10 @@ namespace op
 {
 constexpr std::int32_t open = 0;
 constexpr std::int32_t close = 1;
+constexpr std::int32_t setProgram = 2;
+constexpr std::int32_t getProgram = 3;
+constexpr std::int32_t setProgramName = 4;
+constexpr std::int32_t getProgramName = 5;
 constexpr std::int32_t setSampleRate = 10;
 constexpr std::int32_t setBlockSize = 11;
 constexpr std::int32_t mainsChanged = 12;
@@ -73,6 +77,7 @@ constexpr std::int32_t editGetRect = 13;
 constexpr std::int32_t editOpen = 14;
 constexpr std::int32_t editClose = 15;
 constexpr std::int32_t editIdle = 19;
+constexpr std::int32_t getProgramNameIndexed = 29;
 constexpr std::int32_t getInputProperties = 33;
 constexpr std::int32_t getOutputProperties = 34;
 constexpr std::int32_t getPlugCategory = 35;

@@ -232,3 +232,42 @@ TEST_F (Vst2Dispatcher, AnswersCanDoAsItAnswersTheCallsThemselves)
     host.process (blockSize, blockSize, silence);
     EXPECT_EQ (host.waitForCall (hostOp::getTime).opcode, hostOp::getTime);
 }
+
+TEST_F (Vst2Dispatcher, RenamesTheCurrentProgramAtOpcode4AsTheNameRuleMakesTheName)
+{
+    // The host's text is UTF-8; it reads the name back in at most 24 bytes, whole characters.
+    struct Case
+    {
+        const char* what;
+        std::string sent;
+        std::string readBack;
+    };
+
+    const Case cases[] = {
+        { "a control character", "Bass\x01 Lead", "Bass Lead" },
+        { "a non-character", "Pad\xef\xbf\xbf", "Pad" },
+        { "10 kB", std::string (10240, 'n'), std::string (24, 'n') },
+        { "white space at both ends", "  Warm Pad\t ", "Warm Pad" },
+        { "a unicode name", "Vocal \xe2\x80\x93 Bright", "Vocal \xe2\x80\x93 Bright" },
+        { "nothing left: the rename is refused", "\x01\x7f  ", "Vocal \xe2\x80\x93 Bright" },
+        { "32 characters, read back in 24 bytes", "\xc3\xa9" + std::string (31, 'x'),
+          "\xc3\xa9" + std::string (22, 'x') },
+    };
+
+    constexpr int program = 3;
+    host.dispatch (op::setProgram, 0, program);
+    ASSERT_EQ (host.dispatch (op::getProgram), program);
+
+    for (const auto& c : cases)
+    {
+        host.dispatch (op::setProgramName, 0, 0, const_cast<char*> (c.sent.c_str()));
+
+        char name[256] = {};
+        host.dispatch (op::getProgramName, 0, 0, name);
+        EXPECT_EQ (std::string (name), c.readBack) << c.what;
+
+        char indexed[256] = {};
+        EXPECT_EQ (host.dispatch (op::getProgramNameIndexed, program, 0, indexed), 1);
+        EXPECT_EQ (std::string (indexed), c.readBack) << c.what;
+    }
+}
