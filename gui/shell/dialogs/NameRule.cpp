@@ -3,5 +3,5 @@
 bool NameRule::isValidName (const juce::String& text)
 {
     const auto name = text.trim();
-    return name.isNotEmpty() && name.length() <= maximumLength && name.containsOnly (allowedCharacters);
+    return name.containsOnly (allowedCharacters) && PresetName::isValid (name);
 }

@@ -3,6 +3,7 @@
 #include "gui/shell/dialogs/DeleteUserPresetOverlay.h"
 #include "gui/shell/dialogs/EditInstanceNameOverlay.h"
 #include "gui/shell/dialogs/KZVDialog.h"
+#include "gui/shell/dialogs/NameRule.h"
 #include "gui/shell/dialogs/OverwriteDefaultPresetOverlay.h"
 #include "gui/shell/dialogs/OverwriteUserPresetOverlay.h"
 #include "gui/shell/dialogs/RevertDefaultPresetOverlay.h"
@@ -57,6 +58,38 @@ TEST_F (PresetOverlays, TheNameFieldDropsForbiddenCharactersAndTakesAtMost32)
     retype (field, juce::String::repeatedString ("a", 32));
     type (field, "b");
     EXPECT_EQ (field.getText(), juce::String::repeatedString ("a", 32));
+}
+
+TEST_F (PresetOverlays, WhatTheNameFieldTakesKeepsToThePresetNameRuleUnchanged)
+{
+    EXPECT_EQ (NameRule::maximumLength, PresetName::maximumLength);
+
+    for (const auto* c = NameRule::allowedCharacters; *c != 0; ++c)
+        EXPECT_TRUE (PresetName::isAllowedCharacter ((juce::juce_wchar) *c)) << *c;
+
+    // Whatever is typed into the field, the name the panel confirms is one the preset store
+    // takes as it is.
+    AddUserPresetOverlay overlay ("CREATE USER PRESET", state());
+    auto& field = overlay.getNameEditor();
+    juce::Random random (131);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::String typed;
+
+        for (int i = random.nextInt (48); i > 0; --i)
+            typed += juce::String::charToString (
+                (juce::juce_wchar) (random.nextBool() ? 0x20 + random.nextInt (0x60) : 1 + random.nextInt (0x3000)));
+
+        retype (field, typed);
+        const auto name = field.getText().trim();
+        EXPECT_EQ (NameRule::isValidName (name), name.isNotEmpty()) << name;
+
+        if (NameRule::isValidName (name))
+        {
+            EXPECT_TRUE (PresetName::isValid (name)) << name;
+        }
+    }
 }
 
 TEST_F (PresetOverlays, CreatingAllowsOnlyANameNoPresetHas)

@@ -1,6 +1,10 @@
 #include "gui/shell/editor/EditorIds.h"
 #include "gui/shell/editor/StateText.h"
+#include "params/settings/AppDataPath.h"
+#include "params/settings/ProcessSettings.h"
+#include "params/settings/XmlFiles.h"
 #include "processor/ProductParameterIndex.h"
+#include "product/ProductParameters.h"
 #include "tests/gui/shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -321,6 +325,69 @@ TEST (StatePaste, ANameBreakingTheNameRuleIsIgnored)
         EXPECT_EQ (editor.getInfoBanner(), nullptr) << name;
         state.setNormalisedWithUndo (gain1, 0.5f);
     }
+}
+
+TEST (StatePaste, NoSharedNameMakesASettingsFileTheNextInstanceSetsAside)
+{
+    EditorFixture fixture;
+    auto& editor = fixture.open();
+    auto& state = fixture.state();
+    const juce::File file (makeAppDataPath (KestruneAudioProcessor::settingsFileName));
+
+    struct Case
+    {
+        const char* what;
+        juce::String nameAttribute; // as the share code's text holds it
+        bool pasted;
+        juce::String made; // the user preset made, none when empty
+    };
+
+    const Case cases[] = {
+        { "a control character", "&#1;Lead", false, {} },
+        { "a non-character", juce::CharPointer_UTF8 ("Lead\xef\xb7\x90"), true, {} },
+        { "a C1 control character", "Lead&#133;", true, {} },
+        { "10 kB", juce::String::repeatedString ("Lead ", 2048), true, {} },
+        { "a unicode name", juce::CharPointer_UTF8 ("Vocal \xe2\x80\x93 Bright"), true, {} },
+        { "white space at both ends", "  Lead  ", true, "Lead" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const int freeSlot = state.findFreeUserSlot();
+        state.setNormalisedWithUndo (gain1, 0.5f);
+        editor.closeInfoBanner();
+
+        editor.pasteState ("<KZVVeskZQ _preset_name=\"" + c.nameAttribute + "\" bandGain_1=\"3.0\"/>");
+
+        EXPECT_EQ (state.getValue (gain1) == 3.0, c.pasted);
+        EXPECT_EQ (state.findFreeUserSlot() != freeSlot, c.made.isNotEmpty());
+
+        if (c.made.isNotEmpty())
+        {
+            EXPECT_EQ (state.getCurrentPresetName(), c.made);
+        }
+
+        if (file.exists())
+        {
+            EXPECT_EQ (readXmlFile (file).status, XmlFileContent::Status::parsed);
+        }
+    }
+
+    // The next instance, in another process, reads the file and finds the preset made.
+    const auto setAside = [&file] {
+        return file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged*").size();
+    };
+    const auto setAsideBefore = setAside();
+    const int slot = state.getManager().getCurrentPreset();
+    ProcessSettings nextProcess;
+    StateController next (ProductParameters::createParameters(), KestruneAudioProcessor::settingsFileName, nextProcess);
+    EXPECT_TRUE (next.setSetting ("ui_scale", "scale", "1.25"));
+    EXPECT_EQ (setAside(), setAsideBefore) << "the settings file was not set aside";
+    next.getManager().selectPreset (slot, true);
+    next.revertCurrentPreset();
+    EXPECT_EQ (next.getCurrentPresetName(), "Lead");
+    EXPECT_DOUBLE_EQ (next.getValue (gain1), 3.0);
 }
 
 TEST (StatePaste, WithNoFreeSlotTheValuesAreAppliedAndTheBannerSaysSo)
