@@ -10,19 +10,6 @@ namespace
 // The engine's loading treats samples from this magnitude on as damage.
 constexpr float largestSample = 100000.0f;
 
-bool isSilent (const juce::AudioBuffer<float>& buffer, int count)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel);
-
-        if (std::any_of (samples, samples + count, [] (float s) { return s != 0.0f; }))
-            return false;
-    }
-
-    return true;
-}
-
 void clearDamage (juce::AudioBuffer<float>& buffer, int count)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -67,19 +54,29 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::AudioFormatM
         if (! servedRates::contains (reader->sampleRate) || reader->numChannels < 1 || reader->bitsPerSample < 1)
             return nullptr;
 
-        const int frameBytes =
-            isUncompressed (*reader) ? (int) reader->numChannels * (((int) reader->bitsPerSample + 7) / 8) : 0;
-        counter->forgetEnd();
+        if (isUncompressed (*reader))
+        {
+            const int frameBytes = (int) reader->numChannels * (((int) reader->bitsPerSample + 7) / 8);
+            return std::unique_ptr<AudioFileSource> (
+                new AudioFileSource (std::move (reader), *counter, frameBytes, file.getSize(), nullptr));
+        }
+
+        auto decoded = DecodedFrameCounter::forReader (*reader, file);
+
+        if (decoded == nullptr)
+            return nullptr;
+
         return std::unique_ptr<AudioFileSource> (
-            new AudioFileSource (std::move (reader), *counter, frameBytes, file.getSize()));
+            new AudioFileSource (std::move (reader), *counter, 0, file.getSize(), std::move (decoded)));
     }
 
     return nullptr;
 }
 
 AudioFileSource::AudioFileSource (std::unique_ptr<juce::AudioFormatReader> fileReader, CountingInputStream& stream,
-                                  int frameBytes, juce::int64 fileBytes)
-    : reader (std::move (fileReader)), counter (stream), bytesPerFrame (frameBytes)
+                                  int frameBytes, juce::int64 fileBytes,
+                                  std::unique_ptr<DecodedFrameCounter> decodedFrames)
+    : reader (std::move (fileReader)), counter (stream), bytesPerFrame (frameBytes), decoded (std::move (decodedFrames))
 {
     length = std::max<juce::int64> (0, reader->lengthInSamples);
 
@@ -92,6 +89,13 @@ int AudioFileSource::read (juce::AudioBuffer<float>& buffer, juce::int64 positio
     count = (int) std::min<juce::int64> (count, length - position);
 
     if (count <= 0 || position < 0)
+        return 0;
+
+    // A compressed file's reader is asked only for frames its stream holds.
+    if (decoded != nullptr)
+        count = (int) std::min<juce::int64> (count, decoded->framesBefore (position + count) - position);
+
+    if (count <= 0)
         return 0;
 
     buffer.clear();
@@ -107,12 +111,6 @@ int AudioFileSource::read (juce::AudioBuffer<float>& buffer, juce::int64 positio
         // Whole frames only: the rest of the block is the reader's padding.
         const auto delivered = counter.getBytesDelivered() - deliveredBefore;
         frames = (int) std::min<juce::int64> (count, delivered / bytesPerFrame);
-    }
-    else if (counter.hasReachedEnd() && position + count < length && isSilent (buffer, count))
-    {
-        // The last block claimed is always read whole: a decoder may hold real frames after its
-        // stream ends.
-        frames = 0;
     }
 
     clearDamage (buffer, frames);

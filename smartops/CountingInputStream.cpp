@@ -12,9 +12,7 @@ juce::int64 CountingInputStream::getTotalLength()
 
 bool CountingInputStream::isExhausted()
 {
-    const bool exhausted = source->isExhausted();
-    reachedEnd = reachedEnd || exhausted;
-    return exhausted;
+    return source->isExhausted();
 }
 
 int CountingInputStream::read (void* destination, int maximumBytes)
@@ -23,9 +21,6 @@ int CountingInputStream::read (void* destination, int maximumBytes)
 
     if (got > 0)
         delivered += got;
-
-    if (got < maximumBytes || source->isExhausted())
-        reachedEnd = true;
 
     return got;
 }

@@ -544,10 +544,10 @@ TEST (FileAnalysis, AClaimBeyondTheFileIsBoundedByWhatItHolds)
     EXPECT_LE (source->getLength(), wav.getSize() / 2) << "no more frames than bytes on disk hold";
     expectTablesEqual (analysisOf (wav), analyse (decode (wav, frames)));
 
-    // A FLAC file of some kilobytes claiming 13.9 million frames: its frames, then the silence
-    // its reader pads the block holding its end with.
+    // A FLAC file of some kilobytes claiming 13.9 million frames: its frames and nothing of what
+    // its reader pads them with.
     const auto flac = writeFile (folder, Format::flac, signal, "claim", 16);
-    const auto expected = analyse (decode (flac, (frames / blockSize + 1) * blockSize));
+    const auto expected = analyse (decode (flac, frames));
     setFlacTotal (flac, 13900000);
     expectTablesEqual (analysisOf (flac), expected);
 }
@@ -574,4 +574,107 @@ TEST (FileAnalysis, DamagedSamplesReadAsSilence)
         ASSERT_TRUE (std::isfinite (band.average) && std::isfinite (band.gated) && std::isfinite (band.percentile));
 
     expectTablesEqual (reference, analyse (clean));
+}
+
+namespace
+{
+// The frames a source gives, read from the start in blocks as the analysis reads them, up to
+// limit.
+juce::int64 framesGiven (const juce::File& file, juce::int64 limit)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto source = AudioFileSource::open (formats, file);
+    EXPECT_NE (source, nullptr);
+
+    if (source == nullptr)
+        return -1;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::int64 total = 0;
+
+    for (int got; total < limit && (got = source->read (buffer, total, blockSize)) > 0;)
+        total += got;
+
+    return total;
+}
+
+// An empty metadata block of a reserved type put after the FLAC stream information block,
+// followed by zero bytes: the decoder reads on through them as metadata and never gets to a
+// frame, and the framework's reader pads every block it is asked for without ever reaching the
+// end of the file.
+void insertStallingMetadata (const juce::File& file)
+{
+    patchFile (file, [] (juce::MemoryBlock& content) {
+        constexpr size_t streamInfoEnd = 4 + 4 + 34;
+        static_cast<juce::uint8*> (content.getData())[4] &= 0x7f; // not the last block any more
+
+        juce::MemoryBlock stall (8194, true);
+        static_cast<juce::uint8*> (stall.getData())[0] = 0x20;
+        content.insert (stall.getData(), stall.getSize(), streamInfoEnd);
+    });
+}
+} // namespace
+
+// A compressed file ends with the last frame its decoder gets out of its stream, whatever its
+// header claims and whatever its reader pads with beyond: a claim beyond the data (up to the
+// largest a FLAC header holds), a file cut inside a frame, and metadata that stalls the decoder
+// end the analysis at once; a claim short of the data ends it at the claim.
+TEST (FileAnalysis, ACompressedFileEndsWithTheFramesItsStreamHolds)
+{
+    constexpr int frames = 20000, flacBlock = 2048, wholeBlocks = 4;
+    constexpr juce::int64 largestFlacClaim = (juce::int64 (1) << 36) - 1;
+    TemporaryFolder folder;
+    const auto signal = testSignal (2, frames);
+
+    // The first whole blocks of the signal encoded alone are the first frames of the whole file
+    // (FLAC frames are independent of each other), so the file cut one byte into the next
+    // frame holds exactly those blocks.
+    juce::AudioBuffer<float> start (2, wholeBlocks * flacBlock);
+    start.copyFrom (0, 0, signal, 0, 0, start.getNumSamples());
+    start.copyFrom (1, 0, signal, 1, 0, start.getNumSamples());
+    const auto cutAt = writeFile (folder, Format::flac, start, "start", 16).getSize() + 1;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> change;
+        juce::int64 held;
+    };
+
+    const Case cases[] = {
+        { "claims 13.9 million", [] (const juce::File& f) { setFlacTotal (f, 13900000); }, frames },
+        { "claims 2^36 - 1", [] (const juce::File& f) { setFlacTotal (f, largestFlacClaim); }, frames },
+        { "claims fewer", [] (const juce::File& f) { setFlacTotal (f, 12345); }, 12345 },
+        { "cut inside a frame",
+          [cutAt] (const juce::File& f) { cutShort (f, (int) (f.getSize() - (juce::int64) cutAt)); },
+          wholeBlocks * flacBlock },
+        { "stalled, claims 13.9 million",
+          [] (const juce::File& f) {
+              setFlacTotal (f, 13900000);
+              insertStallingMetadata (f);
+          },
+          0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = writeFile (folder, Format::flac, signal, "case" + juce::String ((int) (&c - cases)), 16);
+        const auto samples = decode (file, frames);
+        c.change (file);
+
+        EXPECT_EQ (framesGiven (file, 2 * frames), c.held);
+
+        if (c.held == 0)
+        {
+            analysisOf (file); // ends, with nothing to analyse
+            continue;
+        }
+
+        juce::AudioBuffer<float> held (2, (int) c.held);
+        held.copyFrom (0, 0, samples, 0, 0, (int) c.held);
+        held.copyFrom (1, 0, samples, 1, 0, (int) c.held);
+        expectTablesEqual (analysisOf (file), analyse (held));
+    }
 }
