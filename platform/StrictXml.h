@@ -15,6 +15,8 @@ struct XmlLimits
     int maximumElements = 100000;               // elements and text runs in the whole document
     int maximumAttributes = 512;                // on one element
     std::size_t maximumValueBytes = 256 * 1024; // one attribute value or one run of text
+    int maximumTotalAttributes = 200000;        // in the whole document
+    int maximumNames = 4096;                    // different names of elements and attributes in the whole document
 };
 
 struct XmlReadResult
@@ -32,6 +34,10 @@ struct XmlReadResult
 // document order; text between tags as text elements, skipped when only white space, with
 // line ends read as "\n" and comments inside it left out; each CDATA section as one text
 // element. Time and memory grow linearly with the input, the stack with maximumDepth.
+//
+// JUCE keeps every element and attribute name in one process-wide pool of identifiers, which
+// frees unused ones only now and then: the whole document is checked before any name goes in,
+// so a refused document adds none, and an accepted one adds at most maximumNames.
 XmlReadResult readStrictXml (const void* data, std::size_t size, const XmlLimits& limits);
 
 // The text's UTF-8 bytes, read as above. The string's bytes are checked before anything

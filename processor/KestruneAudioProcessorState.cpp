@@ -50,6 +50,8 @@ platform::XmlLimits stateBlockLimits()
     limits.maximumElements = maxMarkupInBlock;
     limits.maximumAttributes = 1024;
     limits.maximumValueBytes = 64 * 1024;
+    limits.maximumTotalAttributes = 8192;
+    limits.maximumNames = 1024;
     return limits;
 }
 

@@ -51,6 +51,8 @@ platform::XmlLimits referenceLimits()
     limits.maximumElements = 10000;
     limits.maximumAttributes = 64;
     limits.maximumValueBytes = 4096;
+    limits.maximumTotalAttributes = 10000;
+    limits.maximumNames = 512;
     return limits;
 }
 

@@ -40,6 +40,8 @@ platform::XmlLimits ownedFileLimits()
     limits.maximumElements = 200000;
     limits.maximumAttributes = 512;
     limits.maximumValueBytes = 1024 * 1024;
+    limits.maximumTotalAttributes = 400000; // a preset holds some 280 (values and logical copy)
+    limits.maximumNames = 4096;             // ours use a few hundred: parameters, sections, keys
     return limits;
 }
 

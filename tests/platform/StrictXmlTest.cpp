@@ -108,6 +108,8 @@ TEST (StrictXml, RefusesDocumentsBeyondEachLimitAndTakesThemAtIt)
     limits.maximumElements = 4;
     limits.maximumAttributes = 2;
     limits.maximumValueBytes = 5;
+    limits.maximumTotalAttributes = 3;
+    limits.maximumNames = 4;
 
     struct Case
     {
@@ -124,6 +126,9 @@ TEST (StrictXml, RefusesDocumentsBeyondEachLimitAndTakesThemAtIt)
         { "<a>12345</a>", "<a>123456</a>" },
         { "<a>12<!-- -->345</a>", "<a>123<!-- -->456</a>" },
         { "<a><![CDATA[12345]]></a>", "<a><![CDATA[123456]]></a>" },
+        { "<a b=\"1\"><a b=\"2\"/><a b=\"3\"/></a>", "<a b=\"1\"><a b=\"2\"/><a b=\"3\"/><a b=\"4\"/></a>" },
+        { "<a b=\"1\"><c d=\"2\"/></a>", "<a b=\"1\"><c d=\"2\"/><e/></a>" },
+        { "<a b=\"1\"><c d=\"2\"/></a>", "<a b=\"1\"><c d=\"2\" e=\"3\"/></a>" },
     };
 
     for (const auto& c : cases)
@@ -134,6 +139,100 @@ TEST (StrictXml, RefusesDocumentsBeyondEachLimitAndTakesThemAtIt)
         EXPECT_EQ (refused.root, nullptr) << c.beyond;
         EXPECT_TRUE (refused.error.isNotEmpty()) << c.beyond;
     }
+}
+
+namespace
+{
+// A name no document of this program has used before.
+std::string newName()
+{
+    static int count = 0;
+    return "unseen" + std::to_string (juce::Time::currentTimeMillis()) + "x" + std::to_string (count++);
+}
+
+// Whether the framework's identifier pool holds the name: asked for a string of its own, the pool
+// answers with that very string only when it did not hold the name yet.
+bool poolHolds (const std::string& name)
+{
+    const juce::String probe (name.c_str());
+    const auto pooled = juce::StringPool::getGlobalPool().getPooledString (probe);
+    return pooled.getCharPointer().getAddress() != probe.getCharPointer().getAddress();
+}
+} // namespace
+
+// Every name of a document goes into the framework's identifier pool, a sorted array that frees
+// unused names only every half minute and costs time in proportion to its size for each new
+// name: a document is refused whole before any of its names goes in. Each document holds a new
+// name before the reason it is refused.
+TEST (StrictXml, ARefusedDocumentAddsNoNameToTheIdentifierPool)
+{
+    platform::XmlLimits limits;
+    limits.maximumDepth = 3;
+    limits.maximumTotalAttributes = 3;
+    limits.maximumNames = 6;
+
+    struct Case
+    {
+        const char* what;
+        std::string (*document) (const std::string& name);
+    };
+
+    const std::vector<Case> cases = {
+        { "unclosed", [] (const std::string& n) { return "<a " + n + "=\"1\"><b/>"; } },
+        { "duplicate attribute later",
+          [] (const std::string& n) { return "<a " + n + "=\"1\"><b x=\"1\" x=\"2\"/></a>"; } },
+        { "too many attributes in all",
+          [] (const std::string& n) { return "<a " + n + "=\"1\"><b x=\"1\"/><b x=\"1\"/><b x=\"1\"/></a>"; } },
+        { "too many names", [] (const std::string& n) { return "<a " + n + "=\"1\"><b/><c/><d/><e/><f/></a>"; } },
+        { "too deep later", [] (const std::string& n) { return "<a " + n + "=\"1\"><b><c><d/></c></b></a>"; } },
+        { "element name, then text after the root", [] (const std::string& n) { return "<" + n + "/>text"; } },
+        { "element name, then a processing instruction",
+          [] (const std::string& n) { return "<" + n + "><?x?></" + n + ">"; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = newName();
+
+        // No clearing of the pool falls between the read and the question (one every 30 s).
+        juce::StringPool::getGlobalPool().garbageCollect();
+        const auto read = readBytes (c.document (name), limits);
+
+        ASSERT_EQ (read.root, nullptr) << c.what;
+        EXPECT_FALSE (poolHolds (name)) << c.what << " (" << read.error << ")";
+    }
+
+    // The question tells: an accepted document's names are in the pool.
+    const auto name = newName();
+    juce::StringPool::getGlobalPool().garbageCollect();
+    const auto read = readBytes ("<a " + name + "=\"1\"/>", limits);
+    ASSERT_NE (read.root, nullptr);
+    EXPECT_TRUE (read.root->hasAttribute (juce::String (name.c_str())));
+    EXPECT_TRUE (poolHolds (name));
+}
+
+// The reason names the limit, so that a damaged-file notice or a log can say why.
+TEST (StrictXml, ADocumentOverTheNameOrAttributeLimitsIsRefusedWithTheLimit)
+{
+    platform::XmlLimits limits;
+    limits.maximumTotalAttributes = 1000;
+    limits.maximumNames = 100;
+
+    std::string manyNames = "<a>", manyValues = "<a>";
+
+    for (int i = 0; i < 100; ++i)
+        manyNames += "<b n" + std::to_string (i) + "=\"1\"/>";
+
+    for (int i = 0; i < 1001; ++i)
+        manyValues += "<b n=\"" + std::to_string (i) + "\"/>";
+
+    const auto names = readBytes (manyNames + "</a>", limits);
+    EXPECT_EQ (names.root, nullptr);
+    EXPECT_EQ (names.error, "more than 100 names of elements and attributes in the document");
+
+    const auto values = readBytes (manyValues + "</a>", limits);
+    EXPECT_EQ (values.root, nullptr);
+    EXPECT_EQ (values.error, "more than 1000 attributes in the document");
 }
 
 // JUCE's own parser is the reference for the tree of documents it reads correctly.

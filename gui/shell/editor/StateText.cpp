@@ -30,6 +30,8 @@ platform::XmlLimits stateTextLimits()
     limits.maximumElements = 1;
     limits.maximumAttributes = 1024;
     limits.maximumValueBytes = (std::size_t) StateText::maximumBytes;
+    limits.maximumTotalAttributes = 1024;
+    limits.maximumNames = 1 + 1024;
     return limits;
 }
 } // namespace

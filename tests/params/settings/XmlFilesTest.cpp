@@ -284,3 +284,37 @@ TEST (FileVersion, ASettledStampIsTrustedWithoutReadingTheContent)
     writeWithTime ("aaaa");
     EXPECT_FALSE (recent.differsFromDisk (file));
 }
+
+// Far more user presets than the store holds, each with every parameter as a plain value and a
+// logical copy, and the settings sections: read back whole within the limits of the files we own.
+TEST (XmlFiles, ASettingsFileOfHundredsOfPresetsIsReadWithinTheLimits)
+{
+    presetTest::freshMakerFolder().createDirectory();
+    juce::XmlElement root ("Kestrune");
+    auto* presets = root.createNewChildElement ("presets");
+
+    for (int p = 0; p < 500; ++p)
+    {
+        auto* preset = presets->createNewChildElement ("preset");
+        preset->setAttribute ("_No_", 1000 + p);
+        preset->setAttribute ("_Name_", "Preset " + juce::String (p));
+        auto* logical = preset->createNewChildElement ("logical");
+
+        for (int i = 0; i < 139; ++i)
+        {
+            preset->setAttribute ("parameter_" + juce::String (i), "0.40999999999999997558");
+            logical->setAttribute ("parameter_" + juce::String (i), i * 0.5);
+        }
+    }
+
+    for (int i = 0; i < 45; ++i)
+        root.createNewChildElement ("snap")->setAttribute ("parameter_" + juce::String (i), "-12,-6,0,6,12");
+
+    root.createNewChildElement ("rendering")->setAttribute ("always_highest_quality", "no");
+
+    const auto file = makerFile ("KZV Vesk ZQ.conf");
+    ASSERT_TRUE (writeXmlFile (root, file));
+    const auto read = readXmlFile (file);
+    ASSERT_EQ (read.status, XmlFileContent::Status::parsed);
+    EXPECT_TRUE (read.root->isEquivalentTo (&root, false));
+}
