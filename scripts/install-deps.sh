@@ -8,8 +8,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
-    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
-    xvfb xauth locales
+    libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
+    xvfb xauth xclip locales
     fonts-dejavu-core fonts-open-sans fonts-font-awesome
 )
 

@@ -19,7 +19,7 @@ struct ShellPorts
     std::shared_ptr<MessageBoxes> messageBoxes;
     std::shared_ptr<FileChoosers> fileChoosers;
 
-    // A fresh set of the desktop's own: the framework's clipboard, alert windows and file
-    // choosers, links and folders opened through "xdg-open".
+    // A fresh set of the desktop's own: the process's clipboard, the framework's alert windows
+    // and file choosers, links and folders opened through "xdg-open".
     static ShellPorts desktop();
 };
