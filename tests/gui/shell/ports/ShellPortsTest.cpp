@@ -4,6 +4,7 @@
 #include "gui/shell/ports/DetachedProcess.h"
 #include "gui/shell/ports/FolderRevealer.h"
 #include "gui/shell/ports/XdgLinkLauncher.h"
+#include "tests/gui/shell/ports/ClipboardThreads.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/MessagePump.h"
 
@@ -235,6 +236,78 @@ TEST (DesktopClipboard, HoldsTheTextCopiedLast)
 
     clipboard.copyText ("second");
     EXPECT_EQ (clipboard.getText(), "second");
+}
+
+// Another program's output, while this thread (the message thread) waits for it; the program
+// is given up after 10 s, as xclip waits for an answer as long as it takes.
+juce::String outputOf (juce::StringArray command)
+{
+    command.insert (0, "10");
+    command.insert (0, "timeout");
+    juce::ChildProcess process;
+    return process.start (command) ? process.readAllProcessOutput() : juce::String();
+}
+
+TEST (DesktopClipboard, AnotherProgramReadsTheCopyWhileTheMessageThreadWaits)
+{
+    const juce::String text = juce::CharPointer_UTF8 ("<KZVVeskZQ bandGain_1=\"-7.5\" name=\"\xce\xa9 caf\xc3\xa9\"/>");
+    DesktopClipboard clipboard;
+    clipboard.copyText (text);
+
+    EXPECT_EQ (outputOf ({ "xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING" }), text);
+
+    const auto targets =
+        juce::StringArray::fromLines (outputOf ({ "xclip", "-o", "-selection", "clipboard", "-t", "TARGETS" }));
+    EXPECT_TRUE (targets.contains ("UTF8_STRING")) << targets.joinIntoString (" ");
+    EXPECT_FALSE (targets.contains ("STRING")) << "not Latin-1";
+
+    // A copy of the state leaves the text the user selected last alone.
+    EXPECT_NE (outputOf ({ "xclip", "-o", "-selection", "primary", "-t", "UTF8_STRING" }), text);
+}
+
+TEST (DesktopClipboard, ReadsWhatAnotherProgramCopiedAndTakesTheClipboardBack)
+{
+    DesktopClipboard clipboard;
+    clipboard.copyText ("ours");
+
+    const auto file = juce::File::createTempFile ("copied");
+    ASSERT_TRUE (file.replaceWithText ("<KZVVeskZQ bandGain_1=\"3.0\"/>"));
+
+    // xclip holds the clipboard in the foreground until another program takes it.
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (
+        juce::StringArray { "xclip", "-quiet", "-i", "-selection", "clipboard", file.getFullPathName() }, 0));
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return clipboard.getText() == "<KZVVeskZQ bandGain_1=\"3.0\"/>"; }));
+
+    clipboard.copyText ("ours again");
+    EXPECT_EQ (clipboard.getText(), "ours again");
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return ! other.isRunning(); })) << "xclip saw its selection taken";
+    EXPECT_EQ (outputOf ({ "xclip", "-o", "-selection", "clipboard" }), "ours again");
+    file.deleteFile();
+}
+
+// Without an X display (DISPLAY unset), the clipboard is one text within the process. Run in a
+// child process of this program that has no display.
+TEST (DesktopClipboard, WithoutADisplayKeepsTheTextWithinTheProcess)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+    {
+        DesktopClipboard clipboard;
+        EXPECT_EQ (clipboard.getText(), "");
+        clipboard.copyText ("kept here");
+        EXPECT_EQ (DesktopClipboard().getText(), "kept here");
+        EXPECT_EQ (kzvtest::clipboardThreads(), 0);
+        return;
+    }
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { "env", "-u", "DISPLAY", "-u", "CTEST_RESOURCE_GROUP_COUNT", self,
+                                                  "--gtest_filter=DesktopClipboard.WithoutADisplay*" }));
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE (child.waitForProcessToFinish (60000));
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
 }
 
 // The alert window open now, or nullptr.
