@@ -2,14 +2,18 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -70,43 +74,59 @@ bool isAtOrAfter (xcb_timestamp_t time, xcb_timestamp_t reference)
 }
 } // namespace
 
-class SelectionOwner::Thread : public juce::Thread
+// The connection's window and the thread that serves it. A thread of the standard library, not
+// the framework's: the framework's threads are detached and still run a few instructions of this
+// library after their owner has seen them end, which the host's unloading of the library could
+// cut short.
+class SelectionOwner::Server
 {
 public:
-    Thread (xcb_connection_t* connectionToUse, xcb_window_t windowToUse, const Atoms& atomsToUse)
-        : juce::Thread ("clipboard"), connection (connectionToUse), window (windowToUse), atoms (atomsToUse)
+    Server (xcb_connection_t* connectionToUse, xcb_window_t windowToUse, const Atoms& atomsToUse)
+        : connection (connectionToUse), window (windowToUse), atoms (atomsToUse)
     {
         // The largest request the server takes (BIG-REQUESTS counted in), less ChangeProperty's
         // header in its long form.
         maximumPropertyBytes = (size_t) xcb_get_maximum_request_length (connection) * 4 - 28;
     }
 
-    ~Thread() override
+    ~Server()
     {
-        signalThreadShouldExit();
-        wake();
-        waitForThreadToExit (-1);
+        if (thread.joinable())
+        {
+            exitWanted = true;
+            wake();
+            thread.join();
+        }
 
         // The thread has ended: the connection is this thread's again.
         if (owns)
             xcb_set_selection_owner (connection, XCB_NONE, atoms.selection, ownedSince);
 
+        // A round trip: the server has let the selection go before the owner is gone.
         xcb_destroy_window (connection, window);
-        xcb_flush (connection);
+        std::free (xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));
         xcb_disconnect (connection);
 
         if (wakeFd >= 0)
             ::close (wakeFd);
     }
 
-    bool start()
+    void start()
     {
-        if (wakeFd >= 0 && startThread())
-            return true;
+        try
+        {
+            if (wakeFd >= 0)
+            {
+                thread = std::thread ([this] { run(); });
+                return;
+            }
+        }
+        catch (const std::system_error&) // no thread to be had
+        {
+        }
 
         const std::lock_guard<std::mutex> hold (lock);
         running = false;
-        return false;
     }
 
     bool isRunning() const
@@ -117,12 +137,18 @@ public:
 
     bool own (const juce::String& newText)
     {
+        // Converted here, so that the wait below is for the server alone.
+        auto newUtf8 = newText.toStdString();
+        auto newLatin1 = latin1Of (newText);
+
         std::unique_lock<std::mutex> hold (lock);
 
         if (! running)
             return false;
 
         text = newText;
+        wantedUtf8 = std::move (newUtf8);
+        wantedLatin1 = std::move (newLatin1);
         const auto generation = ++wanted;
         wake();
         changed.wait_for (hold, std::chrono::milliseconds (ownTimeoutMs),
@@ -141,11 +167,12 @@ public:
     }
 
 private:
-    void run() override
+    void run()
     {
+        pthread_setname_np (pthread_self(), "clipboard");
         pollfd watched[] = { { xcb_get_file_descriptor (connection), POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
 
-        while (! threadShouldExit())
+        while (! exitWanted)
         {
             askForTimeIfTextIsNew();
 
@@ -157,7 +184,7 @@ private:
 
             xcb_flush (connection);
 
-            if (xcb_connection_has_error (connection) != 0 || threadShouldExit())
+            if (xcb_connection_has_error (connection) != 0 || exitWanted)
                 break;
 
             ::poll (watched, 2, -1);
@@ -192,8 +219,8 @@ private:
                 return;
 
             taking = wanted;
-            takingUtf8 = text.toStdString();
-            takingLatin1 = latin1Of (text);
+            takingUtf8 = std::move (wantedUtf8);
+            takingLatin1 = std::move (wantedLatin1);
         }
 
         xcb_change_property (connection, XCB_PROP_MODE_APPEND, window, atoms.stamp, XCB_ATOM_STRING, 8, 0, nullptr);
@@ -336,16 +363,21 @@ private:
     const Atoms atoms;
     const int wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
     size_t maximumPropertyBytes = 0;
+    std::thread thread;
+    std::atomic<bool> exitWanted { false };
 
-    // Between the two threads, under the lock: the text last given and its generation, the
-    // generation last handled (taken or not) and the one the selection holds (0: none).
+    // Between the two threads, under the lock: the text last given, its bytes until the thread
+    // takes them, and its generation; the generation last handled (taken or not) and the one the
+    // selection holds (0: none).
     mutable std::mutex lock;
     std::condition_variable changed;
     juce::String text;
+    std::string wantedUtf8;
+    std::optional<std::string> wantedLatin1;
     uint64_t wanted = 0, handled = 0, held = 0;
     bool running = true;
 
-    // The "clipboard" thread's own.
+    // The thread's own.
     uint64_t taking = 0;
     std::string takingUtf8;
     std::optional<std::string> takingLatin1;
@@ -387,23 +419,23 @@ SelectionOwner::SelectionOwner (const char* displayName, const char* selectionNa
                        XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_flush (connection);
 
-    thread = std::make_unique<Thread> (connection, window, atoms);
-    thread->start();
+    server = std::make_unique<Server> (connection, window, atoms);
+    server->start();
 }
 
 SelectionOwner::~SelectionOwner() = default;
 
 bool SelectionOwner::isAvailable() const
 {
-    return thread != nullptr && thread->isRunning();
+    return server != nullptr && server->isRunning();
 }
 
 bool SelectionOwner::own (const juce::String& text)
 {
-    return thread != nullptr && thread->own (text);
+    return server != nullptr && server->own (text);
 }
 
 std::optional<juce::String> SelectionOwner::heldText() const
 {
-    return thread != nullptr ? thread->heldText() : std::nullopt;
+    return server != nullptr ? server->heldText() : std::nullopt;
 }

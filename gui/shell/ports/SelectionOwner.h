@@ -44,6 +44,6 @@ public:
     static constexpr int ownTimeoutMs = 1000;
 
 private:
-    class Thread;
-    std::unique_ptr<Thread> thread;
+    class Server;
+    std::unique_ptr<Server> server;
 };

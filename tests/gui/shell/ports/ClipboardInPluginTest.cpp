@@ -212,7 +212,7 @@ TEST (ClipboardInPlugin, ACopyOutlivesItsEditorAndEndsWithTheLastInstanceInAnyOr
                 }
 
                 case S::expectGone:
-                    EXPECT_EQ (kzvtest::clipboardThreads(), 0);
+                    EXPECT_TRUE (kzvtest::clipboardThreadsComeTo (0));
                     EXPECT_EQ (clipboardOwner(), 0u);
                     break;
             }

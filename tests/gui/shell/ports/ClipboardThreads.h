@@ -16,4 +16,19 @@ inline int clipboardThreads()
 
     return count;
 }
+
+// Whether the count of those threads comes to the number within two seconds: the kernel lists a
+// thread for a moment after it has ended and its joiner has gone on.
+inline bool clipboardThreadsComeTo (int number)
+{
+    for (int waited = 0; clipboardThreads() != number; waited += 5)
+    {
+        if (waited >= 2000)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
 } // namespace kzvtest

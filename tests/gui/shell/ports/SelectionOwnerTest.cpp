@@ -178,12 +178,13 @@ TEST (SelectionOwner, GivesTheSelectionUpAndEndsItsThreadWhenDestroyedEvenWhileA
     SelectionClient watcher (name);
     const auto threadsBefore = kzvtest::clipboardThreads(); // the process's own clipboard's, if made
 
-    // Another program asks all the time, also while the owner is made and destroyed.
+    // Another program asks all the time, also while the owner is made and destroyed. Its
+    // connection is made here: the X libraries read the authority file's name into one buffer
+    // of the process, so connections are not made on two threads at once.
     std::atomic<bool> asking { true };
     std::atomic<int> answered { 0 };
+    SelectionClient client (name);
     std::thread asker ([&] {
-        SelectionClient client (name);
-
         while (asking)
             if (client.request ("UTF8_STRING", 50).answered)
                 ++answered;
@@ -202,7 +203,7 @@ TEST (SelectionOwner, GivesTheSelectionUpAndEndsItsThreadWhenDestroyedEvenWhileA
         }
 
         EXPECT_EQ (watcher.owner(), 0u) << "given up";
-        EXPECT_EQ (kzvtest::clipboardThreads(), threadsBefore);
+        EXPECT_TRUE (kzvtest::clipboardThreadsComeTo (threadsBefore));
     }
 
     asking = false;
