@@ -1,39 +1,27 @@
 #include "gui/shell/settings/LocalData.h"
 
+#include "gui/shell/settings/DataFolderFiles.h"
+#include "gui/shell/settings/FolderSwap.h"
+#include "gui/shell/settings/PackageCheck.h"
 #include "gui/shell/settings/PackageEntry.h"
 #include "gui/shell/settings/ZipEntryNames.h"
 #include "params/settings/XmlFiles.h"
+#include "platform/AtomicFileWriter.h"
+#include "platform/DataFolder.h"
+#include "platform/FileLock.h"
+#include "platform/Utf8Check.h"
 #include "processor/KestruneAudioProcessor.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace localData
 {
 namespace
 {
-void collectFiles (const juce::File& folder, std::vector<juce::File>& into)
-{
-    auto children =
-        folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
-    std::sort (children.begin(), children.end());
-
-    for (const auto& child : children)
-    {
-        if (child.isSymbolicLink())
-            continue;
-
-        if (child.isDirectory())
-            collectFiles (child, into);
-        else if (child.existsAsFile())
-            into.push_back (child);
-    }
-}
-
 // True when a link lies on the way from root down to item (item included).
 bool passesThroughLink (const juce::File& root, const juce::File& item)
 {
@@ -58,40 +46,129 @@ bool holdsReadableSettings (const juce::File& unpacked)
     return settings.status == XmlFileContent::Status::missing || settings.status == XmlFileContent::Status::parsed;
 }
 
-bool renameItem (const juce::File& from, const juce::File& to)
+const char* pathOf (const juce::File& file)
 {
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+    return file.getFullPathName().toRawUTF8();
 }
 
-void clearReadOnly (const juce::File& folder)
+// Whether the item, as the file system finds it (links resolved), lies in the folder.
+bool isInside (const juce::File& item, const juce::File& folder)
 {
-    folder.setReadOnly (false, false);
+    std::error_code itemError, folderError;
+    const auto itemPath = std::filesystem::weakly_canonical (pathOf (item), itemError).string() + "/";
+    const auto folderPath = std::filesystem::weakly_canonical (pathOf (folder), folderError).string() + "/";
+    return ! itemError && ! folderError && itemPath.rfind (folderPath, 0) == 0;
+}
 
-    for (const auto& child :
+juce::Result busy()
+{
+    return juce::Result::fail ("The local data is in use by another instance. Please try again.");
+}
+
+// A copy of the file, synced and compared with it before it takes its name, with the file's
+// permissions from the start.
+bool copyFileVerified (const juce::File& original, const juce::File& copy)
+{
+    struct stat info;
+    juce::FileInputStream in (original);
+
+    if (::stat (pathOf (original), &info) != 0 || ! in.openedOk())
+        return false;
+
+    platform::AtomicFileWriter writer (copy);
+
+    if (writer.getTemporaryFile() == juce::File()
+        || ::chmod (pathOf (writer.getTemporaryFile()), info.st_mode & 07777) != 0)
+        return false;
+
+    writer.getStream().writeFromInputStream (in, -1);
+    return writer
+        .commit ([&original] (const juce::File& written) {
+            return sameContent (original, written) ? juce::Result::ok() : juce::Result::fail ("copy differs");
+        })
+        .wasOk();
+}
+
+// The folder, made when missing with the permissions of its original.
+bool makeFolderLike (const juce::File& folder, const juce::File& original)
+{
+    if (folder.isDirectory())
+        return ! folder.isSymbolicLink();
+
+    struct stat info;
+    return folder.createDirectory() && ::stat (pathOf (original), &info) == 0
+           && ::chmod (pathOf (folder), info.st_mode & 07777) == 0;
+}
+
+// Temporary files of a copy into the folder that was cut short (no writer holds them: only an
+// import writes there, under the data folder's lock).
+void removeTemporaryFiles (const juce::File& folder)
+{
+    for (const auto& item :
          folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
     {
-        if (child.isSymbolicLink())
+        if (item.isSymbolicLink())
             continue;
 
-        if (child.isDirectory())
-            clearReadOnly (child);
-        else
-            child.setReadOnly (false, false);
+        if (item.isDirectory())
+            removeTemporaryFiles (item);
+        else if (platform::isTemporaryFileName (item.getFileName()))
+            item.deleteFile();
     }
+}
+
+// The items in a folder, by the bytes of their names whatever they are; false when the folder
+// cannot be read.
+bool childrenOf (const std::filesystem::path& folder, std::vector<std::filesystem::path>& children)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator item (folder, error), end;
+
+    for (; ! error && item != end; item.increment (error))
+        children.push_back (item->path());
+
+    return ! error;
+}
+
+// Write for the owner added where the user owns an item without it; group and others never
+// gain anything, and no link is followed.
+void grantOwnerWrite (const std::filesystem::path& path)
+{
+    struct stat info;
+
+    if (::lstat (path.c_str(), &info) != 0 || S_ISLNK (info.st_mode))
+        return;
+
+    if (info.st_uid == ::geteuid() && (info.st_mode & S_IWUSR) == 0)
+        ::chmod (path.c_str(), (info.st_mode & 07777) | S_IWUSR);
+
+    if (! S_ISDIR (info.st_mode))
+        return;
+
+    std::vector<std::filesystem::path> children;
+    childrenOf (path, children);
+
+    for (const auto& child : children)
+        grantOwnerWrite (child);
+}
+
+bool hasWriteAccess (const juce::File& folder)
+{
+    return ::access (pathOf (folder), W_OK) == 0;
 }
 
 bool createAndDeleteProbe (const juce::File& folder)
 {
-    if (folder.isSymbolicLink() || ! folder.createDirectory())
+    if (! folder.createDirectory())
         return false;
 
     const auto probe = folder.getChildFile (".tmp");
 
     // A link in the probe's place is removed, never written through.
     if (probe.isSymbolicLink())
-        ::unlink (probe.getFullPathName().toRawUTF8());
+        ::unlink (pathOf (probe));
 
-    const int descriptor = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_NOFOLLOW, 0644);
+    const int descriptor = ::open (pathOf (probe), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
 
     if (descriptor < 0)
         return false;
@@ -99,46 +176,106 @@ bool createAndDeleteProbe (const juce::File& folder)
     ::close (descriptor);
     return probe.deleteFile();
 }
+
+struct FileToPack
+{
+    juce::String name;
+    juce::MemoryBlock content;
+    juce::Time modified;
+};
+
+// The folder's user data read whole under its lock, checked to fit a package that an import
+// takes back.
+juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& files)
+{
+    const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
+
+    if (! lock.isLocked())
+        return busy();
+
+    std::vector<juce::File> found;
+
+    if (const auto listed = dataFolderFiles::list (folder, found, maximumEntries, packageEntry::maximumNameParts);
+        listed.failed())
+        return listed;
+
+    juce::int64 total = 0;
+
+    for (const auto& file : found)
+    {
+        FileToPack packed { file.getRelativePathFrom (folder), {}, file.getLastModificationTime() };
+        juce::String checkedName;
+
+        if (packageEntry::checkName (packed.name, checkedName).failed())
+            return juce::Result::fail ("The local data holds a file whose name a package cannot keep: " + packed.name);
+
+        if (! file.loadFileAsData (packed.content) || (juce::int64) packed.content.getSize() != file.getSize())
+            return juce::Result::fail ("The file " + file.getFullPathName() + " could not be read.");
+
+        total += (juce::int64) packed.content.getSize();
+
+        if (total > maximumPackageBytes)
+            return juce::Result::fail ("The local data is larger than a package may hold ("
+                                       + juce::File::descriptionOfSizeInBytes (maximumPackageBytes) + ").");
+
+        files.push_back (std::move (packed));
+    }
+
+    return juce::Result::ok();
+}
 } // namespace
 
 std::vector<juce::File> listFiles (const juce::File& folder)
 {
     std::vector<juce::File> files;
 
-    if (folder.isDirectory() && ! folder.isSymbolicLink())
-        collectFiles (folder, files);
+    if (dataFolderFiles::list (folder, files, maximumEntries, packageEntry::maximumNameParts).failed())
+        files.clear();
 
     return files;
 }
 
 juce::Result exportPackage (const juce::File& folder, const juce::File& target)
 {
+    // A package inside the folder would be packed by the next export, and written there
+    // without the folder's lock.
+    if (isInside (target, folder))
+        return juce::Result::fail ("The package cannot be saved inside the local data folder.");
+
+    std::vector<FileToPack> files;
+
+    if (const auto read = readFolder (folder, files); read.failed())
+        return read;
+
     juce::ZipFile::Builder builder;
+    std::vector<packageCheck::Entry> expected;
 
-    for (const auto& file : listFiles (folder))
-        builder.addFile (file, 0, file.getRelativePathFrom (folder));
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    bool written = false;
-
+    for (const auto& file : files)
     {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-
-        if (out.openedOk())
-        {
-            written = builder.writeToStream (out, nullptr);
-            out.flush();
-            written = written && out.getStatus().wasOk();
-        }
+        // The builder takes a file's stream as it is (a file it reads itself, it would store as
+        // a link entry when it is a link).
+        builder.addEntry (new juce::MemoryInputStream (file.content, false), 0, file.name, file.modified);
+        expected.push_back ({ file.name, (juce::int64) file.content.getSize(),
+                              packageCheck::crcOf (file.content.getData(), file.content.getSize()) });
     }
 
-    if (! written)
+    platform::AtomicFileWriter writer (target);
+    builder.writeToStream (writer.getStream(), nullptr);
+
+    bool verified = false;
+    const auto committed = writer.commit ([&expected, &verified] (const juce::File& written) {
+        const auto check = packageCheck::verify (written, expected);
+        verified = check.wasOk();
+        return check;
+    });
+
+    if (committed.wasOk())
+        return juce::Result::ok();
+
+    if (! verified)
         return juce::Result::fail ("The package could not be written to " + target.getFullPathName() + ".");
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The package could not be saved as " + target.getFullPathName() + ".");
-
-    return juce::Result::ok();
+    return juce::Result::fail ("The package could not be saved as " + target.getFullPathName() + ".");
 }
 
 juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits)
@@ -187,6 +324,11 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
         if (const auto name = packageEntry::checkName (entry->filename, path); name.failed())
             return name;
 
+        // Our own files in a package (an earlier version's export may hold them) are not
+        // brought back: the lock file belongs to the folder, leftovers to no one.
+        if (dataFolderFiles::isLeftover (path.trimCharactersAtEnd ("/")))
+            continue;
+
         const auto target = into.getChildFile (path);
         const bool isFolder = path.endsWithChar ('/');
 
@@ -203,22 +345,16 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
             continue;
 
         // An earlier entry of the same name is replaced; a link in its place is refused.
-        if (target.isSymbolicLink() || (target.exists() && ! target.deleteFile()))
+        if (target.isSymbolicLink())
             return juce::Result::fail ("entry not replaced");
 
-        juce::FileOutputStream out (target);
+        platform::AtomicFileWriter writer (target);
 
-        if (! out.openedOk())
-            return juce::Result::fail ("entry not written");
-
-        const auto written = packageEntry::inflate (package, i, out, left);
-        out.flush();
-
-        if (written.failed())
+        if (const auto written = packageEntry::inflate (package, i, writer.getStream(), left); written.failed())
             return written;
 
-        if (out.getStatus().failed())
-            return out.getStatus();
+        if (writer.commit().failed())
+            return juce::Result::fail ("entry not written");
 
         left -= entry->uncompressedSize;
     }
@@ -228,9 +364,12 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
 
 ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits)
 {
-    const auto temp = folder.getSiblingFile (folder.getFileName() + ".temp");
+    // A linked data folder is replaced behind its link, which stays the user's: the scratch
+    // folder lies beside the folder the link leads to, so that the swap renames within one file
+    // system. The backup lies where the user looks for it, beside the folder as it is named.
+    const auto real = platform::resolveLinks (folder);
+    const auto temp = real.getSiblingFile (real.getFileName() + ".temp");
     const auto old = folder.getSiblingFile (folder.getFileName() + ".old");
-    const auto replaced = folder.getSiblingFile (folder.getFileName() + ".replaced");
 
     // Starts empty: nothing of an earlier attempt, and no link, is written into.
     if (temp.exists() || temp.isSymbolicLink())
@@ -269,30 +408,74 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     if (! conf.existsAsFile() || conf.isSymbolicLink() || ! holdsReadableSettings (temp))
         return ImportResult::invalid;
 
-    if (folder.isSymbolicLink() || old.isSymbolicLink() || ! copyFilesVerified (folder, old))
+    // The lock file lives in the folder: a missing folder is made first.
+    if (! real.createDirectory())
+        return ImportResult::replaceFailed;
+
+    const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
+
+    if (! lock.isLocked())
+        return ImportResult::busy;
+
+    if (old.isSymbolicLink())
         return ImportResult::backupFailed;
 
-    // Two renames: the folder holds either its whole old or its whole new content.
-    if (replaced.exists() || replaced.isSymbolicLink())
-        deleteFolder (replaced);
+    removeTemporaryFiles (old);
 
-    const bool hadFolder = folder.exists();
+    if (! copyFilesVerified (folder, old))
+        return ImportResult::backupFailed;
 
-    if (hadFolder && ! renameItem (folder, replaced))
+    if (! folderSwap::replace (real, temp))
         return ImportResult::replaceFailed;
-
-    if (! renameItem (temp, folder))
-    {
-        if (hadFolder)
-            renameItem (replaced, folder);
-
-        return ImportResult::replaceFailed;
-    }
-
-    if (hadFolder)
-        deleteFolder (replaced);
 
     return ImportResult::imported;
+}
+
+juce::Result deleteContent (const juce::File& folder)
+{
+    const auto real = platform::resolveLinks (folder);
+
+    if (! real.isDirectory())
+        return juce::Result::ok();
+
+    const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
+
+    if (! lock.isLocked())
+        return juce::Result::fail ("The local data is in use by another instance. Nothing has been deleted.");
+
+    // remove_all removes a link, not what it leads to.
+    const std::filesystem::path path (real.getFullPathName().toStdString());
+    const std::filesystem::path lockName (platform::lockFileOf (real).getFileName().toStdString());
+    std::vector<std::filesystem::path> items, left;
+
+    if (! childrenOf (path, items))
+        return juce::Result::fail ("The local data folder " + real.getFullPathName() + " cannot be read.");
+
+    for (const auto& item : items)
+    {
+        std::error_code error;
+
+        if (item.filename() != lockName)
+            std::filesystem::remove_all (item, error);
+    }
+
+    if (! childrenOf (path, left))
+        return juce::Result::fail ("The local data folder " + real.getFullPathName() + " cannot be read.");
+
+    for (const auto& item : left)
+    {
+        if (item.filename() == lockName)
+            continue;
+
+        const auto name = item.string();
+        return juce::Result::fail ("The local data could not be deleted completely: "
+                                   + (platform::isValidUtf8 (name.data(), name.size())
+                                          ? juce::String::fromUTF8 (name.data(), (int) name.size())
+                                          : "a file in " + real.getFullPathName())
+                                   + " is left.");
+    }
+
+    return juce::Result::ok();
 }
 
 bool deleteFolder (const juce::File& folder)
@@ -303,23 +486,38 @@ bool deleteFolder (const juce::File& folder)
 
 bool copyFilesVerified (const juce::File& source, const juce::File& destination)
 {
-    if (! source.isDirectory())
-        return ! source.exists();
+    const auto real = platform::resolveLinks (source);
 
-    if (destination.isSymbolicLink() || ! destination.createDirectory())
+    if (! real.isDirectory())
+        return ! real.exists();
+
+    std::vector<juce::File> files;
+
+    if (destination.isSymbolicLink() || ! makeFolderLike (destination, real)
+        || dataFolderFiles::list (source, files, maximumEntries, packageEntry::maximumNameParts).failed())
         return false;
 
-    for (const auto& file : listFiles (source))
+    for (const auto& file : files)
     {
-        const auto copy = destination.getChildFile (file.getRelativePathFrom (source));
+        const auto relative = file.getRelativePathFrom (source);
+        const auto parts = juce::StringArray::fromTokens (relative, "/", "");
 
-        if (passesThroughLink (destination, copy.getParentDirectory()))
-            return false;
+        // Each folder on the way is made like its original, and none is a link.
+        for (int depth = 1; depth < parts.size(); ++depth)
+        {
+            const auto path = parts.joinIntoString ("/", 0, depth);
+
+            if (destination.getChildFile (path).isSymbolicLink()
+                || ! makeFolderLike (destination.getChildFile (path), source.getChildFile (path)))
+                return false;
+        }
+
+        const auto copy = destination.getChildFile (relative);
 
         if (copy.isSymbolicLink() && ! copy.deleteFile())
             return false;
 
-        if (! copy.getParentDirectory().createDirectory() || ! file.copyFileTo (copy) || ! sameContent (file, copy))
+        if (! copyFileVerified (file, copy))
             return false;
     }
 
@@ -355,17 +553,25 @@ bool sameContent (const juce::File& a, const juce::File& b)
     }
 }
 
+void grantOwnerWrite (const juce::File& item)
+{
+    grantOwnerWrite (std::filesystem::path (item.getFullPathName().toStdString()));
+}
+
 bool checkWriteAccess (const juce::File& folder)
 {
-    if (folder.exists() && ! folder.hasWriteAccess())
-        clearReadOnly (folder);
+    // A linked folder is checked where it leads: the probe goes there.
+    const auto real = platform::resolveLinks (folder);
 
-    if (createAndDeleteProbe (folder))
+    if (real.isDirectory() && ! hasWriteAccess (real))
+        grantOwnerWrite (real);
+
+    if (createAndDeleteProbe (real))
         return true;
 
-    if (folder.exists() && ! folder.hasWriteAccess())
-        clearReadOnly (folder);
+    if (real.isDirectory() && ! hasWriteAccess (real))
+        grantOwnerWrite (real);
 
-    return createAndDeleteProbe (folder);
+    return createAndDeleteProbe (real);
 }
 } // namespace localData

@@ -6,11 +6,22 @@
 
 // The user's data folder ("Kestrune" in the application-data folder, shared by every product
 // and instance of the maker) as a package: export to a zip, import from one, delete, and the
-// write-access check. No operation follows a symbolic link: links are skipped when files are
-// listed, copied or deleted, and a package that holds one, or names a place outside the
-// folder, is refused whole.
+// write-access check.
 //
-// Message thread; no lock: other instances rely on the settings reload rules.
+// Links: a data folder that is a symbolic link (dotfiles, a synced drive) is followed by every
+// operation: the files behind it are exported, backed up, replaced and deleted, and the link
+// stays a link. Inside the folder, an export and a backup follow links to what the user owns
+// (dataFolderFiles::list); deleting and the write-access check never follow them, and an import
+// never writes through one: a package that holds a link, or names a place outside the folder,
+// is refused whole.
+//
+// Our own files in the folder (its lock file, the write-access probe, temporary files of
+// interrupted writes) are no user data: never exported, backed up, nor imported from a package
+// that holds them (such entries are skipped; the package stays valid).
+//
+// Every operation that reads or replaces the folder's files holds the folder's lock
+// (platform::FileLock on platform::lockFileOf), so that it sees no half-finished write of
+// another instance and no writer sees half of it. Message thread.
 namespace localData
 {
 // Limits of a package accepted for import: its entries, the bytes they hold together once
@@ -29,20 +40,26 @@ struct PackageLimits
 
 enum class ImportResult
 {
-    imported,     // the folder holds the package's content; the old one is in "Kestrune.old"
-    unreadable,   // the package cannot be unpacked safely; nothing was touched
-    invalid,      // no "global.conf" file at the package's top, or it or the product's settings file
-                  // there does not read strictly; nothing was touched
-    backupFailed, // the old content could not be saved; nothing was touched
-    replaceFailed // the folder could not be replaced; it holds its old content
+    imported,      // the folder holds the package's content; the old one is in "Kestrune.old"
+    unreadable,    // the package cannot be unpacked safely (or the disk took it only in part); nothing
+                   // was touched
+    invalid,       // no "global.conf" file at the package's top, or it or the product's settings file
+                   // there does not read strictly; nothing was touched
+    backupFailed,  // the old content could not be saved; nothing was touched
+    replaceFailed, // the folder could not be replaced; it holds its old content
+    busy           // another instance kept the folder's lock; nothing was touched
 };
 
-// Every regular file under the folder (recursively), skipping links and what lies behind
-// them, in a stable order.
+// The folder's user data (dataFolderFiles::list within the package limits; empty when the
+// folder cannot be listed whole).
 std::vector<juce::File> listFiles (const juce::File& folder);
 
-// The folder's files as a stored (uncompressed) zip, each under its relative path, written to
-// a temporary file beside target that replaces target only once complete.
+// The folder's user data as a stored (uncompressed) zip, each file under its relative path with
+// its modification time. The files are read under the folder's lock, so that the package holds
+// no half-finished set of them; the package goes to a temporary file beside target (beside the
+// file a linked target leads to), is checked to have arrived whole, synced, read back entry by
+// entry against the files (packageCheck::verify), and only then replaces target. On any failure
+// target is left as it was, and the message says what failed, for the user.
 juce::Result exportPackage (const juce::File& folder, const juce::File& target);
 
 // The checks of a package before anything is unpacked: at most limits.entries entries and
@@ -53,29 +70,45 @@ juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits =
 
 // Unpacks the checked package into the folder, entry by entry, counting the inflated bytes as
 // they are written: an entry that gives more than it declares, or more than is left of
-// limits.inflatedBytes, stops the unpacking before its excess is written. Entries of the same
-// name replace each other; none is written through a link.
+// limits.inflatedBytes, stops the unpacking before its excess is written. Each file is written
+// completely or not at all (platform::AtomicFileWriter): a disk that fills fails the unpacking.
+// Entries of the same name replace each other; none is written through a link; entries that
+// name our own files (dataFolderFiles::isLeftover) are skipped.
 juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits = {});
 
-// Unpacks the package into a fresh "Kestrune.temp" beside the folder, checks it, copies the
-// folder's files into "Kestrune.old" (verified byte for byte), then swaps the unpacked folder
-// in. "Kestrune.temp" is gone afterwards in every case; a package larger than
-// limits.archiveBytes is not opened.
+// Unpacks the package into a fresh scratch folder beside the folder ("Kestrune.temp"; beside the
+// folder a linked data folder leads to, so that the swap stays on one file system) and checks
+// it; then, under the folder's lock, copies the folder's files into "Kestrune.old" (beside the
+// folder as the user sees it; every copy synced and verified byte for byte, with its original's
+// permissions) and swaps the unpacked folder in (folderSwap::replace). The scratch folder is
+// gone afterwards in every case; a package larger than limits.archiveBytes is not opened.
 ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {});
 
-// Deletes the folder and everything in it, never what links inside point to.
+// Deletes the folder's content under its lock: everything in it (in the folder a link leads to)
+// except its lock file, removing links inside rather than what they lead to. The message says
+// what failed, for the user.
+juce::Result deleteContent (const juce::File& folder);
+
+// Deletes a folder of ours and everything in it, never what links inside point to; a link in
+// the folder's place is removed itself.
 bool deleteFolder (const juce::File& folder);
 
-// Copies every file of source into destination (same relative paths, replacing files of the
-// same name, keeping others) and compares each copy with its original; false at the first
-// failure.
+// Copies the user data of source (listFiles) into destination (same relative paths, replacing
+// files of the same name, keeping others), each copy synced, compared with its original before
+// it takes its name, and given its original's permissions; folders made on the way get the
+// permissions of their originals. False at the first failure.
 bool copyFilesVerified (const juce::File& source, const juce::File& destination);
 
 // True when both files hold the same bytes.
 bool sameContent (const juce::File& a, const juce::File& b);
 
-// Creates the folder when missing and the empty probe file ".tmp" in it, then deletes the
-// probe: true when that worked. Without write access it first clears the read-only flags of
-// the folder's files (not through links) and tries once more.
+// Adds write permission for the owner, and nothing else, to the item and everything under it
+// that the user owns and lacks it, never through a link.
+void grantOwnerWrite (const juce::File& item);
+
+// Creates the folder when missing (with the permissions the user's umask gives), follows it when
+// it is a link, and creates the empty probe file ".tmp" in it, then deletes the probe: true when
+// that worked. Without write access it first grants the owner write access to the folder and
+// its content (grantOwnerWrite) and tries once more.
 bool checkWriteAccess (const juce::File& folder);
 } // namespace localData

@@ -852,6 +852,12 @@ void SettingsOverlay::importFrom (const juce::File& package)
                      "The local data folder could not be replaced. It still holds the previous local data.", "Ok", true,
                      juce::MessageBoxIconType::WarningIcon);
             break;
+
+        case localData::ImportResult::busy:
+            showBox ("Local data import failed",
+                     "The local data is in use by another instance. Nothing has been changed. Please try again.", "Ok",
+                     true, juce::MessageBoxIconType::WarningIcon);
+            break;
     }
 }
 
@@ -897,7 +903,13 @@ void SettingsOverlay::deleteLocalData()
             if (! sure)
                 return;
 
-            localData::deleteFolder (self->dataFolder());
+            if (const auto deleted = localData::deleteContent (self->dataFolder()); deleted.failed())
+            {
+                self->showBox ("Local data deletion failed", deleted.getErrorMessage(), "OK", false,
+                               juce::MessageBoxIconType::WarningIcon);
+                return;
+            }
+
             self->showBox ("Local data deleted", "Local data has been deleted.", "OK", false);
         });
     });

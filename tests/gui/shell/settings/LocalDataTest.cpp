@@ -496,7 +496,9 @@ TEST_F (LocalDataFixture, ExportWithoutGlobalConfSaysThereIsNoLocalData)
     EXPECT_EQ (boxes().shown.back().box.message, "Error: Invalid local data structure.");
 }
 
-TEST_F (LocalDataFixture, ALinkedOutsideFolderSurvivesDeleteAndExport)
+// A folder linked in from elsewhere is the user's data: exported with its files; deleting the
+// data removes the link, never what it leads to.
+TEST_F (LocalDataFixture, ALinkedOutsideFolderIsExportedButSurvivesDelete)
 {
     const auto outside = work.getChildFile ("outside");
     outside.getChildFile ("keep.txt").create();
@@ -505,10 +507,12 @@ TEST_F (LocalDataFixture, ALinkedOutsideFolderSurvivesDeleteAndExport)
 
     const auto package = work.getChildFile ("backup.zip");
     exportTo (package);
+    EXPECT_EQ (lastBoxTitle(), "Local data export complete");
     juce::ZipFile zip (package);
-
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-        EXPECT_FALSE (zip.getEntry (i)->filename.startsWith ("linked")) << zip.getEntry (i)->filename;
+    ASSERT_GE (zip.getIndexOfFileName ("linked/keep.txt"), 0);
+    const std::unique_ptr<juce::InputStream> kept (
+        zip.createStreamForEntry (zip.getIndexOfFileName ("linked/keep.txt")));
+    EXPECT_EQ (kept->readEntireStreamAsString(), "keep");
 
     while (boxes().answer())
         continue;
@@ -517,7 +521,9 @@ TEST_F (LocalDataFixture, ALinkedOutsideFolderSurvivesDeleteAndExport)
     boxes().answer (true);
     boxes().answer (true);
 
-    EXPECT_FALSE (dataFolder().exists());
+    EXPECT_EQ (lastBoxTitle(), "Local data deleted");
+    EXPECT_TRUE (contentOf (dataFolder()).empty());
+    EXPECT_FALSE (dataFolder().getChildFile ("linked").isSymbolicLink());
     EXPECT_EQ (outside.getChildFile ("keep.txt").loadFileAsString(), "keep");
 }
 
@@ -544,11 +550,17 @@ TEST_F (LocalDataFixture, CancellingEitherQuestionDeletesNothing)
     overlay->deleteLocalData();
     boxes().answer (true);
     boxes().answer (true);
-    EXPECT_FALSE (dataFolder().exists());
     EXPECT_EQ (lastBoxTitle(), "Local data deleted");
     EXPECT_EQ (boxes().shown.back().box.associatedComponent, nullptr);
 
-    // The next overlay's write-access check makes the folder again.
+    // The folder's content goes; the folder keeps its lock file, which everyone who writes there
+    // shares.
+    EXPECT_TRUE (contentOf (dataFolder()).empty());
+    EXPECT_EQ (dataFolder().findChildFiles (juce::File::findFilesAndDirectories, false).size(), 1);
+    EXPECT_TRUE (dataFolder().getChildFile (".lock").existsAsFile());
+
+    // A folder removed some other way: the next overlay's write-access check makes it again.
+    localData::deleteFolder (dataFolder());
     auto next = makeSettingsOverlay (fixture, vst3);
     EXPECT_TRUE (dataFolder().isDirectory());
     EXPECT_FALSE (dataFolder().getChildFile (".tmp").exists());
