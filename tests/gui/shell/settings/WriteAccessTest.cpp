@@ -69,7 +69,8 @@ TEST (WriteAccess, GrantingItAddsWriteForTheOwnerOnlyAndOnlyOnWhatTheUserOwns)
     const auto foreign = folder.getChildFile ("foreign.conf");
     ASSERT_TRUE (foreign.create());
     setPermissions (foreign, 0444);
-    const bool canGiveAway = ::chown (foreign.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+    const uid_t someoneElse = ::geteuid() == 65534 ? 1 : 65534;
+    const bool canGiveAway = ::chown (foreign.getFullPathName().toRawUTF8(), someoneElse, (gid_t) -1) == 0;
 
     // Files before the folders that hold them, which then may lose write access.
     for (const auto& c : cases)
