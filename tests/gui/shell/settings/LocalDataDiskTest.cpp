@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <sys/wait.h>
 #include <thread>
@@ -133,6 +134,44 @@ TEST (LocalDataDisk, AnExportCutShortByAFullDiskKeepsTheEarlierExportAndSaysSo)
 
     ASSERT_TRUE (localData::exportPackage (folder, target).wasOk());
     EXPECT_EQ (bytesOf (target), bytesOf (unlimited));
+}
+
+// The same on a file system that really fills, where one is at hand: run with KZV_SMALL_DISK
+// naming an empty folder on a small file system (mount -t tmpfs -o size=64k tmpfs <folder>).
+TEST (LocalDataDisk, ARealDiskThatFillsKeepsTheEarlierExportAndTheDataFolder)
+{
+    const char* smallDisk = std::getenv ("KZV_SMALL_DISK");
+
+    if (smallDisk == nullptr)
+        GTEST_SKIP() << "KZV_SMALL_DISK names no folder on a small file system";
+
+    const juce::File disk (juce::String::fromUTF8 (smallDisk));
+    ASSERT_TRUE (disk.isDirectory());
+    const auto folder = disk.getChildFile ("Kestrune");
+    write (folder.getChildFile ("global.conf"), juce::String ("<Kestrune/>"));
+    write (folder.getChildFile ("presets/bank.bin"), noise (8000, 1));
+    const auto target = disk.getChildFile ("backup.zip");
+    ASSERT_TRUE (localData::exportPackage (folder, target).wasOk());
+    const auto earlier = bytesOf (target);
+    const auto before = contentOf (folder);
+
+    // An export larger than the room left.
+    const auto larger = freshFolder ("larger").getChildFile ("Kestrune");
+    write (larger.getChildFile ("global.conf"), juce::String ("<Kestrune/>"));
+    write (larger.getChildFile ("presets/bank.bin"), noise (100000, 2));
+    EXPECT_EQ (localData::exportPackage (larger, target).getErrorMessage(),
+               "The package could not be written to " + target.getFullPathName() + ".");
+    EXPECT_EQ (bytesOf (target), earlier);
+
+    // An import larger than the room left.
+    const auto package = freshFolder ("larger-package").getChildFile ("larger.zip");
+    ASSERT_TRUE (localData::exportPackage (larger, package).wasOk());
+    EXPECT_EQ (localData::importPackage (package, folder), localData::ImportResult::unreadable);
+    EXPECT_EQ (contentOf (folder), before);
+    EXPECT_EQ (namesIn (disk), juce::StringArray ("Kestrune", "backup.zip")) << "nothing left beside them";
+
+    disk.getChildFile ("Kestrune").deleteRecursively();
+    target.deleteFile();
 }
 
 TEST (LocalDataDisk, APackageIsReadBackEntryByEntryAgainstTheFiles)
