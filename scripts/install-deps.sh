@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
     libx11-dev libxcb1-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     xvfb xauth xclip locales
+    unzip
     fonts-dejavu-core fonts-open-sans fonts-font-awesome
 )
 
