@@ -60,9 +60,22 @@ bool isInside (const juce::File& item, const juce::File& folder)
     return ! itemError && ! folderError && itemPath.rfind (folderPath, 0) == 0;
 }
 
+bool hasWriteAccess (const juce::File& folder)
+{
+    return ::access (pathOf (folder), W_OK) == 0;
+}
+
 juce::Result busy()
 {
     return juce::Result::fail ("The local data is in use by another instance. Please try again.");
+}
+
+// Whether the folder's lock was missed because no one may make its lock file there (a folder
+// the user cannot write to): no writer of ours can then change the folder's files either, as
+// every one of them replaces a file through a new one beside it.
+bool noOneCanLock (const juce::File& folder)
+{
+    return ! platform::lockFileOf (folder).existsAsFile() && ! hasWriteAccess (platform::resolveLinks (folder));
 }
 
 // A copy of the file, synced and compared with it before it takes its name, with the file's
@@ -152,11 +165,6 @@ void grantOwnerWrite (const std::filesystem::path& path)
         grantOwnerWrite (child);
 }
 
-bool hasWriteAccess (const juce::File& folder)
-{
-    return ::access (pathOf (folder), W_OK) == 0;
-}
-
 bool createAndDeleteProbe (const juce::File& folder)
 {
     if (! folder.createDirectory())
@@ -190,7 +198,8 @@ juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& file
 {
     const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
 
-    if (! lock.isLocked())
+    // A folder no one may write to is read as it is.
+    if (! lock.isLocked() && ! noOneCanLock (folder))
         return busy();
 
     std::vector<juce::File> found;
@@ -415,7 +424,7 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
 
     if (! lock.isLocked())
-        return ImportResult::busy;
+        return noOneCanLock (folder) ? ImportResult::replaceFailed : ImportResult::busy;
 
     if (old.isSymbolicLink())
         return ImportResult::backupFailed;
@@ -441,7 +450,10 @@ juce::Result deleteContent (const juce::File& folder)
     const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
 
     if (! lock.isLocked())
-        return juce::Result::fail ("The local data is in use by another instance. Nothing has been deleted.");
+        return juce::Result::fail (noOneCanLock (folder)
+                                       ? "The local data folder " + real.getFullPathName()
+                                             + " cannot be written. Nothing has been deleted."
+                                       : "The local data is in use by another instance. Nothing has been deleted.");
 
     // remove_all removes a link, not what it leads to.
     const std::filesystem::path path (real.getFullPathName().toStdString());

@@ -56,7 +56,8 @@ std::vector<juce::File> listFiles (const juce::File& folder);
 
 // The folder's user data as a stored (uncompressed) zip, each file under its relative path with
 // its modification time. The files are read under the folder's lock, so that the package holds
-// no half-finished set of them; the package goes to a temporary file beside target (beside the
+// no half-finished set of them (a folder the user cannot write to, where no lock file can be
+// made, is read as it is: no writer of ours can change it); the package goes to a temporary file beside target (beside the
 // file a linked target leads to), is checked to have arrived whole, synced, read back entry by
 // entry against the files (packageCheck::verify), and only then replaces target. On any failure
 // target is left as it was, and the message says what failed, for the user.
@@ -85,8 +86,8 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
 ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {});
 
 // Deletes the folder's content under its lock: everything in it (in the folder a link leads to)
-// except its lock file, removing links inside rather than what they lead to. The message says
-// what failed, for the user.
+// except its lock file, which stays for everyone who locks the folder, removing links inside
+// rather than what they lead to. The message says what failed, for the user.
 juce::Result deleteContent (const juce::File& folder);
 
 // Deletes a folder of ours and everything in it, never what links inside point to; a link in

@@ -124,3 +124,27 @@ TEST (WriteAccess, AFolderTheCheckMakesGetsThePermissionsOfTheUsersUmask)
     EXPECT_EQ (permissionsOf (folder), mode_t (0750));
     EXPECT_EQ (permissionsOf (folder.getParentDirectory()), mode_t (0750));
 }
+
+// A folder the user may not write to (someone else's) can still be backed up: no lock file can
+// be made there, and no writer of ours can change its files either.
+TEST (WriteAccess, AFolderNoOneMayWriteToIsExportedAsItIs)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes to every folder";
+
+    const auto root = freshFolder ("read-only");
+    const auto folder = makeDataFolder (root);
+    setPermissions (folder, 0555);
+
+    const auto package = root.getChildFile ("backup.zip");
+    EXPECT_TRUE (localData::exportPackage (folder, package).wasOk());
+    EXPECT_EQ (juce::ZipFile (package).getNumEntries(), (int) contentOf (folder).size());
+    EXPECT_FALSE (folder.getChildFile (".lock").exists());
+
+    const auto deleted = localData::deleteContent (folder);
+    EXPECT_EQ (deleted.getErrorMessage(),
+               "The local data folder " + folder.getFullPathName() + " cannot be written. Nothing has been deleted.");
+    EXPECT_EQ (contentOf (folder).size(), 4u);
+
+    makeRemovable (root);
+}
