@@ -75,7 +75,8 @@ bool renameInTwoSteps (const juce::File& folder, const juce::File& replacement)
     }
 
     // The old content goes where the caller removes the replacement.
-    return ::rename (pathOf (replaced), pathOf (replacement)) == 0 || replaced.deleteRecursively (false);
+    ::rename (pathOf (replaced), pathOf (replacement));
+    return true;
 }
 } // namespace
 
@@ -113,9 +114,6 @@ bool replace (const juce::File& folder, const juce::File& replacement)
     }
 
     syncFolder (folder.getParentDirectory());
-
-    // The old content, with its own name of the lock file, which stays the folder's.
-    replacement.deleteRecursively (false);
     return true;
 }
 } // namespace folderSwap

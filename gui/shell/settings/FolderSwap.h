@@ -16,8 +16,9 @@ namespace folderSwap
 // - the folder's lock file goes along as the same file (a hard link, or the file itself moved
 //   where the file system has none), so that every holder and waiter of the lock, and everyone
 //   who comes later, locks one file.
-// True when the folder holds the replacement's content and the old content is gone (the parent
-// folder is synced, so that the swap outlives a power cut); false when the folder holds its old
+// True when the folder holds the replacement's content (the parent folder is synced, so that the
+// swap outlives a power cut), and the old content, with a second name of the lock file, lies
+// where the replacement was for the caller to remove; false when the folder holds its old
 // content, and the replacement is left to the caller.
 bool replace (const juce::File& folder, const juce::File& replacement);
 } // namespace folderSwap

@@ -102,7 +102,8 @@ bool copyFileVerified (const juce::File& original, const juce::File& copy)
         .wasOk();
 }
 
-// The folder, made when missing with the permissions of its original.
+// The folder, made when missing with the permissions its original gives group and others; the
+// owner may always fill it.
 bool makeFolderLike (const juce::File& folder, const juce::File& original)
 {
     if (folder.isDirectory())
@@ -110,7 +111,7 @@ bool makeFolderLike (const juce::File& folder, const juce::File& original)
 
     struct stat info;
     return folder.createDirectory() && ::stat (pathOf (original), &info) == 0
-           && ::chmod (pathOf (folder), info.st_mode & 07777) == 0;
+           && ::chmod (pathOf (folder), (info.st_mode & 07777) | S_IRWXU) == 0;
 }
 
 // Temporary files of a copy into the folder that was cut short (no writer holds them: only an
@@ -492,6 +493,9 @@ juce::Result deleteContent (const juce::File& folder)
 
 bool deleteFolder (const juce::File& folder)
 {
+    // A folder of ours may hold the permissions of the user's data, read-only ones among them.
+    grantOwnerWrite (folder);
+
     // JUCE deletes a link itself, never what it points to, unless told to follow.
     return folder.deleteRecursively (false);
 }

@@ -90,14 +90,14 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
 // rather than what they lead to. The message says what failed, for the user.
 juce::Result deleteContent (const juce::File& folder);
 
-// Deletes a folder of ours and everything in it, never what links inside point to; a link in
-// the folder's place is removed itself.
+// Deletes a folder of ours and everything in it (giving the owner write access where it lacks
+// it), never what links inside point to; a link in the folder's place is removed itself.
 bool deleteFolder (const juce::File& folder);
 
 // Copies the user data of source (listFiles) into destination (same relative paths, replacing
 // files of the same name, keeping others), each copy synced, compared with its original before
-// it takes its name, and given its original's permissions; folders made on the way get the
-// permissions of their originals. False at the first failure.
+// it takes its name, and given its original's permissions; folders made on the way give group
+// and others what their originals give them. False at the first failure.
 bool copyFilesVerified (const juce::File& source, const juce::File& destination);
 
 // True when both files hold the same bytes.

@@ -148,3 +148,52 @@ TEST (WriteAccess, AFolderNoOneMayWriteToIsExportedAsItIs)
 
     makeRemovable (root);
 }
+
+// An import neither shows the user's data to more people than before nor leaves read-only
+// leftovers that would block the next one.
+TEST (WriteAccess, AnImportKeepsThePermissionsOfTheFolderAndItsFiles)
+{
+    const auto root = freshFolder ("import-permissions");
+    const auto folder = makeDataFolder (root, 1);
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_TRUE (localData::exportPackage (makeDataFolder (freshFolder ("other"), 2), package).wasOk());
+
+    struct Case
+    {
+        const char* path; // relative to the folder; empty: the folder itself
+        mode_t mode, inBackup;
+    };
+
+    const Case cases[] = {
+        { "presets/bank.bin", 0444, 0444 },
+        { "presets", 0550, 0750 },
+        { "KZV Vesk ZQ.conf", 0600, 0600 },
+        { "", 0700, 0700 },
+    };
+
+    const auto itemOf = [] (const juce::File& base, const char* path) {
+        return path[0] == 0 ? base : base.getChildFile (path);
+    };
+
+    for (const auto& c : cases)
+        setPermissions (itemOf (folder, c.path), c.mode);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_EQ (localData::importPackage (package, folder), localData::ImportResult::imported) << round;
+
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (permissionsOf (itemOf (folder, c.path)), c.mode) << c.path << " " << round;
+
+            if (round == 0)
+            {
+                EXPECT_EQ (permissionsOf (itemOf (root.getChildFile ("Kestrune.old"), c.path)), c.inBackup) << c.path;
+            }
+        }
+
+        EXPECT_EQ (namesIn (root), juce::StringArray ("Kestrune", "Kestrune.old", "package.zip")) << round;
+    }
+
+    makeRemovable (root);
+}
