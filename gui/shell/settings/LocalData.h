@@ -57,10 +57,11 @@ std::vector<juce::File> listFiles (const juce::File& folder);
 // The folder's user data as a stored (uncompressed) zip, each file under its relative path with
 // its modification time. The files are read under the folder's lock, so that the package holds
 // no half-finished set of them (a folder the user cannot write to, where no lock file can be
-// made, is read as it is: no writer of ours can change it); the package goes to a temporary file beside target (beside the
-// file a linked target leads to), is checked to have arrived whole, synced, read back entry by
-// entry against the files (packageCheck::verify), and only then replaces target. On any failure
-// target is left as it was, and the message says what failed, for the user.
+// made, is read as it is: no writer of ours can change it either). The package goes to a
+// temporary file beside target (beside the file a linked target leads to), is checked to have
+// arrived whole, synced, read back entry by entry against the files (packageCheck::verify), and
+// only then replaces target. On any failure target is left as it was, and the message says what
+// failed, for the user.
 juce::Result exportPackage (const juce::File& folder, const juce::File& target);
 
 // The checks of a package before anything is unpacked: at most limits.entries entries and
