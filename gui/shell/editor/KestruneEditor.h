@@ -5,6 +5,7 @@
 #include "gui/shell/editor/EditorTooltipWindow.h"
 #include "gui/shell/editor/InfoBanner.h"
 #include "gui/shell/editor/PresetComboBox.h"
+#include "gui/shell/editor/ValueFieldKeyboard.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "gui/shell/network/AsyncUrl.h"
 #include "gui/shell/ports/ShellPorts.h"
@@ -399,6 +400,9 @@ private:
     std::vector<int> draggedParameters;
 
     const std::uint64_t serial;
+
+    // Keeps the keys with an open value field and hands them back to the host once it closes.
+    ValueFieldKeyboard valueFieldKeyboard { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneEditor)
 };
