@@ -70,6 +70,7 @@ constexpr std::int32_t setProgram = 2;
 constexpr std::int32_t getProgram = 3;
 constexpr std::int32_t setProgramName = 4;
 constexpr std::int32_t getProgramName = 5;
+constexpr std::int32_t getParamDisplay = 7;
 constexpr std::int32_t setSampleRate = 10;
 constexpr std::int32_t setBlockSize = 11;
 constexpr std::int32_t mainsChanged = 12;

@@ -1,6 +1,7 @@
 #include "tests/host/Vst2DawWindow.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <thread>
@@ -63,16 +64,48 @@ Vst2DawWindow::~Vst2DawWindow()
     }
 }
 
+void Vst2DawWindow::answerFocusMessages()
+{
+    auto* x = xDisplay (display);
+
+    if (x == nullptr || container == 0 || focusWindow != 0)
+        return;
+
+    focusWindow = XCreateWindow (x, container, -1, -1, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    XMapWindow (x, focusWindow);
+
+    Atom takeFocus = XInternAtom (x, "WM_TAKE_FOCUS", False);
+    XSetWMProtocols (x, container, &takeFocus, 1);
+    XSync (x, False);
+}
+
 void Vst2DawWindow::idle()
 {
     if (container == 0)
         return;
 
+    auto* x = xDisplay (display);
+
+    // Messages sent to the container with no event mask come to the connection that made it.
+    while (XPending (x) > 0)
+    {
+        XEvent event;
+        XNextEvent (x, &event);
+
+        if (event.type == ClientMessage && focusWindow != 0
+            && event.xclient.message_type == XInternAtom (x, "WM_PROTOCOLS", False)
+            && (Atom) event.xclient.data.l[0] == XInternAtom (x, "WM_TAKE_FOCUS", False))
+        {
+            XSetInputFocus (x, focusWindow, RevertToParent, (Time) event.xclient.data.l[1]);
+            XSync (x, False);
+        }
+    }
+
     if (resizeWanted)
     {
         resizeWanted = false;
-        XResizeWindow (xDisplay (display), container, (unsigned int) wantedWidth, (unsigned int) wantedHeight);
-        XSync (xDisplay (display), False);
+        XResizeWindow (x, container, (unsigned int) wantedWidth, (unsigned int) wantedHeight);
+        XSync (x, False);
     }
 
     host.dispatch (rawvst2::op::editIdle);

@@ -31,12 +31,19 @@ public:
     unsigned long getContainer() const { return container; }
     juce::Rectangle<int> getContainerArea() const;
 
+    // From now on the container lists WM_TAKE_FOCUS among its protocols and, on its loop's next
+    // turn, answers that message as GUI toolkits do: by giving the keyboard focus to a window of
+    // its own inside it (a one-pixel child, its focus window), never to the editor's.
+    void answerFocusMessages();
+    unsigned long getFocusWindow() const { return focusWindow; }
+
     static constexpr juce::uint32 containerColour = 0xffff00ff;
 
 private:
     rawvst2::Host& host;
     void* display = nullptr;
     unsigned long container = 0;
+    unsigned long focusWindow = 0;
     int wantedWidth = 0, wantedHeight = 0;
     bool resizeWanted = false;
 };

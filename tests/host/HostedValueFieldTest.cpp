@@ -1,0 +1,176 @@
+#include "tests/host/HostTestSupport.h"
+#include "tests/host/HostedEditorTestSupport.h"
+#include "tests/host/RawVst2Effect.h"
+#include "tests/host/Vst2DawWindow.h"
+#include "tests/host/XUserInput.h"
+#include "tests/support/XScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+
+// A value typed into one of the editor's fields, with the editor in a host's window on the X
+// server. The window manager and the host move the keyboard focus to the host's window while
+// the user clicks into the editor (a window manager focuses the window it was clicked in, and
+// toolkits answer by focusing a window of their own); the editor's window takes the focus back
+// with each press, and the framework then hands its own keyboard focus to whichever control had
+// it when the window last lost the focus. The typed value must reach the plug-in all the same,
+// and once the field has closed the keys belong to the host again.
+namespace
+{
+using namespace hosted;
+
+// Sanitized plug-ins open their editors many times slower.
+constexpr int screenTimeoutMilliseconds = 30000;
+
+// Band III's frequency, which its FREQ field shows (340 Hz by default).
+constexpr int bandIIIFrequency = bandSelected1 + 18 * 2 + 4;
+
+struct TypingCase
+{
+    const char* name;
+    bool doubleClick;
+    bool windowManagerFocusesTheHostAtEachPress; // as it passes the press on
+    bool hostTakesTheFocusWithinTheFirstClick;   // between its press and its release
+    bool hostAnswersFocusMessages;               // focuses a window of its own when asked (WM_TAKE_FOCUS)
+};
+
+std::ostream& operator<< (std::ostream& stream, const TypingCase& c)
+{
+    return stream << c.name;
+}
+
+std::string caseName (const testing::TestParamInfo<TypingCase>& typing)
+{
+    return typing.param.name;
+}
+
+const TypingCase typingCases[] = {
+    { "Click", false, false, false, true },
+    { "ClickWhileTheHostTakesTheFocus", false, false, true, true },
+    { "DoubleClickWhileTheWindowManagerFocusesTheHost", true, true, false, true },
+    { "DoubleClickWhileTheWindowManagerAndTheHostTakeTheFocus", true, true, true, true },
+    { "ClickWhileTheHostTakesTheFocusInAHostWithoutFocusMessages", false, false, true, false },
+};
+
+// The centre of the selected band's FREQ field, in editor coordinates, and a point on the number
+// it shows ("340" of "340 Hz"): below the knob, 25 px into the band controls' second column.
+juce::Point<int> frequencyField (const EditorLayout& layout)
+{
+    const int columnLeft = (layout.width - layout.r (464)) / 2 + layout.r (68);
+    return { columnLeft + layout.r (25), layout.height - layout.r (26) };
+}
+
+juce::Point<int> frequencyNumber (const EditorLayout& layout)
+{
+    return frequencyField (layout) - juce::Point<int> (layout.r (12), 0);
+}
+
+class TypingIntoAValueField : public testing::TestWithParam<TypingCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasDisplay());
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+        ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "100"));
+        effect = plugin.effect();
+        ASSERT_NE (effect, nullptr);
+        plugin.resume (48000.0, 256);
+
+        // Band III on and alone selected: its controls show.
+        effect->setParameter (effect, bandActive1 + 18 * 2, 1.0f);
+
+        for (int band = 0; band < 6; ++band)
+            effect->setParameter (effect, bandSelected1 + 18 * band, band == 2 ? 1.0f : 0.0f);
+
+        window = std::make_unique<Vst2DawWindow> (plugin, juce::Point<int> (0, 0));
+
+        if (GetParam().hostAnswersFocusMessages)
+            window->answerFocusMessages();
+
+        const auto backdrop = backdropPicture (1.0f);
+        ASSERT_TRUE (window->runUntil (
+            [&] {
+                editor = kzvtest::innermostWindow (window->getContainer()).window;
+                return backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
+            },
+            screenTimeoutMilliseconds));
+        ASSERT_EQ (frequencyText(), "340");
+    }
+
+    void TearDown() override { window.reset(); }
+
+    // The window the host gives the keyboard focus to.
+    unsigned long hostFocusWindow() const
+    {
+        return GetParam().hostAnswersFocusMessages ? window->getFocusWindow() : window->getContainer();
+    }
+
+    // The user's click (or double-click) into the field, with the window manager and the host
+    // taking the focus as the case has them do. Each event is handled before the next comes.
+    void clickIntoTheField()
+    {
+        const auto& c = GetParam();
+
+        for (int click = 0; click < (c.doubleClick ? 2 : 1); ++click)
+        {
+            const auto where = c.doubleClick ? frequencyNumber (layout) : frequencyField (layout);
+
+            if (c.windowManagerFocusesTheHostAtEachPress)
+                input.focus (hostFocusWindow());
+
+            input.press (editor, where, click == 1);
+            handleEverything();
+
+            if (c.hostTakesTheFocusWithinTheFirstClick && click == 0)
+            {
+                input.focus (hostFocusWindow());
+                handleEverything();
+            }
+
+            input.release (editor, where);
+            handleEverything();
+        }
+    }
+
+    // The host's loop turns until the editor has handled every event it has been sent, its own
+    // focus changes' included.
+    void handleEverything() { window->runFor (300); }
+
+    // The text the host shows for band III's frequency, in hertz.
+    juce::String frequencyText()
+    {
+        char text[64] {};
+        plugin.dispatch (rawvst2::op::getParamDisplay, bandIIIFrequency, 0, text);
+        return juce::String (juce::CharPointer_UTF8 (text)).trim();
+    }
+
+    kzvtest::XUserInput input;
+    rawvst2::Host plugin;
+    rawvst2::Effect* effect = nullptr;
+    std::unique_ptr<Vst2DawWindow> window;
+    unsigned long editor = 0;
+    const EditorLayout layout { 1.0f };
+};
+
+TEST_P (TypingIntoAValueField, TheValueArrivesAndTheHostHasTheKeysAgainOnceTheFieldCloses)
+{
+    clickIntoTheField();
+    EXPECT_EQ (input.focusedWindow(), editor) << "the open field's window has the keyboard";
+
+    input.type ("1000");
+    input.key ("Return");
+
+    EXPECT_TRUE (window->runUntil ([this] { return frequencyText() == "1000"; }, screenTimeoutMilliseconds))
+        << frequencyText();
+    EXPECT_TRUE (
+        window->runUntil ([this] { return input.focusedWindow() == hostFocusWindow(); }, screenTimeoutMilliseconds))
+        << "the host's window has the keyboard again";
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, TypingIntoAValueField, testing::ValuesIn (typingCases), caseName);
+} // namespace
