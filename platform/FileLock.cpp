@@ -50,25 +50,50 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
     if (descriptor < 0)
         return;
 
+    // Waiting goes through a turnstile, the lock file's folder: a waiter holds it until it has
+    // the lock, so a holder that lets go and comes back at once (a writer in a loop) waits
+    // behind it instead of taking the lock again and again while the waiter sleeps. Where the
+    // folder cannot be locked (a file system without the call), the lock alone is taken.
+    const int turnstile =
+        ::open (lockFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool inTurnstile = turnstile < 0;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMilliseconds);
 
-    for (int pause = 1;; pause = juce::jmin (pause * 2, 20))
+    // The one waiter in the turnstile looks every millisecond, so the lock changes hands
+    // without a pause; the others behind it look less often.
+    for (int pause = 1;; pause = inTurnstile ? 1 : juce::jmin (pause * 2, 10))
     {
-        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
+        if (! inTurnstile)
+        {
+            if (::flock (turnstile, LOCK_EX | LOCK_NB) == 0)
+                inTurnstile = true;
+            else if (errno != EWOULDBLOCK && errno != EINTR)
+                inTurnstile = true; // no turnstile here: the lock alone decides
+        }
+
+        if (inTurnstile && ::flock (descriptor, LOCK_EX | LOCK_NB) == 0)
         {
             locked = true;
             held[path] = 1;
-            return;
+            break;
         }
 
-        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounterHiRes() >= deadline)
+        if ((inTurnstile && errno != EWOULDBLOCK && errno != EINTR)
+            || juce::Time::getMillisecondCounterHiRes() >= deadline)
             break;
 
         juce::Thread::sleep (pause);
     }
 
-    ::close (descriptor);
-    descriptor = -1;
+    // Closing lets go of the turnstile.
+    if (turnstile >= 0)
+        ::close (turnstile);
+
+    if (! locked)
+    {
+        ::close (descriptor);
+        descriptor = -1;
+    }
 }
 
 FileLock::~FileLock()

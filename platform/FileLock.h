@@ -12,6 +12,10 @@ namespace platform
 //
 // Re-entrant on one thread: a nested lock of the same file by the thread that holds it
 // succeeds at once. A holder that dies releases the lock with its process.
+//
+// Waiters take turns: a waiter first holds a turnstile (a lock on the lock file's folder)
+// until it has the lock, so a holder that lets go and asks again at once queues behind it
+// and no writer in a loop can keep another out until its time runs out.
 class FileLock
 {
 public:

@@ -15,10 +15,14 @@ FileStamp readFileStamp (const juce::File& file)
     stamp.exists = true;
 #if defined(__APPLE__)
     stamp.writeTimeNanoseconds = int64_t (info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
+    stamp.changeTimeNanoseconds = int64_t (info.st_ctimespec.tv_sec) * 1000000000 + info.st_ctimespec.tv_nsec;
 #else
     stamp.writeTimeNanoseconds = int64_t (info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changeTimeNanoseconds = int64_t (info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
 #endif
     stamp.size = int64_t (info.st_size);
+    stamp.device = uint64_t (info.st_dev);
+    stamp.inode = uint64_t (info.st_ino);
     return stamp;
 }
 } // namespace platform

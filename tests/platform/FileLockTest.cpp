@@ -146,3 +146,43 @@ TEST (FileLock, AHolderThatDiesReleasesIt)
     ::close (toParent[0]);
     ::close (toParent[1]);
 }
+
+// Two writers in loops, each letting go and asking again at once: each gets its turn within a
+// bounded wait, every time. A waiter that only looked now and then would find the lock taken
+// again each time, until its wait ran out: one writer's whole loop takes longer than the wait.
+TEST (FileLock, WritersInLoopsTakeTurns)
+{
+    const auto file = freshLockFile();
+    constexpr int rounds = 250;
+    constexpr int waitMilliseconds = 400;
+
+    const auto writer = [&file] {
+        int refused = 0;
+
+        for (int i = 0; i < rounds; ++i)
+        {
+            const FileLock lock (file, waitMilliseconds);
+
+            if (! lock.isLocked())
+                ++refused;
+
+            // The work done under the lock, without letting go of the processor.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (2);
+
+            while (std::chrono::steady_clock::now() < end)
+            {
+            }
+        }
+
+        return refused;
+    };
+
+    int firstRefused = -1, secondRefused = -1;
+    std::thread first ([&] { firstRefused = writer(); });
+    std::thread second ([&] { secondRefused = writer(); });
+    first.join();
+    second.join();
+
+    EXPECT_EQ (firstRefused, 0);
+    EXPECT_EQ (secondRefused, 0);
+}
