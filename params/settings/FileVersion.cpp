@@ -32,7 +32,7 @@ bool FileVersion::differsFromDisk (const juce::File& file)
     if (current != stamp)
         return true;
 
-    if (! current.exists || seenAt - stamp.writeTimeNanoseconds > settleNanoseconds)
+    if (! current.exists || seenAt - stamp.changeTimeNanoseconds > settleNanoseconds)
         return false;
 
     juce::MemoryBlock content;

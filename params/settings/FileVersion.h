@@ -7,12 +7,13 @@
 #include <cstddef>
 
 // What this process last saw of a file that other instances and processes also write: its
-// stamp (write time to the nanosecond and size) and a hash of its content.
+// stamp (write and change times to the nanosecond, size and inode) and a hash of its content.
 //
-// File systems stamp writes with a coarse clock, so two writes within one tick (a few
-// milliseconds) can leave the same write time and size. While a stamp is that recent, the
-// content tells such writes apart; once the stamp has been seen well after the write time,
-// any later write leaves a later stamp and the stamp alone decides.
+// File systems stamp changes with a coarse clock, so two writes within one tick (a few
+// milliseconds) can leave the same times and size. While a stamp is that recent, the content
+// tells such writes apart; once the stamp has been seen well after its change time, any later
+// write leaves a later change time and the stamp alone decides. The change time, unlike the
+// write time, is the system's own: no copy or unpacked archive can set it back.
 class FileVersion
 {
 public:
@@ -31,7 +32,7 @@ public:
     // Wall-clock time in nanoseconds since 1970, the clock file write times are taken from.
     static juce::int64 wallClockNanoseconds();
 
-    // How long after its write time a stamp may still be shared by a later write.
+    // How long after its change time a stamp may still be shared by a later write.
     static constexpr juce::int64 settleNanoseconds = 2'000'000'000;
 
 private:

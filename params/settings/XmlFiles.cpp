@@ -1,6 +1,8 @@
 #include "params/settings/XmlFiles.h"
 
 #include "params/settings/DamagedFileNotices.h"
+#include "params/settings/XmlReadBack.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileRename.h"
 #include "platform/StrictXml.h"
 
@@ -91,25 +93,17 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
     juce::MemoryOutputStream text;
     document.writeTo (text, xmlTextFormat());
 
-    const juce::TemporaryFile temporary (file);
+    if (! readsBackAs (text.getData(), text.getDataSize(), document, ownedFileLimits()))
+        return false;
 
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
+    platform::AtomicFileWriter writer (file);
+    writer.getStream().write (text.getData(), text.getDataSize());
 
     // Taken before the rename, so the new stamp is never older than it and the version
     // counts as recent: a writer that follows within the same tick is told apart by content.
     const auto seenAt = FileVersion::wallClockNanoseconds();
 
-    if (! temporary.getFile().replaceFileIn (file))
+    if (writer.commit().failed())
         return false;
 
     if (writtenVersion != nullptr)

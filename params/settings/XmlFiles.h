@@ -40,10 +40,13 @@ struct XmlFileContent
 
 XmlFileContent readXmlFile (const juce::File& file);
 
-// Writes the document with xmlTextFormat through a temporary file in the same folder, flushed
-// to the disk and then renamed over the file, so the file is either the old or the new
-// document, never a truncated one. False when anything failed (the file is then unchanged).
-// On success, writtenVersion (when given) becomes the version just written.
+// Writes the document with xmlTextFormat, complete or not at all (platform::AtomicFileWriter:
+// every byte checked, synced, renamed over the file; a linked file is written through to its
+// target). A document that would not read back strictly as itself (holdsSameContent) within
+// ownedFileLimits (a character XML cannot carry, a name JUCE writes but no reader takes, a
+// document beyond the limits) is refused before anything is written: the writer never leaves
+// a file the next instance would have to set aside. False when anything failed (the file is
+// then unchanged). On success, writtenVersion (when given) becomes the version just written.
 bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion = nullptr);
 
 // Reads a document so that it can be changed and written back: an intact document as it

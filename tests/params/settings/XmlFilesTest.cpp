@@ -261,28 +261,51 @@ TEST (FileVersion, ASettledStampIsTrustedWithoutReadingTheContent)
 {
     presetTest::freshMakerFolder().createDirectory();
     const auto file = makerFile ("global.conf");
-    const juce::Time writeTime (2020, 0, 1, 12, 0, 0);
-
-    const auto writeWithTime = [&] (const char* text) {
-        writeBytes (file, text);
-        ASSERT_TRUE (file.setLastModificationTime (writeTime));
-    };
-
-    writeWithTime ("aaaa");
+    writeBytes (file, "aaaa");
     const auto stamp = platform::readFileStamp (file);
-    const auto writeNanoseconds = writeTime.toMilliseconds() * 1'000'000;
 
-    FileVersion settled (stamp, "aaaa", 4, writeNanoseconds + FileVersion::settleNanoseconds + 1);
-    FileVersion recent (stamp, "aaaa", 4, writeNanoseconds + 1000);
+    // Versions of other content with the file's very stamp, as a rewrite within one tick of
+    // the same size would leave: only a version seen while the stamp was recent looks at the
+    // content.
+    FileVersion settled (stamp, "bbbb", 4, stamp.changeTimeNanoseconds + FileVersion::settleNanoseconds + 1);
+    FileVersion recent (stamp, "bbbb", 4, stamp.changeTimeNanoseconds + 1000);
 
-    // A rewrite that the stamp cannot show: only the recent version looks at the content.
-    writeWithTime ("bbbb");
-    ASSERT_EQ (platform::readFileStamp (file), stamp);
     EXPECT_FALSE (settled.differsFromDisk (file));
     EXPECT_TRUE (recent.differsFromDisk (file));
 
-    writeWithTime ("aaaa");
-    EXPECT_FALSE (recent.differsFromDisk (file));
+    FileVersion same (stamp, "aaaa", 4, stamp.changeTimeNanoseconds + 1000);
+    EXPECT_FALSE (same.differsFromDisk (file));
+}
+
+// The write time is the one thing others set: a copy that keeps times, or an archive unpacked,
+// gives a rewrite the old one. The change time and the inode still tell it.
+TEST (FileVersion, AWriteTimeSetBackDoesNotHideARewrite)
+{
+    presetTest::freshMakerFolder().createDirectory();
+    const auto file = makerFile ("global.conf");
+    const juce::Time writeTime (2020, 0, 1, 12, 0, 0);
+
+    juce::XmlElement first ("Kestrune");
+    first.setAttribute ("value", "100");
+    ASSERT_TRUE (writeXmlFile (first, file));
+    ASSERT_TRUE (file.setLastModificationTime (writeTime));
+    auto seen = readXmlFile (file).version;
+
+    // Well after the write: any version of the file seen now counts as settled.
+    const auto settledAt = platform::readFileStamp (file).changeTimeNanoseconds + FileVersion::settleNanoseconds + 1;
+    const auto before = platform::readFileStamp (file);
+    seen = FileVersion (before, "irrelevant", 10, settledAt);
+
+    juce::XmlElement second ("Kestrune");
+    second.setAttribute ("value", "150");
+    ASSERT_TRUE (writeXmlFile (second, file));
+    ASSERT_TRUE (file.setLastModificationTime (writeTime));
+
+    const auto after = platform::readFileStamp (file);
+    ASSERT_EQ (after.writeTimeNanoseconds, before.writeTimeNanoseconds);
+    ASSERT_EQ (after.size, before.size);
+    EXPECT_NE (after.inode, before.inode) << "a renamed file is another inode";
+    EXPECT_TRUE (seen.differsFromDisk (file));
 }
 
 // Far more user presets than the store holds, each with every parameter as a plain value and a
