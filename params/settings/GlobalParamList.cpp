@@ -75,6 +75,18 @@ void GlobalParamList::applyXml (const juce::XmlElement& root)
 bool GlobalParamList::save (const juce::String& name)
 {
     const juce::File file (makeAppDataPath (name));
+
+    if (file == juce::File()
+        || (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory()))
+        return false;
+
+    // From the read to the rename: another instance's preference or another program's element
+    // written meanwhile is never lost.
+    const auto folderLock = lockFolderOf (file);
+
+    if (! folderLock.isLocked())
+        return false;
+
     auto root = readXmlFileForUpdate (file, rootName, true);
 
     if (root == nullptr)

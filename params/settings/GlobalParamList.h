@@ -47,9 +47,10 @@ public:
     // range, and every consumer is flagged.
     void applyXml (const juce::XmlElement& root);
 
-    // Writes the preferences into the file, keeping everything else it holds. A damaged file
-    // (or one with another root) is renamed aside first, never overwritten; a file that
-    // exists but cannot be read is left alone and nothing is written. True when written.
+    // Writes the preferences into the file, keeping everything else it holds, under the data
+    // folder's lock from the read to the rename. A damaged file (or one with another root) is
+    // renamed aside first, never overwritten; a file that exists but cannot be read is left
+    // alone and nothing is written, and so when the lock cannot be had. True when written.
     bool save (const juce::String& name);
 
     // Puts each stored preference's text into the root: into the first child element named by

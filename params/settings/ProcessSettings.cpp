@@ -30,6 +30,21 @@ bool writeSettingToXml (juce::XmlElement& root, const juce::String& section, con
     return true;
 }
 
+namespace
+{
+// The data folder's lock, which every write of the settings file holds from the re-read that
+// comes before it to the rename; the folder is made first, so that its lock file can be.
+platform::FileLock lockSettingsFolder (const juce::String& fileName)
+{
+    const juce::File file (makeAppDataPath (fileName));
+
+    if (file != juce::File() && ! file.getParentDirectory().isDirectory())
+        file.getParentDirectory().createDirectory();
+
+    return lockFolderOf (file);
+}
+} // namespace
+
 //==============================================================================
 ProcessSettings& ProcessSettings::shared()
 {
@@ -137,6 +152,11 @@ bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& fi
         return true;
 
     const platform::ScopedLock fileLock (presetFileLock);
+    const auto folderLock = lockSettingsFolder (fileName);
+
+    if (! folderLock.isLocked())
+        return false;
+
     reloadSettingsIfChanged (fileName, filePath);
 
     if (! prepareForWrite (filePath))
@@ -155,12 +175,21 @@ bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juc
 {
     const platform::ScopedLock documentLock (settingsDocumentLock);
     const platform::ScopedLock fileLock (presetFileLock);
-    reloadSettingsIfChanged (fileName, filePath);
+    const auto folderLock = lockSettingsFolder (fileName);
 
-    if (! prepareForWrite (filePath))
+    if (! folderLock.isLocked())
         return false;
 
-    const auto* stored = findChildElement (*settingsDocument, rulerSection);
+    reloadSettingsIfChanged (fileName, filePath);
+
+    // A damaged file stands for an empty document, and is only set aside once something is
+    // to be written in its place: it never goes without a document to take its place.
+    if (settingsDocument == nullptr && ! settingsFileDamaged)
+        return false;
+
+    const juce::XmlElement empty (rootName);
+    const auto& current = settingsDocument != nullptr ? *settingsDocument : empty;
+    const auto* stored = findChildElement (current, rulerSection);
     std::unique_ptr<juce::XmlElement> updated;
 
     for (int i = 0; i < parameters.getNumParameters(); ++i)
@@ -176,12 +205,15 @@ bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juc
             continue;
 
         if (updated == nullptr)
-            updated = std::make_unique<juce::XmlElement> (*settingsDocument);
+            updated = std::make_unique<juce::XmlElement> (current);
 
         writeSettingToXml (*updated, rulerSection, parameter.getId(), parameter.getRulerText());
     }
 
-    return updated == nullptr || commit (std::move (updated), filePath);
+    if (updated == nullptr)
+        return true;
+
+    return prepareForWrite (filePath) && commit (std::move (updated), filePath);
 }
 
 bool ProcessSettings::prepareForWrite (const juce::String& filePath)

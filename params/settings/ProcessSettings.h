@@ -30,14 +30,18 @@ bool writeSettingToXml (juce::XmlElement& root, const juce::String& section, con
 // file; they each have their own ProcessSettings. Tests create several to stand in for them.
 //
 // The document is loaded when first needed. Before anything is written, the file is compared
-// with the version last loaded (write time to the nanosecond, size, and content while the
-// write time is too recent to tell) and re-read when it differs, so no writer's settings or
+// with the version last loaded (FileVersion: write and change times to the nanosecond, size,
+// inode, and content while the stamp is too recent to tell) and re-read when it differs, so no writer's settings or
 // presets are lost to another's stale copy. Reading a setting never re-reads a loaded
 // document.
 //
 // Locks, always taken in this order: the state controller's lock, settingsDocumentLock,
-// presetFileLock. presetFileLock guards the file itself: every read and write of it, the
-// preset operations of ParamManager included, holds it.
+// presetFileLock, and last the data folder's lock (lockFolderOf). presetFileLock guards the
+// file itself within the process: every read and write of it, the preset operations of
+// ParamManager included, holds it. The folder's lock keeps out every other writer, in other
+// processes and in the other plug-in formats of this one: every write holds it from the
+// re-read of a changed file to the rename, so no write is made from a copy another writer
+// has overtaken. A write that cannot have it within its bounded wait fails.
 class ProcessSettings
 {
 public:
@@ -57,11 +61,12 @@ public:
     bool getSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
                      const juce::String& key, juce::String& out);
 
-    // Stores the setting in the document and the file, after re-reading a file that changed.
-    // A value equal to the one held writes nothing. True when the file holds the value
-    // afterwards; false when there is no document (a file that cannot be read is never written
-    // over; a damaged one is set aside first, never written over), the names are no XML names
-    // or the write failed, and then the document is unchanged.
+    // Stores the setting in the document and the file, after re-reading a file that changed,
+    // all under the data folder's lock. A value equal to the one held writes nothing. True when
+    // the file holds the value afterwards; false when there is no document (a file that cannot
+    // be read is never written over; a damaged one is set aside first, never written over),
+    // the names are no XML names, the value holds what XML cannot carry, the folder's lock
+    // could not be had or the write failed, and then the document is unchanged.
     bool setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
                      const juce::String& key, const juce::String& value);
 

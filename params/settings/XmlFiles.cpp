@@ -3,6 +3,7 @@
 #include "params/settings/DamagedFileNotices.h"
 #include "params/settings/XmlReadBack.h"
 #include "platform/AtomicFileWriter.h"
+#include "platform/DataFolder.h"
 #include "platform/FileRename.h"
 #include "platform/StrictXml.h"
 
@@ -110,6 +111,15 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
         *writtenVersion = FileVersion (platform::readFileStamp (file), text.getData(), text.getDataSize(), seenAt);
 
     return true;
+}
+
+platform::FileLock lockFolderOf (const juce::File& file)
+{
+    if (file == juce::File())
+        return platform::FileLock (juce::File(), 0);
+
+    return platform::FileLock (platform::lockFileOf (file.getParentDirectory()),
+                               platform::dataFolderLockTimeoutMilliseconds);
 }
 
 std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/settings/FileVersion.h"
+#include "platform/FileLock.h"
 #include "platform/StrictXml.h"
 
 #include <juce_core/juce_core.h>
@@ -49,11 +50,19 @@ XmlFileContent readXmlFile (const juce::File& file);
 // then unchanged). On success, writtenVersion (when given) becomes the version just written.
 bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion = nullptr);
 
-// Reads a document so that it can be changed and written back: an intact document as it
-// stands; in place of a missing one, or of a damaged one (which is set aside first, never
-// written over), a new empty root named rootName. With requireRoot, a document whose root has
-// another name counts as damaged. Nothing when the folder cannot be made, the file cannot be
-// read or a damaged file cannot be moved aside.
+// The lock that every read-modify-write of a file in the data folder holds from its read to
+// its rename, and anything that moves or removes the folder's files: the FileLock of the
+// folder that holds file (platform::lockFileOf), which excludes other processes and the
+// other plug-in formats in this one. Taken after every in-process lock. Waits up to
+// platform::dataFolderLockTimeoutMilliseconds; a writer that does not get it writes nothing
+// and reports the failure. The folder must exist.
+platform::FileLock lockFolderOf (const juce::File& file);
+
+// Reads a document so that it can be changed and written back, with the folder's lock held
+// (lockFolderOf): an intact document as it stands; in place of a missing one, or of a damaged
+// one (which is set aside first, never written over), a new empty root named rootName. With
+// requireRoot, a document whose root has another name counts as damaged. Nothing when the
+// folder cannot be made, the file cannot be read or a damaged file cannot be moved aside.
 std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
                                                         bool requireRoot);
 

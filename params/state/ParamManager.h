@@ -216,9 +216,10 @@ public:
 
     // Stores the current values as a new user preset in a user slot: the edits move into it,
     // the previous preset returns to its stored state (read back from the file for a user
-    // preset and the user's own "Default"), and the new slot becomes current.
-    // Nothing changes when the slot is not a user slot, the preset-name rule leaves the name
-    // empty or the file cannot be written.
+    // preset and the user's own "Default"), and the new slot becomes current. When another
+    // writer has stored a preset in the slot since it was found free, the first slot free in
+    // the file then is taken instead. Nothing changes when the slot is not a user slot, the
+    // preset-name rule leaves the name empty, no slot is free or the file cannot be written.
     bool storeUserPreset (const juce::String& fileName, int slot, const juce::String& name);
 
     // Stores the current values as the user's "Default" preset (number 1) and makes slot 0
@@ -233,7 +234,15 @@ public:
 private:
     bool isSelectable (int slot) const noexcept;
     void makeSlotZeroCurrent();
-    bool writePresetToFile (const juce::String& fileName, int number, const ParamSnapshot& snapshot) const;
+    // The first user slot that no live element of the presets element uses; 25 without one.
+    int firstFreeUserSlot (const juce::XmlElement* presets) const;
+
+    // Writes the snapshot (and its name) into the file under the number, with the data
+    // folder's lock held from the read to the rename. A new preset whose number a live
+    // element holds by then takes the first free user number instead (number tells which);
+    // false when none is free.
+    bool writePresetToFile (const juce::String& fileName, int& number, const ParamSnapshot& snapshot,
+                            bool asNewPreset) const;
     bool valuesEqual (const ParamSnapshot& snapshot) const;
 
     std::set<juce::String> extraKeys;

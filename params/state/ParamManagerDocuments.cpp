@@ -183,11 +183,8 @@ void ParamManager::writeValuesToXml (juce::XmlElement& element) const
 }
 
 //==============================================================================
-int ParamManager::findFreeUserSlot (const juce::String& fileName) const
+int ParamManager::firstFreeUserSlot (const juce::XmlElement* presets) const
 {
-    const auto content = readXmlFile (settingsFile (fileName));
-    const auto* presets = content.root != nullptr ? findChildElement (*content.root, presetsName) : nullptr;
-
     if (presets == nullptr)
         return factoryCount;
 
@@ -211,11 +208,26 @@ int ParamManager::findFreeUserSlot (const juce::String& fileName) const
     return -1;
 }
 
+int ParamManager::findFreeUserSlot (const juce::String& fileName) const
+{
+    const auto content = readXmlFile (settingsFile (fileName));
+    return firstFreeUserSlot (content.root != nullptr ? findChildElement (*content.root, presetsName) : nullptr);
+}
+
 bool ParamManager::markUserPresetDeleted (const juce::String& fileName, int slot) const
 {
     const auto file = settingsFile (fileName);
 
     if (! isValidSlot (slot) || file == juce::File())
+        return false;
+
+    // No folder, no file: nothing to hide.
+    if (! file.getParentDirectory().isDirectory())
+        return true;
+
+    const auto folderLock = lockFolderOf (file);
+
+    if (! folderLock.isLocked())
         return false;
 
     auto content = readXmlFile (file);
@@ -237,10 +249,23 @@ bool ParamManager::markUserPresetDeleted (const juce::String& fileName, int slot
     return writeXmlFile (*content.root, file);
 }
 
-bool ParamManager::writePresetToFile (const juce::String& fileName, int number, const ParamSnapshot& snapshot) const
+bool ParamManager::writePresetToFile (const juce::String& fileName, int& number, const ParamSnapshot& snapshot,
+                                      bool asNewPreset) const
 {
-    // A damaged file still holds the user's presets: it is kept aside, under another name.
     const auto file = settingsFile (fileName);
+
+    if (file == juce::File()
+        || (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory()))
+        return false;
+
+    // From the read to the rename: presets and settings that other instances, processes and
+    // plug-in formats write meanwhile are read first, never written over.
+    const auto folderLock = lockFolderOf (file);
+
+    if (! folderLock.isLocked())
+        return false;
+
+    // A damaged file still holds the user's presets: it is kept aside, under another name.
     auto root = readXmlFileForUpdate (file, rootName, false);
 
     if (root == nullptr)
@@ -250,6 +275,18 @@ bool ParamManager::writePresetToFile (const juce::String& fileName, int number, 
 
     if (presets == nullptr)
         presets = root->createNewChildElement (presetsName);
+
+    // A new preset never takes the place of one that another writer stored since its slot
+    // was found free: it goes to the first slot that is free now.
+    if (asNewPreset && findPresetElement (*presets, number, false) != nullptr)
+    {
+        const int free = firstFreeUserSlot (presets);
+
+        if (free < 0)
+            return false;
+
+        number = presetIndexToNumber (free);
+    }
 
     auto* element = findPresetElement (*presets, number, true);
 
@@ -273,8 +310,9 @@ bool ParamManager::writeCurrentPresetToFile (const juce::String& fileName)
 {
     captureToActiveSlots();
     auto& slot = slots[(size_t) currentPreset];
+    int number = presetIndexToNumber (currentPreset);
 
-    if (! writePresetToFile (fileName, presetIndexToNumber (currentPreset), slot))
+    if (! writePresetToFile (fileName, number, slot, false))
         return false;
 
     if (! slot.isStored())
@@ -322,8 +360,12 @@ bool ParamManager::storeUserPreset (const juce::String& fileName, int slot, cons
     if (! preset.setName (name))
         return false;
 
-    if (! writePresetToFile (fileName, presetIndexToNumber (slot), preset))
+    int number = presetIndexToNumber (slot);
+
+    if (! writePresetToFile (fileName, number, preset, true))
         return false;
+
+    slot = presetNumberToIndex (number);
 
     auto& target = slots[(size_t) slot];
     captureValues (target);
@@ -362,7 +404,9 @@ bool ParamManager::overwriteDefaultPreset (const juce::String& fileName)
     captureValues (preset);
     preset.setName (slots[0].getName());
 
-    if (! writePresetToFile (fileName, presetIndexToNumber (0), preset))
+    int number = presetIndexToNumber (0);
+
+    if (! writePresetToFile (fileName, number, preset, false))
         return false;
 
     captureValuesInto (0);

@@ -299,6 +299,32 @@ TEST_F (ProcessSettingsTest, AWriteAfterDamageLosesNothingReadBefore)
     EXPECT_EQ (readSetting (*second, "ui_scale", "scale"), "1.25") << "the other process reads the new file";
 }
 
+// Storing the ruler defaults when every one is stored already writes nothing, so a damaged
+// file is left where it is, not set aside with nothing to take its place; the next write does
+// both and keeps what was read before the damage.
+TEST_F (ProcessSettingsTest, ADamagedFileIsSetAsideOnlyWhenSomethingTakesItsPlace)
+{
+    ASSERT_TRUE (first->storeRulerSettings());
+    const auto rulers = settingInFile ("snap", "bandGain_1");
+    ASSERT_NE (rulers, "<missing>");
+
+    const juce::String damaged = "<Kestrune><snap bandGain_1=\"-3,3\"></Kestrune>";
+    ASSERT_TRUE (settingsFile().replaceWithText (damaged));
+
+    EXPECT_TRUE (first->storeRulerSettings());
+    EXPECT_EQ (settingsFile().loadFileAsString(), damaged);
+    EXPECT_FALSE (damagedCopy().exists());
+
+    EXPECT_TRUE (first->setSetting ("refreshRate", "fps", "30"));
+    EXPECT_EQ (damagedCopy().loadFileAsString(), damaged);
+    EXPECT_EQ (settingInFile ("snap", "bandGain_1"), rulers);
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "30");
+
+    while (DamagedFileNotices::shared().take().has_value())
+    {
+    }
+}
+
 TEST_F (ProcessSettingsTest, AForeignRootIsUsedButReloadedAtEveryCheck)
 {
     settingsFile().getParentDirectory().createDirectory();

@@ -344,7 +344,9 @@ TEST_F (PresetDocumentsTest, AnUpdatedElementKeepsItsOrderAndWhatElseTheFileHold
 
     auto manager = makeManager();
     ASSERT_EQ (manager->findFreeUserSlot (settingsName), 26);
-    ASSERT_TRUE (manager->storeUserPreset (settingsName, 25, "New"));
+    manager->selectPreset (25, true);
+    ASSERT_TRUE (manager->renamePreset (25, "New"));
+    ASSERT_TRUE (manager->writeCurrentPresetToFile (settingsName));
 
     const auto root = readSettingsFile();
     ASSERT_NE (root, nullptr);
@@ -646,6 +648,49 @@ TEST_F (PresetDocumentsTest, TwoStoresWritingOneFileSeeEachOthersPresets)
     ASSERT_EQ (presets.size(), 2u);
     EXPECT_EQ (presets[0]->getStringAttribute ("_Name_"), "First");
     EXPECT_EQ (presets[1]->getStringAttribute ("_Name_"), "Second");
+}
+
+// Two instances (in two processes) find the same slot free, and both store a new preset: the
+// second goes to the next free slot instead of replacing the first.
+TEST_F (PresetDocumentsTest, ANewPresetNeverTakesASlotAnotherStoreTookMeanwhile)
+{
+    auto first = makeManager();
+    auto second = makeManager();
+    const int firstSlot = first->findFreeUserSlot (settingsName);
+    const int secondSlot = second->findFreeUserSlot (settingsName);
+    ASSERT_EQ (firstSlot, 25);
+    ASSERT_EQ (secondSlot, 25);
+
+    first->getParameter (gain).setValue (1.0, true);
+    ASSERT_TRUE (first->storeUserPreset (settingsName, firstSlot, "First"));
+    second->getParameter (gain).setValue (2.0, true);
+    ASSERT_TRUE (second->storeUserPreset (settingsName, secondSlot, "Second"));
+
+    EXPECT_EQ (second->getCurrentPreset(), 26);
+    EXPECT_EQ (second->getPresetName (26), "Second");
+    EXPECT_TRUE (second->findSlot (26)->isStored());
+    EXPECT_FALSE (second->findSlot (25)->isStored());
+
+    {
+        const PresetFile file;
+        ASSERT_EQ (file.presets.size(), 2u);
+        EXPECT_EQ (file.presets[0]->getStringAttribute ("_No_"), "1000");
+        EXPECT_EQ (file.presets[0]->getStringAttribute ("_Name_"), "First");
+        EXPECT_EQ (file.presets[0]->getStringAttribute ("bandGain_1"), "1.0");
+        EXPECT_EQ (file.presets[1]->getStringAttribute ("_No_"), "1001");
+        EXPECT_EQ (file.presets[1]->getStringAttribute ("_Name_"), "Second");
+        EXPECT_EQ (file.presets[1]->getStringAttribute ("bandGain_1"), "2.0");
+    }
+
+    // Every slot taken meanwhile: nothing is stored, nothing replaced.
+    for (int slot = 27; slot < ParamManager::presetSlotCount; ++slot)
+        ASSERT_TRUE (first->storeUserPreset (settingsName, slot, "Filler " + juce::String (slot)));
+
+    const auto before = settingsFile().loadFileAsString();
+    auto late = makeManager();
+    EXPECT_FALSE (late->storeUserPreset (settingsName, 25, "Late"));
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    EXPECT_FALSE (late->findSlot (25)->isStored());
 }
 
 TEST_F (PresetDocumentsTest, TheSettingsFileIsWrittenInTheSharedTextFormat)
