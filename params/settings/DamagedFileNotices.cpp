@@ -8,7 +8,10 @@ DamagedFileNotices& DamagedFileNotices::shared()
 
 void DamagedFileNotices::post (const juce::File& damaged, const juce::File& keptAs)
 {
-    const auto text = "\"" + damaged.getFileName() + "\" could not be read; it was kept as \"" + keptAs.getFileName()
+    // A copy kept beside a linked file's target, elsewhere, is named by its whole path.
+    const auto kept =
+        keptAs.getParentDirectory() == damaged.getParentDirectory() ? keptAs.getFileName() : keptAs.getFullPathName();
+    const auto text = "\"" + damaged.getFileName() + "\" could not be read; it was kept as \"" + kept
                       + "\" and a new one was started.";
 
     const platform::ScopedLock scoped (lock);

@@ -7,6 +7,11 @@
 #include "platform/FileRename.h"
 #include "platform/StrictXml.h"
 
+#include <algorithm>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
 const juce::XmlElement::TextFormat& xmlTextFormat()
 {
     static const auto format = [] {
@@ -159,18 +164,93 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
     return std::make_unique<juce::XmlElement> (rootName);
 }
 
+namespace
+{
+// The number a damaged copy's name carries: 0 for "<name>.damaged", n for "<name>.damaged.<n>"
+// (decimal, no leading zero, at most nine digits); -1 for any other name.
+int damagedCopyNumber (const juce::String& copyName, const juce::String& fileName)
+{
+    const auto stem = fileName + ".damaged";
+
+    if (! copyName.startsWith (stem))
+        return -1;
+
+    const auto rest = copyName.substring (stem.length());
+
+    if (rest.isEmpty())
+        return 0;
+
+    const auto digits = rest.substring (1);
+
+    if (! rest.startsWithChar ('.') || digits.isEmpty() || digits.length() > 9 || digits.startsWithChar ('0')
+        || ! digits.containsOnly ("0123456789"))
+        return -1;
+
+    return digits.getIntValue();
+}
+
+juce::File damagedCopyName (const juce::File& file, int number)
+{
+    const auto name = file.getFileName() + ".damaged";
+    return file.getSiblingFile (number == 0 ? name : name + "." + juce::String (number));
+}
+
+bool isPlainFile (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+// Every name in the file's folder that a copy of it could have, with its number, oldest first.
+std::vector<std::pair<int, juce::File>> damagedCopiesOf (const juce::File& file)
+{
+    std::vector<std::pair<int, juce::File>> copies;
+
+    for (const auto& entry :
+         juce::RangedDirectoryIterator (file.getParentDirectory(), false, "*", juce::File::findFilesAndDirectories,
+                                        juce::File::FollowSymlinks::no))
+    {
+        const auto child = entry.getFile();
+
+        if (const int number = damagedCopyNumber (child.getFileName(), file.getFileName()); number >= 0)
+            copies.emplace_back (number, child);
+    }
+
+    std::sort (copies.begin(), copies.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    return copies;
+}
+
+// Removes the oldest copies beyond the newest keptDamagedCopies. Only plain files: a folder or
+// a link that has a copy's name is not ours and stays (it still holds its number).
+void removeOldDamagedCopies (const juce::File& file)
+{
+    auto copies = damagedCopiesOf (file);
+    copies.erase (
+        std::remove_if (copies.begin(), copies.end(), [] (const auto& c) { return ! isPlainFile (c.second); }),
+        copies.end());
+
+    for (size_t i = 0; i + (size_t) keptDamagedCopies < copies.size(); ++i)
+        copies[i].second.deleteFile();
+}
+} // namespace
+
 bool setAsideDamagedFile (const juce::File& file)
 {
-    const auto folder = file.getParentDirectory();
-    const auto first = file.getFileName() + ".damaged";
+    // A linked file is set aside where it lives, and the link stays to be written through.
+    const auto target = platform::resolveLinks (file);
+    const auto copies = damagedCopiesOf (target);
+    int number = copies.empty() ? 0 : copies.back().first + 1;
 
-    for (int number = 0; number <= maximumDamagedCopies; ++number)
+    // Another process that set a copy aside at the same moment takes a number: the next one
+    // is tried, a few times.
+    for (int attempt = 0; attempt < 16 && number <= 999999999; ++attempt, ++number)
     {
-        const auto aside = folder.getChildFile (number == 0 ? first : first + "." + juce::String (number));
+        const auto aside = damagedCopyName (target, number);
 
-        switch (platform::renameWithoutReplacing (file, aside))
+        switch (platform::renameWithoutReplacing (target, aside))
         {
             case platform::RenameResult::renamed:
+                removeOldDamagedCopies (target);
                 DamagedFileNotices::shared().post (file, aside);
                 return true;
 

@@ -66,11 +66,14 @@ platform::FileLock lockFolderOf (const juce::File& file);
 std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
                                                         bool requireRoot);
 
-// Renames a damaged file aside, to "<name>.damaged" or, when that exists, the first free of
-// "<name>.damaged.1", ".2" ... (an existing file is never replaced), so that a new document
-// can take its place without destroying what the old one still holds, and posts the notice
-// that tells the user (DamagedFileNotices). False when it could not be moved.
+// Renames a damaged file aside (the file at the end of its links, in its own folder) to
+// "<name>.damaged" or, when copies exist, "<name>.damaged.<n>" with n one more than the
+// newest copy's (so the numbers tell the copies' age; an existing file is never replaced),
+// so that a new document can take its place without destroying what the old one still holds.
+// Keeps the newest keptDamagedCopies copies and removes older ones, so copies never fill the
+// folder and never block a save. Posts the notice that tells the user (DamagedFileNotices).
+// False when it could not be moved. The caller holds the folder's lock.
 bool setAsideDamagedFile (const juce::File& file);
 
-// How many numbered copies setAsideDamagedFile tries before it gives up.
-constexpr int maximumDamagedCopies = 999;
+// How many copies of damaged files of one name are kept.
+constexpr int keptDamagedCopies = 5;

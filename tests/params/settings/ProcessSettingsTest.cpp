@@ -238,6 +238,10 @@ const juce::String missingQuote = intactSettings.replace ("_Name_=\"Mine\"", "_N
 
 TEST_F (ProcessSettingsTest, ADamagedFileIsNotReadAndSetAsideBeforeTheFirstWrite)
 {
+    while (DamagedFileNotices::shared().take().has_value())
+    {
+    }
+
     settingsFile().getParentDirectory().createDirectory();
 
     for (const auto& damaged :

@@ -332,6 +332,33 @@ TEST (SettingsFileFailures, ANameXmlCannotCarryIsNeverWritten)
     EXPECT_EQ (fileTest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf") << "nothing set aside";
 }
 
+// Damaged copies of earlier versions or of many bad days fill every name an older writer
+// tried: a damaged file is still set aside and the save goes through, and five copies are left.
+TEST (SettingsFileFailures, AThousandDamagedCopiesNeverBlockASave)
+{
+    freshMakerFolder().createDirectory();
+
+    for (int number = 0; number <= 999; ++number)
+        ASSERT_TRUE (settingsFile()
+                         .getSiblingFile (settingsFile().getFileName() + ".damaged"
+                                          + (number == 0 ? juce::String() : "." + juce::String (number)))
+                         .replaceWithText ("old copy"));
+
+    ASSERT_TRUE (settingsFile().replaceWithText ("<Kestrune><presets><preset _No_=\"1000\""));
+
+    ProcessSettings process;
+    auto controller = makeController (ManualClock(), process);
+    EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "60"));
+    EXPECT_EQ (settingInFile ("refreshRate", "fps"), "60");
+
+    const auto names = juce::StringArray::fromTokens (fileTest::namesIn (platform::makerDataFolder()), "|", {});
+    EXPECT_EQ (names.joinIntoString ("|"), ".lock|KZV Vesk ZQ.conf|KZV Vesk ZQ.conf.damaged.1000|KZV Vesk "
+                                           "ZQ.conf.damaged.996|KZV Vesk ZQ.conf.damaged.997|KZV Vesk "
+                                           "ZQ.conf.damaged.998|KZV Vesk ZQ.conf.damaged.999");
+    EXPECT_EQ (settingsFile().getSiblingFile ("KZV Vesk ZQ.conf.damaged.1000").loadFileAsString(),
+               "<Kestrune><presets><preset _No_=\"1000\"");
+}
+
 // The same on a file system that is really full, where one is at hand: KZV_SMALL_FILE_SYSTEM
 // names a folder on a small one (mount -t tmpfs -o size=64k tmpfs <folder>), which the test
 // fills up to the last few kilobytes.

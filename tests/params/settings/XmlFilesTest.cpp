@@ -3,6 +3,7 @@
 #include "params/settings/DamagedFileNotices.h"
 
 #include "tests/params/PresetTestSupport.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -197,14 +198,49 @@ TEST (XmlFiles, AWriteReplacesTheWholeFileAtOnce)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNamesAndToldOnceEach)
+namespace
 {
+void drainNotices()
+{
+    while (DamagedFileNotices::shared().take().has_value())
+    {
+    }
+}
+
+// The plain files of the folder named like a copy of global.conf, as "<n>" for
+// ".damaged.<n>" and "0" for ".damaged", in number order.
+juce::String damagedCopiesInFolder()
+{
+    juce::Array<int> numbers;
+
+    for (const auto& child : platform::makerDataFolder().findChildFiles (
+             juce::File::findFiles, false, "global.conf.damaged*", juce::File::FollowSymlinks::no))
+    {
+        const auto rest = child.getFileName().fromFirstOccurrenceOf ("global.conf.damaged", false, false);
+
+        if (rest.isEmpty())
+            numbers.add (0);
+        else if (rest.startsWithChar ('.') && rest.substring (1).containsOnly ("0123456789")
+                 && ! rest.startsWith (".0"))
+            numbers.add (rest.substring (1).getIntValue());
+    }
+
+    numbers.sort();
+    juce::StringArray texts;
+
+    for (const int n : numbers)
+        texts.add (juce::String (n));
+
+    return texts.joinIntoString (",");
+}
+} // namespace
+
+TEST (XmlFiles, DamagedFilesAreSetAsideUnderNewNamesAndToldOnceEach)
+{
+    drainNotices();
     const auto folder = presetTest::freshMakerFolder();
     folder.createDirectory();
     const auto file = makerFile ("global.conf");
-
-    // A name taken by something else is skipped, never replaced.
-    writeBytes (makerFile ("global.conf.damaged.2"), "taken");
 
     for (const char* content : { "<Kestrune><first>", "<Kestrune><second>", "<Kestrune><third>" })
     {
@@ -215,9 +251,8 @@ TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNamesAndToldOnceEach)
 
     EXPECT_EQ (readBytes (makerFile ("global.conf.damaged")), "<Kestrune><first>");
     EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.1")), "<Kestrune><second>");
-    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.2")), "taken");
-    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.3")), "<Kestrune><third>");
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
+    EXPECT_EQ (readBytes (makerFile ("global.conf.damaged.2")), "<Kestrune><third>");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 3);
 
     auto& notices = DamagedFileNotices::shared();
     EXPECT_EQ (notices.take(),
@@ -229,6 +264,109 @@ TEST (XmlFiles, DamagedFilesAreSetAsideUnderFreeNamesAndToldOnceEach)
 
     EXPECT_FALSE (setAsideDamagedFile (file)) << "nothing left to move";
     EXPECT_FALSE (notices.take().has_value());
+}
+
+// Copies are numbered one past the newest, so their numbers tell their age (a modification
+// time tells when the damaged file was last written, not when it was set aside); the newest
+// five stay and older ones go, whatever earlier versions or other programs left.
+TEST (XmlFiles, OnlyTheNewestDamagedCopiesAreKeptAndNoneBlocksASave)
+{
+    struct Case
+    {
+        const char* before;  // numbers of plain copies already there
+        const char* newName; // where the damaged file goes
+        const char* after;   // numbers of plain copies left
+        bool folderInTheWay; // a folder named ".damaged.9" (not ours, never removed)
+    };
+
+    const auto upTo = [] (int last) {
+        juce::StringArray numbers;
+
+        for (int n = 0; n <= last; ++n)
+            numbers.add (juce::String (n));
+
+        return numbers.joinIntoString (",");
+    };
+
+    const auto allThousand = upTo (999);
+
+    const Case cases[] = {
+        { "", "global.conf.damaged", "0", false },
+        { "0", "global.conf.damaged.1", "0,1", false },
+        { "0,1,2,3", "global.conf.damaged.4", "0,1,2,3,4", false },
+        { "0,1,2,3,4", "global.conf.damaged.5", "1,2,3,4,5", false },
+        { "3,7", "global.conf.damaged.8", "3,7,8", false },
+        { "2", "global.conf.damaged.3", "2,3", false },
+        { allThousand.toRawUTF8(), "global.conf.damaged.1000", "996,997,998,999,1000", false },
+        { "0,1,2,3,4,5", "global.conf.damaged.10", "2,3,4,5,10", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        drainNotices();
+        const auto folder = presetTest::freshMakerFolder();
+        folder.createDirectory();
+
+        for (const auto& number : juce::StringArray::fromTokens (c.before, ",", {}))
+            writeBytes (
+                makerFile (number == "0" ? "global.conf.damaged" : ("global.conf.damaged." + number).toRawUTF8()),
+                "copy " + number.toStdString());
+
+        if (c.folderInTheWay)
+            makerFile ("global.conf.damaged.9").createDirectory();
+
+        // Names that are no copies of ours stay whatever happens.
+        for (const char* other : { "global.conf.damaged.01", "global.conf.damaged.x", "global.conf.damaged1",
+                                   "other.conf.damaged", "global.conf.damaged.-1" })
+            writeBytes (makerFile (other), "other");
+
+        const auto file = makerFile ("global.conf");
+        writeBytes (file, "<Kestrune><damaged>");
+        ASSERT_TRUE (setAsideDamagedFile (file)) << c.newName;
+
+        EXPECT_FALSE (file.exists()) << c.newName;
+        EXPECT_EQ (readBytes (makerFile (c.newName)), "<Kestrune><damaged>") << c.newName;
+        EXPECT_EQ (damagedCopiesInFolder(), c.after) << c.newName;
+        EXPECT_EQ (DamagedFileNotices::shared().take(), "\"global.conf\" could not be read; it was kept as \""
+                                                            + juce::String (c.newName)
+                                                            + "\" and a new one was started.");
+
+        for (const char* other : { "global.conf.damaged.01", "global.conf.damaged.x", "global.conf.damaged1",
+                                   "other.conf.damaged", "global.conf.damaged.-1" })
+            EXPECT_EQ (readBytes (makerFile (other)), "other") << other;
+
+        EXPECT_EQ (makerFile ("global.conf.damaged.9").isDirectory(), c.folderInTheWay);
+    }
+}
+
+// A file that is a link is set aside where it lives; the link stays, so the next write goes
+// through it to a new file in the same place.
+TEST (XmlFiles, ADamagedLinkedFileIsSetAsideBesideItsTarget)
+{
+    drainNotices();
+    const auto folder = presetTest::freshMakerFolder();
+    folder.createDirectory();
+    const auto elsewhere = kzvtest::scratchFolder().getNonexistentChildFile ("dotfiles", {});
+    elsewhere.createDirectory();
+    const auto target = elsewhere.getChildFile ("settings.xml");
+    writeBytes (target, "<Kestrune><damaged>");
+
+    const auto link = makerFile ("KZV Vesk ZQ.conf");
+    ASSERT_TRUE (target.createSymbolicLink (link, true));
+
+    ASSERT_TRUE (setAsideDamagedFile (link));
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link stays";
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (readBytes (elsewhere.getChildFile ("settings.xml.damaged")), "<Kestrune><damaged>");
+    EXPECT_EQ (DamagedFileNotices::shared().take(),
+               "\"KZV Vesk ZQ.conf\" could not be read; it was kept as \""
+                   + elsewhere.getChildFile ("settings.xml.damaged").getFullPathName()
+                   + "\" and a new one was started.");
+
+    juce::XmlElement root ("Kestrune");
+    ASSERT_TRUE (writeXmlFile (root, link));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (readXmlFile (target).status, XmlFileContent::Status::parsed);
 }
 
 TEST (FileVersion, TellsTwoWritesOfOneSizeWithinOneTickApart)
