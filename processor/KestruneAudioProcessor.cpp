@@ -1,5 +1,7 @@
 #include "processor/KestruneAudioProcessor.h"
 
+#include "params/settings/LeftoverFiles.h"
+#include "platform/DataFolder.h"
 #include "platform/NumberText.h"
 #include "processor/HostExtensionApi.h"
 #include "processor/HostProgramName.h"
@@ -17,6 +19,11 @@ std::atomic<bool> aaxSteppedForceOldBehavior { false };
 std::atomic<bool> aaxUseLegacyPluginId { false };
 
 constexpr int maxInstanceNumber = 999;
+
+// How long the first instance waits for the data folder's lock to clear leftovers: a writer
+// holds it for a few milliseconds; a longer wait only delays loading, and the next start
+// clears them instead.
+constexpr int leftoverClearingWaitMilliseconds = 250;
 
 // Vendor calls of the VST2 host (handleVstManufacturerSpecific).
 constexpr juce::int32 vendorCallIsStepped = 8;
@@ -64,6 +71,13 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
     for (int index = 0; index < numParameters; ++index)
         if ((parameters.getParameter (index).getStyle() & ParameterStyle::appliedEveryBlock) != 0)
             priorityParameters.push_back (index);
+
+    // Before the first instance of the deliverable reads the data folder: the temporary files
+    // of writes that a killed or crashed host interrupted go. Each later instance finds them
+    // gone (no writer of a living instance leaves one), so once is enough until all are closed.
+    if (InstanceRegistry::getNumInstances() == 0)
+        removeLeftoverTemporaryFiles (platform::makerDataFolder(), { settingsFileName, preferencesFileName },
+                                      leftoverClearingWaitMilliseconds);
 
     preferences.initialiseRulers();
     preferences.setFileName (preferencesFileName);

@@ -1,5 +1,6 @@
 #include "tests/processor/ProcessorTestSupport.h"
 
+#include "platform/DataFolder.h"
 #include "processor/ProductParameterIndex.h"
 #include "product/HostParameterOrder.h"
 
@@ -194,6 +195,31 @@ TEST (KestruneAudioProcessor, WritesAndSharesTheMakerWidePreferences)
     // The id drawn by the first instance is the one every later instance reads.
     TestProcessor later;
     EXPECT_EQ (later.getPreferences().getParameter (GlobalParamList::randomId).getIntValue(), firstId);
+}
+
+// A host killed while it wrote left a temporary file; the first instance of the next start
+// clears it before it reads the folder, and nothing else.
+TEST (KestruneAudioProcessor, TheFirstInstanceClearsWhatInterruptedWritesLeft)
+{
+    const auto folder = platform::makerDataFolder();
+    folder.createDirectory();
+    const auto leftover = folder.getChildFile (".KZV Vesk ZQ.conf.tmp-0badc0de");
+    const auto older = folder.getChildFile ("global_temp1f2e3d4c.conf");
+    const auto kept = folder.getChildFile ("notes.txt");
+
+    for (const auto& file : { leftover, older, kept })
+        ASSERT_TRUE (file.replaceWithText ("x"));
+
+    auto first = std::make_unique<TestProcessor>();
+    EXPECT_FALSE (leftover.exists());
+    EXPECT_FALSE (older.exists());
+    EXPECT_TRUE (kept.existsAsFile());
+    EXPECT_TRUE (processorTest::settingsFile().existsAsFile());
+
+    // While an instance lives, a later one leaves the folder to the writers.
+    ASSERT_TRUE (leftover.replaceWithText ("x"));
+    auto second = std::make_unique<TestProcessor>();
+    EXPECT_TRUE (leftover.existsAsFile());
 }
 
 TEST (KestruneAudioProcessor, WithoutAHostOrderAdaptorsFollowModelOrder)

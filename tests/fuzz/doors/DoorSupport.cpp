@@ -1,5 +1,7 @@
 #include "tests/fuzz/doors/DoorSupport.h"
 
+#include "params/settings/LeftoverFiles.h"
+#include "params/settings/XmlFiles.h"
 #include "platform/DataFolder.h"
 #include "product/KestruneVeskZQAudioProcessor.h"
 
@@ -94,5 +96,17 @@ void require (bool condition, const char* promise)
 
     std::fprintf (stderr, "Broken promise: %s\n", promise);
     std::abort();
+}
+
+void requireWholeFile (const juce::File& file, const uint8_t* input, size_t size)
+{
+    juce::MemoryBlock content;
+    const bool unchanged = file.loadFileAsData (content) && content.matches (input, size);
+    require (unchanged || readXmlFile (file).status != XmlFileContent::Status::damaged,
+             "a file written by our writer reads strictly");
+
+    for (const auto& child :
+         file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        require (! isLeftoverNameOf (child.getFileName(), file.getFileName()), "no temporary file is left");
 }
 } // namespace doorSupport

@@ -33,4 +33,10 @@ void dispatchPendingMessages();
 
 // Reports the broken promise on stderr and aborts when the condition is false.
 void require (bool condition, const char* promise);
+
+// The promises of every writer of the data folder, after the operations of a door whose input
+// was written to file: the file is the input as it was (nothing written over it) or a document
+// that reads strictly (the writer never leaves what the reader refuses), and no temporary file
+// of an interrupted write is left in the folder.
+void requireWholeFile (const juce::File& file, const uint8_t* input, size_t size);
 } // namespace doorSupport

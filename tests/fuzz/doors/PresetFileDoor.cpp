@@ -12,31 +12,41 @@ void fuzzPresetFile (const uint8_t* data, size_t size)
     const juce::String fileName (KestruneAudioProcessor::settingsFileName);
     doorSupport::freshDataFolder();
 
+    // Each operation starts from the input, and leaves it or a whole document.
+    const auto file = doorSupport::writeDataFile (fileName, data, size);
     const auto input = [&] { doorSupport::writeDataFile (fileName, data, size); };
+    const auto check = [&] { doorSupport::requireWholeFile (file, data, size); };
 
-    input();
     const int slot = controller.findFreeUserSlot();
+    check();
 
     input();
     controller.overwriteDefaultPreset();
+    check();
 
     input();
     controller.revertCurrentPreset();
+    check();
 
     input();
     controller.revertDefaultPreset();
+    check();
 
     if (slot >= 0)
     {
         input();
+        const bool stored = controller.storeUserPreset (slot, "Fuzz");
+        check();
 
-        if (controller.storeUserPreset (slot, "Fuzz"))
+        if (stored)
         {
             input();
             controller.revertCurrentPreset();
+            check();
 
             input();
             controller.deleteCurrentUserPreset();
+            check();
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "params/settings/GlobalParamList.h"
 #include "params/settings/ProcessSettings.h"
+#include "platform/DataFolder.h"
 #include "processor/KestruneAudioProcessor.h"
 #include "processor/ProductParameterIndex.h"
 #include "product/ProductParameters.h"
@@ -26,29 +27,33 @@ const ParamList& rulerParameters()
 
 // The product's settings file and the maker's preferences file, as an instance reads and then
 // writes them: a setting read, a setting written, the display rulers stored; the preferences
-// loaded and saved.
+// loaded and saved. After each write the file is the input or a document that reads strictly.
 void fuzzSettingsFile (const uint8_t* data, size_t size)
 {
     doorSupport::freshDataFolder();
 
     {
         const juce::String fileName (KestruneAudioProcessor::settingsFileName);
-        doorSupport::writeDataFile (fileName, data, size);
+        const auto file = doorSupport::writeDataFile (fileName, data, size);
+        const auto check = [&] { doorSupport::requireWholeFile (file, data, size); };
 
         ProcessSettings settings;
         juce::String path, value;
         settings.getSetting (fileName, path, "web", "update_service", value);
         settings.setSetting (fileName, path, "last_update_check", "time", "1");
+        check();
         settings.storeRulerSettings (rulerParameters(), fileName, path);
+        check();
         settings.getSetting (fileName, path, ProcessSettings::rulerSection, "bandGain_1", value);
     }
 
     {
         const juce::String fileName (KestruneAudioProcessor::preferencesFileName);
-        doorSupport::writeDataFile (fileName, data, size);
+        const auto file = doorSupport::writeDataFile (fileName, data, size);
 
         GlobalParamList preferences;
         preferences.setFileName (fileName);
         preferences.saveAndStamp();
+        doorSupport::requireWholeFile (file, data, size);
     }
 }

@@ -1,4 +1,5 @@
 #include "params/settings/GlobalParamList.h"
+#include "params/settings/LeftoverFiles.h"
 #include "params/settings/ProcessSettings.h"
 
 #include "tests/params/StateTestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <iostream>
 #include <random>
 #include <set>
 
@@ -193,4 +195,84 @@ TEST (SettingsWriters, PreferencesSavedWhileAnotherProgramWritesKeepItsElements)
 
     EXPECT_EQ (findChildElement (*content.root, "mouseSensitivity")->getAllSubText(),
                juce::String (1 + (elements - 1) % 200));
+}
+
+// The host killed at any moment while the files are written: each file is always a whole
+// document (the one before or the one after), and what the interrupted write left goes at the
+// next start.
+TEST (SettingsWriters, AWriterKilledAtAnyPointLeavesWholeFilesAndNothingAfterTheNextStart)
+{
+    freshMakerFolder();
+    const auto folder = platform::makerDataFolder();
+    const juce::File global (makeAppDataPath ("global.conf"));
+    const juce::StringArray ourFiles { settingsName, "global.conf" };
+
+    // Large enough to take several writes of the file system each.
+    constexpr int fill = 150000;
+    std::mt19937 random (20240611);
+    int leftoversFound = 0;
+    constexpr int kills = 120;
+
+    for (int kill = 0; kill < kills; ++kill)
+    {
+        fileTest::ChildProcess writer ([kill] {
+            ProcessSettings process;
+            ManualClock clock;
+            auto controller = makeController (clock, process);
+            GlobalParamList preferences;
+            preferences.setFileName ("global.conf");
+
+            for (int i = 0;; ++i)
+            {
+                const auto digit = (juce::juce_wchar) ('0' + (kill + i) % 10);
+                controller->setSetting ("kill", "fill",
+                                        juce::String::repeatedString (juce::String::charToString (digit), fill));
+                controller->storeUserPreset (25 + i % 3, "Preset " + juce::String (i));
+                controller->deleteCurrentUserPreset();
+                preferences.getParameter (GlobalParamList::mouseSensitivity).setValue (1 + i % 200, true);
+                preferences.saveAndStamp();
+            }
+
+            return 0;
+        });
+
+        ASSERT_TRUE (writer.started());
+        writer.release();
+        std::this_thread::sleep_for (
+            std::chrono::microseconds (std::uniform_int_distribution<int> (0, 60000) (random)));
+        writer.kill();
+        ASSERT_EQ (writer.wait(), 128 + SIGKILL);
+
+        // Whole: each file there reads strictly, and the long value is one of those written.
+        for (const auto& name : ourFiles)
+        {
+            const auto content = readXmlFile (folder.getChildFile (name));
+            ASSERT_NE (content.status, XmlFileContent::Status::damaged) << name << " after kill " << kill;
+            ASSERT_NE (content.status, XmlFileContent::Status::unreadable) << name << " after kill " << kill;
+        }
+
+        const auto value = settingInFile ("kill", "fill");
+        ASSERT_TRUE (value == "<missing>" || (value.length() == fill && value.containsOnly (value.substring (0, 1))))
+            << "kill " << kill;
+
+        for (const auto& child :
+             folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+            for (const auto& name : ourFiles)
+                if (isLeftoverNameOf (child.getFileName(), name))
+                    ++leftoversFound;
+
+        // The next start.
+        removeLeftoverTemporaryFiles (folder, ourFiles, 1000);
+
+        for (const auto& child :
+             folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+        {
+            const auto name = child.getFileName();
+            ASSERT_TRUE (name == ".lock" || ourFiles.contains (name)) << name << " left after kill " << kill;
+        }
+    }
+
+    RecordProperty ("leftovers_removed", leftoversFound);
+    std::cout << "temporary files left by " << kills << " kills and removed at the next start: " << leftoversFound
+              << std::endl;
 }
