@@ -306,20 +306,23 @@ TEST (SettingsFileFailures, ALinkedDataFolderHoldsSettingsPresetsAndPreferences)
 }
 
 // A host names the current program with a control character (a VST2 host renames programs with
-// any bytes) and the user saves: JUCE would write "&#1;", which no reader takes, and the next
-// instance would set the whole file aside with every preset in it. The write is refused
-// instead, the file stays as it was, and the next instance reads it whole.
-TEST (SettingsFileFailures, ANameXmlCannotCarryIsNeverWritten)
+// any bytes) and the user saves: the name rule takes the character out. What else XML cannot
+// carry (a setting holding a non-character) is refused by the writer: JUCE would write it, no
+// reader would take it, and the next instance would set the whole file aside with every preset
+// in it. The file stays as it was, and the next instance reads it whole.
+TEST (SettingsFileFailures, WhatXmlCannotCarryIsNeverWritten)
 {
     freshMakerFolder();
     ProcessSettings process;
     auto controller = makeController (ManualClock(), process);
     ASSERT_TRUE (controller->storeUserPreset (25, "Mine"));
     ASSERT_TRUE (controller->setSetting ("refreshRate", "fps", "25"));
-    const auto before = fileTest::bytesOf (settingsFile());
 
     controller->renameCurrentPreset (juce::String ("Bad") + juce::String::charToString (1) + "name");
-    EXPECT_FALSE (controller->saveCurrentPresetToFile());
+    EXPECT_TRUE (controller->saveCurrentPresetToFile());
+    EXPECT_TRUE (fileHoldsUserPreset (1000, "Badname"));
+    const auto before = fileTest::bytesOf (settingsFile());
+
     EXPECT_FALSE (controller->setSetting ("history", "files", juce::String::charToString (0xFFFE)));
     EXPECT_TRUE (fileTest::bytesOf (settingsFile()) == before);
 
@@ -328,7 +331,7 @@ TEST (SettingsFileFailures, ANameXmlCannotCarryIsNeverWritten)
     juce::String fps;
     EXPECT_TRUE (reader->getSetting ("refreshRate", "fps", fps));
     EXPECT_EQ (fps, "25");
-    EXPECT_TRUE (fileHoldsUserPreset (1000, "Mine"));
+    EXPECT_TRUE (fileHoldsUserPreset (1000, "Badname"));
     EXPECT_EQ (fileTest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf") << "nothing set aside";
 }
 

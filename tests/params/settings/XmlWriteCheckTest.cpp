@@ -2,6 +2,7 @@
 #include "params/settings/ProcessSettings.h"
 #include "params/settings/XmlFiles.h"
 #include "params/settings/XmlReadBack.h"
+#include "params/state/PresetName.h"
 
 #include "tests/params/PresetTestSupport.h"
 #include "tests/params/settings/FileTestSupport.h"
@@ -252,8 +253,9 @@ TEST (XmlWriteCheck, TextBetweenTagsIsWrittenAsXmlReadsItWhenXmlCanCarryIt)
     }
 }
 
-// Through the store: a preset name a host gave (a VST2 host renames programs with any bytes).
-TEST (XmlWriteCheck, APresetNameIsStoredExactlyWhenXmlCanCarryIt)
+// Through the store: a preset name a host gave (a VST2 host renames programs with any bytes)
+// is stored as the preset-name rule makes it, and the file always reads back strictly.
+TEST (XmlWriteCheck, APresetNameIsStoredAsTheNameRuleMakesItAndReadsBack)
 {
     writeOriginal();
     TextSource source (3);
@@ -261,18 +263,14 @@ TEST (XmlWriteCheck, APresetNameIsStoredExactlyWhenXmlCanCarryIt)
 
     for (int i = 0; i < 60; ++i)
     {
-        auto characters = source.next();
-
-        // Names beyond the value limit are the door's to refuse; the store's share is the rest.
-        if (characters.size() > 1000)
-            characters.resize (1000);
-
+        const auto characters = source.next();
         const auto name = toString (characters);
+        const auto cleaned = PresetName::clean (name);
         auto manager = presetTest::makeManager();
         const auto before = fileTest::bytesOf (testFile());
 
         const bool stored = manager->storeUserPreset (fileName, 25, name);
-        ASSERT_EQ (stored, isCarried (characters)) << describe (characters);
+        ASSERT_EQ (stored, cleaned.isNotEmpty()) << describe (characters);
 
         if (! stored)
         {
@@ -281,10 +279,10 @@ TEST (XmlWriteCheck, APresetNameIsStoredExactlyWhenXmlCanCarryIt)
         }
 
         const auto read = readXmlFile (testFile());
-        ASSERT_EQ (read.status, XmlFileContent::Status::parsed);
+        ASSERT_EQ (read.status, XmlFileContent::Status::parsed) << describe (characters);
         const auto* preset = findChildElement (*read.root, "presets")->getChildByName ("preset");
         ASSERT_NE (preset, nullptr);
-        EXPECT_EQ (preset->getStringAttribute ("_Name_"), name) << describe (characters);
+        EXPECT_EQ (preset->getStringAttribute ("_Name_"), cleaned) << describe (characters);
         writeOriginal();
     }
 }
