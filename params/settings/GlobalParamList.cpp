@@ -87,16 +87,16 @@ bool GlobalParamList::save (const juce::String& name)
     if (! folderLock.isLocked())
         return false;
 
-    auto root = readXmlFileForUpdate (file, rootName, true);
+    auto update = readXmlFileForUpdate (file, rootName, true);
 
-    if (root == nullptr)
+    if (update.root == nullptr)
         return false;
 
-    writeXml (*root);
+    writeXml (*update.root);
 
     FileVersion written;
 
-    if (! writeXmlFile (*root, file, &written))
+    if (! writeXmlFile (*update.root, file, &written, update.replaced))
         return false;
 
     if (isOwnFile (file))

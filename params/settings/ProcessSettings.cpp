@@ -91,7 +91,7 @@ bool ProcessSettings::loadSettingsDocument (const juce::String& fileName, juce::
 
         case XmlFileContent::Status::damaged:
             // The document read before the damage (if any) stays: the settings read on, and the
-            // next write keeps what it holds (prepareForWrite).
+            // next write keeps what it holds (commit).
             return false;
 
         case XmlFileContent::Status::unreadable:
@@ -162,7 +162,8 @@ bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& fi
     if (! prepareForWrite (filePath))
         return false;
 
-    auto updated = std::make_unique<juce::XmlElement> (*settingsDocument);
+    auto updated = settingsDocument != nullptr ? std::make_unique<juce::XmlElement> (*settingsDocument)
+                                               : std::make_unique<juce::XmlElement> (rootName);
 
     if (! writeSettingToXml (*updated, section, key, value))
         return false;
@@ -218,25 +219,22 @@ bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juc
 
 bool ProcessSettings::prepareForWrite (const juce::String& filePath)
 {
-    if (settingsFileDamaged)
-    {
-        if (filePath.isEmpty() || ! setAsideDamagedFile (juce::File (filePath)))
-            return false;
-
-        settingsFileDamaged = false;
-
-        if (settingsDocument == nullptr)
-            settingsDocument = std::make_unique<juce::XmlElement> (rootName);
-    }
+    // A damaged file stands for an empty document; it is set aside when the new one takes its
+    // place (commit).
+    if (settingsFileDamaged && settingsDocument == nullptr && filePath.isNotEmpty())
+        return true;
 
     return settingsDocument != nullptr;
 }
 
 bool ProcessSettings::commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath)
 {
-    if (filePath.isEmpty() || ! writeXmlFile (*updated, juce::File (filePath)))
+    const auto replaced = settingsFileDamaged ? ReplacedFile::damaged : ReplacedFile::intact;
+
+    if (filePath.isEmpty() || ! writeXmlFile (*updated, juce::File (filePath), nullptr, replaced))
         return false;
 
+    settingsFileDamaged = false;
     settingsDocument = std::move (updated);
     ++settingsChangeCounter;
     return true;

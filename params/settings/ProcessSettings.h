@@ -64,7 +64,7 @@ public:
     // Stores the setting in the document and the file, after re-reading a file that changed,
     // all under the data folder's lock. A value equal to the one held writes nothing. True when
     // the file holds the value afterwards; false when there is no document (a file that cannot
-    // be read is never written over; a damaged one is set aside first, never written over),
+    // be read is never written over; a damaged one is set aside as the new file takes its place),
     // the names are no XML names, the value holds what XML cannot carry, the folder's lock
     // could not be had or the write failed, and then the document is unchanged.
     bool setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
@@ -84,8 +84,8 @@ public:
     // Reads the file into the document (a missing file gives an empty root "Kestrune"; one
     // that cannot be read, no document) and sets fullPath. A damaged file (one that does not
     // read strictly, readXmlFile) leaves the document read before it, if any, so settings read
-    // on; the next write sets the file aside first (setAsideDamagedFile) and writes that
-    // document, or an empty one, in its place. True only for a document whose root is
+    // on; the next write puts that document, or an empty one, in its place and sets the file
+    // aside (setAsideDamagedFile) as it does. True only for a document whose root is
     // "Kestrune"; a foreign root becomes the document all the same. False, changing nothing,
     // when the maker folder cannot be created. Takes both locks.
     bool loadSettingsDocument (const juce::String& fileName, juce::String& fullPath,
@@ -103,12 +103,12 @@ public:
     static constexpr const char* rulerSection = "snap";
 
 private:
-    // Before a write, with both locks held: a damaged file is set aside, and the document
-    // (or an empty one) will take its place. False when there is nothing to write into or the
-    // damaged file could not be moved.
+    // Before a write, with both locks held: whether there is a document to write into (a
+    // damaged file with no document read before it stands for an empty one).
     bool prepareForWrite (const juce::String& filePath);
 
-    // Writes the updated document and, on success, makes it the document.
+    // Writes the updated document and, on success, makes it the document. A damaged file is
+    // set aside only as the complete new file takes its place.
     bool commit (std::unique_ptr<juce::XmlElement> updated, const juce::String& filePath);
 
     platform::CriticalSection settingsDocumentLock;

@@ -91,7 +91,8 @@ XmlFileContent readXmlFile (const juce::File& file)
     return result;
 }
 
-bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion)
+bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion,
+                   ReplacedFile replaced)
 {
     if (file == juce::File() || file.isDirectory())
         return false;
@@ -109,8 +110,22 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
     // counts as recent: a writer that follows within the same tick is told apart by content.
     const auto seenAt = FileVersion::wallClockNanoseconds();
 
-    if (writer.commit().failed())
+    juce::File damagedCopy;
+
+    const auto setAside = [&] (const juce::File&) {
+        return replaced == ReplacedFile::intact || ! file.exists() || setAsideDamagedFile (file, &damagedCopy)
+                   ? juce::Result::ok()
+                   : juce::Result::fail ("The damaged file could not be kept aside.");
+    };
+
+    if (writer.commit (setAside).failed())
+    {
+        // The rename after the copy was made failed: the damaged file goes back to its name.
+        if (damagedCopy != juce::File())
+            platform::renameWithoutReplacing (damagedCopy, platform::resolveLinks (file));
+
         return false;
+    }
 
     if (writtenVersion != nullptr)
         *writtenVersion = FileVersion (platform::readFileStamp (file), text.getData(), text.getDataSize(), seenAt);
@@ -127,8 +142,7 @@ platform::FileLock lockFolderOf (const juce::File& file)
                                platform::dataFolderLockTimeoutMilliseconds);
 }
 
-std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
-                                                        bool requireRoot)
+XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& rootName, bool requireRoot)
 {
     if (file == juce::File())
         return {};
@@ -139,6 +153,7 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
         return {};
 
     auto content = readXmlFile (file);
+    XmlFileUpdate update;
 
     switch (content.status)
     {
@@ -147,21 +162,23 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
 
         case XmlFileContent::Status::parsed:
             if (! requireRoot || tagNameMatches (*content.root, rootName))
-                return std::move (content.root);
+            {
+                update.root = std::move (content.root);
+                return update;
+            }
 
             [[fallthrough]];
 
         case XmlFileContent::Status::damaged:
-            if (! setAsideDamagedFile (file))
-                return {};
-
-            [[fallthrough]];
+            update.replaced = ReplacedFile::damaged;
+            break;
 
         case XmlFileContent::Status::missing:
             break;
     }
 
-    return std::make_unique<juce::XmlElement> (rootName);
+    update.root = std::make_unique<juce::XmlElement> (rootName);
+    return update;
 }
 
 namespace
@@ -234,7 +251,7 @@ void removeOldDamagedCopies (const juce::File& file)
 }
 } // namespace
 
-bool setAsideDamagedFile (const juce::File& file)
+bool setAsideDamagedFile (const juce::File& file, juce::File* keptAs)
 {
     // A linked file is set aside where it lives, and the link stays to be written through.
     const auto target = platform::resolveLinks (file);
@@ -250,6 +267,9 @@ bool setAsideDamagedFile (const juce::File& file)
         switch (platform::renameWithoutReplacing (target, aside))
         {
             case platform::RenameResult::renamed:
+                if (keptAs != nullptr)
+                    *keptAs = aside;
+
                 removeOldDamagedCopies (target);
                 DamagedFileNotices::shared().post (file, aside);
                 return true;

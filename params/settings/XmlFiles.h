@@ -41,14 +41,26 @@ struct XmlFileContent
 
 XmlFileContent readXmlFile (const juce::File& file);
 
+// What a write takes the place of: an intact file (or none), or a damaged one that still holds
+// what the user may want back.
+enum class ReplacedFile
+{
+    intact,
+    damaged
+};
+
 // Writes the document with xmlTextFormat, complete or not at all (platform::AtomicFileWriter:
 // every byte checked, synced, renamed over the file; a linked file is written through to its
 // target). A document that would not read back strictly as itself (holdsSameContent) within
 // ownedFileLimits (a character XML cannot carry, a name JUCE writes but no reader takes, a
 // document beyond the limits) is refused before anything is written: the writer never leaves
-// a file the next instance would have to set aside. False when anything failed (the file is
-// then unchanged). On success, writtenVersion (when given) becomes the version just written.
-bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion = nullptr);
+// a file the next instance would have to set aside. A damaged file is set aside
+// (setAsideDamagedFile) only once the new document is complete on the disk, just before it
+// takes the file's name, so a failed write leaves it where it was. False when anything failed
+// (the file is then unchanged). On success, writtenVersion (when given) becomes the version
+// just written.
+bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, FileVersion* writtenVersion = nullptr,
+                   ReplacedFile replaced = ReplacedFile::intact);
 
 // The lock that every read-modify-write of a file in the data folder holds from its read to
 // its rename, and anything that moves or removes the folder's files: the FileLock of the
@@ -58,13 +70,20 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
 // and reports the failure. The folder must exist.
 platform::FileLock lockFolderOf (const juce::File& file);
 
+// A document read to be changed and written back, and what its write takes the place of.
+struct XmlFileUpdate
+{
+    std::unique_ptr<juce::XmlElement> root;
+    ReplacedFile replaced = ReplacedFile::intact;
+};
+
 // Reads a document so that it can be changed and written back, with the folder's lock held
-// (lockFolderOf): an intact document as it stands; in place of a missing one, or of a damaged
-// one (which is set aside first, never written over), a new empty root named rootName. With
-// requireRoot, a document whose root has another name counts as damaged. Nothing when the
-// folder cannot be made, the file cannot be read or a damaged file cannot be moved aside.
-std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, const juce::String& rootName,
-                                                        bool requireRoot);
+// (lockFolderOf): an intact document as it stands; in place of a missing or a damaged one, a
+// new empty root named rootName (a damaged file is set aside when the new document is
+// written: pass replaced on to writeXmlFile). With requireRoot, a document whose root has
+// another name counts as damaged. No root when the folder cannot be made or the file cannot
+// be read.
+XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& rootName, bool requireRoot);
 
 // Renames a damaged file aside (the file at the end of its links, in its own folder) to
 // "<name>.damaged" or, when copies exist, "<name>.damaged.<n>" with n one more than the
@@ -72,8 +91,9 @@ std::unique_ptr<juce::XmlElement> readXmlFileForUpdate (const juce::File& file, 
 // so that a new document can take its place without destroying what the old one still holds.
 // Keeps the newest keptDamagedCopies copies and removes older ones, so copies never fill the
 // folder and never block a save. Posts the notice that tells the user (DamagedFileNotices).
-// False when it could not be moved. The caller holds the folder's lock.
-bool setAsideDamagedFile (const juce::File& file);
+// False when it could not be moved. The caller holds the folder's lock. keptAs (when given)
+// becomes the copy's name.
+bool setAsideDamagedFile (const juce::File& file, juce::File* keptAs = nullptr);
 
 // How many copies of damaged files of one name are kept.
 constexpr int keptDamagedCopies = 5;

@@ -265,11 +265,14 @@ bool ParamManager::writePresetToFile (const juce::String& fileName, int& number,
     if (! folderLock.isLocked())
         return false;
 
-    // A damaged file still holds the user's presets: it is kept aside, under another name.
-    auto root = readXmlFileForUpdate (file, rootName, false);
+    // A damaged file still holds the user's presets: it is kept aside, under another name,
+    // once the new file is ready to take its place.
+    auto update = readXmlFileForUpdate (file, rootName, false);
 
-    if (root == nullptr)
+    if (update.root == nullptr)
         return false;
+
+    auto& root = update.root;
 
     auto* presets = findChildElement (*root, presetsName);
 
@@ -303,7 +306,7 @@ bool ParamManager::writePresetToFile (const juce::String& fileName, int& number,
 
     element->setAttribute (nameAttribute, snapshot.getName());
     writeSnapshotToXml (snapshot, *element, true);
-    return writeXmlFile (*root, file);
+    return writeXmlFile (*root, file, nullptr, update.replaced);
 }
 
 bool ParamManager::writeCurrentPresetToFile (const juce::String& fileName)

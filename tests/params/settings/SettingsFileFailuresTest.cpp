@@ -56,6 +56,7 @@ struct Operation
 {
     const char* name;
     std::function<bool (StateController&, GlobalParamList&)> run;
+    bool replacesADamagedFile = true; // false: refused while the file is damaged
 };
 
 const Operation operations[] = {
@@ -67,7 +68,8 @@ const Operation operations[] = {
       [] (StateController& c, GlobalParamList&) {
           c.selectPreset (25);
           return c.deleteCurrentUserPreset();
-      } },
+      },
+      false },
     { "the preferences",
       [] (StateController&, GlobalParamList& p) {
           p.getParameter (GlobalParamList::mouseSensitivity).setValue (150.0, true);
@@ -106,6 +108,41 @@ TEST (SettingsFileFailures, AFullDiskKeepsTheOldFileAndReportsFailure)
 
         // Room again: the same write goes through.
         EXPECT_TRUE (operation.run (*controller, preferences)) << operation.name;
+    }
+}
+
+// A damaged file is only set aside as a complete new file takes its place: when the disk is
+// full the write fails and the damaged file stays where it was (no copy, no missing file, the
+// settings read before the damage still held), and once there is room again it goes aside.
+TEST (SettingsFileFailures, ADamagedFileStaysInPlaceWhenItsReplacementCannotBeWritten)
+{
+    for (const auto& operation : operations)
+    {
+        freshMakerFolder();
+        ProcessSettings process;
+        auto controller = makeController (ManualClock(), process);
+        GlobalParamList preferences;
+        writeLargeFiles (*controller, preferences);
+
+        ASSERT_TRUE (settingsFile().replaceWithText ("<Kestrune><presets><preset _No_=\"1026\""));
+        ASSERT_TRUE (globalFile().replaceWithText ("<Kestrune><sliderMode>"));
+        const FolderContent damaged;
+
+        {
+            // Even a new empty document is cut short.
+            const fileTest::ScopedFileSizeLimit fullDisk (40);
+            EXPECT_FALSE (operation.run (*controller, preferences)) << operation.name;
+        }
+
+        EXPECT_TRUE (FolderContent() == damaged) << operation.name << ": " << FolderContent().names;
+        juce::String large;
+        EXPECT_TRUE (controller->getSetting ("large", "value", large)) << operation.name;
+
+        if (operation.replacesADamagedFile)
+        {
+            EXPECT_TRUE (operation.run (*controller, preferences)) << operation.name;
+            EXPECT_TRUE (fileTest::namesIn (platform::makerDataFolder()).contains (".damaged")) << operation.name;
+        }
     }
 }
 

@@ -151,17 +151,17 @@ TEST (SettingsWriters, PreferencesSavedWhileAnotherProgramWritesKeepItsElements)
                 global.getParentDirectory().createDirectory();
 
             const auto lock = lockFolderOf (global);
-            auto root = lock.isLocked() ? readXmlFileForUpdate (global, "Kestrune", true) : nullptr;
+            auto update = lock.isLocked() ? readXmlFileForUpdate (global, "Kestrune", true) : XmlFileUpdate {};
 
-            if (root == nullptr)
+            if (update.root == nullptr)
             {
                 ++failures;
                 continue;
             }
 
-            root->createNewChildElement ("other" + juce::String (i))->addTextElement (juce::String (i));
+            update.root->createNewChildElement ("other" + juce::String (i))->addTextElement (juce::String (i));
 
-            if (! writeXmlFile (*root, global))
+            if (! writeXmlFile (*update.root, global, nullptr, update.replaced))
                 ++failures;
         }
 
