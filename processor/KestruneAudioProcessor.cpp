@@ -254,6 +254,9 @@ int KestruneAudioProcessor::getCurrentProgram()
 
 void KestruneAudioProcessor::setCurrentProgram (int index)
 {
+    // What the host now takes for the program: when the slot cannot be selected, it is told
+    // the one that stays.
+    hostProgram = index;
     hostEchoes.restoring();
     stateController.selectPresetIfValid (index);
 

@@ -96,10 +96,10 @@ public:
     int getNumPrograms() override;
     int getCurrentProgram() override;
 
-    // Selects a factory slot, or a user slot that holds a preset (anything else is ignored),
-    // and hands the changes to the engine at once when the callback lock is free; otherwise
-    // the next block does. Never waits for the audio thread. The limits the program's values
-    // set hold at once.
+    // Selects a factory slot, or a user slot that holds a preset (anything else is ignored,
+    // and the host is told the program that stays), and hands the changes to the engine at
+    // once when the callback lock is free; otherwise the next block does. Never waits for the
+    // audio thread. The limits the program's values set hold at once.
     void setCurrentProgram (int index) override;
 
     // "N/A" for an empty user slot.
@@ -118,16 +118,18 @@ public:
 
     // Resets the preset store to its stored copies (slot 0 current, A selected, A = B = slot
     // 0) and gives the parameters the ranges of the version that saved the block
-    // (applySavedVersionRanges), then applies the block's values, each read as its parameter
-    // reads a text and clamped to its range; a parameter the block lacks or cannot give keeps
-    // slot 0's value. A block that is not this product's (damaged, truncated, foreign) leaves
-    // every parameter there.
+    // (applySavedVersionRanges); selects the program the block was saved at when the process
+    // still has it (a factory program, or a user preset of the same name in the same slot),
+    // then applies the block's values, each read as its parameter reads a text and clamped to
+    // its range; a parameter the block lacks or cannot give keeps the program's value. A block
+    // that is not this product's (damaged, truncated, foreign) leaves slot 0 current and every
+    // parameter at its value.
     // The whole is one replacement of the values (StateController::getReplacementCount), and
     // the limits that follow values move with it (followLimits), so the host reads at once
     // what it keeps reading. The restored values reach the engine through their dspPending
     // flags; the host learns them from the restore itself, so none is sent to it as a change
-    // and host notices asked for before are dropped. The product adds its part (stateRestored)
-    // before that.
+    // and host notices asked for before are dropped; the program is told to it from the message
+    // thread (performDeferredWork). The product adds its part (stateRestored) before that.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -238,7 +240,8 @@ public:
     void applyAllPendingParameters();
 
     // The editor's path for a change of many parameters: applies them when the callback lock
-    // is free (otherwise the next block does) and asks the host to refresh its display.
+    // is free (otherwise the next block does) and asks the host to refresh its display, the
+    // current program with it. The message thread.
     void refreshHostDisplay();
 
     // Tells the host of every parameter whose hostPending flag is set (presets, A/B, undo and
@@ -312,8 +315,11 @@ public:
     // Work the audio thread leaves to the message thread. A timer runs it from construction
     // on; it reports a deferred latency change when no editor is open (the editor reports it
     // itself, with a message), notes whether an editor is open, which the audio thread reads
-    // without the framework's editor lock, and tells the host the values asked for with
-    // requestHostNotice, serialised with restores. Products add their own, before calling it.
+    // without the framework's editor lock, tells the host the values asked for with
+    // requestHostNotice, serialised with restores, and tells it the current program when that
+    // is not the one it last set or was told of (a restore, an editor's preset, undo, a preset
+    // stored or deleted, another instance's presets). Products add their own, before calling
+    // it.
     virtual void performDeferredWork();
 
     // Whether an editor was open at the last look from the message thread.
@@ -478,6 +484,12 @@ private:
     // stateBlockLock), those it does not know already.
     void sendRequestedHostNotices();
 
+    // Tells the host the current program when it is not hostProgram (the message thread, where
+    // the VST3 wrapper hands a program change to the host's program parameter; it sends none
+    // when that already holds the program). Skipped while a save or restore runs on another
+    // thread: the next round tells what the restore brought.
+    void tellHostOfCurrentProgram();
+
     // A host value that hands back what was sent before the latest restore is not taken; the
     // host is told the value that holds. Any thread: takes no lock and allocates nothing.
     void refuseStaleHostEcho (int modelIndex, float hostValue) noexcept;
@@ -506,6 +518,10 @@ private:
 
     std::atomic<bool> editorOpen { false };
     std::unique_ptr<DeferredWorkTimer> deferredWork;
+
+    // The program the host last set (setCurrentProgram) or was told of (refreshHostDisplay,
+    // tellHostOfCurrentProgram).
+    std::atomic<int> hostProgram { 0 };
 
     // Per model index, a host notice asked for (requestHostNotice); anyHostNotice is raised
     // after the flag, so the message thread looks at the flags only when there is one.

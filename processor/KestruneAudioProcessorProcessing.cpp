@@ -272,6 +272,8 @@ void KestruneAudioProcessor::refreshHostDisplay()
             propagateParameterChanges();
     }
 
+    // The framework's default details include a program change: the host reads the program.
+    hostProgram = getCurrentProgram();
     updateHostDisplay();
 }
 
@@ -387,6 +389,24 @@ void KestruneAudioProcessor::sendRequestedHostNotices()
     }
 }
 
+void KestruneAudioProcessor::tellHostOfCurrentProgram()
+{
+    int program = 0;
+
+    {
+        const platform::ScopedTryLock blockLock (stateBlockLock);
+
+        if (! blockLock.isLocked())
+            return;
+
+        const platform::ScopedLock valuesLock (stateController.getLock());
+        program = stateController.getManager().getCurrentPreset();
+    }
+
+    if (hostProgram.exchange (program) != program)
+        updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+}
+
 //==============================================================================
 void KestruneAudioProcessor::setLatencyDeferred (int samples)
 {
@@ -454,6 +474,7 @@ void KestruneAudioProcessor::performDeferredWork()
     editorOpen = editorExists;
 
     sendRequestedHostNotices();
+    tellHostOfCurrentProgram();
 
     // An open editor reports a latency change itself, together with a message to the user.
     if (editorExists || ! takeLatencyChangeNotice (true))

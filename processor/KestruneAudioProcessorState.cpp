@@ -14,9 +14,11 @@
 // the text's length, the text on one line, a zero byte) around one element named after the
 // product without its spaces:
 //
-//   <KZVVeskZQ _Version_="2.1.6" bandSelected_1="0" ... analyzerSpeed="1"><param/></KZVVeskZQ>
+//   <KZVVeskZQ _Version_="2.1.6" _Preset_="22" _PresetName_="Vocals I (Orvadel)"
+//              bandSelected_1="0" ... analyzerSpeed="1"><param/></KZVVeskZQ>
 //
-// Every stored parameter is an attribute named by its id holding its stored plain value (within
+// The current program is kept as its preset number (as the user presets file numbers them: 1 to
+// 25 for the factory presets, 1000 on for the user's) with its name. Every stored parameter is an attribute named by its id holding its stored plain value (within
 // its range, whatever its limits let through at the moment) as the shortest decimal text that
 // reads back as the same double, so a restore brings back exactly what was saved and saving it
 // again gives the same bytes. The preset store's extra values follow the parameters; the session
@@ -25,6 +27,8 @@
 namespace
 {
 constexpr auto versionAttribute = "_Version_";
+constexpr auto presetAttribute = "_Preset_";
+constexpr auto presetNameAttribute = "_PresetName_";
 
 // Elements and text runs; ours hold two.
 constexpr int maxMarkupInBlock = 64;
@@ -83,6 +87,30 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
 
     return platform::readStrictXml (bytes, length, stateBlockLimits()).root;
 }
+
+// The slot of the program a block was saved at, when this process still has it: a factory
+// program, or a user preset of the same name in the same slot (user presets are the user's,
+// shared by every instance, and may have changed since the session was saved). 0 otherwise, and
+// for a block that names none.
+int savedProgram (const ParamManager& manager, const juce::XmlElement& state)
+{
+    const auto numberText = state.getStringAttribute (presetAttribute);
+
+    if (numberText.isEmpty() || numberText.length() > 9 || ! numberText.containsOnly ("0123456789"))
+        return 0;
+
+    const int slot = manager.presetNumberToIndex (numberText.getIntValue());
+
+    if (! manager.isValidSlot (slot))
+        return 0;
+
+    if (! manager.isUserSlot (slot))
+        return slot;
+
+    const bool samePreset = ! manager.isEmptyUserSlot (slot)
+                            && manager.getPresetName (slot) == state.getStringAttribute (presetNameAttribute);
+    return samePreset ? slot : 0;
+}
 } // namespace
 
 void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -132,6 +160,10 @@ void KestruneAudioProcessor::writeState (juce::XmlElement& state)
         const platform::ScopedLock valuesLock (stateController.getLock());
         const auto& manager = stateController.getManager();
 
+        const int program = manager.getCurrentPreset();
+        state.setAttribute (presetAttribute, manager.presetIndexToNumber (program));
+        state.setAttribute (presetNameAttribute, manager.getPresetName (program));
+
         for (int index = 0; index < manager.getNumParameters(); ++index)
         {
             const auto& parameter = manager.getParameter (index);
@@ -160,11 +192,17 @@ void KestruneAudioProcessor::restoreState (const juce::XmlElement* state)
         if (state == nullptr)
             return;
 
-        // Read after the reset: a value the block lacks stays at slot 0's. One whose text the
-        // parameter cannot read takes the parameter's value, which slot 0's limits hold, not
-        // those of the state the restore replaces.
-        followLimits (-1);
+        // The program the session was saved at, selected as a host selects it.
         auto& manager = stateController.getManager();
+
+        if (const int program = savedProgram (manager, *state); program != 0)
+            manager.selectPreset (program, true);
+
+        // Read after the reset: a value the block lacks stays at the program's (slot 0's for a
+        // block that names none still here). One whose text the parameter cannot read takes the
+        // parameter's value, which the program's limits hold, not those of the state the
+        // restore replaces.
+        followLimits (-1);
         ParamSnapshot restored (manager.getNumParameters());
         manager.captureValues (restored);
         manager.readSnapshotFromXml (restored, *state);

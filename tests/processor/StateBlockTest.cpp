@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -29,6 +30,32 @@ public:
 
 protected:
     void stateRestored (const juce::String& savedVersion) override { restoredVersions.push_back (savedVersion); }
+};
+
+// A processor whose first user slot holds a preset of that name, as the slots hold those read
+// from the user's settings file.
+class UserPresetProcessor : public KestruneAudioProcessor
+{
+public:
+    explicit UserPresetProcessor (const juce::String& name)
+        : KestruneAudioProcessor (parametersWithUserPreset (name), {}, TestProcessor::stereoBuses(), {})
+    {
+    }
+
+    void applyParameter (int) override {}
+
+private:
+    static std::unique_ptr<ParamManager> parametersWithUserPreset (const juce::String& name)
+    {
+        auto manager = ProductParameters::createParameters();
+        juce::XmlElement presets ("presets");
+        auto* preset = presets.createNewChildElement ("preset");
+        preset->setAttribute ("_No_", 1000);
+        preset->setAttribute ("_Name_", name);
+        preset->setAttribute ("bandGain_1", "4.5");
+        manager->loadFactoryPresets (presets);
+        return manager;
+    }
 };
 
 // A block in the framework's form around an element, as any build or product could write it.
@@ -145,7 +172,9 @@ TEST (StateBlock, FreshInstanceSavesEveryValueInTheFrameworksXmlBlock)
 
     const auto state = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
     ASSERT_NE (state, nullptr);
-    EXPECT_EQ (state->getNumAttributes(), 1 + numParameters);
+    EXPECT_EQ (state->getNumAttributes(), 3 + numParameters);
+    EXPECT_EQ (state->getStringAttribute ("_Preset_"), "1");
+    EXPECT_EQ (state->getStringAttribute ("_PresetName_"), "Default");
     EXPECT_EQ (state->getNumChildElements(), 1);
 
     for (int index = 0; index < numParameters; ++index)
@@ -231,7 +260,7 @@ TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
     EXPECT_EQ (std::set<int> (applied.begin(), applied.end()).size(), (size_t) numParameters);
 }
 
-TEST (StateBlock, RestoreStartsFromTheStoredDefaultPresetWithAAndBTogether)
+TEST (StateBlock, RestoreStartsFromTheStoredPresetsAtTheSavedProgramWithAAndBTogether)
 {
     TestProcessor processor;
     const auto defaultNames = [&processor] {
@@ -255,7 +284,7 @@ TEST (StateBlock, RestoreStartsFromTheStoredDefaultPresetWithAAndBTogether)
     restoreState (processor, block);
 
     auto& manager = controller.getManager();
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
     EXPECT_FALSE (manager.isBSelected());
     EXPECT_TRUE (manager.isAbInitial());
     EXPECT_EQ (valuesOf (processor), values);
@@ -266,6 +295,88 @@ TEST (StateBlock, RestoreStartsFromTheStoredDefaultPresetWithAAndBTogether)
     EXPECT_EQ (valuesOf (processor), values);
     controller.selectA();
     EXPECT_EQ (valuesOf (processor), values);
+}
+
+TEST (StateBlock, ThePresetNumberOfTheBlockIsReadStrictly)
+{
+    // A block saved at "4 Band Dyn" (slot 6, number 7) with its number written in other ways.
+    TestProcessor saver;
+    saver.setCurrentProgram (6);
+    saver.getStateController().setNormalisedWithUndo (wideGain, 0.9f);
+    const auto values = valuesOf (saver);
+    const auto saved = saveState (saver);
+    const auto state = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (state, nullptr);
+    ASSERT_EQ (state->getStringAttribute ("_Preset_"), "7");
+
+    struct Case
+    {
+        const char* number; // nullptr: no attribute
+        int program;
+    };
+
+    // 26 and 1000 are the first user slot (empty here), 1060 is beyond the last.
+    const Case cases[] = {
+        { "7", 6 },  { "25", 24 },  { "1", 0 },    { nullptr, 0 }, { "", 0 },           { "0", 0 },
+        { "-7", 0 }, { "+7", 0 },   { " 7", 0 },   { "7.0", 0 },   { "0x7", 0 },        { "7a", 0 },
+        { "26", 0 }, { "1000", 0 }, { "1060", 0 }, { "999", 0 },   { "4294967303", 0 }, { "99999999999999999999", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto edited = *state;
+
+        if (c.number != nullptr)
+            edited.setAttribute ("_Preset_", c.number);
+        else
+            edited.removeAttribute ("_Preset_");
+
+        TestProcessor processor;
+        restoreState (processor, blockOf (edited));
+        const juce::String what = c.number != nullptr ? juce::String ("\"") + c.number + "\"" : "no number";
+        EXPECT_EQ (processor.getCurrentProgram(), c.program) << what;
+        EXPECT_EQ (valuesOf (processor), values) << what;
+    }
+}
+
+TEST (StateBlock, AUserPresetIsTheSavedProgramOnlyWhileItsSlotHoldsItUnderItsName)
+{
+    const int firstUserSlot = 25;
+
+    UserPresetProcessor saver ("Mine");
+    saver.setCurrentProgram (firstUserSlot);
+    ASSERT_EQ (saver.getCurrentProgram(), firstUserSlot);
+    saver.getStateController().setNormalisedWithUndo (wideGain, 0.3f);
+    const auto values = valuesOf (saver);
+    const auto block = saveState (saver);
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<KestruneAudioProcessor>()> make;
+        int program;
+    };
+
+    // User presets are the user's, shared by every instance: the slot may hold another one by
+    // the time the session is loaded, or none.
+    const Case cases[] = {
+        { "the slot holds it", [] { return std::make_unique<UserPresetProcessor> ("Mine"); }, firstUserSlot },
+        { "another preset in the slot", [] { return std::make_unique<UserPresetProcessor> ("Other"); }, 0 },
+        { "no preset in the slot", [] { return std::make_unique<TestProcessor>(); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fresh = c.make();
+        restoreState (*fresh, block);
+        EXPECT_EQ (fresh->getCurrentProgram(), c.program) << c.what;
+        EXPECT_EQ (valuesOf (*fresh), values) << c.what;
+
+        if (c.program != 0)
+        {
+            EXPECT_EQ (saveState (*fresh), block) << c.what;
+        }
+    }
 }
 
 TEST (StateBlock, ValuesAreReadAsTheirParametersReadTextsAndClamped)
