@@ -1,0 +1,76 @@
+#include "gui/shell/editor/ScreenVisibility.h"
+#include "tests/support/HostXWindow.h"
+#include "tests/support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// A component in a host's window is on the screen exactly while every window around it is
+// mapped and the framework shows it: a host that hides a plug-in window unmaps its own window
+// around the plug-in's, or the plug-in's, and the framework's own view of an embedded window
+// misses both.
+namespace
+{
+struct EmbeddedComponent
+{
+    EmbeddedComponent()
+    {
+        component.setSize (200, 100);
+        host.embed (component);
+    }
+
+    ~EmbeddedComponent() { component.removeFromDesktop(); }
+
+    // The X server takes the framework's requests when its loop has sent them.
+    bool becomes (bool onScreen)
+    {
+        return kzvtest::pumpUntil ([this, onScreen] { return visibility.isOnScreen (component) == onScreen; }, 5000);
+    }
+
+    kzvtest::HostXWindow host { { 0, 0, 200, 100 } };
+    juce::Component component;
+    ScreenVisibility visibility;
+};
+} // namespace
+
+TEST (ScreenVisibility, AComponentInNoWindowOfItsOwnCountsAsOnTheScreen)
+{
+    juce::Component component;
+    component.setVisible (true);
+    ScreenVisibility visibility;
+    EXPECT_TRUE (visibility.isOnScreen (component));
+}
+
+TEST (ScreenVisibility, FollowsEveryWayAHostOrTheFrameworkHidesAndShowsTheWindow)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EmbeddedComponent&, bool)> show;
+        bool frameworkSeesIt;
+    };
+
+    const Case cases[] = {
+        { "the host's window around it unmapped", [] (EmbeddedComponent& e, bool shown) { e.host.setMapped (shown); },
+          false },
+        { "its own window unmapped by the host",
+          [] (EmbeddedComponent& e, bool shown) { e.host.setComponentWindowMapped (e.component, shown); }, false },
+        { "hidden through the framework", [] (EmbeddedComponent& e, bool shown) { e.component.setVisible (shown); },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EmbeddedComponent e;
+        ASSERT_TRUE (e.host.isValid());
+        ASSERT_TRUE (e.becomes (true)) << c.what << ", at first";
+
+        c.show (e, false);
+        EXPECT_TRUE (e.becomes (false)) << c.what;
+        EXPECT_EQ (e.component.isShowing(), ! c.frameworkSeesIt) << c.what << ": the framework's own view";
+
+        c.show (e, true);
+        EXPECT_TRUE (e.becomes (true)) << c.what << ", shown again";
+    }
+}
