@@ -92,8 +92,15 @@ public:
     //==============================================================================
     // Frame tick
 
-    // Once a frame: the processor's values into the controls and the display, then the base's tick.
+    // Once a frame: the processor's values into the controls and the display, then the base's
+    // tick. While the window cannot be seen (isShownOnScreen) only the base's tick runs: no value
+    // is fetched, the display is fed nothing and nothing is drawn. The parameters' change bits
+    // stay set meanwhile, so the first frame after the window shows again brings every control
+    // up to date, as a new editor's first frame does.
     void frameTimerCallback() override;
+
+    // Whether the last frame skipped the frame work.
+    bool isFrameWorkPaused() const noexcept { return frameWorkPaused; }
 
     // The display's 512 frequencies to the processor; the analyser's frequencies and the
     // analysis bands' back, with the display point nearest to each analyser frequency.
@@ -235,6 +242,7 @@ private:
     EditorLookAndFeels lookAndFeels;
     bool smartOpsWasOpen = false;
     bool hostBypassed = false;
+    bool frameWorkPaused = false;
 
     juce::Component controlsPanel;
     DarknessLayer darknessLayer;

@@ -133,6 +133,16 @@ void KestruneVeskZQAudioProcessorEditor::rebindControls()
 
 void KestruneVeskZQAudioProcessorEditor::frameTimerCallback()
 {
+    // Hidden, only the base's tick runs. What the frames skip waits in the parameters' change
+    // bits and in the processor (a static curve that changed stays due until it is fetched).
+    frameWorkPaused = ! isShownOnScreen();
+
+    if (frameWorkPaused)
+    {
+        KestruneEditor::frameTimerCallback();
+        return;
+    }
+
     auto& f = frame;
     bool routing = false, geometryChanged = false, bandMode = false;
 

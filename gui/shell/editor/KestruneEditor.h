@@ -5,6 +5,7 @@
 #include "gui/shell/editor/EditorTooltipWindow.h"
 #include "gui/shell/editor/InfoBanner.h"
 #include "gui/shell/editor/PresetComboBox.h"
+#include "gui/shell/editor/ScreenVisibility.h"
 #include "gui/shell/editor/ValueFieldKeyboard.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "gui/shell/network/AsyncUrl.h"
@@ -84,11 +85,23 @@ public:
     // The number of ticks of this editor running now.
     int getTicksRunning() const noexcept { return tickBusyCount.load(); }
 
+    // Whether the editor's window can be seen (ScreenVisibility: a host hides a plug-in window
+    // without closing it), looked at again once visibilityLookInterval ms have passed since the
+    // last look; true while nothing tells. Product editors skip their frame work while it is
+    // false: the values they fetch, the display they feed and everything they draw. Message
+    // thread.
+    bool isShownOnScreen();
+    static constexpr juce::uint32 visibilityLookInterval = 200;
+
     //==============================================================================
     // Own virtual operations
 
     // The per-frame work on the message thread (KestruneEditorTick.cpp). Product editors do
-    // their own work first and then call this.
+    // their own work first and then call this. It runs whether or not the window can be seen:
+    // it hands pending parameter changes to the engine, follows the settings other instances
+    // change, reports a deferred latency to the host (the processor leaves that to an open
+    // editor) and keeps the toolbar current, which draws only when something changed; only the
+    // help regions wait for the window to show.
     virtual void frameTimerCallback();
 
     // The right-click menu: a product's own items when given, then interface scale, instance
@@ -391,6 +404,12 @@ private:
     void leaveLiveEditors();
     static std::set<KestruneEditor*> liveEditors;
     static platform::CriticalSection liveEditorsLock;
+
+    // What isShownOnScreen last found, and when (the millisecond counter).
+    ScreenVisibility screenVisibility;
+    bool shownOnScreen = true;
+    bool visibilityLooked = false;
+    juce::uint32 lastVisibilityLook = 0;
 
     std::map<juce::Button*, std::function<void()>> buttonHandlers;
     std::map<juce::String, std::function<void()>> actionHandlers;

@@ -43,14 +43,28 @@ void KestruneEditor::frameTimerCallback()
     showDamagedFileNotice();
     showUpdateBanner();
 
-    // The regions follow the controls.
-    if (helpOverlay != nullptr)
+    // The regions follow the controls, where they can be seen.
+    if (helpOverlay != nullptr && isShownOnScreen())
         addHelpRegions (*helpOverlay);
 
     refreshChangedDefaults();
 
     // Starts the next frame's value exchange.
     kestruneProcessor.clearChangedFlags();
+}
+
+bool KestruneEditor::isShownOnScreen()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (! visibilityLooked || now - lastVisibilityLook >= visibilityLookInterval)
+    {
+        shownOnScreen = screenVisibility.isOnScreen (*this);
+        visibilityLooked = true;
+        lastVisibilityLook = now;
+    }
+
+    return shownOnScreen;
 }
 
 void KestruneEditor::followStoredScale()

@@ -2,8 +2,12 @@
 
 #include "params/model/ParameterFlags.h"
 #include "processor/DataIds.h"
+#include "tests/support/HostXWindow.h"
+#include "tests/support/MessagePump.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -502,4 +506,81 @@ TEST (EditorFrameTick, ALoudnessMatchOfThreeDecibelsSpansTheOutputRingAndBypassF
     f.frames (1);
     EXPECT_FLOAT_EQ (ring.getRingLower(), 0.5f);
     EXPECT_FLOAT_EQ (ring.getRingUpper(), 0.65f);
+}
+
+TEST (EditorFrameTick, AWindowTheHostHidesFetchesFeedsAndDrawsNothingUntilItShowsAgain)
+{
+    using Show = std::function<void (kzvtest::HostXWindow&, juce::Component&, bool)>;
+
+    struct Case
+    {
+        const char* what;
+        Show show;
+    };
+
+    // Hosts hide a plug-in window by unmapping their own window around it, or the plug-in's.
+    const Case cases[] = {
+        { "the host's window unmapped",
+          [] (kzvtest::HostXWindow& host, juce::Component&, bool shown) { host.setMapped (shown); } },
+        { "the editor's own window unmapped", [] (kzvtest::HostXWindow& host, juce::Component& editor,
+                                                  bool shown) { host.setComponentWindowMapped (editor, shown); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        kzvtest::HostXWindow host ({ 0, 0, 1200, 900 });
+        ASSERT_TRUE (host.isValid());
+        ScriptedFixture f;
+        auto& p = f.scripted();
+        auto& display = f.editor->getDisplay();
+        p.script (DataId::analyserMode, 0);
+        p.script (DataId::analyserLevels, curve (EditorFrameData::analyserPoints, [] (int) { return -40.0; }));
+        p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int) { return 3.0; }));
+        host.embed (*f.editor);
+
+        // Frames until the editor has looked at its window (a look is due every 200 ms).
+        const auto framesUntilPaused = [&f] (bool paused) {
+            return kzvtest::pumpUntil (
+                [&f, paused] {
+                    f.frames (1);
+                    return f.editor->isFrameWorkPaused() == paused;
+                },
+                5000);
+        };
+
+        ASSERT_TRUE (framesUntilPaused (false)) << c.what;
+        f.frames (3);
+        ASSERT_TRUE (display.getLayer (Layer::analyser).isVisible()) << c.what;
+        const auto shownColumns = display.getLayer (Layer::response).getColumns (0);
+
+        c.show (host, *f.editor, false);
+        ASSERT_TRUE (framesUntilPaused (true)) << c.what;
+
+        // Meanwhile the processor's curve and, from the host, band II's gain change.
+        p.script (DataId::eqCurveDisplay, curve (EditorFrameData::displayPoints, [] (int) { return -9.0; }));
+        f.processor->getParameters()[band2 (K::gain)]->setValue (0.8f);
+        auto* recorder = new kzvtest::RepaintRecorder();
+        display.setCachedComponentImage (recorder);
+        recorder->reset();
+        p.fetched = {};
+        f.frames (10);
+
+        for (int id = 0; id < DataId::count; ++id)
+            EXPECT_EQ (p.fetched[(size_t) id], 0) << c.what << ": data id " << id << " fetched";
+
+        EXPECT_TRUE (recorder->areas.empty() && recorder->wholeRepaints == 0) << c.what << ": the display drawn";
+        EXPECT_EQ (display.getLayer (Layer::response).getColumns (0), shownColumns) << c.what;
+        EXPECT_NE (f.editor->getBand (1).gainSlider.getValue(), 0.8) << c.what;
+        EXPECT_FALSE (f.state().isDspUpdatePending (band2 (K::gain))) << c.what << ": the engine waits for the change";
+
+        // Shown again: the values come, the controls catch up, the display shows the curve of now.
+        c.show (host, *f.editor, true);
+        ASSERT_TRUE (framesUntilPaused (false)) << c.what;
+        f.frames (3);
+        EXPECT_GT (p.fetched[DataId::analyserLevels], 0) << c.what;
+        EXPECT_FLOAT_EQ ((float) f.editor->getBand (1).gainSlider.getValue(), 0.8f) << c.what;
+        EXPECT_NE (display.getLayer (Layer::response).getColumns (0), shownColumns) << c.what;
+        EXPECT_FALSE (recorder->areas.empty() && recorder->wholeRepaints == 0) << c.what << ": the display not drawn";
+        display.setCachedComponentImage (nullptr);
+    }
 }
