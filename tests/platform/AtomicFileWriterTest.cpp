@@ -1,15 +1,16 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "tests/support/FileSystemSettings.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
+using kzvtest::namesIn;
+using kzvtest::permissionsOf;
+using kzvtest::ScopedFileSizeLimit;
 
 namespace
 {
@@ -19,50 +20,6 @@ juce::File freshFolder()
     folder.createDirectory();
     return folder;
 }
-
-mode_t permissionsOf (const juce::File& file)
-{
-    struct stat info;
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-// The folder's entries, sorted and joined with "|".
-juce::String namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& child :
-         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        names.add (child.getFileName());
-
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
-
-// Files may grow to a given size in this process while the object lives, and a write beyond it
-// fails part-way as on a full disk (the signal the limit raises is ignored meanwhile).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST (AtomicFileWriter, ReplacesTheContentAndLeavesNoTemporaryFile)

@@ -4,13 +4,11 @@
 
 #include <csignal>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 // What the tests of the user's files need beyond one process's view: other processes that
-// write the same files, a disk that fills, modes and leftovers.
+// write the same files.
 namespace fileTest
 {
 // A process of its own that runs job (a fork of this one: the same data folder, a state of its
@@ -94,65 +92,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (ChildProcess)
 };
-
-// Files may grow to a given size in this process while the object lives, and a write beyond
-// it fails part-way as on a full disk (the signal the limit raises is ignored meanwhile).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedFileSizeLimit)
-};
-
-// Sets the process's umask while the object lives.
-class ScopedUmask
-{
-public:
-    explicit ScopedUmask (mode_t mask) : previous (::umask (mask)) {}
-    ~ScopedUmask() { ::umask (previous); }
-
-private:
-    mode_t previous;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedUmask)
-};
-
-inline mode_t modeOf (const juce::File& file)
-{
-    struct stat info;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
-// The names in a folder (hidden ones too), sorted and joined with "|".
-inline juce::String namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-
-    for (const auto& child :
-         folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-        names.add (child.getFileName());
-
-    names.sort (false);
-    return names.joinIntoString ("|");
-}
 
 inline juce::MemoryBlock bytesOf (const juce::File& file)
 {

@@ -3,6 +3,7 @@
 
 #include "tests/params/StateTestSupport.h"
 #include "tests/params/settings/FileTestSupport.h"
+#include "tests/support/FileSystemSettings.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ juce::File globalFile()
 // What the data folder holds now, every file's bytes included.
 struct FolderContent
 {
-    FolderContent() : names (fileTest::namesIn (platform::makerDataFolder()))
+    FolderContent() : names (kzvtest::namesIn (platform::makerDataFolder()))
     {
         for (const auto& child : platform::makerDataFolder().findChildFiles (juce::File::findFiles, false, "*",
                                                                              juce::File::FollowSymlinks::no))
@@ -94,7 +95,7 @@ TEST (SettingsFileFailures, AFullDiskKeepsTheOldFileAndReportsFailure)
 
         {
             // Room for a few kilobytes more than nothing: every rewrite is cut short.
-            const fileTest::ScopedFileSizeLimit fullDisk (16 * 1024);
+            const kzvtest::ScopedFileSizeLimit fullDisk (16 * 1024);
             EXPECT_FALSE (operation.run (*controller, preferences)) << operation.name;
         }
 
@@ -130,7 +131,7 @@ TEST (SettingsFileFailures, ADamagedFileStaysInPlaceWhenItsReplacementCannotBeWr
 
         {
             // Even a new empty document is cut short.
-            const fileTest::ScopedFileSizeLimit fullDisk (40);
+            const kzvtest::ScopedFileSizeLimit fullDisk (40);
             EXPECT_FALSE (operation.run (*controller, preferences)) << operation.name;
         }
 
@@ -141,7 +142,7 @@ TEST (SettingsFileFailures, ADamagedFileStaysInPlaceWhenItsReplacementCannotBeWr
         if (operation.replacesADamagedFile)
         {
             EXPECT_TRUE (operation.run (*controller, preferences)) << operation.name;
-            EXPECT_TRUE (fileTest::namesIn (platform::makerDataFolder()).contains (".damaged")) << operation.name;
+            EXPECT_TRUE (kzvtest::namesIn (platform::makerDataFolder()).contains (".damaged")) << operation.name;
         }
     }
 }
@@ -210,7 +211,7 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
         freshMakerFolder();
 
         {
-            const fileTest::ScopedUmask mask (c.umask);
+            const kzvtest::ScopedUmask mask (c.umask);
             ProcessSettings process;
             auto controller = makeController (ManualClock(), process);
             ASSERT_TRUE (controller->setSetting ("refreshRate", "fps", "25"));
@@ -219,10 +220,10 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
             preferences.setFileName ("global.conf");
         }
 
-        EXPECT_EQ (fileTest::modeOf (platform::makerDataFolder()), c.folder) << std::oct << c.umask;
-        EXPECT_EQ (fileTest::modeOf (settingsFile()), c.file) << std::oct << c.umask;
-        EXPECT_EQ (fileTest::modeOf (globalFile()), c.file) << std::oct << c.umask;
-        EXPECT_EQ (fileTest::modeOf (platform::lockFileOf (platform::makerDataFolder())), c.file)
+        EXPECT_EQ (kzvtest::permissionsOf (platform::makerDataFolder()), c.folder) << std::oct << c.umask;
+        EXPECT_EQ (kzvtest::permissionsOf (settingsFile()), c.file) << std::oct << c.umask;
+        EXPECT_EQ (kzvtest::permissionsOf (globalFile()), c.file) << std::oct << c.umask;
+        EXPECT_EQ (kzvtest::permissionsOf (platform::lockFileOf (platform::makerDataFolder())), c.file)
             << std::oct << c.umask;
     }
 
@@ -230,7 +231,7 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
     ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (::chmod (globalFile().getFullPathName().toRawUTF8(), 0640), 0);
 
-    const fileTest::ScopedUmask open (0);
+    const kzvtest::ScopedUmask open (0);
     ProcessSettings process;
     auto controller = makeController (ManualClock(), process);
     ASSERT_TRUE (controller->setSetting ("refreshRate", "fps", "60"));
@@ -240,8 +241,8 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
     preferences.getParameter (GlobalParamList::mouseSensitivity).setValue (150.0, true);
     ASSERT_TRUE (preferences.saveAndStamp());
 
-    EXPECT_EQ (fileTest::modeOf (settingsFile()), 0600);
-    EXPECT_EQ (fileTest::modeOf (globalFile()), 0640);
+    EXPECT_EQ (kzvtest::permissionsOf (settingsFile()), 0600);
+    EXPECT_EQ (kzvtest::permissionsOf (globalFile()), 0640);
 }
 
 // Dotfiles kept elsewhere and linked in: settings, presets and preferences are written through
@@ -301,9 +302,9 @@ TEST (SettingsFileFailures, LinkedFilesAreWrittenThroughToTheirTargets)
     otherPreferences.setFileName ("global.conf");
     EXPECT_EQ (otherPreferences.getParameter (GlobalParamList::mouseSensitivity).getValue(), 150.0);
 
-    EXPECT_EQ (fileTest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf|global.conf")
+    EXPECT_EQ (kzvtest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf|global.conf")
         << "nothing left beside the links";
-    EXPECT_EQ (fileTest::namesIn (elsewhere), "maker.conf|middle.conf|zq.conf") << "nor beside the targets";
+    EXPECT_EQ (kzvtest::namesIn (elsewhere), "maker.conf|middle.conf|zq.conf") << "nor beside the targets";
 }
 
 // The data folder itself is a link (to a synced drive): everything works through it and lands
@@ -328,7 +329,7 @@ TEST (SettingsFileFailures, ALinkedDataFolderHoldsSettingsPresetsAndPreferences)
     }
 
     EXPECT_TRUE (platform::makerDataFolder().isSymbolicLink());
-    EXPECT_EQ (fileTest::namesIn (real), ".lock|KZV Vesk ZQ.conf|global.conf");
+    EXPECT_EQ (kzvtest::namesIn (real), ".lock|KZV Vesk ZQ.conf|global.conf");
 
     ProcessSettings other;
     auto reader = makeController (ManualClock(), other);
@@ -369,7 +370,7 @@ TEST (SettingsFileFailures, WhatXmlCannotCarryIsNeverWritten)
     EXPECT_TRUE (reader->getSetting ("refreshRate", "fps", fps));
     EXPECT_EQ (fps, "25");
     EXPECT_TRUE (fileHoldsUserPreset (1000, "Badname"));
-    EXPECT_EQ (fileTest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf") << "nothing set aside";
+    EXPECT_EQ (kzvtest::namesIn (platform::makerDataFolder()), ".lock|KZV Vesk ZQ.conf") << "nothing set aside";
 }
 
 // Damaged copies of earlier versions or of many bad days fill every name an older writer
@@ -391,7 +392,7 @@ TEST (SettingsFileFailures, AThousandDamagedCopiesNeverBlockASave)
     EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "60"));
     EXPECT_EQ (settingInFile ("refreshRate", "fps"), "60");
 
-    const auto names = juce::StringArray::fromTokens (fileTest::namesIn (platform::makerDataFolder()), "|", {});
+    const auto names = juce::StringArray::fromTokens (kzvtest::namesIn (platform::makerDataFolder()), "|", {});
     EXPECT_EQ (names.joinIntoString ("|"), ".lock|KZV Vesk ZQ.conf|KZV Vesk ZQ.conf.damaged.1000|KZV Vesk "
                                            "ZQ.conf.damaged.996|KZV Vesk ZQ.conf.damaged.997|KZV Vesk "
                                            "ZQ.conf.damaged.998|KZV Vesk ZQ.conf.damaged.999");

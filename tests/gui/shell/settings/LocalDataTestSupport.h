@@ -1,19 +1,20 @@
 #pragma once
 
 #include "gui/shell/settings/LocalData.h"
+#include "tests/support/FileSystemSettings.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <juce_core/juce_core.h>
 
-#include <csignal>
 #include <map>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 // What the local data tests share: a data folder of their own with files of every kind, the
 // content of a folder as a map, permissions, and a disk that fills.
 namespace localDataTest
 {
+using kzvtest::permissionsOf;
+using kzvtest::ScopedFileSizeLimit;
+
 using Content = std::map<juce::String, juce::MemoryBlock>;
 
 // Every file under a folder (listed as an export lists it) with its bytes, by relative path.
@@ -85,12 +86,6 @@ inline juce::File makeDataFolder (const juce::File& where, juce::int64 seed = 1)
     return folder;
 }
 
-inline mode_t permissionsOf (const juce::File& item)
-{
-    struct stat info;
-    return ::lstat (item.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
 // The names in a folder, links and hidden files included, sorted.
 inline juce::StringArray namesIn (const juce::File& folder)
 {
@@ -103,32 +98,4 @@ inline juce::StringArray namesIn (const juce::File& folder)
     names.sort (false);
     return names;
 }
-
-// Files may grow to a given size in this process while the object lives, and a write beyond it
-// fails part-way as on a full disk (the signal the limit raises is ignored meanwhile).
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit (rlim_t bytes)
-    {
-        ::getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limit = previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    ScopedFileSizeLimit (const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator= (const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace localDataTest
