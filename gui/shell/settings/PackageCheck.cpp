@@ -1,5 +1,7 @@
 #include "gui/shell/settings/PackageCheck.h"
 
+#include "gui/shell/settings/ZipRecords.h"
+
 #include <cstring>
 #include <zlib.h>
 
@@ -7,12 +9,7 @@ namespace packageCheck
 {
 namespace
 {
-constexpr juce::uint32 localHeaderSignature = 0x04034b50;
-constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
-constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
-constexpr int localHeaderSize = 30;
-constexpr int directoryEntrySize = 46;
-constexpr int endOfDirectorySize = 22;
+using namespace zipRecords;
 
 juce::uint32 int32At (const char* bytes, int offset)
 {

@@ -1,5 +1,6 @@
 #include "gui/shell/settings/ZipEntryNames.h"
 
+#include "gui/shell/settings/ZipRecords.h"
 #include "platform/Utf8Check.h"
 
 #include <cstring>
@@ -8,11 +9,10 @@ namespace zipEntryNames
 {
 namespace
 {
-constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
-constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+using namespace zipRecords;
+
+constexpr std::size_t entrySize = directoryEntrySize;
 constexpr juce::int64 searchedTail = 1048576;
-constexpr int recordSize = 22;
-constexpr std::size_t entryHeaderSize = 46;
 
 juce::uint32 readInt (const char* p)
 {
@@ -53,19 +53,19 @@ Directory findDirectory (juce::InputStream& in)
 
     while (position > lowest)
     {
-        position = juce::jmax ((juce::int64) 0, position - recordSize);
-        std::memmove (buffer + recordSize, buffer, 4);
+        position = juce::jmax ((juce::int64) 0, position - endOfDirectorySize);
+        std::memmove (buffer + endOfDirectorySize, buffer, 4);
 
-        if (! in.setPosition (position) || in.read (buffer, recordSize) != recordSize)
+        if (! in.setPosition (position) || in.read (buffer, endOfDirectorySize) != endOfDirectorySize)
             return found;
 
-        for (int i = 0; i < recordSize; ++i)
+        for (int i = 0; i < endOfDirectorySize; ++i)
         {
             if (readInt (buffer + i) != endOfDirectorySignature)
                 continue;
 
             in.setPosition (position + i);
-            in.read (buffer, recordSize);
+            in.read (buffer, endOfDirectorySize);
             found.entries = readShort (buffer + 10);
             found.offset = (juce::int64) readInt (buffer + 16);
 
@@ -105,21 +105,21 @@ bool areValidUtf8 (const juce::File& archive)
 
     for (int i = 0; i < directory.entries; ++i)
     {
-        if (position + entryHeaderSize > size)
+        if (position + entrySize > size)
             break;
 
         const auto* entry = data + position;
         const std::size_t nameLength = readShort (entry + 28);
 
-        if (position + entryHeaderSize + nameLength > size)
+        if (position + entrySize + nameLength > size)
             break;
 
-        const auto* name = entry + entryHeaderSize;
+        const auto* name = entry + entrySize;
 
         if (std::memchr (name, 0, nameLength) != nullptr || ! platform::isValidUtf8 (name, nameLength))
             return false;
 
-        position += entryHeaderSize + nameLength + readShort (entry + 30) + readShort (entry + 32);
+        position += entrySize + nameLength + readShort (entry + 30) + readShort (entry + 32);
     }
 
     return true;
