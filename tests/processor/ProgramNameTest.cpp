@@ -1,4 +1,5 @@
 #include "tests/processor/ProcessorTestSupport.h"
+#include "tests/product/FactoryPresetNames.h"
 
 #include "params/settings/ProcessSettings.h"
 #include "platform/DataFolder.h"
@@ -173,37 +174,12 @@ TEST (ProgramName, TheFactoryPresetsNamesStayAsTheyAre)
     platform::makerDataFolder().deleteRecursively();
     TestProcessor processor;
 
-    const char* const factoryNames[] = { "Default",
-                                         "Minimum",
-                                         "Wideband Dyn",
-                                         "1 Band Dyn",
-                                         "2 Band Dyn",
-                                         "3 Band Dyn",
-                                         "4 Band Dyn",
-                                         "5 Band Dyn",
-                                         "6 Band Dyn",
-                                         "LF Density",
-                                         "Mid Focus",
-                                         "HF Density",
-                                         "De-ess (split)",
-                                         "De-ess (linked)",
-                                         "HF Transient Expansion",
-                                         "LF to HF Expansion",
-                                         "Old School Wideband Limiter",
-                                         "Wideband Upward Compressor",
-                                         "6 Band Upward Compressor",
-                                         "Upward Enhancement",
-                                         "Drum Gate",
-                                         "Vocals I (Orvadel)",
-                                         "Vocals II (Orvadel)",
-                                         "Vocals III (Orvadel)",
-                                         "Dynamic Widener" };
-
     const auto& manager = processor.getStateController().getManager();
 
-    for (int slot = 0; slot < 25; ++slot)
-        EXPECT_EQ (manager.getPresetName (slot), factoryNames[slot]) << slot;
+    for (int slot = 0; slot < factoryPresets::count; ++slot)
+        EXPECT_EQ (manager.getPresetName (slot), factoryPresets::names[slot]) << slot;
 
-    for (int slot = 25; slot < ParamManager::presetSlotCount; ++slot)
-        EXPECT_EQ (manager.getPresetName (slot), juce::String::formatted ("USER%03d", slot - 24)) << slot;
+    for (int slot = factoryPresets::count; slot < ParamManager::presetSlotCount; ++slot)
+        EXPECT_EQ (manager.getPresetName (slot), juce::String::formatted ("USER%03d", slot - factoryPresets::count + 1))
+            << slot;
 }

@@ -53,6 +53,21 @@ void writeLargeFiles (StateController& controller, GlobalParamList& preferences)
     ASSERT_TRUE (writeXmlFile (*root, globalFile()));
 }
 
+struct FreshDataFolder
+{
+    FreshDataFolder() { freshMakerFolder(); }
+};
+
+// A fresh data folder holding large files, and the writers of its files.
+struct LargeFiles : FreshDataFolder
+{
+    LargeFiles() { writeLargeFiles (*controller, preferences); }
+
+    ProcessSettings process;
+    std::unique_ptr<StateController> controller = makeController (ManualClock(), process);
+    GlobalParamList preferences;
+};
+
 struct Operation
 {
     const char* name;
@@ -85,11 +100,9 @@ TEST (SettingsFileFailures, AFullDiskKeepsTheOldFileAndReportsFailure)
 {
     for (const auto& operation : operations)
     {
-        freshMakerFolder();
-        ProcessSettings process;
-        auto controller = makeController (ManualClock(), process);
-        GlobalParamList preferences;
-        writeLargeFiles (*controller, preferences);
+        LargeFiles files;
+        auto& controller = files.controller;
+        auto& preferences = files.preferences;
 
         const FolderContent before;
 
@@ -119,11 +132,9 @@ TEST (SettingsFileFailures, ADamagedFileStaysInPlaceWhenItsReplacementCannotBeWr
 {
     for (const auto& operation : operations)
     {
-        freshMakerFolder();
-        ProcessSettings process;
-        auto controller = makeController (ManualClock(), process);
-        GlobalParamList preferences;
-        writeLargeFiles (*controller, preferences);
+        LargeFiles files;
+        auto& controller = files.controller;
+        auto& preferences = files.preferences;
 
         ASSERT_TRUE (settingsFile().replaceWithText ("<Kestrune><presets><preset _No_=\"1026\""));
         ASSERT_TRUE (globalFile().replaceWithText ("<Kestrune><sliderMode>"));
