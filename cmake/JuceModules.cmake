@@ -15,6 +15,12 @@ set(KZV_JUCE_MODULES
 set(KZV_VST2_SHIM_DIR "${PROJECT_SOURCE_DIR}/platform/vst2")
 juce_set_vst2_sdk_path("${KZV_VST2_SHIM_DIR}")
 
+# JUCE 7.0.5's MessageManager::Lock lets the message thread still signal a lock that the thread
+# which took it has already released and destroyed: its exit now waits for the message to be
+# done with the lock.
+include("${CMAKE_CURRENT_LIST_DIR}/JuceModulePatches.cmake")
+kzv_patch_juce_module(juce_events "${PROJECT_SOURCE_DIR}/cmake/juce-patches/message-manager-lock-exit.patch")
+
 add_library(juce_modules STATIC)
 
 target_link_libraries(juce_modules
