@@ -44,16 +44,18 @@ void AsyncUrl::fetchImage (const juce::URL& address)
 
 void AsyncUrl::start (const juce::URL& address, Mode newMode)
 {
-    if (isThreadRunning())
+    if (fetching)
         return;
 
-    // A finished run's thread may not have been joined yet.
+    // A run whose outcome has been told may not have ended its thread yet.
     waitForThreadToExit (-1);
 
     mode = newMode;
     status = -1;
     cancelled = false;
     url = address;
+    runLink = std::make_shared<Link> (Link { this });
+    fetching = true;
     startThread();
 }
 
@@ -75,6 +77,13 @@ void AsyncUrl::stop()
     }
 
     waitForThreadToExit (-1);
+
+    // An outcome already posted finds the link cut and tells nobody.
+    if (runLink != nullptr)
+        runLink->request = nullptr;
+
+    runLink.reset();
+    fetching = false;
 }
 
 //==============================================================================
@@ -82,18 +91,26 @@ void AsyncUrl::run()
 {
     status = 0;
 
+    Outcome outcome;
+    outcome.mode = mode;
+
     if (mode == Mode::text)
     {
-        if (loadText())
-            notifyListeners ({});
+        if (! loadText())
+            return;
 
-        return;
+        outcome.text = result;
+    }
+    else
+    {
+        outcome.image = loadImage();
+
+        if (threadShouldExit())
+            return;
     }
 
-    const auto image = loadImage();
-
-    if (! threadShouldExit())
-        notifyListeners (image);
+    outcome.status = status.load();
+    handOver (std::move (outcome));
 }
 
 bool AsyncUrl::loadText()
@@ -220,26 +237,33 @@ bool AsyncUrl::readAll (juce::InputStream& stream, juce::MemoryBlock& into, int 
     return false;
 }
 
-void AsyncUrl::notifyListeners (const juce::Image& image)
+void AsyncUrl::handOver (Outcome outcome)
 {
-    // Stopping the thread while it waits for the lock ends the wait: nobody is told.
-    const juce::MessageManagerLock lock (this);
+    // Posted rather than called under the message-manager lock: this thread never waits for the
+    // message thread, and the message finds this request only through the run's link, which
+    // stop() and the destructor cut on the message thread before anything goes.
+    juce::MessageManager::callAsync ([link = runLink, outcome = std::move (outcome)] {
+        if (auto* request = link->request)
+            request->tellListeners (link, outcome);
+    });
+}
 
-    if (! lock.lockWasGained())
-        return;
+void AsyncUrl::tellListeners (const std::shared_ptr<Link>& link, const Outcome& outcome)
+{
+    fetching = false;
 
-    const int code = status.load();
-    const bool succeeded = result.isNotEmpty() && code >= 200 && code < 300;
+    const bool succeeded = outcome.text.isNotEmpty() && outcome.status >= 200 && outcome.status < 300;
 
-    for (int i = listeners.size(); --i >= 0;)
+    // A listener may stop or delete this request: the link, cut then, is checked before each call.
+    for (int i = listeners.size(); --i >= 0 && link->request != nullptr;)
     {
         auto* listener = listeners.getUnchecked (i);
 
-        if (mode == Mode::image)
-            listener->asyncUrlImageLoaded (*this, image);
+        if (outcome.mode == Mode::image)
+            listener->asyncUrlImageLoaded (*this, outcome.image);
         else if (succeeded)
-            listener->asyncUrlFinished (*this, result);
+            listener->asyncUrlFinished (*this, outcome.text);
         else
-            listener->asyncUrlFailed (*this, juce::String (code));
+            listener->asyncUrlFailed (*this, juce::String (outcome.status));
     }
 }

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <atomic>
+#include <memory>
 
 // Fetches one URL on a thread of its own, named "url", and tells its listeners on the message
 // thread: in text mode the whole reply as text, in image mode an image decoded from a local
@@ -15,9 +16,10 @@
 // once, also in the middle of a transfer, and waits for the thread: the thread is never
 // killed, and the destructor stops it before anything is freed.
 //
-// Threads: fetch, stop and addListener on the message thread; run on the "url" thread, which
-// calls the listeners' finished, failed and image operations under the message-manager lock
-// and their progress operation without it.
+// Threads: fetch, stop, addListener and the destructor on the message thread; run on the "url"
+// thread, which calls the listeners' progress operation itself and posts each run's outcome to
+// the message thread, where the finished, failed and image operations are called. The "url"
+// thread never waits for the message thread.
 class AsyncUrl : public juce::Thread, public juce::ChangeBroadcaster
 {
 public:
@@ -57,7 +59,8 @@ public:
     ~AsyncUrl() override;
 
     // Appends the listener unless it is there already; listeners are told last-added first and
-    // must outlive every run. Only while no run is in progress: the "url" thread reads the list.
+    // must outlive every run unless the request is stopped first. Only while no run is in
+    // progress: the "url" thread reads the list.
     void addListener (Listener* listener);
 
     // Starts a run unless one is in progress, when the call does nothing. Text mode takes
@@ -65,8 +68,13 @@ public:
     void fetch (const juce::URL& address);
     void fetchImage (const juce::URL& address);
 
-    // Ends a run in progress without telling anyone and waits until the thread has ended.
-    // Not from a listener's own call.
+    // Whether a run is in progress: from its start until its listeners have been told, or until
+    // it is stopped.
+    bool isFetching() const noexcept { return fetching; }
+
+    // Ends a run in progress without telling anyone, also when its outcome is already on its way
+    // to the message thread, and waits until the thread has ended. Also from a listener's call:
+    // the listeners after it are not told.
     void stop();
 
     // Message thread, before fetch: how long a server may stay silent.
@@ -82,6 +90,22 @@ public:
     void run() override;
 
 private:
+    // What one run found, handed from the "url" thread to the message thread.
+    struct Outcome
+    {
+        Mode mode = Mode::text;
+        int status = 0;
+        juce::String text;
+        juce::Image image;
+    };
+
+    // How a run's posted outcome finds its request; cut by stop(), so that an outcome arriving
+    // later tells nobody. Read and written on the message thread only.
+    struct Link
+    {
+        AsyncUrl* request = nullptr;
+    };
+
     void start (const juce::URL& address, Mode newMode);
 
     // Reads up to limit bytes, checking for exit between chunks; false when the stream ended
@@ -92,15 +116,21 @@ private:
     juce::Image loadImage();
     bool loadText();
 
-    void notifyListeners (const juce::Image& image);
+    void handOver (Outcome outcome);
+    void tellListeners (const std::shared_ptr<Link>& link, const Outcome& outcome);
 
     juce::Array<Listener*> listeners;
     Mode mode = Mode::text;
     std::atomic<int> status { -1 };
     juce::URL url;
-    juce::String result;
+    juce::String result; // the last text read, on the "url" thread
     std::atomic<bool> cancelled { false };
     int connectionTimeoutMs = defaultConnectionTimeoutMs;
+
+    // Message thread: whether a run is in progress, and its link, which its thread reads once it
+    // has started.
+    bool fetching = false;
+    std::shared_ptr<Link> runLink;
 
     // The stream being read, reachable by stop(); guarded by streamLock.
     juce::CriticalSection streamLock;

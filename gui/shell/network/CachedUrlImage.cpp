@@ -8,14 +8,14 @@ CachedUrlImage::CachedUrlImage (std::shared_ptr<MessageBoxes> boxes) : messageBo
 
 CachedUrlImage::~CachedUrlImage()
 {
-    // The thread's progress calls come without the message lock: it must end before the
-    // view's parts go.
+    // The thread calls the view's progress operation on its own, and an outcome on its way would
+    // reach the view: both end here, before the view's parts go.
     request.stop();
 }
 
 void CachedUrlImage::load (const juce::URL& address)
 {
-    if (request.isThreadRunning())
+    if (request.isFetching())
         return;
 
     spinner.start();

@@ -6,6 +6,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,121 @@ TEST (AsyncUrl, DeletingItDuringAStalledRequestEndsItsThreadWithoutTellingAnyone
 
     kzvtest::pumpFor (50);
     EXPECT_TRUE (log.empty());
+}
+
+// An owner as the editor is one: the request and its listener in one object, whose destructor
+// stops the request. It notes the thread each call came on.
+struct RequestOwner : AsyncUrl::Listener
+{
+    explicit RequestOwner (std::vector<juce::String>& sharedLog) : log (sharedLog)
+    {
+        request.setConnectionTimeout (60000);
+        request.addListener (this);
+    }
+
+    ~RequestOwner() override { request.stop(); }
+
+    void asyncUrlFinished (AsyncUrl&, const juce::String& text) override { note ("finished:" + text); }
+    void asyncUrlFailed (AsyncUrl&, const juce::String& status) override { note ("failed:" + status); }
+
+    void note (const juce::String& heard)
+    {
+        const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        log.push_back (heard + (onMessageThread ? "" : " off the message thread"));
+    }
+
+    std::vector<juce::String>& log;
+    AsyncUrl request;
+};
+
+TEST (AsyncUrl, TheUrlThreadHandsItsOutcomeToTheMessageThreadWithoutWaitingForIt)
+{
+    LocalHttpServer server;
+    server.setReply (LocalHttpServer::Reply::text, 200, "2.1.10");
+    std::vector<juce::String> log;
+    RequestOwner owner (log);
+
+    owner.request.fetch (juce::URL (server.getBase()));
+
+    // No message is handled meanwhile: the thread ends all the same.
+    ASSERT_TRUE (waitUntil ([&] { return ! owner.request.isThreadRunning(); }, 20000));
+    EXPECT_TRUE (log.empty());
+    EXPECT_TRUE (owner.request.isFetching()) << "a run lasts until it is told";
+
+    owner.request.fetch (juce::URL (server.getBase() + "second"));
+    EXPECT_EQ (owner.request.getUrl().toString (true), server.getBase()) << "a fetch before then is dropped";
+
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! log.empty(); }, 10000));
+    kzvtest::pumpUntilQuiet();
+    EXPECT_EQ (log, std::vector<juce::String> { "finished:2.1.10" });
+    EXPECT_FALSE (owner.request.isFetching());
+}
+
+TEST (AsyncUrl, AnOwnerDestroyedWhileItsFetchIsInFlightHearsNothing)
+{
+    // While the server holds the reply back, and once the reply is read and on its way to the
+    // message thread.
+    for (const bool replyRead : { false, true })
+    {
+        LocalHttpServer server;
+        server.setReply (replyRead ? LocalHttpServer::Reply::text : LocalHttpServer::Reply::stalled, 200, "2.1.10");
+        std::vector<juce::String> log;
+        auto owner = std::make_unique<RequestOwner> (log);
+
+        owner->request.fetch (juce::URL (server.getBase()));
+
+        if (replyRead)
+            ASSERT_TRUE (waitUntil ([&] { return ! owner->request.isThreadRunning(); }, 20000));
+        else
+            ASSERT_TRUE (waitUntil ([&] { return server.getConnectionCount() == 1; }, 10000));
+
+        owner.reset();
+        kzvtest::pumpUntilQuiet();
+        EXPECT_TRUE (log.empty()) << "reply read: " << replyRead;
+    }
+}
+
+TEST (AsyncUrl, StoppingDropsAnOutcomeOnItsWayAndTheNextFetchIsTold)
+{
+    LocalHttpServer server;
+    server.setReply (LocalHttpServer::Reply::text, 200, "2.1.10");
+    std::vector<juce::String> log;
+    RequestOwner owner (log);
+
+    owner.request.fetch (juce::URL (server.getBase() + "dropped"));
+    ASSERT_TRUE (waitUntil ([&] { return ! owner.request.isThreadRunning(); }, 20000));
+    owner.request.stop();
+    kzvtest::pumpUntilQuiet();
+    EXPECT_TRUE (log.empty());
+
+    server.setReply (LocalHttpServer::Reply::text, 200, "2.1.11");
+    EXPECT_EQ (fetchOnce (owner.request, juce::URL (server.getBase() + "told"), log), "finished:2.1.11");
+    EXPECT_EQ (server.getTargets(), juce::StringArray ({ "/dropped", "/told" }));
+}
+
+TEST (AsyncUrl, AListenerThatStopsTheRequestSilencesTheListenersAfterIt)
+{
+    LocalHttpServer server;
+    server.setReply (LocalHttpServer::Reply::text, 200, "1");
+    std::vector<juce::String> log;
+    RecordingListener first (log, "first "), third (log, "third ");
+    AsyncUrl request;
+
+    struct Stopping : AsyncUrl::Listener
+    {
+        void asyncUrlFailed (AsyncUrl&, const juce::String&) override {}
+        void asyncUrlFinished (AsyncUrl& url, const juce::String&) override { url.stop(); }
+    } second;
+
+    for (AsyncUrl::Listener* listener :
+         { (AsyncUrl::Listener*) &first, (AsyncUrl::Listener*) &second, (AsyncUrl::Listener*) &third })
+        request.addListener (listener);
+
+    request.fetch (juce::URL (server.getBase()));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! request.isFetching(); }, 20000));
+    kzvtest::pumpUntilQuiet();
+
+    EXPECT_EQ (log, std::vector<juce::String> { "third finished:1" });
 }
 
 TEST (AsyncUrl, ASilentServerIsGivenUpAfterTheConnectionTimeOut)
