@@ -66,14 +66,15 @@ private:
     std::thread thread;
 };
 
-// How many times the stress test's threads take the lock in all; KZV_MESSAGE_LOCK_ACQUISITIONS
-// sets another count, for a longer run.
+// How many times the stress test's threads take the lock in all: enough for a few seconds in the
+// suite (each hand-over costs the message thread a wake-up); KZV_MESSAGE_LOCK_ACQUISITIONS sets
+// another count, for a longer run under ThreadSanitizer.
 int acquisitionCount()
 {
     if (const char* text = std::getenv ("KZV_MESSAGE_LOCK_ACQUISITIONS"))
         return std::max (1, std::atoi (text));
 
-    return 100000;
+    return 20000;
 }
 
 // A thread of the framework's, which the lock checks for a request to exit; none comes here.
