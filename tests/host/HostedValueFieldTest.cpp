@@ -3,14 +3,17 @@
 #include "tests/host/RawVst2Effect.h"
 #include "tests/host/Vst2DawWindow.h"
 #include "tests/host/XUserInput.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/XScreenshot.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 // A value typed into one of the editor's fields, with the editor in a host's window on the X
 // server. The window manager and the host move the keyboard focus to the host's window while
@@ -173,4 +176,128 @@ TEST_P (TypingIntoAValueField, TheValueArrivesAndTheHostHasTheKeysAgainOnceTheFi
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, TypingIntoAValueField, testing::ValuesIn (typingCases), caseName);
+
+// The host closes its window while a value is being typed, before Return, as a DAW closes a
+// plug-in window: effEditClose, then the window destroyed. The framework's wrapper puts off
+// deleting an editor while any component is modal; a host then stops driving the editor, and the
+// effect's close deleted it while the framework's own message thread was starting up again. So
+// the editor must go at once: the host plays on, the typed value never arrives, and the effect
+// closes (with the fixture) as it does after any editor.
+class ClosingTheWindowOverAValueField : public TypingIntoAValueField
+{};
+
+TEST_P (ClosingTheWindowOverAValueField, TheTypedValueIsDroppedAndTheEffectGoesOnAndCloses)
+{
+    clickIntoTheField();
+    ASSERT_EQ (input.focusedWindow(), editor) << "the open field's window has the keyboard";
+    input.type ("1000");
+    handleEverything();
+
+    window->close();
+
+    for (int block = 0; block < 30; ++block)
+    {
+        plugin.process (256, 256, [] (int, int) { return 0.0; });
+        EXPECT_EQ (frequencyText(), "340");
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, ClosingTheWindowOverAValueField,
+                          testing::Values (typingCases[0], typingCases[3]), caseName);
+
+// The same in the framework's own hosts, which delete their plug-in window's view (the VST3 view
+// removed, the VST2 editor closed) with the window; the plug-in is unloaded with the fixture.
+class ClosingAHostWindowOverAValueField : public HostedPluginTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasDisplay());
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+        ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "100"));
+
+        // The plug-in reads its settings when its first instance comes.
+        HostedPluginTest::SetUp();
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 256);
+
+        setHostValue (*plugin, bandActive1 + 18 * 2, 1.0f);
+
+        for (int band = 0; band < 6; ++band)
+            setHostValue (*plugin, bandSelected1 + 18 * band, band == 2 ? 1.0f : 0.0f);
+
+        play<float> (*plugin, 256, { 256 }, [] (int, int) { return 0.0; });
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        HostedPluginTest::TearDown();
+    }
+
+    // The editor's own X window inside the host's.
+    unsigned long editorWindow() const
+    {
+        auto* peer = window->getPeer();
+        return peer != nullptr
+                   ? kzvtest::innermostWindow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle())
+                         .window
+                   : 0;
+    }
+
+    // The FREQ field's pixels as the screen shows them.
+    juce::Image fieldPicture() const
+    {
+        const auto centre = frequencyField (layout);
+        return kzvtest::grabWindow (editorWindow()).getClippedImage ({ centre.x - 20, centre.y - 8, 40, 16 });
+    }
+
+    kzvtest::XUserInput input;
+    std::unique_ptr<HostWindow> window;
+    const EditorLayout layout { 1.0f };
+};
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+TEST_P (ClosingAHostWindowOverAValueField, TheValueStaysAndThePluginGoesOnAndUnloads)
+{
+    const auto text = hostText (*plugin, bandIIIFrequency);
+    window = std::make_unique<HostWindow> (*plugin, juce::Point<int> (0, 0));
+
+    const auto backdrop = backdropPicture (1.0f);
+    ASSERT_TRUE (kzvtest::pumpUntil (
+        [&] { return backdropShare (kzvtest::grabWindow (editorWindow()), layout, backdrop) > 0.99; },
+        screenTimeoutMilliseconds));
+
+    // The field opens on the click: its text shows selected.
+    const auto closed = fieldPicture();
+    input.press (editorWindow(), frequencyField (layout));
+    runMessageLoop (300);
+    input.release (editorWindow(), frequencyField (layout));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! samePixels (fieldPicture(), closed); }, screenTimeoutMilliseconds));
+
+    window.reset();
+
+    for (int block = 0; block < 30; ++block)
+    {
+        runMessageLoop (10);
+        play<float> (*plugin, 256, { 256 }, [] (int, int) { return 0.0; });
+    }
+
+    EXPECT_EQ (hostText (*plugin, bandIIIFrequency), text);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ClosingAHostWindowOverAValueField, testing::ValuesIn (bothFormats()), formatName);
 } // namespace

@@ -50,18 +50,25 @@ Vst2DawWindow::Vst2DawWindow (rawvst2::Host& hostToUse, juce::Point<int> topLeft
 
 Vst2DawWindow::~Vst2DawWindow()
 {
-    if (container != 0)
-        host.dispatch (rawvst2::op::editClose);
-
+    close();
     host.setSizeWindowHandler (nullptr);
 
     if (auto* x = xDisplay (display))
-    {
-        if (container != 0)
-            XDestroyWindow (x, container);
-
         XCloseDisplay (x);
-    }
+}
+
+void Vst2DawWindow::close()
+{
+    if (container == 0)
+        return;
+
+    host.dispatch (rawvst2::op::editClose);
+
+    auto* x = xDisplay (display);
+    XDestroyWindow (x, container);
+    XSync (x, False);
+    container = 0;
+    focusWindow = 0;
 }
 
 void Vst2DawWindow::answerFocusMessages()

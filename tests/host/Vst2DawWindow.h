@@ -20,6 +20,10 @@ public:
     Vst2DawWindow (const Vst2DawWindow&) = delete;
     Vst2DawWindow& operator= (const Vst2DawWindow&) = delete;
 
+    // Closes the editor as hosts do when the user closes their plug-in window: effEditClose, then
+    // the container destroyed with every window inside it. The loop turns no more.
+    void close();
+
     // One turn of the host's loop.
     void idle();
 
