@@ -39,7 +39,19 @@ void ValueFieldKeyboard::globalFocusChanged (juce::Component*)
 
 juce::TextEditor* ValueFieldKeyboard::findOpenField() const
 {
-    // A label is modal while its text is being edited.
-    auto* label = dynamic_cast<juce::Label*> (juce::Component::getCurrentlyModalComponent());
-    return label != nullptr && editor.isParentOf (label) ? label->getCurrentTextEditor() : nullptr;
+    return findOpenField (editor);
+}
+
+juce::TextEditor* ValueFieldKeyboard::findOpenField (const juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isBeingEdited())
+            return label->getCurrentTextEditor();
+
+        if (auto* field = findOpenField (*child))
+            return field;
+    }
+
+    return nullptr;
 }

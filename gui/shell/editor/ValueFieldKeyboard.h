@@ -33,6 +33,7 @@ private:
 
     // The text editor of the editor's field being edited; null when no field is open.
     juce::TextEditor* findOpenField() const;
+    static juce::TextEditor* findOpenField (const juce::Component& parent);
 
     juce::Component& editor;
     bool fieldWasOpen = false;

@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/widgets/MouseWheelNotch.h"
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
 #include "params/model/Parameter.h"
 
 #include <cmath>
@@ -212,6 +213,9 @@ void BetterSlider::mouseExit (const juce::MouseEvent&)
 
 void BetterSlider::mouseDown (const juce::MouseEvent& e)
 {
+    // A press starts a drag at once, which would drop the typed text of this slider's own field.
+    ValueFieldLabel::finishEditsOutside (*e.eventComponent);
+
     mouseIsDown = true;
     mouseWasDragged = false;
     lastModifiers = e.mods;

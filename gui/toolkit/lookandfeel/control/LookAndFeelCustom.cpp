@@ -4,6 +4,7 @@
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/control/LabelLayout.h"
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
 #include "resources/NamedResources.h"
 
 LookAndFeelCustom::LookAndFeelCustom()
@@ -202,7 +203,7 @@ juce::Label* LookAndFeelCustom::createSliderTextBox (juce::Slider& slider)
     const auto background = slider.findColour (juce::Slider::textBoxBackgroundColourId);
     const auto outline = slider.findColour (juce::Slider::textBoxOutlineColourId);
 
-    auto* label = new juce::Label (juce::String(), juce::String());
+    auto* label = new ValueFieldLabel();
     label->setFont (SharedFonts::getRegularFont (14.0f));
     label->setJustificationType (juce::Justification::centred);
 

@@ -4,6 +4,7 @@
 #include "gui/toolkit/SharedFonts.h"
 #include "gui/toolkit/lookandfeel/StyleHelpers.h"
 #include "gui/toolkit/lookandfeel/overlay/OverlayColourTables.h"
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
 
 namespace
 {
@@ -457,7 +458,7 @@ juce::Label* LookAndFeelOverlay::createSliderTextBox (juce::Slider& slider)
     const bool bar = slider.getSliderStyle() == juce::Slider::LinearBar;
     const auto background = slider.findColour (juce::Slider::textBoxBackgroundColourId);
 
-    auto* label = new juce::Label (juce::String(), juce::String());
+    auto* label = new ValueFieldLabel();
     label->setFont (SharedFonts::getRegularFont (14.0f));
     label->setJustificationType (juce::Justification::centred);
     label->setSize (50, 20);

@@ -7,6 +7,7 @@
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/ReferenceColourTable.h"
 #include "gui/toolkit/SharedFonts.h"
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
 
 namespace
 {
@@ -484,7 +485,7 @@ juce::Label* SmartActionLF::createSliderTextBox (juce::Slider& slider)
     const auto sliderColour = [&slider] (int id) { return slider.findColour (id, false); };
     const auto textBoxBackground = sliderColour (juce::Slider::textBoxBackgroundColourId);
 
-    auto* label = new juce::Label (juce::String(), juce::String());
+    auto* label = new ValueFieldLabel();
     label->setFont (regular (14.0f));
     label->setJustificationType (juce::Justification::centred);
     label->setColour (juce::Label::textColourId, sliderColour (juce::Label::textColourId));

@@ -1,5 +1,6 @@
 #include "gui/toolkit/DrawingHelpers.h"
 #include "gui/toolkit/lookandfeel/smartaction/SmartActionLF.h"
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
 #include "resources/NamedResources.h"
 #include "tests/gui/toolkit/lookandfeel/smartaction/SmartActionTestSupport.h"
 
@@ -339,7 +340,7 @@ TEST (SmartActionLFSliders, ARotarySliderIsTheSharedKnobAtTheScale)
         }
 }
 
-TEST (SmartActionLFSliders, TheTextBoxIsAPlainLabelOfFiftyByTwentyScaledWithAFontOfFourteen)
+TEST (SmartActionLFSliders, TheTextBoxIsAValueFieldLabelOfFiftyByTwentyScaledWithAFontOfFourteen)
 {
     struct Case
     {
@@ -356,7 +357,7 @@ TEST (SmartActionLFSliders, TheTextBoxIsAPlainLabelOfFiftyByTwentyScaledWithAFon
         lookAndFeel.scale = c.scale;
         std::unique_ptr<juce::Label> label (lookAndFeel.createSliderTextBox (slider));
 
-        EXPECT_EQ (typeid (*label), typeid (juce::Label));
+        EXPECT_EQ (typeid (*label), typeid (ValueFieldLabel));
         EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (c.width, c.height)) << c.scale;
         EXPECT_TRUE (sameFont (regular (14.0f), label->getFont())) << c.scale;
         EXPECT_EQ (label->getJustificationType(), juce::Justification::centred);
