@@ -10,6 +10,13 @@ namespace
 // The engine's loading treats samples from this magnitude on as damage.
 constexpr float largestSample = 100000.0f;
 
+// The framework's readers of uncompressed files step through the data 5760 bytes at a time, and
+// one whose frame is larger takes no frame per step and never ends. They read the channel count
+// as a signed 16-bit value (0xfff9 becomes four billion channels) and compute the frame from it
+// in 32 bits. At most 1024 channels of at most 32 bits keep a frame within 4224 bytes.
+constexpr unsigned int maximumChannels = 1024;
+constexpr unsigned int maximumBitsPerSample = 32;
+
 void clearDamage (juce::AudioBuffer<float>& buffer, int count)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -51,7 +58,9 @@ std::unique_ptr<AudioFileSource> AudioFileSource::open (const juce::AudioFormatM
         if (reader == nullptr)
             continue;
 
-        if (! servedRates::contains (reader->sampleRate) || reader->numChannels < 1 || reader->bitsPerSample < 1)
+        if (! servedRates::contains (reader->sampleRate) || reader->numChannels < 1
+            || reader->numChannels > maximumChannels || reader->bitsPerSample < 1
+            || reader->bitsPerSample > maximumBitsPerSample)
             return nullptr;
 
         if (isUncompressed (*reader))

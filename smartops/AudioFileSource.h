@@ -19,7 +19,8 @@ class AudioFileSource
 {
 public:
     // The file as the first registered format that claims its extension opens it, or nullptr:
-    // no format opens it, it has no channels, its rate is one the engine does not serve
+    // no format opens it, it has no channels or more than 1024, or samples of more than 32 bits,
+    // its rate is one the engine does not serve
     // (servedRates), or it is compressed in a format whose end cannot be found.
     static std::unique_ptr<AudioFileSource> open (const juce::AudioFormatManager& formats, const juce::File& file);
 

@@ -407,6 +407,18 @@ size_t findChunk (const juce::MemoryBlock& content, const char* id)
     return at;
 }
 
+void putLittleEndian (juce::uint8* at, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = (juce::uint8) (value >> (8 * i));
+}
+
+void putBigEndian (juce::uint8* at, juce::uint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[bytes - 1 - i] = (juce::uint8) (value >> (8 * i));
+}
+
 void setWavRate (const juce::File& file, juce::uint32 rate)
 {
     patchFile (file, [rate] (juce::MemoryBlock& content) {
@@ -550,6 +562,58 @@ TEST (FileAnalysis, AClaimBeyondTheFileIsBoundedByWhatItHolds)
     const auto expected = analyse (decode (flac, frames));
     setFlacTotal (flac, 13900000);
     expectTablesEqual (analysisOf (flac), expected);
+}
+
+// A header's channel count or sample size beyond what an uncompressed file's reader can step
+// through (a frame larger than its 5760-byte step, or a count it reads as negative and so as four
+// billion) refuses the file; a file of many channels within them opens.
+TEST (FileAnalysis, FramesTheReadersCannotStepThroughAreRefused)
+{
+    struct Case
+    {
+        Format format;
+        juce::uint16 channels;
+        juce::uint16 bits;
+        bool opens;
+    };
+
+    TemporaryFolder folder;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& c : { Case { Format::wav, 0xfff9, 16, false }, Case { Format::aiff, 0xfff9, 16, false },
+                           Case { Format::wav, 3000, 16, false }, Case { Format::aiff, 3000, 16, false },
+                           Case { Format::aiff, 2, 0xffff, false }, Case { Format::aiff, 2, 40, false },
+                           Case { Format::wav, 1024, 32, true }, Case { Format::aiff, 64, 24, true } })
+    {
+        SCOPED_TRACE (juce::String (extensionOf (c.format)) + " " + juce::String (c.channels) + " channels, "
+                      + juce::String (c.bits) + " bits");
+        const auto file = writeFile (folder, c.format, testSignal (2, 30000),
+                                     "frame" + juce::String (c.channels) + "-" + juce::String (c.bits), 16);
+
+        // The channel count and sample size where each format's header keeps them.
+        patchFile (file, [&c] (juce::MemoryBlock& content) {
+            auto* bytes = static_cast<juce::uint8*> (content.getData());
+
+            if (c.format == Format::wav)
+            {
+                const auto at = findChunk (content, "fmt ") + 8;
+                const auto frameBytes = (juce::uint32) c.channels * c.bits / 8;
+                putLittleEndian (bytes + at + 2, c.channels, 2);
+                putLittleEndian (bytes + at + 8, frameBytes * (juce::uint32) fileRate, 4);
+                putLittleEndian (bytes + at + 12, frameBytes, 2);
+                putLittleEndian (bytes + at + 14, c.bits, 2);
+            }
+            else
+            {
+                const auto at = findChunk (content, "COMM") + 8;
+                putBigEndian (bytes + at, c.channels, 2);
+                putBigEndian (bytes + at + 6, c.bits, 2);
+            }
+        });
+
+        EXPECT_EQ (AudioFileSource::open (formats, file) != nullptr, c.opens);
+    }
 }
 
 // Samples that are not finite, or far beyond full scale, are analysed as silence.
