@@ -24,6 +24,17 @@ TEST (EditorSnapshotsTest, WritesTheEditorAtEveryScale)
         f.tick();
         writeEditor (f, "editor", scale);
 
+        // The first band selected, its FREQ's value field open as a double-click opens it.
+        f.setBandToggle (0, BandControls::selected, true);
+        f.editor->switchControlSet (f.editor->controlSetForSelection(), true);
+        f.editor->markControlStatesDirty();
+        f.editor->updateControlStates();
+        auto& freq = f.editor->getBand (0).freqSlider;
+        ASSERT_TRUE (freq.isVisible());
+        freq.showTextBox();
+        writeEditor (f, "editor_value_field", scale);
+        freq.hideTextBox (true);
+
         // Several bands selected: the group under "GROUP".
         for (int band : { 0, 2 })
         {
