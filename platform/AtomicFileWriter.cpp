@@ -78,6 +78,12 @@ bool isTemporaryFileName (const juce::String& name)
     return digits.length() == temporaryDigits && digits.containsOnly ("0123456789abcdef");
 }
 
+bool isTemporaryFileNameOf (const juce::String& name, const juce::String& targetName)
+{
+    const auto prefix = "." + targetName + temporaryMarker;
+    return name.startsWith (prefix) && name.length() == prefix.length() + temporaryDigits && isTemporaryFileName (name);
+}
+
 //==============================================================================
 // Writes through a buffer to a file descriptor, looping over short writes and remembering the
 // first error: the framework's file stream takes a short write for a complete one.

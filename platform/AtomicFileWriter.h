@@ -17,6 +17,9 @@ juce::File resolveLinks (const juce::File& file);
 // once no writer holds the folder's lock.
 bool isTemporaryFileName (const juce::String& name);
 
+// Whether a file name is a temporary name AtomicFileWriter gives for a target of that name.
+bool isTemporaryFileNameOf (const juce::String& name, const juce::String& targetName);
+
 // Replaces a file with new content completely or not at all, as a database writes: the
 // content goes to a temporary file beside the target (beside the link's target for a linked
 // file), every byte is checked to have arrived, the file is synced to the disk, renamed over

@@ -63,10 +63,7 @@ int removeMatching (const juce::File& folder, const std::function<bool (const ju
 
 bool isLeftoverNameOf (const juce::String& name, const juce::String& fileName)
 {
-    const auto prefix = "." + fileName + ".tmp-";
-
-    return (name.startsWith (prefix) && platform::isTemporaryFileName (name) && name.length() == prefix.length() + 8)
-           || isFrameworkTemporaryName (name, fileName);
+    return platform::isTemporaryFileNameOf (name, fileName) || isFrameworkTemporaryName (name, fileName);
 }
 
 int removeLeftoverTemporaryFiles (const juce::File& folder, const juce::StringArray& fileNames, int waitMilliseconds)
@@ -93,9 +90,7 @@ int removeLeftoverTemporaryFiles (const juce::File& folder, const juce::StringAr
 
         if (target.getParentDirectory() != folder && target.getParentDirectory().isDirectory())
             removed += removeMatching (target.getParentDirectory(), [&target] (const juce::String& name) {
-                const auto prefix = "." + target.getFileName() + ".tmp-";
-                return name.startsWith (prefix) && platform::isTemporaryFileName (name)
-                       && name.length() == prefix.length() + 8;
+                return platform::isTemporaryFileNameOf (name, target.getFileName());
             });
     }
 
