@@ -21,6 +21,13 @@ juce_set_vst2_sdk_path("${KZV_VST2_SHIM_DIR}")
 include("${CMAKE_CURRENT_LIST_DIR}/JuceModulePatches.cmake")
 kzv_patch_juce_module(juce_events "${PROJECT_SOURCE_DIR}/cmake/juce-patches/message-manager-lock-exit.patch")
 
+# JUCE 7.0.5's X11 layer walks up the window tree from windows that may be a host's (the one with
+# the keyboard focus, its own ancestors) and asks for the focus on windows a host may destroy
+# meanwhile; an Xlib request's error goes to the host's handler, which in a GTK host ends the
+# process. Those requests now go over the display's XCB connection, their errors coming back to
+# the caller.
+kzv_patch_juce_module(juce_gui_basics "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch")
+
 add_library(juce_modules STATIC)
 
 target_link_libraries(juce_modules
@@ -35,6 +42,11 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(JUCE_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
     zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg libcurl)
 target_link_libraries(juce_modules PUBLIC PkgConfig::JUCE_SYSTEM_LIBS)
+
+# JUCE loads Xlib itself at run time; the checked window requests reach the display's connection
+# through Xlib's XCB bridge.
+find_package(X11 REQUIRED)
+target_link_libraries(juce_modules PUBLIC X11::X11_xcb X11::xcb)
 
 target_compile_definitions(juce_modules
     PUBLIC

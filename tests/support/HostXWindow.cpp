@@ -78,4 +78,35 @@ void HostXWindow::setComponentWindowMapped (juce::Component& component, bool map
 
     XSync (x, False);
 }
+
+unsigned long HostXWindow::addChildWindow()
+{
+    auto* x = xDisplay (display);
+
+    if (x == nullptr || window == 0)
+        return 0;
+
+    const auto child = XCreateWindow (x, window, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, 0, nullptr);
+    XMapWindow (x, child);
+    XSync (x, False);
+    return child;
+}
+
+void HostXWindow::giveFocusTo (unsigned long childWindow)
+{
+    if (auto* x = xDisplay (display))
+    {
+        XSetInputFocus (x, childWindow, RevertToParent, CurrentTime);
+        XSync (x, False);
+    }
+}
+
+void HostXWindow::destroyChildWindow (unsigned long childWindow)
+{
+    if (auto* x = xDisplay (display))
+    {
+        XDestroyWindow (x, childWindow);
+        XSync (x, False);
+    }
+}
 } // namespace kzvtest

@@ -30,6 +30,15 @@ public:
     // window a plug-in put into its own. The framework is not told.
     void setComponentWindowMapped (juce::Component& component, bool mapped);
 
+    unsigned long getWindow() const { return window; }
+
+    // A one-pixel window of the host's own inside this one, mapped, as toolkits keep for their
+    // keyboard focus; the host may give it the focus and destroy it (the focus then reverts to
+    // this window).
+    unsigned long addChildWindow();
+    void giveFocusTo (unsigned long childWindow);
+    void destroyChildWindow (unsigned long childWindow);
+
 private:
     void* display = nullptr;
     unsigned long window = 0;
