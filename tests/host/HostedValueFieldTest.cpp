@@ -32,10 +32,19 @@ constexpr int screenTimeoutMilliseconds = 30000;
 // Band III's frequency, which its FREQ field shows (340 Hz by default).
 constexpr int bandIIIFrequency = bandSelected1 + 18 * 2 + 4;
 
+// Where the user clicks into the field showing "340 Hz".
+enum class Spot
+{
+    centre,
+    number,
+    unit
+};
+
 struct TypingCase
 {
     const char* name;
     bool doubleClick;
+    Spot spot;
     bool windowManagerFocusesTheHostAtEachPress; // as it passes the press on
     bool hostTakesTheFocusWithinTheFirstClick;   // between its press and its release
     bool hostAnswersFocusMessages;               // focuses a window of its own when asked (WM_TAKE_FOCUS)
@@ -52,11 +61,14 @@ std::string caseName (const testing::TestParamInfo<TypingCase>& typing)
 }
 
 const TypingCase typingCases[] = {
-    { "Click", false, false, false, true },
-    { "ClickWhileTheHostTakesTheFocus", false, false, true, true },
-    { "DoubleClickWhileTheWindowManagerFocusesTheHost", true, true, false, true },
-    { "DoubleClickWhileTheWindowManagerAndTheHostTakeTheFocus", true, true, true, true },
-    { "ClickWhileTheHostTakesTheFocusInAHostWithoutFocusMessages", false, false, true, false },
+    { "Click", false, Spot::centre, false, false, true },
+    { "ClickWhileTheHostTakesTheFocus", false, Spot::centre, false, true, true },
+    { "DoubleClickWhileTheWindowManagerFocusesTheHost", true, Spot::number, true, false, true },
+    { "DoubleClickWhileTheWindowManagerAndTheHostTakeTheFocus", true, Spot::number, true, true, true },
+    { "ClickWhileTheHostTakesTheFocusInAHostWithoutFocusMessages", false, Spot::centre, false, true, false },
+    { "DoubleClickAtTheCentreWhileTheWindowManagerFocusesTheHost", true, Spot::centre, true, false, true },
+    { "DoubleClickAtTheCentreWhileTheWindowManagerAndTheHostTakeTheFocus", true, Spot::centre, true, true, true },
+    { "DoubleClickOnTheUnit", true, Spot::unit, false, false, true },
 };
 
 // The centre of the selected band's FREQ field, in editor coordinates, and a point on the number
@@ -70,6 +82,26 @@ juce::Point<int> frequencyField (const EditorLayout& layout)
 juce::Point<int> frequencyNumber (const EditorLayout& layout)
 {
     return frequencyField (layout) - juce::Point<int> (layout.r (12), 0);
+}
+
+juce::Point<int> frequencyUnit (const EditorLayout& layout)
+{
+    return frequencyField (layout) + juce::Point<int> (layout.r (13), 0);
+}
+
+juce::Point<int> spotIn (const EditorLayout& layout, Spot spot)
+{
+    switch (spot)
+    {
+        case Spot::centre:
+            return frequencyField (layout);
+        case Spot::number:
+            return frequencyNumber (layout);
+        case Spot::unit:
+            return frequencyUnit (layout);
+    }
+
+    return frequencyField (layout);
 }
 
 class TypingIntoAValueField : public testing::TestWithParam<TypingCase>
@@ -121,7 +153,7 @@ protected:
 
         for (int click = 0; click < (c.doubleClick ? 2 : 1); ++click)
         {
-            const auto where = c.doubleClick ? frequencyNumber (layout) : frequencyField (layout);
+            const auto where = spotIn (layout, c.spot);
 
             if (c.windowManagerFocusesTheHostAtEachPress)
                 input.focus (hostFocusWindow());

@@ -4,6 +4,7 @@
 #include "gui/toolkit/widgets/MouseWheelNotch.h"
 #include "gui/toolkit/widgets/ValueFieldLabel.h"
 #include "params/model/Parameter.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -134,6 +135,30 @@ double BetterSlider::getValueFromText (const juce::String& text)
         return position;
 
     return getValue();
+}
+
+bool BetterSlider::readsAsWholeValue (const juce::String& text) const
+{
+    float position = 0.0f;
+
+    if (parameter == nullptr || ! parameter->textWithUnitToNormalised (text, position))
+        return false;
+
+    const auto trimmed = text.trim();
+    const auto number = platform::parseLeadingNumber (trimmed.replaceCharacter (',', '.'));
+
+    // No number: the parameter matched the whole text with one of its labels.
+    if (! number)
+        return true;
+
+    // The ratio's own ":1" is a unit, though it holds a digit.
+    auto rest = trimmed.substring (number->length).trim();
+    const auto unit = parameter->getUnit().trim();
+
+    if (unit.isNotEmpty() && rest.endsWithIgnoreCase (unit))
+        rest = rest.dropLastCharacters (unit.length());
+
+    return ! rest.containsAnyOf ("0123456789.,+-");
 }
 
 void BetterSlider::paint (juce::Graphics& g)

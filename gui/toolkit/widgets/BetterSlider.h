@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/widgets/ParamManagerComponent.h"
 #include "gui/toolkit/widgets/RotaryRuler.h"
+#include "gui/toolkit/widgets/ValueTextReader.h"
 
 #include <functional>
 
@@ -13,7 +14,7 @@
 //
 // The owner sets the look-and-feel (whose rotary drawing draws the knob), the style, the text
 // box and itself as listener; listeners read the parameter index to route a change.
-class BetterSlider : public juce::Slider, public ParamManagerComponent
+class BetterSlider : public juce::Slider, public ParamManagerComponent, public ValueTextReader
 {
 public:
     explicit BetterSlider (const juce::String& name = {});
@@ -63,6 +64,12 @@ public:
     double snapValue (double attemptedValue, DragMode dragMode) override;
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
+
+    // Typed text reads as a value when the parameter reads it and nothing of it is left over but
+    // a unit: one number followed by words or signs that hold no further digit, decimal point or
+    // sign ("2,5 dB", "1.2 kHz", "4:1"), or a label the parameter knows ("inf"). A second number
+    // or a stray point ("50 1000", "0.1.2") is no value, though the parameter reads its start.
+    bool readsAsWholeValue (const juce::String& text) const override;
 
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;

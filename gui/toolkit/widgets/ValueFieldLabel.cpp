@@ -1,5 +1,9 @@
 #include "gui/toolkit/widgets/ValueFieldLabel.h"
 
+#include "gui/toolkit/widgets/ValueTextReader.h"
+
+#include <utility>
+
 namespace
 {
 // The labels whose text is being edited, in the order their edits opened.
@@ -23,6 +27,9 @@ ValueFieldLabel::ValueFieldLabel() : juce::Label (juce::String(), juce::String()
 
 ValueFieldLabel::~ValueFieldLabel()
 {
+    if (auto* field = getCurrentTextEditor())
+        field->removeMouseListener (openingClicks.get());
+
     forgetOpenEdit();
 }
 
@@ -50,6 +57,64 @@ bool ValueFieldLabel::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void ValueFieldLabel::inputAttemptWhenModal()
+{
+    // Leaving the field with text that is no value drops the text, whatever the label does with
+    // other text on leaving.
+    if (auto* field = getCurrentTextEditor(); field != nullptr && ! acceptsFieldText())
+    {
+        textEditorEscapeKeyPressed (*field);
+        return;
+    }
+
+    juce::Label::inputAttemptWhenModal();
+}
+
+void ValueFieldLabel::textEditorTextChanged (juce::TextEditor& field)
+{
+    if (std::exchange (showingRefusal, false))
+        field.applyColourToAllText (acceptedTextColour);
+
+    juce::Label::textEditorTextChanged (field);
+}
+
+void ValueFieldLabel::textEditorReturnKeyPressed (juce::TextEditor& field)
+{
+    if (&field == getCurrentTextEditor() && ! acceptsFieldText())
+    {
+        // Return in the field shows the refusal there; the framework's label also ends an edit
+        // this way when the field changes without the keyboard focus, which drops the text.
+        if (field.hasKeyboardFocus (true))
+            showRefusal (field);
+        else
+            textEditorEscapeKeyPressed (field);
+
+        return;
+    }
+
+    juce::Label::textEditorReturnKeyPressed (field);
+}
+
+bool ValueFieldLabel::acceptsFieldText() const
+{
+    const auto* reader = dynamic_cast<const ValueTextReader*> (getParentComponent());
+    const auto* field = getCurrentTextEditor();
+
+    if (reader == nullptr || field == nullptr)
+        return true;
+
+    // The label's own text changes nothing, in whatever form the slider shows its value.
+    const auto text = field->getText();
+    return text == getText() || reader->readsAsWholeValue (text);
+}
+
+void ValueFieldLabel::showRefusal (juce::TextEditor& field)
+{
+    showingRefusal = true;
+    field.applyColourToAllText (juce::Colour (refusedTextColour));
+    field.selectAll();
+}
+
 void ValueFieldLabel::mouseUp (const juce::MouseEvent& e)
 {
     juce::Label::mouseUp (e);
@@ -68,13 +133,49 @@ void ValueFieldLabel::editorShown (juce::TextEditor* textEditor)
         juce::Desktop::getInstance().addGlobalMouseListener (&pressWatcher);
 
     openEdits().addIfNotAlreadyThere (this);
+
+    textEditor->setJustification (getJustificationType());
+    acceptedTextColour = textEditor->findColour (juce::TextEditor::textColourId);
+    showingRefusal = false;
+    openingClicks = std::make_unique<OpeningClicks> (*textEditor);
+    textEditor->addMouseListener (openingClicks.get(), false);
+
     juce::Label::editorShown (textEditor);
 }
 
 void ValueFieldLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
 {
+    textEditor->removeMouseListener (openingClicks.get());
+    openingClicks.reset();
     forgetOpenEdit();
     juce::Label::editorAboutToBeHidden (textEditor);
+}
+
+void ValueFieldLabel::OpeningClicks::mouseDown (const juce::MouseEvent& e)
+{
+    ++pressesSeen;
+    selectAllWhileOpening (e);
+}
+
+void ValueFieldLabel::OpeningClicks::mouseDrag (const juce::MouseEvent& e)
+{
+    selectAllWhileOpening (e);
+}
+
+void ValueFieldLabel::OpeningClicks::mouseUp (const juce::MouseEvent& e)
+{
+    selectAllWhileOpening (e);
+}
+
+void ValueFieldLabel::OpeningClicks::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    selectAllWhileOpening (e);
+}
+
+void ValueFieldLabel::OpeningClicks::selectAllWhileOpening (const juce::MouseEvent& e)
+{
+    if (e.getNumberOfClicks() > pressesSeen)
+        field.selectAll();
 }
 
 void ValueFieldLabel::leaveModalState()

@@ -4,6 +4,7 @@
 #include "params/kinds/BooleanParameter.h"
 #include "params/kinds/DiscreteParameter.h"
 #include "params/kinds/FrequencyParameter.h"
+#include "params/kinds/RatioParameter.h"
 #include "params/model/Parameter.h"
 #include "tests/gui/toolkit/StyleTesting.h"
 #include "tests/gui/toolkit/widgets/WidgetTesting.h"
@@ -376,6 +377,44 @@ TEST (BetterSlider, TypedTextMovesTheValueAndUnreadableTextKeepsIt)
     box->setText ("9 dB", juce::sendNotificationSync);
     EXPECT_FLOAT_EQ ((float) knob.slider.getValue(), gain.convertToNormalised (9.0));
     EXPECT_EQ (knob.events.events, (std::vector<std::string> { "start", "value", "end" }));
+}
+
+// What typed text reads as a whole value, for parameters with a unit word, a ratio's ":1" and
+// labels: one number and a unit, never a second number or a stray point or sign.
+TEST (BetterSlider, TypedTextReadsAsAValueOnlyWhenNothingButAUnitFollowsTheNumber)
+{
+    FrequencyParameter frequency ("freq", "Frequency", 10.0, 40000.0, 50.0, "");
+    RatioParameter ratio ("ratio", "Ratio", 11.0, 2.0, 0.5, true);
+    Parameter gain ("gain", "Gain", "dB", -18.0, 18.0, 0.0, 1, "Off|", 0);
+
+    const struct
+    {
+        Parameter& parameter;
+        const char* text;
+        bool reads;
+    } cases[] = {
+        { frequency, "1000", true },   { frequency, " 1.2 kHz ", true },
+        { frequency, "1k", true },     { frequency, "2,5 kHz", true },
+        { frequency, "1e3 Hz", true }, { frequency, "50 1000", false },
+        { frequency, "0.1.2", false }, { frequency, "1.2.3 kHz", false },
+        { frequency, "", false },      { frequency, "Hz", false },
+        { ratio, "4:1", true },        { ratio, "4", true },
+        { ratio, "inf", true },        { ratio, "4:1:1", false },
+        { ratio, "4 2", false },       { gain, "-3 dB", true },
+        { gain, "+6dB", true },        { gain, "Off", true },
+        { gain, "6 dB-", false },      { gain, "6 - 3", false },
+        { gain, "abc", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        BetterSlider slider;
+        slider.init (&c.parameter, 0);
+        EXPECT_EQ (slider.readsAsWholeValue (c.text), c.reads) << c.parameter.getId() << " \"" << c.text << "\"";
+    }
+
+    BetterSlider unbound;
+    EXPECT_FALSE (unbound.readsAsWholeValue ("7"));
 }
 
 TEST (BetterSlider, WithoutAParameterTheSliderStaysUnboundAndIgnoresText)
