@@ -45,7 +45,18 @@ void KestruneEditor::copyStateToClipboard()
 
 void KestruneEditor::pasteStateFromClipboard()
 {
-    pasteState (ports.clipboard != nullptr ? ports.clipboard->getText() : juce::String());
+    const auto text = ports.clipboard != nullptr ? ports.clipboard->getText() : juce::String();
+
+    // On X11 the clipboard empties when the program that copied goes (another instance removed
+    // from the session): there is nothing to read, which is not a text of the wrong kind.
+    if (text.isEmpty())
+    {
+        showInfoBanner (warningColour, "Nothing pasted: the clipboard is empty.", {}, warningTimeoutMilliseconds,
+                        false);
+        return;
+    }
+
+    pasteState (text);
 }
 
 void KestruneEditor::pasteState (const juce::String& text)

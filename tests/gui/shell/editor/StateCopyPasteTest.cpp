@@ -244,6 +244,30 @@ TEST (StatePaste, RefusesAnythingButOneStateElementAndChangesNothing)
     EXPECT_NE (storedTexts (state), before) << "the text itself is taken";
 }
 
+// The clipboard empties when the instance that copied goes: pasting says so, not that the text
+// is of the wrong kind, and changes nothing.
+TEST (StatePaste, AnEmptyClipboardIsSaidToBeEmpty)
+{
+    EditorFixture fixture;
+    auto& editor = fixture.open();
+    auto& state = fixture.state();
+    const auto before = storedTexts (state);
+
+    fixture.fakes().clipboard->text = {};
+    editor.pasteStateFromClipboard();
+
+    EXPECT_EQ (storedTexts (state), before);
+    EXPECT_FALSE (state.canUndo());
+    ASSERT_NE (editor.getInfoBanner(), nullptr);
+    EXPECT_EQ (editor.getInfoBanner()->getText(), "Nothing pasted: the clipboard is empty.");
+
+    editor.closeInfoBanner();
+    fixture.fakes().clipboard->text = " ";
+    editor.pasteStateFromClipboard();
+    ASSERT_NE (editor.getInfoBanner(), nullptr);
+    EXPECT_EQ (editor.getInfoBanner()->getText(), "Nothing pasted: the text is no KZV Vesk ZQ state.");
+}
+
 TEST (StatePaste, AShareCodesNameMakesAUserPreset)
 {
     EditorFixture source, fixture;
