@@ -3,6 +3,7 @@
 #include "tests/host/RawVst2Effect.h"
 #include "tests/host/Vst2DawWindow.h"
 #include "tests/host/XUserInput.h"
+#include "tests/support/FatalXErrors.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/XScreenshot.h"
 
@@ -135,9 +136,16 @@ protected:
             },
             screenTimeoutMilliseconds));
         ASSERT_EQ (frequencyText(), "340");
+
+        // From here on, as in a GTK host, any X error ends the process.
+        fatalErrors = std::make_unique<kzvtest::FatalXErrors>();
     }
 
-    void TearDown() override { window.reset(); }
+    void TearDown() override
+    {
+        window.reset();
+        fatalErrors.reset();
+    }
 
     // The window the host gives the keyboard focus to.
     unsigned long hostFocusWindow() const
@@ -190,6 +198,7 @@ protected:
     std::unique_ptr<Vst2DawWindow> window;
     unsigned long editor = 0;
     const EditorLayout layout { 1.0f };
+    std::unique_ptr<kzvtest::FatalXErrors> fatalErrors;
 };
 
 TEST_P (TypingIntoAValueField, TheValueArrivesAndTheHostHasTheKeysAgainOnceTheFieldCloses)

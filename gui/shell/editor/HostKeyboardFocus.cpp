@@ -9,95 +9,91 @@
 #include <algorithm>
 
 #if JUCE_LINUX || JUCE_BSD
+#include <X11/Xlib-xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace
 {
-using juce::X11Symbols;
-
-// Errors of the requests made here (a host window destroyed meanwhile) are counted here instead
-// of reaching the process's handler, which in a host may end the process. The handler is the
-// process's while the trap lives; everything here runs on the message thread.
-class ErrorTrap
+// The requests go over the framework's display connection as XCB requests whose errors (a host
+// window destroyed meanwhile) come back here; through Xlib they would reach the process's error
+// handler, which in a host may end the process. Everything here runs on the message thread,
+// under the framework's display lock.
+struct FreeDeleter
 {
-public:
-    explicit ErrorTrap (::Display* displayToSync)
-        : display (displayToSync), previous (X11Symbols::getInstance()->xSetErrorHandler (count))
-    {
-        errors = 0;
-    }
-
-    ~ErrorTrap() { X11Symbols::getInstance()->xSetErrorHandler (previous); }
-
-    ErrorTrap (const ErrorTrap&) = delete;
-    ErrorTrap& operator= (const ErrorTrap&) = delete;
-
-    // Waits for the server to have handled every request so far; true when none failed.
-    bool sync() const
-    {
-        X11Symbols::getInstance()->xSync (display, False);
-        return errors == 0;
-    }
-
-private:
-    static int count (::Display*, XErrorEvent*)
-    {
-        ++errors;
-        return 0;
-    }
-
-    static inline int errors = 0;
-    ::Display* display;
-    XErrorHandler previous;
+    void operator() (void* pointer) const { std::free (pointer); }
 };
 
-// The window's parent; 0 when the window is gone. root receives the root window.
-::Window parentOf (::Display* display, ::Window window, ::Window& root)
-{
-    ::Window parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, FreeDeleter>;
 
-    if (X11Symbols::getInstance()->xQueryTree (display, window, &root, &parent, &children, &count) == 0)
+template <typename Reply, typename Cookie>
+ReplyPointer<Reply> replyTo (xcb_connection_t* connection,
+                             Reply* (*getReply) (xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    ReplyPointer<Reply> reply (getReply (connection, cookie, &error));
+    std::free (error);
+    return reply;
+}
+
+bool succeeded (xcb_connection_t* connection, xcb_void_cookie_t cookie)
+{
+    return std::unique_ptr<xcb_generic_error_t, FreeDeleter> (xcb_request_check (connection, cookie)) == nullptr;
+}
+
+// The window's parent; 0 when the window is gone. root receives the root window.
+xcb_window_t parentOf (xcb_connection_t* connection, xcb_window_t window, xcb_window_t& root)
+{
+    const auto tree = replyTo (connection, xcb_query_tree_reply, xcb_query_tree (connection, window));
+
+    if (tree == nullptr)
         return 0;
 
-    if (children != nullptr)
-        X11Symbols::getInstance()->xFree (children);
-
-    return parent;
+    root = tree->root;
+    return tree->parent;
 }
 
 // The window is `ancestor` or lies inside it.
-bool isWithin (::Display* display, ::Window window, ::Window ancestor)
+bool isWithin (xcb_connection_t* connection, xcb_window_t window, xcb_window_t ancestor)
 {
-    ::Window root = 0;
+    xcb_window_t root = 0;
 
-    for (; window != 0 && window != root; window = parentOf (display, window, root))
+    for (; window != 0 && window != root; window = parentOf (connection, window, root))
         if (window == ancestor)
             return true;
 
     return false;
 }
 
-bool hasProperty (::Display* display, ::Window window, Atom property)
+ReplyPointer<xcb_get_property_reply_t> propertyOf (xcb_connection_t* connection, xcb_window_t window, Atom property,
+                                                   Atom type, uint32_t longs)
+{
+    return replyTo (connection, xcb_get_property_reply,
+                    xcb_get_property (connection, 0, window, (xcb_atom_t) property, (xcb_atom_t) type, 0, longs));
+}
+
+bool hasProperty (xcb_connection_t* connection, xcb_window_t window, Atom property)
 {
     if (property == None)
         return false;
 
-    const juce::XWindowSystemUtilities::GetXProperty value (display, window, property, 0, 1, false, AnyPropertyType);
-    return value.actualType != None;
+    const auto value = propertyOf (connection, window, property, XCB_GET_PROPERTY_TYPE_ANY, 1);
+    return value != nullptr && value->type != XCB_NONE;
 }
 
 // The host window around the editor's: the nearest window the window manager manages (it has
 // WM_STATE), else the outermost below the root; 0 for a window that is itself top-level.
-::Window findHostWindow (::Display* display, ::Window editorWindow)
+xcb_window_t findHostWindow (xcb_connection_t* connection, ::Display* display, xcb_window_t editorWindow)
 {
     const auto managed = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_STATE");
-    ::Window root = 0, outermost = 0;
+    xcb_window_t root = 0, outermost = 0;
 
-    for (auto window = parentOf (display, editorWindow, root); window != 0 && window != root;
-         window = parentOf (display, window, root))
+    for (auto window = parentOf (connection, editorWindow, root); window != 0 && window != root;
+         window = parentOf (connection, window, root))
     {
-        if (hasProperty (display, window, managed))
+        if (hasProperty (connection, window, managed))
             return window;
 
         outermost = window;
@@ -106,18 +102,19 @@ bool hasProperty (::Display* display, ::Window window, Atom property)
     return outermost;
 }
 
-bool takesFocusItself (::Display* display, ::Window window, Atom protocols, Atom takeFocus)
+bool takesFocusItself (xcb_connection_t* connection, xcb_window_t window, Atom protocols, Atom takeFocus)
 {
     if (protocols == None || takeFocus == None)
         return false;
 
-    const juce::XWindowSystemUtilities::GetXProperty list (display, window, protocols, 0, 32, false, XA_ATOM);
+    const auto list = propertyOf (connection, window, protocols, XCB_ATOM_ATOM, 32);
 
-    if (! list.success || list.actualFormat != 32)
+    if (list == nullptr || list->type != XCB_ATOM_ATOM || list->format != 32)
         return false;
 
-    const auto* atoms = reinterpret_cast<const unsigned long*> (list.data);
-    return std::find (atoms, atoms + list.numItems, (unsigned long) takeFocus) != atoms + list.numItems;
+    const auto* atoms = static_cast<const xcb_atom_t*> (xcb_get_property_value (list.get()));
+    const auto count = xcb_get_property_value_length (list.get()) / (int) sizeof (xcb_atom_t);
+    return std::find (atoms, atoms + count, (xcb_atom_t) takeFocus) != atoms + count;
 }
 } // namespace
 
@@ -125,48 +122,50 @@ bool hostKeyboardFocus::handBack (juce::ComponentPeer& peer)
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
-    const auto editorWindow = (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+    const auto editorWindow = (xcb_window_t) (juce::pointer_sized_uint) peer.getNativeHandle();
 
     if (display == nullptr || editorWindow == 0)
         return false;
 
     const juce::XWindowSystemUtilities::ScopedXLock lock;
-    const ErrorTrap trap (display);
-    auto* x = X11Symbols::getInstance();
+    auto* connection = XGetXCBConnection (display);
 
-    ::Window focused = 0;
-    int revert = 0;
-    x->xGetInputFocus (display, &focused, &revert);
+    const auto focus = replyTo (connection, xcb_get_input_focus_reply, xcb_get_input_focus (connection));
 
-    if (focused == None || focused == PointerRoot || ! isWithin (display, focused, editorWindow))
+    if (focus == nullptr || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT
+        || ! isWithin (connection, focus->focus, editorWindow))
         return false;
 
-    const auto host = findHostWindow (display, editorWindow);
-    XWindowAttributes attributes;
+    const auto host = findHostWindow (connection, display, editorWindow);
 
-    if (host == 0 || x->xGetWindowAttributes (display, host, &attributes) == 0 || attributes.map_state != IsViewable)
+    if (host == 0)
+        return false;
+
+    const auto attributes =
+        replyTo (connection, xcb_get_window_attributes_reply, xcb_get_window_attributes (connection, host));
+
+    if (attributes == nullptr || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
         return false;
 
     const auto protocols = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_PROTOCOLS");
     const auto takeFocus = juce::XWindowSystemUtilities::Atoms::getIfExists (display, "WM_TAKE_FOCUS");
 
-    if (takesFocusItself (display, host, protocols, takeFocus))
+    if (takesFocusItself (connection, host, protocols, takeFocus))
     {
-        XEvent message {};
-        message.xclient.type = ClientMessage;
-        message.xclient.window = host;
-        message.xclient.message_type = protocols;
-        message.xclient.format = 32;
-        message.xclient.data.l[0] = (long) takeFocus;
-        message.xclient.data.l[1] = CurrentTime;
-        x->xSendEvent (display, host, False, NoEventMask, &message);
-    }
-    else
-    {
-        x->xSetInputFocus (display, host, RevertToParent, CurrentTime);
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.window = host;
+        message.type = (xcb_atom_t) protocols;
+        message.format = 32;
+        message.data.data32[0] = (uint32_t) takeFocus;
+        message.data.data32[1] = XCB_CURRENT_TIME;
+
+        return succeeded (connection, xcb_send_event_checked (connection, 0, host, XCB_EVENT_MASK_NO_EVENT,
+                                                              reinterpret_cast<const char*> (&message)));
     }
 
-    return trap.sync();
+    return succeeded (connection,
+                      xcb_set_input_focus_checked (connection, XCB_INPUT_FOCUS_PARENT, host, XCB_CURRENT_TIME));
 }
 
 #else
