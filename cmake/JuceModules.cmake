@@ -25,8 +25,11 @@ kzv_patch_juce_module(juce_events "${PROJECT_SOURCE_DIR}/cmake/juce-patches/mess
 # the keyboard focus, its own ancestors) and asks for the focus on windows a host may destroy
 # meanwhile; an Xlib request's error goes to the host's handler, which in a GTK host ends the
 # process. Those requests now go over the display's XCB connection, their errors coming back to
-# the caller.
-kzv_patch_juce_module(juce_gui_basics "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch")
+# the caller. And a window that hears of its focus after one of its controls took the keyboard
+# (the press that focused it handled first) no longer takes the keyboard from that control.
+kzv_patch_juce_module(juce_gui_basics
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch")
 
 add_library(juce_modules STATIC)
 

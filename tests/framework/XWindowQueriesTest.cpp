@@ -127,4 +127,56 @@ TEST (XWindowQueries, AWindowThatCannotBeSeenIsNotGivenTheFocus)
     EXPECT_FALSE (peer->isFocused());
     syncFrameworkDisplay();
 }
+
+// A window manager gives a window the X focus (here another client does) and passes the press
+// that caused it on; the framework may handle the press before the focus event. The pressed
+// control takes the keyboard at once, since the server already names its window as focused,
+// and must keep it when the framework handles the focus event: the framework used to give the
+// keyboard to the window itself then, and the keys typed went nowhere. The test hands the
+// framework the focus event's outcome itself, after the press, as it comes in that order.
+TEST (XWindowFocus, AControlThatTookTheKeyboardBeforeItsWindowHeardOfTheFocusKeepsIt)
+{
+    kzvtest::HostXWindow host ({ 0, 0, 50, 50 });
+    const auto hostFocus = host.addChildWindow();
+    host.giveFocusTo (hostFocus);
+
+    struct Window : juce::Component
+    {
+        Window()
+        {
+            setWantsKeyboardFocus (true);
+            field.setBounds (10, 10, 180, 24);
+            addAndMakeVisible (field);
+            setBounds (100, 100, 200, 100);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        ~Window() override { removeFromDesktop(); }
+
+        juce::TextEditor field;
+    } window;
+
+    kzvtest::pumpFor (100);
+    auto* peer = window.getPeer();
+    ASSERT_FALSE (peer->isFocused());
+
+    // The window manager's focus change, before the framework hears of it.
+    host.giveFocusTo ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle());
+    ASSERT_TRUE (peer->isFocused());
+
+    const auto where = window.field.getBounds().getCentre().toFloat();
+    const auto time = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where,
+                            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, time);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(), 1.0f, 0.0f,
+                            time + 50);
+    ASSERT_TRUE (window.field.hasKeyboardFocus (false));
+
+    peer->handleFocusGain();
+    EXPECT_TRUE (window.field.hasKeyboardFocus (false));
+
+    kzvtest::pumpFor (100);
+    EXPECT_TRUE (window.field.hasKeyboardFocus (false));
+}
 } // namespace
