@@ -55,7 +55,24 @@ void XUserInput::release (unsigned long window, juce::Point<int> where)
     sendButton (ButtonRelease, window, where);
 }
 
-void XUserInput::sendButton (int type, unsigned long window, juce::Point<int> where)
+void XUserInput::rightClick (unsigned long window, juce::Point<int> where)
+{
+    time += 1000;
+    sendButton (ButtonPress, window, where, Button3);
+    time += 50;
+    sendButton (ButtonRelease, window, where, Button3);
+}
+
+void XUserInput::movePointer (unsigned long window, juce::Point<int> where)
+{
+    if (auto* x = xDisplay (display))
+    {
+        XWarpPointer (x, None, window, 0, 0, 0, 0, where.x, where.y);
+        XSync (x, False);
+    }
+}
+
+void XUserInput::sendButton (int type, unsigned long window, juce::Point<int> where, unsigned int number)
 {
     auto* x = xDisplay (display);
 
@@ -78,8 +95,8 @@ void XUserInput::sendButton (int type, unsigned long window, juce::Point<int> wh
     button.y = where.y;
     button.x_root = rootX;
     button.y_root = rootY;
-    button.state = type == ButtonRelease ? Button1Mask : 0;
-    button.button = Button1;
+    button.state = type == ButtonRelease ? (number == Button3 ? Button3Mask : Button1Mask) : 0;
+    button.button = number;
     button.same_screen = True;
 
     XSendEvent (x, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);

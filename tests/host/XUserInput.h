@@ -32,13 +32,20 @@ public:
     void press (unsigned long window, juce::Point<int> where, bool secondOfDoubleClick = false);
     void release (unsigned long window, juce::Point<int> where);
 
+    // The right button pressed and released there, as for a context menu.
+    void rightClick (unsigned long window, juce::Point<int> where);
+
+    // The pointer moved to a point in the window, for programs that follow where it is rather than
+    // the events they get (a pop-up menu highlights the item under it).
+    void movePointer (unsigned long window, juce::Point<int> where);
+
     // Each character (letters and digits) pressed and released, then a key by its name in the
     // X keysym table ("Return", "Escape", "space"), to the window with the focus at that moment.
     void type (const juce::String& text);
     void key (const char* keysymName);
 
 private:
-    void sendButton (int type, unsigned long window, juce::Point<int> where);
+    void sendButton (int type, unsigned long window, juce::Point<int> where, unsigned int number = 1);
     void sendKey (unsigned long keysym);
 
     void* display = nullptr;
