@@ -198,8 +198,8 @@ TEST_P (TypingIntoADialogField, TheNameTypedAfterOneClickArrives)
     input.key ("Return");
 
     EXPECT_TRUE (window->runUntil ([&] { return hasProgramNamed ("lead"); }, screenTimeoutMilliseconds));
-    EXPECT_TRUE (window->runUntil ([&] { return findTopLevelWindow ("CREATE USER PRESET") == 0; },
-                                   screenTimeoutMilliseconds));
+    EXPECT_TRUE (
+        window->runUntil ([&] { return findTopLevelWindow ("CREATE USER PRESET") == 0; }, screenTimeoutMilliseconds));
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, TypingIntoADialogField, testing::ValuesIn (dialogCases), caseName);
