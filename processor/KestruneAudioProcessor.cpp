@@ -258,12 +258,16 @@ void KestruneAudioProcessor::setCurrentProgram (int index)
     // the one that stays.
     hostProgram = index;
     hostEchoes.restoring();
-    stateController.selectPresetIfValid (index);
+    const bool selected = stateController.selectPresetIfValid (index);
 
     // The limits the program's values set are part of them: the host learns them as it learns
     // the program's values, not as changes of their own.
     followLimits (-1);
     dropHostNotices();
+
+    // A program the host selects replaces every value, as a restored state does.
+    if (selected)
+        restoredWhole();
 
     const platform::ScopedTryLock processing (getCallbackLock());
 

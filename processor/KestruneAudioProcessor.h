@@ -209,6 +209,11 @@ public:
     // applied again later.
     virtual void applyParameter (int modelIndex) = 0;
 
+    // Ends every glide between the settings the engine was given (smoothed gains, crossfades) at
+    // once; the signal's state stays. Called with the callback lock held, once every parameter of
+    // a restored state was applied. Does nothing here.
+    virtual void settleSmoothing();
+
     static constexpr int subBlockSize = 32;
 
     //==============================================================================
@@ -224,6 +229,11 @@ public:
     // happens. Flushes denormals while it runs. Returns at once while the parameters' pending
     // generation is the one read before the last scan that went through them all: nothing was
     // flagged since.
+    // The first scan after a host restored a whole state (a state block, or a program the host
+    // selected) applies every pending parameter whatever the cap, and then the product's engine
+    // ends its glides (settleSmoothing): the next block sounds as the restored settings do from
+    // its first sample, as a freshly prepared instance would. Single changes, automation and the
+    // editor's own changes keep their smoothing.
     void propagateParameterChanges();
 
     // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
@@ -475,6 +485,13 @@ private:
 
     bool takePending (int modelIndex);
     void applyIfPending (int modelIndex);
+
+    // The scan's passes over the pending parameters, at most cap applications; true when it went
+    // through them all.
+    bool applyPendingParameters (int cap);
+
+    // The host restored a whole state: the next scan applies it whole and settles the engine.
+    void restoredWhole() noexcept { restoredStatePending.store (true, std::memory_order_release); }
     void reportLatencyNow (int samples);
 
     // Sends the parameter's current value to the host at its host position.
@@ -536,6 +553,9 @@ private:
     // The values sent to the host, by model index: one sent before a restore that the host hands
     // back after it is refused.
     HostEchoFilter hostEchoes;
+
+    // A restored state waits for the scan that applies it whole (restoredWhole).
+    std::atomic<bool> restoredStatePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

@@ -180,11 +180,14 @@ void KestruneAudioProcessor::propagateParameterChanges()
     if (hasRemoteChannel())
         return;
 
+    // Taken before the generation is read: the restore's flags were all raised before it asked.
+    const bool restored = restoredStatePending.exchange (false, std::memory_order_acquire);
+
     // Read before the scan: a flag raised after this read moves the generation on again, so
     // the next block scans even if this scan misses it.
     const std::uint64_t generation = stateController.getPendingGeneration();
 
-    if (generation == scannedGeneration)
+    if (generation == scannedGeneration && ! restored)
         return;
 
     // The engine state that the applications compute carries no denormals either.
@@ -200,6 +203,22 @@ void KestruneAudioProcessor::propagateParameterChanges()
     if (cap == 0 || ! isAudioEngineRunning())
         cap = count;
 
+    // A restored state reaches the engine whole, with what its applications flag again.
+    if (restored)
+        cap = count * maxScanPasses;
+
+    // Every flag raised before the generation was read has been taken unless the cap stopped the
+    // scan, which leaves some for later blocks. What an application flagged anew came after it.
+    if (applyPendingParameters (cap))
+        scannedGeneration = generation;
+
+    if (restored)
+        settleSmoothing();
+}
+
+bool KestruneAudioProcessor::applyPendingParameters (int cap)
+{
+    const int count = stateController.getNumParameters();
     int applied = 0;
 
     for (int pass = 0; pass < maxScanPasses; ++pass)
@@ -214,17 +233,17 @@ void KestruneAudioProcessor::propagateParameterChanges()
             applyParameter (index);
 
             if (++applied >= cap)
-                return;
+                return false;
         }
 
         if (applied == appliedBefore)
             break;
     }
 
-    // Every flag raised before the generation was read has been taken (the capped returns
-    // above leave some for later blocks). What an application flagged anew came after it.
-    scannedGeneration = generation;
+    return true;
 }
+
+void KestruneAudioProcessor::settleSmoothing() {}
 
 void KestruneAudioProcessor::afterSubBlock (int frames)
 {

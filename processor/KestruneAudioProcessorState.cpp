@@ -148,6 +148,7 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     // The host reads the restored values, and ranges, from the restore: nothing of them, and
     // nothing asked before, is sent to it as a change.
     hostReadsEveryValue();
+    restoredWhole();
 }
 
 void KestruneAudioProcessor::applySavedVersionRanges (const juce::String&) {}

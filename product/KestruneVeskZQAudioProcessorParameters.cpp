@@ -499,6 +499,11 @@ int KestruneVeskZQAudioProcessor::servedLatency() const noexcept
     return isRateServed() ? engineFront.getLatencySamples() : 0;
 }
 
+void KestruneVeskZQAudioProcessor::settleSmoothing()
+{
+    engineFront.settleSmoothing();
+}
+
 //==============================================================================
 void KestruneVeskZQAudioProcessor::performDeferredWork()
 {

@@ -121,6 +121,13 @@ void EqEngine<Frame>::reset()
     decimatorSilence = HalfbandOversampler<Frame>::decimatorMemory;
 }
 
+template <typename Frame>
+void EqEngine<Frame>::settleSmoothing() noexcept
+{
+    bank.settleSmoothers();
+    outputStage.settleCrossfade (bypass);
+}
+
 //==============================================================================
 template <typename Frame>
 void EqEngine<Frame>::setBandMode (int band, const BandMode& mode) noexcept

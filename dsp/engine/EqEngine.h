@@ -87,6 +87,11 @@ public:
     // Clears all processing state; every setting, the curves and the learn capture stay.
     void reset();
 
+    // Ends every glide between settings at once (the gains' smoothing and the bypass crossfade),
+    // so that the next block sounds as the settings stand; the signal's state (filter memories,
+    // delays, detectors) stays.
+    void settleSmoothing() noexcept;
+
     //==============================================================================
     // Settings (between blocks).
 
