@@ -4,6 +4,7 @@
 #include "params/settings/GlobalParamList.h"
 #include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
+#include "platform/MessageThreadSignal.h"
 #include "processor/DataInterface.h"
 #include "processor/HostEchoFilter.h"
 
@@ -322,15 +323,21 @@ public:
     bool takeEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
 
     //==============================================================================
-    // Work the audio thread leaves to the message thread. A timer runs it from construction
-    // on; it reports a deferred latency change when no editor is open (the editor reports it
-    // itself, with a message), notes whether an editor is open, which the audio thread reads
-    // without the framework's editor lock, tells the host the values asked for with
-    // requestHostNotice, serialised with restores, and tells it the current program when that
-    // is not the one it last set or was told of (a restore, an editor's preset, undo, a preset
-    // stored or deleted, another instance's presets). Products add their own, before calling
-    // it.
+    // Work the audio thread leaves to the message thread. The message thread runs it when asked
+    // (requestDeferredWork), and sleeps otherwise; it reports a deferred latency change when no
+    // editor is open (the editor reports it itself, with a message), notes whether an editor is
+    // open, which the audio thread reads without the framework's editor lock, tells the host the
+    // values asked for with requestHostNotice, serialised with restores, and tells it the
+    // current program when that is not the one it last set or was told of (a restore, an
+    // editor's preset, undo, a preset stored or deleted, another instance's presets). Products
+    // add their own, before calling it.
     virtual void performDeferredWork();
+
+    // Asks the message thread to run performDeferredWork once more. Any thread, the audio thread
+    // included: takes no lock and allocates nothing. Every change that leaves it work asks: a
+    // host notice, a deferred latency, a replacement of the values (a restore, a program, undo),
+    // a preparation, an editor opened or closed, and the product's own.
+    void requestDeferredWork() noexcept { deferredWork.raise(); }
 
     // Whether an editor was open at the last look from the message thread.
     bool isEditorOpen() const noexcept { return editorOpen.load(); }
@@ -421,11 +428,12 @@ protected:
     // and needs every setting again.
     void applyEveryPendingParameter();
 
-    // The timer of performDeferredWork: a product starts it last thing in its constructor (the
-    // base's prepareToPlay does, when it has not) and stops it first thing in its destructor,
-    // so that no callback reaches its members while they are built or destroyed. Without a
-    // message manager (a command-line host) there is no timer: the product's deferred work
-    // then waits for whoever calls performDeferredWork.
+    // The message thread's runs of performDeferredWork: a product starts them last thing in its
+    // constructor (the base's prepareToPlay does, when it has not) and stops them first thing in
+    // its destructor, so that no run reaches its members while they are built or destroyed; the
+    // requests made before the start are run then. Without a message manager (a command-line
+    // host) nothing runs it: the product's deferred work then waits for whoever calls
+    // performDeferredWork.
     void startDeferredWork();
     void stopDeferredWork();
 
@@ -462,19 +470,6 @@ private:
     void readRenderingSetting();
     void readAaxCompatibilitySettings();
 
-    // Runs performDeferredWork on the message thread.
-    class DeferredWorkTimer : public juce::Timer
-    {
-    public:
-        explicit DeferredWorkTimer (KestruneAudioProcessor& ownerProcessor) : owner (ownerProcessor) {}
-        ~DeferredWorkTimer() override { stopTimer(); }
-
-        void timerCallback() override { owner.performDeferredWork(); }
-
-    private:
-        KestruneAudioProcessor& owner;
-    };
-
     // Before the first prepareToPlay the conversion buffer holds this many frames; it never
     // holds more than the largest: a host's block size is a hint, not a size to allocate.
     static constexpr int defaultConversionBlockSize = 512;
@@ -504,7 +499,7 @@ private:
     // Tells the host the current program when it is not hostProgram (the message thread, where
     // the VST3 wrapper hands a program change to the host's program parameter; it sends none
     // when that already holds the program). Skipped while a save or restore runs on another
-    // thread: the next round tells what the restore brought.
+    // thread: it asks for another round as it ends, which tells what the restore brought.
     void tellHostOfCurrentProgram();
 
     // A host value that hands back what was sent before the latest restore is not taken; the
@@ -534,7 +529,13 @@ private:
     juce::AudioBuffer<double> conversionBuffer;
 
     std::atomic<bool> editorOpen { false };
-    std::unique_ptr<DeferredWorkTimer> deferredWork;
+
+    // Runs performDeferredWork on the message thread when requested.
+    platform::MessageThreadSignal deferredWork { [this] { performDeferredWork(); } };
+
+    // The message thread found a save or restore under way where it was to tell the host the
+    // program: the save or restore asks for the deferred work again as it ends.
+    std::atomic<bool> programNoticeSkipped { false };
 
     // The program the host last set (setCurrentProgram) or was told of (refreshHostDisplay,
     // tellHostOfCurrentProgram).

@@ -14,10 +14,6 @@ constexpr int maxScanPasses = 3;
 
 // The frame counter of the rotation restarts beyond this.
 constexpr int frameCounterLimit = 1000000000;
-
-// How often the message thread looks for work the audio thread left: quick enough for a host's
-// delay compensation to follow a latency change while the music plays.
-constexpr int deferredWorkIntervalMs = 50;
 } // namespace
 
 //==============================================================================
@@ -51,6 +47,10 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
     frameCounter = 0;
     prepared = true;
     startDeferredWork();
+
+    // The settings read again may have brought another instance's presets; whether an editor
+    // is open is noted.
+    requestDeferredWork();
 }
 
 void KestruneAudioProcessor::releaseResources()
@@ -65,18 +65,12 @@ void KestruneAudioProcessor::releaseResources()
 
 void KestruneAudioProcessor::startDeferredWork()
 {
-    // The timer thread calls back on the message thread only.
-    if (deferredWork == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-    {
-        deferredWork = std::make_unique<DeferredWorkTimer> (*this);
-        deferredWork->startTimer (deferredWorkIntervalMs);
-    }
+    deferredWork.listen();
 }
 
 void KestruneAudioProcessor::stopDeferredWork()
 {
-    if (deferredWork != nullptr)
-        deferredWork->stopTimer();
+    deferredWork.stopListening();
 }
 
 void KestruneAudioProcessor::prepareConversionBuffer (int maximumBlockSize)
@@ -359,6 +353,7 @@ void KestruneAudioProcessor::requestHostNotice (int modelIndex) noexcept
 
     hostNotices[(size_t) modelIndex].store (true, std::memory_order_relaxed);
     anyHostNotice.store (true, std::memory_order_release);
+    requestDeferredWork();
 }
 
 void KestruneAudioProcessor::dropHostNotices() noexcept
@@ -415,8 +410,12 @@ void KestruneAudioProcessor::tellHostOfCurrentProgram()
     {
         const platform::ScopedTryLock blockLock (stateBlockLock);
 
+        // The save or restore asks again as it ends.
         if (! blockLock.isLocked())
+        {
+            programNoticeSkipped = true;
             return;
+        }
 
         const platform::ScopedLock valuesLock (stateController.getLock());
         program = stateController.getManager().getCurrentPreset();
@@ -435,6 +434,7 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
     if (wrapperType != wrapperType_AAX && isAudioEngineRunning())
     {
         latencyChangePending = true;
+        requestDeferredWork();
         return;
     }
 
