@@ -10,34 +10,62 @@
 
 namespace platform
 {
-MessageThreadSignal::MessageThreadSignal (std::function<void()> callbackToRun)
+MessageThreadSignal::Shared::Shared (std::function<void()> callbackToRun)
     : callback (std::move (callbackToRun)), fd (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
+
+MessageThreadSignal::Shared::~Shared()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+void MessageThreadSignal::Shared::run()
+{
+    const std::lock_guard<std::mutex> guard (running);
+
+    if (! active)
+        return;
+
+    // Emptied before the flag is cleared, and the flag before the work: a raise made from here
+    // on writes again and brings another run.
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read (fd, &count, sizeof (count));
+    raised.store (false, std::memory_order_release);
+    callback();
+}
+
+MessageThreadSignal::MessageThreadSignal (std::function<void()> callback)
+    : shared (std::make_shared<Shared> (std::move (callback)))
 {
 }
 
 MessageThreadSignal::~MessageThreadSignal()
 {
     stopListening();
-
-    if (fd >= 0)
-        ::close (fd);
 }
 
 void MessageThreadSignal::raise() noexcept
 {
-    if (raised.exchange (true, std::memory_order_acq_rel))
+    if (shared->raised.exchange (true, std::memory_order_acq_rel))
         return;
 
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto written = ::write (fd, &one, sizeof (one));
+    [[maybe_unused]] const auto written = ::write (shared->fd, &one, sizeof (one));
 }
 
 void MessageThreadSignal::listen()
 {
-    if (listening || fd < 0 || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (listening || shared->fd < 0 || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
 
-    juce::LinuxEventLoop::registerFdCallback (fd, [this] (int) { handleRaise(); });
+    {
+        const std::lock_guard<std::mutex> guard (shared->running);
+        shared->active = true;
+    }
+
+    juce::LinuxEventLoop::registerFdCallback (shared->fd, [state = shared] (int) { state->run(); });
     listening = true;
 }
 
@@ -46,16 +74,11 @@ void MessageThreadSignal::stopListening()
     if (! std::exchange (listening, false))
         return;
 
-    juce::LinuxEventLoop::unregisterFdCallback (fd);
-}
+    {
+        const std::lock_guard<std::mutex> guard (shared->running);
+        shared->active = false;
+    }
 
-void MessageThreadSignal::handleRaise()
-{
-    // Emptied before the flag is cleared, and the flag before the work: a raise made from here
-    // on writes again and brings another run.
-    std::uint64_t count = 0;
-    [[maybe_unused]] const auto read = ::read (fd, &count, sizeof (count));
-    raised.store (false, std::memory_order_release);
-    callback();
+    juce::LinuxEventLoop::unregisterFdCallback (shared->fd);
 }
 } // namespace platform

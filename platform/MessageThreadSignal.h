@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 namespace platform
 {
@@ -14,8 +16,12 @@ namespace platform
 // Raises are kept while the signal is not listened to; listen() makes the event loop run the
 // callback from then on (at once when raised before), until stopListening() or destruction.
 // Without a message manager there is no event loop, and the callback never runs: whoever owns
-// the work does it by hand. The owner listens and stops where the message thread cannot be
-// running the callback: on the message thread, or under the framework's message-manager lock.
+// the work does it by hand. The callback neither listens nor stops listening.
+//
+// Stopping waits for a run under way on another thread to end, and no run begins after it: the
+// event loop may still hold the callback it took for a round in which another descriptor's
+// callback (a message-manager lock's message) let the owner go, and the descriptor outlives the
+// signal for as long as it does.
 class MessageThreadSignal
 {
 public:
@@ -32,11 +38,23 @@ public:
     bool isListening() const noexcept { return listening; }
 
 private:
-    void handleRaise();
+    // What the event loop's callback reaches, shared with it.
+    struct Shared
+    {
+        explicit Shared (std::function<void()> callbackToRun);
+        ~Shared();
 
-    const std::function<void()> callback;
-    const int fd;
-    std::atomic<bool> raised { false };
+        // Runs the callback unless stopped; the event loop's thread.
+        void run();
+
+        const std::function<void()> callback;
+        const int fd;
+        std::atomic<bool> raised { false };
+        std::mutex running;  // held by a run, and by stopping
+        bool active = false; // guarded by running
+    };
+
+    std::shared_ptr<Shared> shared;
     bool listening = false;
 };
 } // namespace platform
