@@ -63,12 +63,14 @@ public:
 
     // Refreshes the instance name from the host, records the rate (flagging the rate-dependent
     // parameters when it changed), whether an editor is open and the offline-quality setting,
-    // sizes the single-precision conversion buffer and restarts the frame count; the processor
-    // is prepared until releaseResources. Takes the registry lock: never call it holding the
-    // callback lock. A rate outside the engine's range (servedRates) is not recorded: the
-    // prepared rate stays the last one served, and isRateServed() is false until a host
-    // prepares at a served rate. Any block size is served: the conversion buffer holds at most
-    // maximumConversionBlockSize frames and converts longer blocks in parts.
+    // sizes the single-precision conversion buffer and restarts the frame count; a restored
+    // state that waited for the next block needs nothing more (the product prepares its engine
+    // afresh with every setting); the processor is prepared until releaseResources. Takes the
+    // registry lock: never call it holding the callback lock. A rate outside the engine's range
+    // (servedRates) is not recorded: the prepared rate stays the last one served, and
+    // isRateServed() is false until a host prepares at a served rate. Any block size is served:
+    // the conversion buffer holds at most maximumConversionBlockSize frames and converts longer
+    // blocks in parts.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     // Unprepared again; a latency change deferred while the audio ran and not yet reported is
@@ -210,9 +212,9 @@ public:
     // applied again later.
     virtual void applyParameter (int modelIndex) = 0;
 
-    // Ends every glide between the settings the engine was given (smoothed gains, crossfades) at
-    // once; the signal's state stays. Called with the callback lock held, once every parameter of
-    // a restored state was applied. Does nothing here.
+    // Ends the glides towards the settings the engine was given (its smoothed gains) at once; the
+    // signal's state stays. Called with the callback lock held, once every parameter of a
+    // restored state was applied. Does nothing here.
     virtual void settleSmoothing();
 
     static constexpr int subBlockSize = 32;

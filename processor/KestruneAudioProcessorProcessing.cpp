@@ -45,6 +45,10 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     prepareConversionBuffer (maximumBlockSize);
     frameCounter = 0;
+
+    // A restored state waiting for the next block is in hand: the preparation gives the engine
+    // every setting anew and starts it afresh.
+    restoredStatePending = false;
     prepared = true;
     startDeferredWork();
 

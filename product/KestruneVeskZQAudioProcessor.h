@@ -96,7 +96,7 @@ public:
     // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
     void applyParameter (int modelIndex) override;
 
-    // Both engines end their glides at once (EngineFront::settleSmoothing).
+    // Both engines end their gains' glides at once (EngineFront::settleSmoothing).
     void settleSmoothing() override;
 
     // Also does what the audio thread left to the message thread: a quality change (it prepares

@@ -35,7 +35,7 @@ public:
     // Clears both engines' processing state and the alignment delays' contents (lengths stay).
     void reset();
 
-    // Both engines end every glide between settings at once (EqEngine::settleSmoothing).
+    // Both engines end their gains' glides at once (EqEngine::settleSmoothing).
     void settleSmoothing() noexcept;
 
     // One block in place, with the side-chain block of the same frames. A channel mode beyond the

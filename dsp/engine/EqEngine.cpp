@@ -125,7 +125,9 @@ template <typename Frame>
 void EqEngine<Frame>::settleSmoothing() noexcept
 {
     bank.settleSmoothers();
-    outputStage.settleCrossfade (bypass);
+
+    if (bypass)
+        outputStage.freezeBypassGains();
 }
 
 //==============================================================================

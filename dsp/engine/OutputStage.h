@@ -31,10 +31,6 @@ struct OutputStage
     // Saturator states, the loudness matcher and the crossfade back to fully processed.
     void reset() noexcept;
 
-    // The bypass crossfade at its end for the bypass as it stands: fully bypassed or fully
-    // processed at once.
-    void settleCrossfade (bool bypassing) noexcept { crossfadeCounter = bypassing ? crossfadeLength : 0; }
-
     // Takes the gains the bypassed signal keeps while bypass lasts.
     void freezeBypassGains() noexcept;
 
