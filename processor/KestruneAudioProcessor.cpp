@@ -99,8 +99,12 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
     registered = true;
 
     // A preset, A or B, an undo step, a snapshot: the limits that follow values are those of
-    // the values that now stand, before anyone reads them.
-    stateController.setReplacementListener ([this] { followLimits (-1); });
+    // the values that now stand, before anyone reads them; the host is told the program that
+    // now stands.
+    stateController.setReplacementListener ([this] {
+        followLimits (-1);
+        requestDeferredWork();
+    });
 }
 
 KestruneAudioProcessor::~KestruneAudioProcessor()
@@ -258,12 +262,18 @@ void KestruneAudioProcessor::setCurrentProgram (int index)
     // the one that stays.
     hostProgram = index;
     hostEchoes.restoring();
-    stateController.selectPresetIfValid (index);
+    const bool selected = stateController.selectPresetIfValid (index);
 
     // The limits the program's values set are part of them: the host learns them as it learns
-    // the program's values, not as changes of their own.
+    // the program's values, not as changes of their own. A program that cannot be selected is
+    // told to the host from the message thread: the one that stays.
     followLimits (-1);
     dropHostNotices();
+    requestDeferredWork();
+
+    // A program the host selects replaces every value, as a restored state does.
+    if (selected)
+        restoredWhole();
 
     const platform::ScopedTryLock processing (getCallbackLock());
 

@@ -4,6 +4,7 @@
 #include "params/settings/GlobalParamList.h"
 #include "params/state/StateController.h"
 #include "platform/CriticalSection.h"
+#include "platform/MessageThreadSignal.h"
 #include "processor/DataInterface.h"
 #include "processor/HostEchoFilter.h"
 
@@ -62,12 +63,14 @@ public:
 
     // Refreshes the instance name from the host, records the rate (flagging the rate-dependent
     // parameters when it changed), whether an editor is open and the offline-quality setting,
-    // sizes the single-precision conversion buffer and restarts the frame count; the processor
-    // is prepared until releaseResources. Takes the registry lock: never call it holding the
-    // callback lock. A rate outside the engine's range (servedRates) is not recorded: the
-    // prepared rate stays the last one served, and isRateServed() is false until a host
-    // prepares at a served rate. Any block size is served: the conversion buffer holds at most
-    // maximumConversionBlockSize frames and converts longer blocks in parts.
+    // sizes the single-precision conversion buffer and restarts the frame count; a restored
+    // state that waited for the next block needs nothing more (the product prepares its engine
+    // afresh with every setting); the processor is prepared until releaseResources. Takes the
+    // registry lock: never call it holding the callback lock. A rate outside the engine's range
+    // (servedRates) is not recorded: the prepared rate stays the last one served, and
+    // isRateServed() is false until a host prepares at a served rate. Any block size is served:
+    // the conversion buffer holds at most maximumConversionBlockSize frames and converts longer
+    // blocks in parts.
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
 
     // Unprepared again; a latency change deferred while the audio ran and not yet reported is
@@ -209,6 +212,11 @@ public:
     // applied again later.
     virtual void applyParameter (int modelIndex) = 0;
 
+    // Ends the glides towards the settings the engine was given (its smoothed gains) at once; the
+    // signal's state stays. Called with the callback lock held, once every parameter of a
+    // restored state was applied. Does nothing here.
+    virtual void settleSmoothing();
+
     static constexpr int subBlockSize = 32;
 
     //==============================================================================
@@ -224,6 +232,11 @@ public:
     // happens. Flushes denormals while it runs. Returns at once while the parameters' pending
     // generation is the one read before the last scan that went through them all: nothing was
     // flagged since.
+    // The first scan after a host restored a whole state (a state block, or a program the host
+    // selected) applies every pending parameter whatever the cap, and then the product's engine
+    // ends its glides (settleSmoothing): the next block sounds as the restored settings do from
+    // its first sample, as a freshly prepared instance would. Single changes, automation and the
+    // editor's own changes keep their smoothing.
     void propagateParameterChanges();
 
     // Applies the pending parameters styled appliedEveryBlock. The caller holds the callback lock.
@@ -312,15 +325,21 @@ public:
     bool takeEditorOpenAtPrepare() noexcept { return editorOpenAtPrepare.exchange (false); }
 
     //==============================================================================
-    // Work the audio thread leaves to the message thread. A timer runs it from construction
-    // on; it reports a deferred latency change when no editor is open (the editor reports it
-    // itself, with a message), notes whether an editor is open, which the audio thread reads
-    // without the framework's editor lock, tells the host the values asked for with
-    // requestHostNotice, serialised with restores, and tells it the current program when that
-    // is not the one it last set or was told of (a restore, an editor's preset, undo, a preset
-    // stored or deleted, another instance's presets). Products add their own, before calling
-    // it.
+    // Work the audio thread leaves to the message thread. The message thread runs it when asked
+    // (requestDeferredWork), and sleeps otherwise; it reports a deferred latency change when no
+    // editor is open (the editor reports it itself, with a message), notes whether an editor is
+    // open, which the audio thread reads without the framework's editor lock, tells the host the
+    // values asked for with requestHostNotice, serialised with restores, and tells it the
+    // current program when that is not the one it last set or was told of (a restore, an
+    // editor's preset, undo, a preset stored or deleted, another instance's presets). Products
+    // add their own, before calling it.
     virtual void performDeferredWork();
+
+    // Asks the message thread to run performDeferredWork once more. Any thread, the audio thread
+    // included: takes no lock and allocates nothing. Every change that leaves it work asks: a
+    // host notice, a deferred latency, a replacement of the values (a restore, a program, undo),
+    // a preparation, an editor opened or closed, and the product's own.
+    void requestDeferredWork() noexcept { deferredWork.raise(); }
 
     // Whether an editor was open at the last look from the message thread.
     bool isEditorOpen() const noexcept { return editorOpen.load(); }
@@ -411,11 +430,12 @@ protected:
     // and needs every setting again.
     void applyEveryPendingParameter();
 
-    // The timer of performDeferredWork: a product starts it last thing in its constructor (the
-    // base's prepareToPlay does, when it has not) and stops it first thing in its destructor,
-    // so that no callback reaches its members while they are built or destroyed. Without a
-    // message manager (a command-line host) there is no timer: the product's deferred work
-    // then waits for whoever calls performDeferredWork.
+    // The message thread's runs of performDeferredWork: a product starts them last thing in its
+    // constructor (the base's prepareToPlay does, when it has not) and stops them first thing in
+    // its destructor, so that no run reaches its members while they are built or destroyed; the
+    // requests made before the start are run then. Without a message manager (a command-line
+    // host) nothing runs it: the product's deferred work then waits for whoever calls
+    // performDeferredWork.
     void startDeferredWork();
     void stopDeferredWork();
 
@@ -452,19 +472,6 @@ private:
     void readRenderingSetting();
     void readAaxCompatibilitySettings();
 
-    // Runs performDeferredWork on the message thread.
-    class DeferredWorkTimer : public juce::Timer
-    {
-    public:
-        explicit DeferredWorkTimer (KestruneAudioProcessor& ownerProcessor) : owner (ownerProcessor) {}
-        ~DeferredWorkTimer() override { stopTimer(); }
-
-        void timerCallback() override { owner.performDeferredWork(); }
-
-    private:
-        KestruneAudioProcessor& owner;
-    };
-
     // Before the first prepareToPlay the conversion buffer holds this many frames; it never
     // holds more than the largest: a host's block size is a hint, not a size to allocate.
     static constexpr int defaultConversionBlockSize = 512;
@@ -475,6 +482,13 @@ private:
 
     bool takePending (int modelIndex);
     void applyIfPending (int modelIndex);
+
+    // The scan's passes over the pending parameters, at most cap applications; true when it went
+    // through them all.
+    bool applyPendingParameters (int cap);
+
+    // The host restored a whole state: the next scan applies it whole and settles the engine.
+    void restoredWhole() noexcept { restoredStatePending.store (true, std::memory_order_release); }
     void reportLatencyNow (int samples);
 
     // Sends the parameter's current value to the host at its host position.
@@ -487,7 +501,7 @@ private:
     // Tells the host the current program when it is not hostProgram (the message thread, where
     // the VST3 wrapper hands a program change to the host's program parameter; it sends none
     // when that already holds the program). Skipped while a save or restore runs on another
-    // thread: the next round tells what the restore brought.
+    // thread: it asks for another round as it ends, which tells what the restore brought.
     void tellHostOfCurrentProgram();
 
     // A host value that hands back what was sent before the latest restore is not taken; the
@@ -517,7 +531,13 @@ private:
     juce::AudioBuffer<double> conversionBuffer;
 
     std::atomic<bool> editorOpen { false };
-    std::unique_ptr<DeferredWorkTimer> deferredWork;
+
+    // Runs performDeferredWork on the message thread when requested.
+    platform::MessageThreadSignal deferredWork { [this] { performDeferredWork(); } };
+
+    // The message thread found a save or restore under way where it was to tell the host the
+    // program: the save or restore asks for the deferred work again as it ends.
+    std::atomic<bool> programNoticeSkipped { false };
 
     // The program the host last set (setCurrentProgram) or was told of (refreshHostDisplay,
     // tellHostOfCurrentProgram).
@@ -536,6 +556,9 @@ private:
     // The values sent to the host, by model index: one sent before a restore that the host hands
     // back after it is refused.
     HostEchoFilter hostEchoes;
+
+    // A restored state waits for the scan that applies it whole (restoredWhole).
+    std::atomic<bool> restoredStatePending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneAudioProcessor)
 };

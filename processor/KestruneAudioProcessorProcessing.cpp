@@ -14,10 +14,6 @@ constexpr int maxScanPasses = 3;
 
 // The frame counter of the rotation restarts beyond this.
 constexpr int frameCounterLimit = 1000000000;
-
-// How often the message thread looks for work the audio thread left: quick enough for a host's
-// delay compensation to follow a latency change while the music plays.
-constexpr int deferredWorkIntervalMs = 50;
 } // namespace
 
 //==============================================================================
@@ -49,8 +45,16 @@ void KestruneAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockS
 
     prepareConversionBuffer (maximumBlockSize);
     frameCounter = 0;
+
+    // A restored state waiting for the next block is in hand: the preparation gives the engine
+    // every setting anew and starts it afresh.
+    restoredStatePending = false;
     prepared = true;
     startDeferredWork();
+
+    // The settings read again may have brought another instance's presets; whether an editor
+    // is open is noted.
+    requestDeferredWork();
 }
 
 void KestruneAudioProcessor::releaseResources()
@@ -65,18 +69,12 @@ void KestruneAudioProcessor::releaseResources()
 
 void KestruneAudioProcessor::startDeferredWork()
 {
-    // The timer thread calls back on the message thread only.
-    if (deferredWork == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-    {
-        deferredWork = std::make_unique<DeferredWorkTimer> (*this);
-        deferredWork->startTimer (deferredWorkIntervalMs);
-    }
+    deferredWork.listen();
 }
 
 void KestruneAudioProcessor::stopDeferredWork()
 {
-    if (deferredWork != nullptr)
-        deferredWork->stopTimer();
+    deferredWork.stopListening();
 }
 
 void KestruneAudioProcessor::prepareConversionBuffer (int maximumBlockSize)
@@ -180,11 +178,14 @@ void KestruneAudioProcessor::propagateParameterChanges()
     if (hasRemoteChannel())
         return;
 
+    // Taken before the generation is read: the restore's flags were all raised before it asked.
+    const bool restored = restoredStatePending.exchange (false, std::memory_order_acquire);
+
     // Read before the scan: a flag raised after this read moves the generation on again, so
     // the next block scans even if this scan misses it.
     const std::uint64_t generation = stateController.getPendingGeneration();
 
-    if (generation == scannedGeneration)
+    if (generation == scannedGeneration && ! restored)
         return;
 
     // The engine state that the applications compute carries no denormals either.
@@ -200,6 +201,22 @@ void KestruneAudioProcessor::propagateParameterChanges()
     if (cap == 0 || ! isAudioEngineRunning())
         cap = count;
 
+    // A restored state reaches the engine whole, with what its applications flag again.
+    if (restored)
+        cap = count * maxScanPasses;
+
+    // Every flag raised before the generation was read has been taken unless the cap stopped the
+    // scan, which leaves some for later blocks. What an application flagged anew came after it.
+    if (applyPendingParameters (cap))
+        scannedGeneration = generation;
+
+    if (restored)
+        settleSmoothing();
+}
+
+bool KestruneAudioProcessor::applyPendingParameters (int cap)
+{
+    const int count = stateController.getNumParameters();
     int applied = 0;
 
     for (int pass = 0; pass < maxScanPasses; ++pass)
@@ -214,17 +231,17 @@ void KestruneAudioProcessor::propagateParameterChanges()
             applyParameter (index);
 
             if (++applied >= cap)
-                return;
+                return false;
         }
 
         if (applied == appliedBefore)
             break;
     }
 
-    // Every flag raised before the generation was read has been taken (the capped returns
-    // above leave some for later blocks). What an application flagged anew came after it.
-    scannedGeneration = generation;
+    return true;
 }
+
+void KestruneAudioProcessor::settleSmoothing() {}
 
 void KestruneAudioProcessor::afterSubBlock (int frames)
 {
@@ -340,6 +357,7 @@ void KestruneAudioProcessor::requestHostNotice (int modelIndex) noexcept
 
     hostNotices[(size_t) modelIndex].store (true, std::memory_order_relaxed);
     anyHostNotice.store (true, std::memory_order_release);
+    requestDeferredWork();
 }
 
 void KestruneAudioProcessor::dropHostNotices() noexcept
@@ -396,8 +414,12 @@ void KestruneAudioProcessor::tellHostOfCurrentProgram()
     {
         const platform::ScopedTryLock blockLock (stateBlockLock);
 
+        // The save or restore asks again as it ends.
         if (! blockLock.isLocked())
+        {
+            programNoticeSkipped = true;
             return;
+        }
 
         const platform::ScopedLock valuesLock (stateController.getLock());
         program = stateController.getManager().getCurrentPreset();
@@ -416,6 +438,7 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
     if (wrapperType != wrapperType_AAX && isAudioEngineRunning())
     {
         latencyChangePending = true;
+        requestDeferredWork();
         return;
     }
 

@@ -120,9 +120,15 @@ void KestruneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::XmlElement state (stateElementName());
     state.setAttribute (versionAttribute, versionString);
 
-    const platform::ScopedLock blockLock (stateBlockLock);
-    writeState (state);
-    copyXmlToBinary (state, destData);
+    {
+        const platform::ScopedLock blockLock (stateBlockLock);
+        writeState (state);
+        copyXmlToBinary (state, destData);
+    }
+
+    // The message thread's look at the program waited for the save to end.
+    if (programNoticeSkipped.exchange (false))
+        requestDeferredWork();
 }
 
 void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -133,21 +139,29 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto* state = block != nullptr && tagNameMatches (*block, stateElementName()) ? block.get() : nullptr;
     const auto savedVersion = state != nullptr ? state->getStringAttribute (versionAttribute) : juce::String();
 
-    const platform::ScopedLock blockLock (stateBlockLock);
-    hostEchoes.restoring();
-
     {
-        const StateController::ScopedReplacement replacement (stateController);
-        applySavedVersionRanges (savedVersion.isNotEmpty() ? savedVersion : versionString);
-        restoreState (state);
-        followLimits (-1);
+        const platform::ScopedLock blockLock (stateBlockLock);
+        hostEchoes.restoring();
+
+        {
+            const StateController::ScopedReplacement replacement (stateController);
+            applySavedVersionRanges (savedVersion.isNotEmpty() ? savedVersion : versionString);
+            restoreState (state);
+            followLimits (-1);
+        }
+
+        stateRestored (savedVersion.isNotEmpty() ? savedVersion : versionString);
+
+        // The host reads the restored values, and ranges, from the restore: nothing of them, and
+        // nothing asked before, is sent to it as a change.
+        hostReadsEveryValue();
+        restoredWhole();
     }
 
-    stateRestored (savedVersion.isNotEmpty() ? savedVersion : versionString);
-
-    // The host reads the restored values, and ranges, from the restore: nothing of them, and
-    // nothing asked before, is sent to it as a change.
-    hostReadsEveryValue();
+    // The restored program is told to the host from the message thread, once the restore is
+    // done with.
+    programNoticeSkipped = false;
+    requestDeferredWork();
 }
 
 void KestruneAudioProcessor::applySavedVersionRanges (const juce::String&) {}

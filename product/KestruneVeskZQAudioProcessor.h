@@ -96,6 +96,9 @@ public:
     // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
     void applyParameter (int modelIndex) override;
 
+    // Both engines end their gains' glides at once (EngineFront::settleSmoothing).
+    void settleSmoothing() override;
+
     // Also does what the audio thread left to the message thread: a quality change (it prepares
     // the engine, which allocates), the display rulers of the band Q, and the side-chain copies
     // of a relink (they record undo history and tell the host); then the base's work.

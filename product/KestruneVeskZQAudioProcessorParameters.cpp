@@ -102,7 +102,10 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             // Preparing the engine allocates: the audio thread leaves it to the message thread
             // and keeps the running quality until then.
             if (insideBlock && mode != engineFront.getQualityMode())
+            {
                 qualityChangePending = true;
+                requestDeferredWork();
+            }
             else
                 switchQualityMode (mode);
 
@@ -283,7 +286,10 @@ void KestruneVeskZQAudioProcessor::applyBandType (int band)
 
     // The ruler comes from the settings file: the audio thread leaves that to the message thread.
     if (insideBlock)
+    {
         stateController.requestRulerSetting (qIndex, range.ruler);
+        requestDeferredWork();
+    }
     else
         stateController.applyRulerSetting (qIndex, range.ruler);
 }
@@ -388,6 +394,8 @@ void KestruneVeskZQAudioProcessor::copyToSidechain (int band, int copy, std::uin
         const auto stillAsked = (asked >> 32) == replacement ? (asked & 0xffffffffu) : 0u;
         wanted = ((std::uint64_t) replacement << 32) | stillAsked | (std::uint64_t) copy;
     } while (! pending.compare_exchange_weak (asked, wanted));
+
+    requestDeferredWork();
 }
 
 void KestruneVeskZQAudioProcessor::performSidechainCopy (int band, int copy, std::uint32_t replacement)
@@ -497,6 +505,11 @@ void KestruneVeskZQAudioProcessor::reportEngineLatency()
 int KestruneVeskZQAudioProcessor::servedLatency() const noexcept
 {
     return isRateServed() ? engineFront.getLatencySamples() : 0;
+}
+
+void KestruneVeskZQAudioProcessor::settleSmoothing()
+{
+    engineFront.settleSmoothing();
 }
 
 //==============================================================================

@@ -55,6 +55,10 @@ void KestruneVeskZQAudioProcessor::prepareToPlay (double sampleRate, int maximum
         stateController.setChangeFlagsOnAll (ParameterChange::dspPending);
         applyAllPendingParameters();
         engineFront.reset();
+
+        // As after a restore: a bypass keeps the output gain its settings give, not the one that
+        // stood when the bypass was applied on the way.
+        engineFront.settleSmoothing();
         latency = servedLatency();
     }
 

@@ -182,7 +182,12 @@ void BandBank<Frame>::reset() noexcept
     dynamics.reset();
     highPass.reset();
     lowPass.reset();
+    settleSmoothers();
+}
 
+template <typename Frame>
+void BandBank<Frame>::settleSmoothers() noexcept
+{
     for (int k = 0; k < bandSlotCount; ++k)
         settle (gainSmoothers[(size_t) k], gainTargets[(size_t) k]);
 
@@ -420,6 +425,8 @@ template void BandBank<MonoFrame>::prepare (double, QualityMode, double);
 template void BandBank<StereoFrame>::prepare (double, QualityMode, double);
 template void BandBank<MonoFrame>::reset() noexcept;
 template void BandBank<StereoFrame>::reset() noexcept;
+template void BandBank<MonoFrame>::settleSmoothers() noexcept;
+template void BandBank<StereoFrame>::settleSmoothers() noexcept;
 template void BandBank<MonoFrame>::setBandParameters (int, const BandSettings&, bool) noexcept;
 template void BandBank<StereoFrame>::setBandParameters (int, const BandSettings&, bool) noexcept;
 template void BandBank<MonoFrame>::setBandActive (int, bool) noexcept;

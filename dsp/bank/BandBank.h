@@ -43,6 +43,10 @@ public:
     // Clears all running state; every smoother settles on its target.
     void reset() noexcept;
 
+    // Every gain smoother (the bands', the wide band's and the output's) settles on its target at
+    // once; the filters and the detectors keep their state.
+    void settleSmoothers() noexcept;
+
     // Band shape, side-chain filter and threshold of band 0..5, frequencies normalised to the bank
     // rate. skipSidechain leaves the side chain alone (the solver's private bank does not need it).
     void setBandParameters (int band, const BandSettings& settings, bool skipSidechain = false) noexcept;

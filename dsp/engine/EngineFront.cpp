@@ -33,6 +33,11 @@ void EngineFront::reset()
     monoPadDelay.clear();
 }
 
+void EngineFront::settleSmoothing() noexcept
+{
+    forBothEngines ([] (auto& engine) { engine.settleSmoothing(); });
+}
+
 int EngineFront::getLatencySamples() const noexcept
 {
     return withEngineInUse (

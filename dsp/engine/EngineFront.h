@@ -35,6 +35,9 @@ public:
     // Clears both engines' processing state and the alignment delays' contents (lengths stay).
     void reset();
 
+    // Both engines end their gains' glides at once (EqEngine::settleSmoothing).
+    void settleSmoothing() noexcept;
+
     // One block in place, with the side-chain block of the same frames. A channel mode beyond the
     // list leaves the block as it is. A block with a sample that is not finite or of magnitude
     // 100000 or more is processed as silence. While the side chain is not external nothing reads

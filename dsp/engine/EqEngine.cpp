@@ -121,6 +121,15 @@ void EqEngine<Frame>::reset()
     decimatorSilence = HalfbandOversampler<Frame>::decimatorMemory;
 }
 
+template <typename Frame>
+void EqEngine<Frame>::settleSmoothing() noexcept
+{
+    bank.settleSmoothers();
+
+    if (bypass)
+        outputStage.freezeBypassGains();
+}
+
 //==============================================================================
 template <typename Frame>
 void EqEngine<Frame>::setBandMode (int band, const BandMode& mode) noexcept

@@ -87,6 +87,13 @@ public:
     // Clears all processing state; every setting, the curves and the learn capture stay.
     void reset();
 
+    // Ends the gains' glides towards their settings at once, as a reset does, so that the next
+    // block sounds as the settings stand, and a bypass in force keeps the gains the settings give
+    // now (as when it is switched on), whatever order they came in; the signal's state (filter
+    // memories, delays, detectors) stays, and so does the bypass crossfade, which a reset starts
+    // afresh too.
+    void settleSmoothing() noexcept;
+
     //==============================================================================
     // Settings (between blocks).
 

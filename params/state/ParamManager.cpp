@@ -205,7 +205,17 @@ void ParamManager::revertParameters (int first, int last)
 void ParamManager::resetPresetsToStored()
 {
     slots = storedSlots;
-    currentPreset = 0;
+
+    // The slots take their stored names again, and slot 0 is current: whoever shows them
+    // (the editor's preset box) shows them anew.
+    presetListChanged = true;
+
+    if (currentPreset != 0)
+    {
+        currentPreset = 0;
+        currentPresetChanged = true;
+    }
+
     bSelected = false;
     applySnapshot (slots[0], false, true);
     stateA = slots[0];

@@ -163,7 +163,8 @@ public:
     void selectPreset (int index);
 
     // A factory slot or a user slot holding a preset; otherwise nothing (host program changes).
-    void selectPresetIfValid (int index);
+    // Whether it selected one.
+    bool selectPresetIfValid (int index);
 
     // The neighbouring selectable slot; false, with nothing recorded, when there is none.
     bool selectPreviousPreset();

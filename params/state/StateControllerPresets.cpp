@@ -55,13 +55,16 @@ void StateController::selectPreset (int index)
     refreshAbEqualAndModified();
 }
 
-void StateController::selectPresetIfValid (int index)
+bool StateController::selectPresetIfValid (int index)
 {
     const platform::ScopedLock scopedLock (lock);
 
-    if (index >= 0
-        && (index < manager->getFactoryCount() || (manager->isUserSlot (index) && ! manager->isEmptyUserSlot (index))))
-        selectPreset (index);
+    if (index < 0
+        || (index >= manager->getFactoryCount() && (! manager->isUserSlot (index) || manager->isEmptyUserSlot (index))))
+        return false;
+
+    selectPreset (index);
+    return true;
 }
 
 bool StateController::selectPreviousPreset()

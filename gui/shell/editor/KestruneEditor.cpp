@@ -88,6 +88,10 @@ KestruneEditor::KestruneEditor (KestruneAudioProcessor& processorToEdit, ShellPo
     }
 
     setFrameRate (storedRate.getIntValue());
+
+    // The processor notes on the message thread that an editor is open, once the framework
+    // holds this one.
+    kestruneProcessor.requestDeferredWork();
 }
 
 KestruneEditor::~KestruneEditor()
@@ -104,6 +108,9 @@ KestruneEditor::~KestruneEditor()
     closeHelpOverlay();
     closeInfoBanner();
     removeKeyListener (this);
+
+    // ... and that it went, once the framework let go of it.
+    kestruneProcessor.requestDeferredWork();
 }
 
 void KestruneEditor::addToolbarButtons()

@@ -477,10 +477,16 @@ TEST (ParamManager, ResetToStoredMakesSlotZeroCurrentAndABInitial)
     EXPECT_FALSE (manager->isBSelected());
     EXPECT_TRUE (manager->isAbInitial());
     EXPECT_TRUE (manager->isPresetChosen());
-    EXPECT_FALSE (manager->consumeCurrentPresetChanged()) << "the change flags are left alone";
     EXPECT_EQ (valueOf (*manager, gain), 0.0);
     EXPECT_EQ (manager->findSlot (5)->getValue (gain), 0.0);
     EXPECT_EQ (manager->getStateB().getValue (gain), 0.0);
+
+    // Whoever shows the current preset and the list (the editor's preset box) is told of both.
+    EXPECT_TRUE (manager->consumeCurrentPresetChanged()) << "slot 0 took slot 6's place";
+    EXPECT_TRUE (manager->consumePresetListChanged()) << "the slots took their stored names again";
+
+    manager->resetPresetsToStored();
+    EXPECT_FALSE (manager->consumeCurrentPresetChanged()) << "slot 0 was current already";
 }
 
 TEST (ParamManager, ExtraValuesTravelWithCapturesAndSlots)

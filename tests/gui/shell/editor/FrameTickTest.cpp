@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // The base tick, run by hand: fade-in, the scale other instances store, pending parameter
@@ -324,6 +325,40 @@ TEST (FrameTick, PresetListFollowsStoresAndSelections)
     editor.tick();
     EXPECT_EQ (editor.presetComboBox.getSelectedId(), 4);
     EXPECT_EQ (editor.presetComboBox.getText(), state.getPresetName (3));
+}
+
+// The host brings the default program back, as it selects it or as it restores a state saved
+// there (a host's "Default" factory preset may come as either): the box names it, whatever it
+// named before.
+TEST (FrameTick, PresetBoxNamesTheDefaultProgramTheHostBringsBack)
+{
+    EditorFixture fixture;
+    auto& processor = fixture.processor();
+    auto& editor = fixture.open();
+
+    juce::MemoryBlock atDefault;
+    processor.getStateInformation (atDefault);
+
+    const std::function<void()> bringBackDefault[] = {
+        [&] { processor.setCurrentProgram (0); },
+        [&] { processor.setStateInformation (atDefault.getData(), (int) atDefault.getSize()); },
+    };
+
+    for (const auto& bringBack : bringBackDefault)
+    {
+        for (const int before : { 1, 21 })
+        {
+            processor.setCurrentProgram (before);
+            editor.tick();
+            ASSERT_EQ (editor.presetComboBox.getText(), fixture.state().getPresetName (before));
+
+            bringBack();
+            editor.tick();
+            EXPECT_EQ (processor.getCurrentProgram(), 0);
+            EXPECT_EQ (editor.presetComboBox.getText(), "Default") << "after " << processor.getProgramName (before);
+            EXPECT_EQ (editor.presetComboBox.getSelectedId(), 1);
+        }
+    }
 }
 
 TEST (FrameTick, LatencyChangeInAVst3HostIsReportedWithABanner)

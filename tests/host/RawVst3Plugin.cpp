@@ -1,0 +1,616 @@
+#include "tests/host/RawVst3Plugin.h"
+
+#include <gtest/gtest.h>
+
+// The interfaces' destructors are not virtual (their objects go through release()), and their
+// headers shadow names of their own: neither says anything about this host, whose objects
+// derive from them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+#pragma GCC diagnostic ignored "-Wshadow"
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+
+namespace rawvst3
+{
+namespace
+{
+using namespace Steinberg;
+
+// The host's objects live as long as the plug-in they serve: counting references is the
+// plug-in's business, never a reason to delete them.
+#define KZV_HOST_OBJECT_REFERENCES       \
+    uint32 PLUGIN_API addRef() override  \
+    {                                    \
+        return 1;                        \
+    }                                    \
+    uint32 PLUGIN_API release() override \
+    {                                    \
+        return 1;                        \
+    }
+
+template <typename Interface>
+bool answers (const TUID asked, Interface* object, void** result)
+{
+    if (! FUnknownPrivate::iidEqual (asked, Interface::iid))
+        return false;
+
+    *result = object;
+    return true;
+}
+
+struct HostApplication final : public Vst::IHostApplication
+{
+    tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
+    {
+        if (answers<Vst::IHostApplication> (asked, this, object) || answers<FUnknown> (asked, this, object))
+            return kResultOk;
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    KZV_HOST_OBJECT_REFERENCES
+
+    tresult PLUGIN_API getName (Vst::String128 name) override
+    {
+        const char* text = "KZV test host";
+        std::memset (name, 0, sizeof (Vst::String128));
+
+        for (int i = 0; text[i] != 0; ++i)
+            name[i] = (Vst::TChar) text[i];
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNotImplemented;
+    }
+};
+} // namespace
+
+struct Plugin::Impl final : public Vst::IComponentHandler,
+                            public Vst::IUnitHandler,
+                            public IPlugFrame,
+                            public Linux::IRunLoop
+{
+    Impl()
+    {
+        library = dlopen (KZV_VST3_PLUGIN_BINARY, RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+        {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+
+        using ModuleEntry = bool (*) (void*);
+        using GetPluginFactory = IPluginFactory* (*) ();
+        const auto entry = reinterpret_cast<ModuleEntry> (dlsym (library, "ModuleEntry"));
+        const auto getFactory = reinterpret_cast<GetPluginFactory> (dlsym (library, "GetPluginFactory"));
+
+        if (entry == nullptr || getFactory == nullptr || ! entry (library) || (factory = getFactory()) == nullptr)
+        {
+            ADD_FAILURE() << "the module gives no factory";
+            return;
+        }
+
+        for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+        {
+            PClassInfo info;
+
+            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                factory->createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+        }
+
+        TUID controllerId;
+
+        if (component == nullptr || component->initialize (&host) != kResultOk
+            || component->getControllerClassId (controllerId) != kResultOk
+            || factory->createInstance (controllerId, Vst::IEditController::iid, reinterpret_cast<void**> (&controller))
+                   != kResultOk
+            || controller->initialize (&host) != kResultOk)
+        {
+            ADD_FAILURE() << "no component and controller";
+            return;
+        }
+
+        component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&componentConnection));
+        controller->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&controllerConnection));
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->connect (controllerConnection);
+            controllerConnection->connect (componentConnection);
+        }
+
+        controller->queryInterface (Vst::IUnitInfo::iid, reinterpret_cast<void**> (&unitInfo));
+        controller->setComponentHandler (this);
+
+        for (int32 i = 0; i < controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+
+            if (controller->getParameterInfo (i, info) == kResultOk
+                && (info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+                programParameter = info.id;
+        }
+
+        loaded = unitInfo != nullptr && programParameter != Vst::kNoParamId;
+    }
+
+    virtual ~Impl()
+    {
+        closeEditor();
+        stopProcessing();
+
+        if (controller != nullptr)
+            controller->setComponentHandler (nullptr);
+
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect (controllerConnection);
+            controllerConnection->disconnect (componentConnection);
+        }
+
+        for (FUnknown* object : { static_cast<FUnknown*> (unitInfo), static_cast<FUnknown*> (componentConnection),
+                                  static_cast<FUnknown*> (controllerConnection) })
+            if (object != nullptr)
+                object->release();
+
+        if (controller != nullptr)
+        {
+            controller->terminate();
+            controller->release();
+        }
+
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+        }
+
+        if (factory != nullptr)
+            factory->release();
+
+        // The module stays loaded until the process ends, as hosts keep it.
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
+    {
+        if (answers<Vst::IComponentHandler> (asked, this, object) || answers<Vst::IUnitHandler> (asked, this, object)
+            || answers<IPlugFrame> (asked, this, object) || answers<Linux::IRunLoop> (asked, this, object))
+            return kResultOk;
+
+        if (FUnknownPrivate::iidEqual (asked, FUnknown::iid))
+        {
+            *object = static_cast<Vst::IComponentHandler*> (this);
+            return kResultOk;
+        }
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    KZV_HOST_OBJECT_REFERENCES
+
+    //==============================================================================
+    // The component handler: every call recorded, from whichever thread it comes.
+    void record (HandlerCall call)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        log.push_back (call);
+    }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID id) override
+    {
+        record ({ HandlerCall::Kind::beginEdit, id });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+    {
+        record ({ HandlerCall::Kind::performEdit, id, value });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API endEdit (Vst::ParamID id) override
+    {
+        record ({ HandlerCall::Kind::endEdit, id });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        record ({ HandlerCall::Kind::restartComponent, 0, 0.0, (int) flags });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
+
+    // Ardour reads the program parameter here, to show the program the plug-in chose.
+    tresult PLUGIN_API notifyProgramListChange (Vst::ProgramListID list, int32 program) override
+    {
+        record ({ HandlerCall::Kind::notifyProgramListChange, (unsigned int) list, 0.0, (int) program,
+                  controller->getParamNormalized (programParameter) });
+        return kResultOk;
+    }
+
+    //==============================================================================
+    // The view's frame and the host's run loop.
+    tresult PLUGIN_API resizeView (IPlugView* resized, ViewRect* size) override
+    {
+        if (display != nullptr && container != 0 && size != nullptr)
+        {
+            XResizeWindow (display, container, (unsigned int) size->getWidth(), (unsigned int) size->getHeight());
+            XSync (display, False);
+        }
+
+        return resized != nullptr ? resized->onSize (size) : kResultFalse;
+    }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        eventHandlers.push_back ({ handler, fd });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        eventHandlers.erase (std::remove_if (eventHandlers.begin(), eventHandlers.end(),
+                                             [handler] (const auto& entry) { return entry.first == handler; }),
+                             eventHandlers.end());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+    {
+        timers.push_back ({ handler, (int) milliseconds, std::chrono::steady_clock::now() });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        timers.erase (std::remove_if (timers.begin(), timers.end(),
+                                      [handler] (const Timer& timer) { return timer.handler == handler; }),
+                      timers.end());
+        return kResultOk;
+    }
+
+    // One turn of the host's loop: waits up to 10 ms for a descriptor, then serves the ready
+    // ones and the timers that are due.
+    void turn()
+    {
+        std::vector<pollfd> fds;
+
+        for (const auto& [handler, fd] : eventHandlers)
+            fds.push_back ({ fd, POLLIN, 0 });
+
+        if (fds.empty())
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        else
+            poll (fds.data(), (nfds_t) fds.size(), 10);
+
+        for (const auto& ready : fds)
+        {
+            if ((ready.revents & POLLIN) == 0)
+                continue;
+
+            // A handler may unregister itself while it runs.
+            const auto handlers = eventHandlers;
+
+            for (const auto& [handler, fd] : handlers)
+                if (fd == ready.fd)
+                    handler->onFDIsSet (fd);
+        }
+
+        const auto now = std::chrono::steady_clock::now();
+        const auto due = timers;
+
+        for (const auto& timer : due)
+        {
+            if (now - timer.last < std::chrono::milliseconds (timer.interval))
+                continue;
+
+            for (auto& kept : timers)
+                if (kept.handler == timer.handler)
+                    kept.last = now;
+
+            timer.handler->onTimer();
+        }
+    }
+
+    bool startProcessing (double sampleRate, int blockSize)
+    {
+        if (component == nullptr
+            || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor))
+                   != kResultOk)
+            return false;
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+
+        if (processor->setupProcessing (setup) != kResultOk)
+            return false;
+
+        // Every bus gets buffers of its channel count, silent.
+        for (const auto direction : { Vst::kInput, Vst::kOutput })
+        {
+            auto& buses = direction == Vst::kInput ? inputBuses : outputBuses;
+
+            for (int32 b = 0; b < component->getBusCount (Vst::kAudio, direction); ++b)
+            {
+                Vst::BusInfo info {};
+                component->getBusInfo (Vst::kAudio, direction, b, info);
+                Vst::AudioBusBuffers bus;
+                bus.numChannels = info.channelCount;
+                bus.channelBuffers32 = nullptr;
+                buses.push_back (bus);
+
+                for (int32 c = 0; c < info.channelCount; ++c)
+                    channels.emplace_back ((size_t) blockSize, 0.0f);
+            }
+        }
+
+        size_t next = 0;
+
+        for (auto* buses : { &inputBuses, &outputBuses })
+        {
+            for (auto& bus : *buses)
+            {
+                pointers.emplace_back();
+
+                for (int32 c = 0; c < bus.numChannels; ++c)
+                    pointers.back().push_back (channels[next++].data());
+            }
+        }
+
+        size_t bus = 0;
+
+        for (auto* buses : { &inputBuses, &outputBuses })
+            for (auto& each : *buses)
+                each.channelBuffers32 = pointers[bus++].data();
+
+        block = blockSize;
+        processing = component->setActive (true) == kResultOk && processor->setProcessing (true) == kResultOk;
+        return processing;
+    }
+
+    void processSilence()
+    {
+        if (! processing)
+            return;
+
+        for (auto& channel : channels)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = block;
+        data.numInputs = (int32) inputBuses.size();
+        data.numOutputs = (int32) outputBuses.size();
+        data.inputs = inputBuses.data();
+        data.outputs = outputBuses.data();
+        processor->process (data);
+    }
+
+    void stopProcessing()
+    {
+        if (processing)
+        {
+            processor->setProcessing (false);
+            component->setActive (false);
+            processing = false;
+        }
+
+        if (processor != nullptr)
+            processor->release();
+
+        processor = nullptr;
+    }
+
+    bool openEditor (juce::Point<int> topLeft)
+    {
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr || controller == nullptr)
+            return false;
+
+        view = controller->createView (Vst::ViewType::kEditor);
+
+        if (view == nullptr || view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            return false;
+
+        view->setFrame (this);
+        ViewRect size;
+        view->getSize (&size);
+
+        XSetWindowAttributes attributes {};
+        attributes.override_redirect = True;
+        container =
+            XCreateWindow (display, DefaultRootWindow (display), topLeft.x, topLeft.y,
+                           (unsigned int) std::max (1, size.getWidth()), (unsigned int) std::max (1, size.getHeight()),
+                           0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+        XMapWindow (display, container);
+        XSync (display, False);
+
+        return view->attached (reinterpret_cast<void*> (container), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    void closeEditor()
+    {
+        if (view != nullptr)
+        {
+            view->removed();
+            view->setFrame (nullptr);
+            view->release();
+            view = nullptr;
+        }
+
+        if (display != nullptr)
+        {
+            if (container != 0)
+                XDestroyWindow (display, container);
+
+            XCloseDisplay (display);
+        }
+
+        display = nullptr;
+        container = 0;
+    }
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        int interval;
+        std::chrono::steady_clock::time_point last;
+    };
+
+    HostApplication host;
+    void* library = nullptr;
+    IPluginFactory* factory = nullptr;
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentConnection = nullptr;
+    Vst::IConnectionPoint* controllerConnection = nullptr;
+    Vst::IUnitInfo* unitInfo = nullptr;
+    Vst::ParamID programParameter = Vst::kNoParamId;
+    bool loaded = false;
+
+    mutable std::mutex lock;
+    std::vector<HandlerCall> log;
+
+    Vst::IAudioProcessor* processor = nullptr;
+    bool processing = false;
+    int block = 0;
+    std::vector<Vst::AudioBusBuffers> inputBuses, outputBuses;
+    std::vector<std::vector<float>> channels;
+    std::vector<std::vector<float*>> pointers;
+
+    IPlugView* view = nullptr;
+    Display* display = nullptr;
+    ::Window container = 0;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> eventHandlers;
+    std::vector<Timer> timers;
+};
+
+Plugin::Plugin() : impl (std::make_unique<Impl>()) {}
+
+Plugin::~Plugin() = default;
+
+bool Plugin::isLoaded() const
+{
+    return impl->loaded;
+}
+
+unsigned int Plugin::getProgramParameter() const
+{
+    return impl->programParameter;
+}
+
+int Plugin::getProgramCount() const
+{
+    Steinberg::Vst::ProgramListInfo info {};
+    return impl->unitInfo->getProgramListInfo (0, info) == Steinberg::kResultTrue ? info.programCount : 0;
+}
+
+juce::String Plugin::getProgramName (int program) const
+{
+    Steinberg::Vst::ProgramListInfo info {};
+    Steinberg::Vst::String128 name {};
+
+    if (impl->unitInfo->getProgramListInfo (0, info) != Steinberg::kResultTrue
+        || impl->unitInfo->getProgramName (info.id, program, name) != Steinberg::kResultTrue)
+        return {};
+
+    return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+}
+
+double Plugin::getParameterValue (unsigned int id) const
+{
+    return impl->controller->getParamNormalized (id);
+}
+
+double Plugin::getProgramParameterValue (int program) const
+{
+    return impl->controller->plainParamToNormalized (impl->programParameter, program);
+}
+
+int Plugin::getProgramOfValue (double normalised) const
+{
+    return (int) impl->controller->normalizedParamToPlain (impl->programParameter, normalised);
+}
+
+std::vector<HandlerCall> Plugin::calls() const
+{
+    const std::lock_guard<std::mutex> guard (impl->lock);
+    return impl->log;
+}
+
+bool Plugin::startProcessing (double sampleRate, int blockSize)
+{
+    return impl->startProcessing (sampleRate, blockSize);
+}
+
+void Plugin::processSilence()
+{
+    impl->processSilence();
+}
+
+bool Plugin::openEditor (juce::Point<int> topLeft)
+{
+    return impl->openEditor (topLeft);
+}
+
+void Plugin::closeEditor()
+{
+    impl->closeEditor();
+}
+
+unsigned long Plugin::getContainer() const
+{
+    return impl->container;
+}
+
+void Plugin::runFor (int milliseconds)
+{
+    runUntil ([] { return false; }, milliseconds);
+}
+
+bool Plugin::runUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+
+    for (;;)
+    {
+        impl->turn();
+
+        if (condition())
+            return true;
+
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+    }
+}
+} // namespace rawvst3
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The VST3 plug-in as a Linux host that speaks the interfaces itself sees it: the module loaded
+// and entered, the component and its edit controller made from the factory and connected, a
+// component handler that also handles units (as Ardour's does) recording what the plug-in tells
+// it, and the editor's view in an X window of the host's with the host's run loop, whose file
+// descriptors the test's loop watches. Everything runs on the test's thread but what the
+// plug-in's own message thread calls while no view runs its loop.
+namespace rawvst3
+{
+// One call of the plug-in to its component handler.
+struct HandlerCall
+{
+    enum class Kind
+    {
+        beginEdit,
+        performEdit,
+        endEdit,
+        restartComponent,
+        notifyProgramListChange
+    };
+
+    Kind kind;
+    unsigned int id = 0;                // the parameter (edits) or the program list
+    double value = 0.0;                 // the edit's value
+    int number = 0;                     // the restart's flags, or the program the list change names
+    double programParameterValue = 0.0; // the program parameter as the controller held it then
+};
+
+class Plugin
+{
+public:
+    Plugin();
+    ~Plugin();
+
+    Plugin (const Plugin&) = delete;
+    Plugin& operator= (const Plugin&) = delete;
+
+    bool isLoaded() const;
+
+    // The parameter flagged as the program change, and the program list's programs.
+    unsigned int getProgramParameter() const;
+    int getProgramCount() const;
+    juce::String getProgramName (int program) const;
+
+    // The controller's normalised value of a parameter.
+    double getParameterValue (unsigned int id) const;
+
+    // The program parameter's value for a program, and the program of a value, as the controller
+    // converts them.
+    double getProgramParameterValue (int program) const;
+    int getProgramOfValue (double normalised) const;
+
+    std::vector<HandlerCall> calls() const;
+
+    // The host's audio: the component set up at the rate and block size, activated and
+    // processing; then blocks of silence through every bus, as the host's audio thread runs them
+    // (here on the calling thread). Stopped and deactivated with the plug-in.
+    bool startProcessing (double sampleRate, int blockSize);
+    void processSilence();
+
+    // Opens the editor in a container window of the host's at the place on the screen; the
+    // view's frame offers the host's run loop. False when there is no display or no view.
+    bool openEditor (juce::Point<int> topLeft);
+    void closeEditor();
+    unsigned long getContainer() const;
+
+    // The host's loop: the plug-in's file descriptors and timers served every 10 ms.
+    void runFor (int milliseconds);
+    bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+} // namespace rawvst3

@@ -1,0 +1,165 @@
+#include "RawVst2Effect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// What a VST 2.4 host hears after it hands the plug-in a state or a new rate: the settings of the
+// state at the rate the host runs, from the first block on. Some hosts (Audacity among them)
+// create an instance, resume it at 44.1 kHz and later send the project's rate, and the state,
+// while it is resumed; the interface asks for a suspend around such a change, and both ways must
+// sound the same.
+namespace
+{
+using namespace rawvst2;
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double rate = 48000.0;
+constexpr double toneFrequency = 1000.0;
+constexpr double toneAmplitude = 0.05;
+
+// 5 ms at 48 kHz: five whole periods of the tone, so a window's level is the tone's.
+constexpr int window = 240;
+
+double tone (int channel, int frame)
+{
+    return channel < 2 ? toneAmplitude * std::sin (2.0 * pi * toneFrequency * frame / rate) : 0.0;
+}
+
+// The plug-in's state block as JUCE writes it (magic "VC2!", the text's length, the text, a zero
+// byte) around the product's element with the given attributes: the parameters it names take
+// those plain values, every other one keeps the default program's.
+std::vector<char> stateBlock (const std::string& attributes)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ " + attributes + "/>";
+    std::vector<char> block (8 + text.size() + 1, 0);
+    const std::uint32_t magic = 0x21324356, length = (std::uint32_t) text.size();
+    std::memcpy (block.data(), &magic, 4);
+    std::memcpy (block.data() + 4, &length, 4);
+    std::memcpy (block.data() + 8, text.data(), text.size());
+    return block;
+}
+
+// Every parameter at the default program's value.
+const auto defaults = stateBlock ("");
+
+// A bell of +12 dB at the tone's frequency on band 1, the automatic gain compensation off.
+const auto bellAtTheTone =
+    stateBlock (R"(bandActive_1="1" bandType_1="1" bandGain_1="12" bandFreq_1="1000" eqAutoGainParam="0")");
+
+class Vst2StateAndRate : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE (host.effect(), nullptr); }
+
+    void setState (const std::vector<char>& block)
+    {
+        auto copy = block;
+        host.dispatch (op::setChunk, 0, (std::intptr_t) copy.size(), copy.data());
+    }
+
+    int latency() const { return host.effect()->initialDelay; }
+
+    // The tone's gain through the plug-in, in dB, over each 5 ms of the first `frames` after
+    // the plug-in's latency, measured against the input it delays.
+    std::vector<double> gainsPerWindow (int frames, int blockSize)
+    {
+        const int delay = latency();
+        const auto output = host.process (frames + delay, blockSize, tone);
+        std::vector<double> gains;
+
+        for (int start = 0; start + window <= frames; start += window)
+        {
+            double in = 0.0, out = 0.0;
+
+            for (int i = start; i < start + window; ++i)
+            {
+                in += tone (0, i) * tone (0, i);
+                out += (double) output[0][(size_t) (i + delay)] * output[0][(size_t) (i + delay)];
+            }
+
+            gains.push_back (10.0 * std::log10 (out / in));
+        }
+
+        return gains;
+    }
+
+    // Every window's gain from the second on (the first holds the filters' start) is +12 dB.
+    static void expectTwelveDecibelsThroughout (const std::vector<double>& gains)
+    {
+        ASSERT_GT (gains.size(), 2u);
+
+        for (size_t w = 1; w < gains.size(); ++w)
+            EXPECT_NEAR (gains[w], 12.0, 0.05) << "from " << w * 5 << " ms";
+    }
+
+    Host host;
+};
+} // namespace
+
+TEST_F (Vst2StateAndRate, ABellSetWithANewRateSoundsAtThatRateWhicheverWayTheRateComes)
+{
+    struct Case
+    {
+        const char* what;
+        bool suspendAroundTheChange;
+        int firstBlockSize; // the block size of the first resume; the host runs 8192 later
+    };
+
+    const Case cases[] = { { "rate and block size sent while resumed", false, 8192 },
+                           { "rate and a larger block size sent while resumed", false, 512 },
+                           { "suspended around the change, as VST 2.4 asks", true, 8192 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // A fresh resume at the project's rate tells the latency the plug-in has there.
+        host.resume (rate, 8192);
+        const int latencyAtRate = latency();
+
+        setState (defaults);
+        host.resume (44100.0, c.firstBlockSize);
+        host.process (4410, c.firstBlockSize, tone);
+        setState (bellAtTheTone);
+
+        if (c.suspendAroundTheChange)
+            host.dispatch (op::mainsChanged, 0, 0);
+
+        host.dispatch (op::setSampleRate, 0, 0, nullptr, (float) rate);
+        host.dispatch (op::setBlockSize, 0, 8192);
+
+        if (c.suspendAroundTheChange)
+            host.dispatch (op::mainsChanged, 0, 1);
+
+        EXPECT_EQ (latency(), latencyAtRate) << "the host reads the latency at the new rate";
+        expectTwelveDecibelsThroughout (gainsPerWindow (9600, 8192));
+    }
+}
+
+TEST_F (Vst2StateAndRate, AStateSetIntoARunningInstanceSoundsFromItsFirstBlock)
+{
+    // The host set the state while the plug-in ran on at the old settings, and processes next:
+    // the gain does not glide up from where it was.
+    for (const int blockSize : { 8192, 1024, 64 })
+    {
+        SCOPED_TRACE (blockSize);
+        setState (defaults);
+        host.resume (rate, blockSize);
+        host.process (4800, blockSize, tone);
+
+        setState (bellAtTheTone);
+        expectTwelveDecibelsThroughout (gainsPerWindow (9600, blockSize));
+
+        // Back to the defaults the same way: the tone passes unchanged at once.
+        setState (defaults);
+        const auto gains = gainsPerWindow (4800, blockSize);
+
+        for (size_t w = 1; w < gains.size(); ++w)
+            EXPECT_NEAR (gains[w], 0.0, 0.01) << "from " << w * 5 << " ms";
+    }
+}
