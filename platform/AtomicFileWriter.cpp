@@ -41,32 +41,6 @@ int syncFolder (const juce::File& folder)
 }
 } // namespace
 
-juce::File resolveLinks (const juce::File& file)
-{
-    auto current = file;
-
-    // As many hops as the system itself follows before it calls a chain a loop.
-    for (int hop = 0; hop < 40; ++hop)
-    {
-        struct stat info;
-
-        if (current.getFullPathName().isEmpty() || ::lstat (current.getFullPathName().toRawUTF8(), &info) != 0
-            || ! S_ISLNK (info.st_mode))
-            return current;
-
-        std::vector<char> buffer ((size_t) juce::jmax<off_t> (info.st_size, 255) + 1);
-        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), buffer.data(), buffer.size());
-
-        if (length <= 0 || (size_t) length >= buffer.size())
-            return current;
-
-        const auto link = juce::String::fromUTF8 (buffer.data(), (int) length);
-        current = current.getParentDirectory().getChildFile (link);
-    }
-
-    return file;
-}
-
 bool isTemporaryFileName (const juce::String& name)
 {
     const auto marker = name.lastIndexOf (temporaryMarker);
@@ -208,11 +182,15 @@ AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (reso
     struct stat existing;
     const bool replaces = ::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
 
-    // What is left after resolving is a file or nothing; a link still there goes round in a
-    // loop, and renaming over it would put a file in its place.
+    // What is left after resolving is a file or nothing; a link still there is one that may not
+    // be followed or goes round in a loop, and renaming over it would put a file in its place.
     if (target.getFullPathName().isEmpty() || (replaces && ! S_ISREG (existing.st_mode)))
     {
-        opened = juce::Result::fail ("Not a file: " + target.getFullPathName());
+        opened = juce::Result::fail (
+            replaces && S_ISLNK (existing.st_mode) && ! mayFollowLink (target)
+                ? target.getFullPathName()
+                      + " is a link that another user made in a shared folder; it is not written through."
+                : "Not a file: " + target.getFullPathName());
         stream = std::make_unique<Stream> (-1);
         return;
     }

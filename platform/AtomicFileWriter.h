@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileLinks.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -7,11 +9,6 @@
 
 namespace platform
 {
-// Where a write to file lands: the file itself or, when it is a symbolic link, the file at the
-// end of its links (also when that file does not exist yet), so that a linked file is written
-// through to its target and the link stays. Gives file back when the links go round in a loop.
-juce::File resolveLinks (const juce::File& file);
-
 // Whether a file name is one of the temporary names AtomicFileWriter gives: "." + the target's
 // name + ".tmp-" + eight hexadecimal digits. Such files are leftovers of an interrupted write
 // once no writer holds the folder's lock.
@@ -24,8 +21,9 @@ bool isTemporaryFileNameOf (const juce::String& name, const juce::String& target
 // content goes to a temporary file beside the target (beside the link's target for a linked
 // file), every byte is checked to have arrived, the file is synced to the disk, renamed over
 // the target, and the folder is synced. The target keeps its permissions; a new file gets the
-// user's usual ones (the umask's), never wider. On any failure the temporary file is removed
-// and the target is left as it was.
+// user's usual ones (the umask's), never wider. A link that another user made in a shared
+// folder is never written through (resolveLinks): the write is refused, saying so. On any
+// failure the temporary file is removed and the target is left as it was.
 class AtomicFileWriter
 {
 public:
