@@ -4,6 +4,7 @@
 #include "params/settings/XmlReadBack.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DataFolder.h"
+#include "platform/FileLinks.h"
 #include "platform/FileRename.h"
 #include "platform/StrictXml.h"
 
@@ -149,7 +150,7 @@ XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& 
 
     const auto folder = file.getParentDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! platform::createPrivateFolder (folder))
         return {};
 
     auto content = readXmlFile (file);

@@ -8,6 +8,7 @@
 #include "params/settings/XmlFiles.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DataFolder.h"
+#include "platform/FileLinks.h"
 #include "platform/FileLock.h"
 #include "platform/Utf8Check.h"
 #include "processor/KestruneAudioProcessor.h"
@@ -168,7 +169,7 @@ void grantOwnerWrite (const std::filesystem::path& path)
 
 bool createAndDeleteProbe (const juce::File& folder)
 {
-    if (! folder.createDirectory())
+    if (! platform::createPrivateFolder (folder))
         return false;
 
     const auto probe = folder.getChildFile (".tmp");
@@ -400,7 +401,7 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     if (package.getSize() > limits.archiveBytes)
         return ImportResult::unreadable;
 
-    if (temp.exists() || ! temp.createDirectory())
+    if (temp.exists() || ! platform::createPrivateFolder (temp))
         return ImportResult::unreadable;
 
     if (! zipEntryNames::areValidUtf8 (package))
@@ -419,7 +420,7 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
         return ImportResult::invalid;
 
     // The lock file lives in the folder: a missing folder is made first.
-    if (! real.createDirectory())
+    if (! platform::createPrivateFolder (real))
         return ImportResult::replaceFailed;
 
     const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);

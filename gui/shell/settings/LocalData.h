@@ -108,9 +108,9 @@ bool sameContent (const juce::File& a, const juce::File& b);
 // that the user owns and lacks it, never through a link.
 void grantOwnerWrite (const juce::File& item);
 
-// Creates the folder when missing (with the permissions the user's umask gives), follows it when
-// it is a link, and creates the empty probe file ".tmp" in it, then deletes the probe: true when
-// that worked. Without write access it first grants the owner write access to the folder and
+// Creates the folder when missing (for the user alone: platform::createPrivateFolder), follows
+// it when it is a link, and creates the empty probe file ".tmp" in it, then deletes the probe:
+// true when that worked. Without write access it first grants the owner write access to the folder and
 // its content (grantOwnerWrite) and tries once more.
 bool checkWriteAccess (const juce::File& folder);
 } // namespace localData

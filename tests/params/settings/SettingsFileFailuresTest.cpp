@@ -207,17 +207,20 @@ TEST (SettingsFileFailures, AWriterThatCannotHaveTheFolderReportsFailure)
     EXPECT_EQ (settingInFile ("refreshRate", "fps"), "60");
 }
 
-// New folders and files get the user's usual modes; a file the user narrowed keeps its mode.
-// Nothing ever widens them.
+// New files get the user's usual modes; a file the user narrowed keeps its mode. Nothing ever
+// widens them. The data folder and its lock file are the user's alone, whatever the umask: no
+// one else may reach the folder's lock (nor the folder, whose lock is the waiters' turnstile)
+// and keep every writer out.
 TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
 {
     struct Case
     {
         mode_t umask;
-        mode_t folder, file;
+        mode_t folder, file, lock;
     };
 
-    for (const auto& c : { Case { 022, 0755, 0644 }, Case { 077, 0700, 0600 }, Case { 027, 0750, 0640 } })
+    for (const auto& c : { Case { 022, 0700, 0644, 0600 }, Case { 077, 0700, 0600, 0600 },
+                           Case { 027, 0700, 0640, 0600 }, Case { 0, 0700, 0666, 0600 } })
     {
         freshMakerFolder();
 
@@ -234,7 +237,7 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
         EXPECT_EQ (kzvtest::permissionsOf (platform::makerDataFolder()), c.folder) << std::oct << c.umask;
         EXPECT_EQ (kzvtest::permissionsOf (settingsFile()), c.file) << std::oct << c.umask;
         EXPECT_EQ (kzvtest::permissionsOf (globalFile()), c.file) << std::oct << c.umask;
-        EXPECT_EQ (kzvtest::permissionsOf (platform::lockFileOf (platform::makerDataFolder())), c.file)
+        EXPECT_EQ (kzvtest::permissionsOf (platform::lockFileOf (platform::makerDataFolder())), c.lock)
             << std::oct << c.umask;
     }
 
