@@ -18,6 +18,12 @@ std::map<juce::String, int>& heldByThisThread()
     return held;
 }
 
+juce::int64& waitedOnThisThread() noexcept
+{
+    thread_local juce::int64 waited = 0;
+    return waited;
+}
+
 int openLockFile (const juce::String& path)
 {
     // A link in the lock file's place is never followed: the lock is the folder's own file. A
@@ -125,6 +131,7 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
             break;
 
         juce::Thread::sleep (pause);
+        waitedOnThisThread() += pause;
     }
 
     // Closing lets go of the turnstile.
@@ -136,6 +143,11 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
         ::close (descriptor);
         descriptor = -1;
     }
+}
+
+juce::int64 FileLock::millisecondsWaitedOnThisThread() noexcept
+{
+    return waitedOnThisThread();
 }
 
 FileLock::~FileLock()

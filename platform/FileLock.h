@@ -29,6 +29,11 @@ public:
 
     bool isLocked() const noexcept { return locked; }
 
+    // How long the calling thread has paused, in all, waiting for file locks: 0 for a thread
+    // that only ever tried them. The measure of a rule like "a host's call never waits for
+    // another writer".
+    static juce::int64 millisecondsWaitedOnThisThread() noexcept;
+
 private:
     juce::String path;
     int descriptor = -1;

@@ -134,13 +134,12 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
     return true;
 }
 
-platform::FileLock lockFolderOf (const juce::File& file)
+platform::FileLock lockFolderOf (const juce::File& file, int waitMilliseconds)
 {
     if (file == juce::File())
         return platform::FileLock (juce::File(), 0);
 
-    return platform::FileLock (platform::lockFileOf (file.getParentDirectory()),
-                               platform::dataFolderLockTimeoutMilliseconds);
+    return platform::FileLock (platform::lockFileOf (file.getParentDirectory()), waitMilliseconds);
 }
 
 XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& rootName, bool requireRoot)

@@ -146,6 +146,11 @@ void StateController::renameCurrentPreset (const juce::String& name)
 
 bool StateController::storeUserPreset (int index, const juce::String& name)
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -160,6 +165,11 @@ bool StateController::storeUserPreset (int index, const juce::String& name)
 
 bool StateController::saveCurrentPresetToFile()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const platform::ScopedLock scopedLock (lock);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -172,6 +182,11 @@ bool StateController::saveCurrentPresetToFile()
 
 bool StateController::overwriteDefaultPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -185,6 +200,11 @@ bool StateController::overwriteDefaultPreset()
 
 bool StateController::revertDefaultPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const auto name = getCurrentPresetName();
     const auto values = currentValues();
@@ -228,6 +248,11 @@ void StateController::revertCurrentPreset()
 
 bool StateController::deleteCurrentUserPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const int current = manager->getCurrentPreset();
 
