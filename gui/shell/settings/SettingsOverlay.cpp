@@ -743,7 +743,8 @@ void SettingsOverlay::sliderValueChanged (juce::Slider* slider)
     }
     else if (slider == &frameRateBar)
     {
-        stateController.setSetting ("refreshRate", "fps", juce::String ((int) frameRateBar.getValue()));
+        // Every step of a drag is held at once; the file is written once the bar rests.
+        stateController.setSettingWhenQuiet ("refreshRate", "fps", juce::String ((int) frameRateBar.getValue()));
         sendActionMessage ("changeSettings_framerate");
     }
 }
