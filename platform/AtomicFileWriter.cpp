@@ -1,5 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/FileSync.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,19 +28,6 @@ juce::String temporaryNameFor (const juce::File& target)
                  .paddedLeft ('0', temporaryDigits);
 }
 
-// Syncs a folder, so that a rename in it survives a power cut; the error, or 0. File systems
-// that cannot sync a folder say so with EINVAL; that is no failure of the write.
-int syncFolder (const juce::File& folder)
-{
-    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (descriptor < 0)
-        return 0;
-
-    const int error = ::fsync (descriptor) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-    ::close (descriptor);
-    return error;
-}
 } // namespace
 
 bool isTemporaryFileName (const juce::String& name)
@@ -133,8 +122,9 @@ public:
         return true;
     }
 
-    // Writes what is buffered, syncs and closes; the error that stopped the file, or 0.
-    int finish()
+    // Writes what is buffered, syncs (unless told not to) and closes; the error that stopped the
+    // file, or 0.
+    int finish (bool sync)
     {
         flush();
 
@@ -142,7 +132,7 @@ public:
         {
             struct stat info;
 
-            if (::fsync (descriptor) != 0)
+            if (sync && ::fsync (descriptor) != 0)
                 error = errno;
             else if (::fstat (descriptor, &info) != 0)
                 error = errno;
@@ -176,7 +166,8 @@ private:
 };
 
 //==============================================================================
-AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (resolveLinks (targetFile))
+AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile, Sync syncMode)
+    : target (resolveLinks (targetFile)), sync (syncMode)
 {
     const auto folder = target.getParentDirectory();
     struct stat existing;
@@ -256,7 +247,7 @@ juce::Result AtomicFileWriter::commit (const std::function<juce::Result (const j
 
     auto result = juce::Result::ok();
 
-    if (const auto error = stream->finish(); error != 0)
+    if (const auto error = stream->finish (sync == Sync::eachFile); error != 0)
         result = failure ("Cannot write " + target.getFullPathName(), error);
     else if (verify)
         result = verify (temporary);
@@ -272,6 +263,9 @@ juce::Result AtomicFileWriter::commit (const std::function<juce::Result (const j
     }
 
     committed = true;
+
+    if (sync == Sync::byCaller)
+        return juce::Result::ok();
 
     if (const auto error = syncFolder (target.getParentDirectory()); error != 0)
         return failure ("Cannot sync " + target.getParentDirectory().getFullPathName(), error);

@@ -27,7 +27,14 @@ bool isTemporaryFileNameOf (const juce::String& name, const juce::String& target
 class AtomicFileWriter
 {
 public:
-    explicit AtomicFileWriter (const juce::File& target);
+    enum class Sync
+    {
+        eachFile, // the file and its folder are synced by commit
+        byCaller  // nothing is synced: a writer of many files syncs them all at once when done
+                  // (platform::syncFileSystemOf), before anything relies on them
+    };
+
+    explicit AtomicFileWriter (const juce::File& target, Sync sync = Sync::eachFile);
     ~AtomicFileWriter();
 
     // The temporary file's stream; a write that fails (a full disk, a short write) makes it
@@ -45,6 +52,7 @@ private:
     class Stream;
 
     juce::File target;
+    const Sync sync;
     juce::File temporary;
     std::unique_ptr<Stream> stream;
     juce::Result opened = juce::Result::ok();
