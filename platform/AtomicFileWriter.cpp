@@ -1,5 +1,7 @@
 #include "platform/AtomicFileWriter.h"
 
+#include "platform/FileSync.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -26,46 +28,7 @@ juce::String temporaryNameFor (const juce::File& target)
                  .paddedLeft ('0', temporaryDigits);
 }
 
-// Syncs a folder, so that a rename in it survives a power cut; the error, or 0. File systems
-// that cannot sync a folder say so with EINVAL; that is no failure of the write.
-int syncFolder (const juce::File& folder)
-{
-    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (descriptor < 0)
-        return 0;
-
-    const int error = ::fsync (descriptor) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-    ::close (descriptor);
-    return error;
-}
 } // namespace
-
-juce::File resolveLinks (const juce::File& file)
-{
-    auto current = file;
-
-    // As many hops as the system itself follows before it calls a chain a loop.
-    for (int hop = 0; hop < 40; ++hop)
-    {
-        struct stat info;
-
-        if (current.getFullPathName().isEmpty() || ::lstat (current.getFullPathName().toRawUTF8(), &info) != 0
-            || ! S_ISLNK (info.st_mode))
-            return current;
-
-        std::vector<char> buffer ((size_t) juce::jmax<off_t> (info.st_size, 255) + 1);
-        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), buffer.data(), buffer.size());
-
-        if (length <= 0 || (size_t) length >= buffer.size())
-            return current;
-
-        const auto link = juce::String::fromUTF8 (buffer.data(), (int) length);
-        current = current.getParentDirectory().getChildFile (link);
-    }
-
-    return file;
-}
 
 bool isTemporaryFileName (const juce::String& name)
 {
@@ -159,8 +122,9 @@ public:
         return true;
     }
 
-    // Writes what is buffered, syncs and closes; the error that stopped the file, or 0.
-    int finish()
+    // Writes what is buffered, syncs (unless told not to) and closes; the error that stopped the
+    // file, or 0.
+    int finish (bool sync)
     {
         flush();
 
@@ -168,7 +132,7 @@ public:
         {
             struct stat info;
 
-            if (::fsync (descriptor) != 0)
+            if (sync && ::fsync (descriptor) != 0)
                 error = errno;
             else if (::fstat (descriptor, &info) != 0)
                 error = errno;
@@ -202,17 +166,22 @@ private:
 };
 
 //==============================================================================
-AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile) : target (resolveLinks (targetFile))
+AtomicFileWriter::AtomicFileWriter (const juce::File& targetFile, Sync syncMode)
+    : target (resolveLinks (targetFile)), sync (syncMode)
 {
     const auto folder = target.getParentDirectory();
     struct stat existing;
     const bool replaces = ::lstat (target.getFullPathName().toRawUTF8(), &existing) == 0;
 
-    // What is left after resolving is a file or nothing; a link still there goes round in a
-    // loop, and renaming over it would put a file in its place.
+    // What is left after resolving is a file or nothing; a link still there is one that may not
+    // be followed or goes round in a loop, and renaming over it would put a file in its place.
     if (target.getFullPathName().isEmpty() || (replaces && ! S_ISREG (existing.st_mode)))
     {
-        opened = juce::Result::fail ("Not a file: " + target.getFullPathName());
+        opened = juce::Result::fail (
+            replaces && S_ISLNK (existing.st_mode) && ! mayFollowLink (target)
+                ? target.getFullPathName()
+                      + " is a link that another user made in a shared folder; it is not written through."
+                : "Not a file: " + target.getFullPathName());
         stream = std::make_unique<Stream> (-1);
         return;
     }
@@ -278,7 +247,7 @@ juce::Result AtomicFileWriter::commit (const std::function<juce::Result (const j
 
     auto result = juce::Result::ok();
 
-    if (const auto error = stream->finish(); error != 0)
+    if (const auto error = stream->finish (sync == Sync::eachFile); error != 0)
         result = failure ("Cannot write " + target.getFullPathName(), error);
     else if (verify)
         result = verify (temporary);
@@ -294,6 +263,9 @@ juce::Result AtomicFileWriter::commit (const std::function<juce::Result (const j
     }
 
     committed = true;
+
+    if (sync == Sync::byCaller)
+        return juce::Result::ok();
 
     if (const auto error = syncFolder (target.getParentDirectory()); error != 0)
         return failure ("Cannot sync " + target.getParentDirectory().getFullPathName(), error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileLinks.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -7,11 +9,6 @@
 
 namespace platform
 {
-// Where a write to file lands: the file itself or, when it is a symbolic link, the file at the
-// end of its links (also when that file does not exist yet), so that a linked file is written
-// through to its target and the link stays. Gives file back when the links go round in a loop.
-juce::File resolveLinks (const juce::File& file);
-
 // Whether a file name is one of the temporary names AtomicFileWriter gives: "." + the target's
 // name + ".tmp-" + eight hexadecimal digits. Such files are leftovers of an interrupted write
 // once no writer holds the folder's lock.
@@ -24,12 +21,20 @@ bool isTemporaryFileNameOf (const juce::String& name, const juce::String& target
 // content goes to a temporary file beside the target (beside the link's target for a linked
 // file), every byte is checked to have arrived, the file is synced to the disk, renamed over
 // the target, and the folder is synced. The target keeps its permissions; a new file gets the
-// user's usual ones (the umask's), never wider. On any failure the temporary file is removed
-// and the target is left as it was.
+// user's usual ones (the umask's), never wider. A link that another user made in a shared
+// folder is never written through (resolveLinks): the write is refused, saying so. On any
+// failure the temporary file is removed and the target is left as it was.
 class AtomicFileWriter
 {
 public:
-    explicit AtomicFileWriter (const juce::File& target);
+    enum class Sync
+    {
+        eachFile, // the file and its folder are synced by commit
+        byCaller  // nothing is synced: a writer of many files syncs them all at once when done
+                  // (platform::syncFileSystemOf), before anything relies on them
+    };
+
+    explicit AtomicFileWriter (const juce::File& target, Sync sync = Sync::eachFile);
     ~AtomicFileWriter();
 
     // The temporary file's stream; a write that fails (a full disk, a short write) makes it
@@ -47,6 +52,7 @@ private:
     class Stream;
 
     juce::File target;
+    const Sync sync;
     juce::File temporary;
     std::unique_ptr<Stream> stream;
     juce::Result opened = juce::Result::ok();

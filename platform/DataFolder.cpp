@@ -1,6 +1,8 @@
 #include "platform/DataFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace platform
 {
@@ -22,6 +24,20 @@ juce::File userApplicationDataFolder()
 juce::File makerDataFolder()
 {
     return userApplicationDataFolder().getChildFile ("Kestrune");
+}
+
+bool createPrivateFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+
+    if (folder.getFullPathName().isEmpty() || parent == folder || ! createPrivateFolder (parent))
+        return false;
+
+    // Another process may make it at the same moment.
+    return (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || errno == EEXIST) && folder.isDirectory();
 }
 
 juce::File lockFileOf (const juce::File& folder)

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -17,15 +18,62 @@ std::map<juce::String, int>& heldByThisThread()
     return held;
 }
 
+juce::int64& waitedOnThisThread() noexcept
+{
+    thread_local juce::int64 waited = 0;
+    return waited;
+}
+
 int openLockFile (const juce::String& path)
 {
-    // A link in the lock file's place is never followed: the lock is the folder's own file.
+    // A link in the lock file's place is never followed: the lock is the folder's own file. A
+    // new one is the user's alone: anyone who can open a file can lock it.
     const auto* name = path.toRawUTF8();
-    int descriptor = ::open (name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int descriptor = ::open (name, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 
     // A folder the user cannot write to may still hold a lock file that can be read.
     if (descriptor < 0 && (errno == EACCES || errno == EROFS))
         descriptor = ::open (name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+
+    struct stat info;
+
+    if (descriptor < 0 || ::fstat (descriptor, &info) != 0)
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        return -1;
+    }
+
+    // Another user's lock file is never locked: its owner could hold it for ever. (Root's is
+    // taken; root can keep anyone out anyway.)
+    if (info.st_uid != ::geteuid() && info.st_uid != 0)
+    {
+        ::close (descriptor);
+        return -1;
+    }
+
+    // One that an earlier version made open to others is closed to them now.
+    if (info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::fchmod (descriptor, info.st_mode & 0700);
+
+    return descriptor;
+}
+
+// The turnstile: the lock file's folder, where no one but the user can hold it (the user's own
+// folder, which no one else may open); -1 where it cannot serve.
+int openTurnstile (const juce::File& folder)
+{
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+
+    if (descriptor >= 0
+        && (::fstat (descriptor, &info) != 0 || info.st_uid != ::geteuid()
+            || (info.st_mode & (S_IRGRP | S_IROTH)) != 0))
+    {
+        ::close (descriptor);
+        return -1;
+    }
 
     return descriptor;
 }
@@ -53,9 +101,9 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
     // Waiting goes through a turnstile, the lock file's folder: a waiter holds it until it has
     // the lock, so a holder that lets go and comes back at once (a writer in a loop) waits
     // behind it instead of taking the lock again and again while the waiter sleeps. Where the
-    // folder cannot be locked (a file system without the call), the lock alone is taken.
-    const int turnstile =
-        ::open (lockFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // folder cannot be locked (a file system without the call), or others could open it and
+    // hold the turnstile themselves, the lock alone is taken.
+    const int turnstile = openTurnstile (lockFile.getParentDirectory());
     bool inTurnstile = turnstile < 0;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + juce::jmax (0, timeoutMilliseconds);
 
@@ -83,6 +131,7 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
             break;
 
         juce::Thread::sleep (pause);
+        waitedOnThisThread() += pause;
     }
 
     // Closing lets go of the turnstile.
@@ -94,6 +143,11 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
         ::close (descriptor);
         descriptor = -1;
     }
+}
+
+juce::int64 FileLock::millisecondsWaitedOnThisThread() noexcept
+{
+    return waitedOnThisThread();
 }
 
 FileLock::~FileLock()

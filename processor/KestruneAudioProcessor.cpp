@@ -20,10 +20,9 @@ std::atomic<bool> aaxUseLegacyPluginId { false };
 
 constexpr int maxInstanceNumber = 999;
 
-// How long the first instance waits for the data folder's lock to clear leftovers: a writer
-// holds it for a few milliseconds; a longer wait only delays loading, and the next start
-// clears them instead.
-constexpr int leftoverClearingWaitMilliseconds = 250;
+// The first instance only tries the data folder's lock to clear leftovers: a host creating an
+// instance waits for no other writer, and the next start clears them instead.
+constexpr int leftoverClearingWaitMilliseconds = 0;
 
 // Vendor calls of the VST2 host (handleVstManufacturerSpecific).
 constexpr juce::int32 vendorCallIsStepped = 8;
@@ -138,7 +137,14 @@ void KestruneAudioProcessor::readRenderingSetting()
 {
     juce::String text;
 
-    if (! stateController.getSetting ("rendering", "always_highest_quality", text) || text.isEmpty())
+    if (! stateController.getSetting ("rendering", "always_highest_quality", text))
+    {
+        stateController.setSettingIfMissing ("rendering", "always_highest_quality", "no");
+        alwaysHighestQuality = false;
+        return;
+    }
+
+    if (text.isEmpty())
     {
         stateController.setSetting ("rendering", "always_highest_quality", "no");
         alwaysHighestQuality = false;
@@ -162,7 +168,7 @@ void KestruneAudioProcessor::readAaxCompatibilitySettings()
         if (stateController.getSetting ("on_load", key, text))
             flag = text.getIntValue() != 0;
         else
-            stateController.setSetting ("on_load", key, "0");
+            stateController.setSettingIfMissing ("on_load", key, "0");
     };
 
     read ("AAX_stepped_force_old_behavior", aaxSteppedForceOldBehavior);

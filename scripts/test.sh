@@ -58,7 +58,10 @@ case "$sanitize" in
     thread)
         build="$build-tsan"
         configuration+=(-DKZV_SANITIZE=thread -DKZV_BUILD_BENCHMARKS=OFF)
-        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+        # Tests stand in for other processes with forks of the test program, and a fork's writers
+        # that find the data folder kept start a thread of their own (the deferred writes), which
+        # ThreadSanitizer refuses in a fork of a program with threads unless told otherwise.
+        export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$root/tests/sanitizers/tsan.supp"
         # ThreadSanitizer's fixed memory layout clashes with the wide address randomisation of
         # newer kernels (vm.mmap_rnd_bits above 28: "unexpected memory mapping"). Turning
         # randomisation off for the test processes alone avoids it without touching the system.

@@ -2,12 +2,79 @@
 
 #include "params/kinds/DiscreteParameter.h"
 #include "params/settings/AppDataPath.h"
+#include "params/settings/DeferredWrites.h"
+#include "params/settings/ProcessSettings.h"
 #include "params/settings/XmlFiles.h"
+#include "platform/DataFolder.h"
+
+#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace
 {
 constexpr auto rootName = "Kestrune";
+
+using PreferenceTexts = std::vector<std::pair<juce::String, juce::String>>;
+
+// Puts each text into the first child element named by its id (replacing its text, keeping its
+// child elements), else into a new last child.
+void putTexts (juce::XmlElement& root, const PreferenceTexts& texts)
+{
+    for (const auto& [id, text] : texts)
+    {
+        auto* element = findChildElement (root, id);
+
+        if (element != nullptr)
+            element->deleteAllTextElements();
+        else
+            element = root.createNewChildElement (id);
+
+        element->addTextElement (text);
+    }
+}
+
+enum class SaveResult
+{
+    written,
+    busy,  // another writer keeps the folder
+    failed // nothing was written
+};
+
+// The preferences into the file, keeping everything else it holds: under the data folder's lock,
+// had within waitMilliseconds, from the read to the rename, so that another instance's
+// preference or another program's element written meanwhile is never lost.
+SaveResult writeTexts (const juce::File& file, const PreferenceTexts& texts, int waitMilliseconds, FileVersion& written)
+{
+    if (file == juce::File() || ! platform::createPrivateFolder (file.getParentDirectory()))
+        return SaveResult::failed;
+
+    const auto folderLock = lockFolderOf (file, waitMilliseconds);
+
+    if (! folderLock.isLocked())
+        return SaveResult::busy;
+
+    auto update = readXmlFileForUpdate (file, rootName, true);
+
+    if (update.root == nullptr)
+        return SaveResult::failed;
+
+    putTexts (*update.root, texts);
+    return writeXmlFile (*update.root, file, &written, update.replaced) ? SaveResult::written : SaveResult::failed;
+}
+
+juce::String deferredSaveKey (const juce::File& file)
+{
+    return "preferences:" + file.getFullPathName();
+}
 } // namespace
+
+// What a deferred save wrote, for the list that handed it on (which may be gone by then).
+struct GlobalParamList::DeferredSave
+{
+    std::mutex mutex;
+    std::optional<FileVersion> written;
+};
 
 GlobalParamList::GlobalParamList() : ParamList (preferenceCount)
 {
@@ -76,53 +143,89 @@ bool GlobalParamList::save (const juce::String& name)
 {
     const juce::File file (makeAppDataPath (name));
 
-    if (file == juce::File()
-        || (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory()))
-        return false;
+    // A save that waits holds older values: this one takes its place.
+    if (DeferredWrites::shared().isScheduled (deferredSaveKey (file)))
+    {
+        deferSave (file, 0);
+        return true;
+    }
 
-    // From the read to the rename: another instance's preference or another program's element
-    // written meanwhile is never lost.
-    const auto folderLock = lockFolderOf (file);
-
-    if (! folderLock.isLocked())
-        return false;
-
-    auto update = readXmlFileForUpdate (file, rootName, true);
-
-    if (update.root == nullptr)
-        return false;
-
-    writeXml (*update.root);
-
+    // Tried, never waited for: the callers are a host creating an instance and the editor.
     FileVersion written;
 
-    if (! writeXmlFile (*update.root, file, &written, update.replaced))
-        return false;
+    switch (writeTexts (file, storedTexts(), 0, written))
+    {
+        case SaveResult::written:
+            if (isOwnFile (file))
+                lastSeen = written;
 
-    if (isOwnFile (file))
-        lastSeen = written;
+            return true;
 
-    return true;
+        case SaveResult::busy:
+            deferSave (file, 0);
+            return true;
+
+        case SaveResult::failed:
+            break;
+    }
+
+    return false;
 }
 
-void GlobalParamList::writeXml (juce::XmlElement& root) const
+void GlobalParamList::saveWhenQuiet()
 {
+    deferSave (juce::File (fullPath), ProcessSettings::quietMilliseconds);
+}
+
+void GlobalParamList::saveHeldSoon()
+{
+    const juce::File file (fullPath);
+
+    if (DeferredWrites::shared().isScheduled (deferredSaveKey (file)))
+        deferSave (file, 0);
+}
+
+void GlobalParamList::deferSave (const juce::File& file, int delayMilliseconds)
+{
+    if (file == juce::File())
+        return;
+
+    if (deferredSave == nullptr)
+        deferredSave = std::make_shared<DeferredSave>();
+
+    DeferredWrites::shared().schedule (
+        deferredSaveKey (file),
+        [file, texts = storedTexts(), saved = deferredSave] (int waitMilliseconds) {
+            FileVersion written;
+
+            if (writeTexts (file, texts, waitMilliseconds, written) != SaveResult::written)
+                return DeferredWrites::Outcome::retry;
+
+            const std::lock_guard<std::mutex> guard (saved->mutex);
+            saved->written = written;
+            return DeferredWrites::Outcome::done;
+        },
+        delayMilliseconds);
+}
+
+PreferenceTexts GlobalParamList::storedTexts() const
+{
+    PreferenceTexts texts;
+
     for (int i = 0; i < getNumParameters(); ++i)
     {
         const auto& preference = getParameter (i);
 
-        if ((preference.getStyle() & ParameterStyle::notStored) != 0)
-            continue;
-
-        auto* element = findChildElement (root, preference.getId());
-
-        if (element != nullptr)
-            element->deleteAllTextElements();
-        else
-            element = root.createNewChildElement (preference.getId());
-
-        element->addTextElement (preference.getText());
+        if ((preference.getStyle() & ParameterStyle::notStored) == 0)
+            texts.emplace_back (preference.getId(), preference.getText());
     }
+
+    return texts;
+}
+
+void GlobalParamList::writeXml (juce::XmlElement& root) const
+{
+    putTexts (root, storedTexts());
 }
 
 bool GlobalParamList::saveAndStamp()
@@ -142,6 +245,19 @@ void GlobalParamList::refreshIfChanged (juce::int64 nowMilliseconds)
         return;
 
     lastCheckTime = nowMilliseconds;
+
+    // A save made for the list on the deferred writes' thread is the list's own write.
+    if (deferredSave != nullptr)
+    {
+        const std::lock_guard<std::mutex> guard (deferredSave->mutex);
+
+        if (deferredSave->written.has_value())
+            lastSeen = *std::exchange (deferredSave->written, std::nullopt);
+    }
+
+    // Until a save that waits is made, the values it will write stand.
+    if (DeferredWrites::shared().isScheduled (deferredSaveKey (juce::File (fullPath))))
+        return;
 
     if (lastSeen.differsFromDisk (juce::File (fullPath)))
         load (fileName);

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/DataFolder.h"
+#include "platform/FileLinks.h"
 #include "platform/FileLock.h"
 
 #include <functional>

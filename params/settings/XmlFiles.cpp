@@ -4,6 +4,7 @@
 #include "params/settings/XmlReadBack.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DataFolder.h"
+#include "platform/FileLinks.h"
 #include "platform/FileRename.h"
 #include "platform/StrictXml.h"
 
@@ -133,13 +134,12 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
     return true;
 }
 
-platform::FileLock lockFolderOf (const juce::File& file)
+platform::FileLock lockFolderOf (const juce::File& file, int waitMilliseconds)
 {
     if (file == juce::File())
         return platform::FileLock (juce::File(), 0);
 
-    return platform::FileLock (platform::lockFileOf (file.getParentDirectory()),
-                               platform::dataFolderLockTimeoutMilliseconds);
+    return platform::FileLock (platform::lockFileOf (file.getParentDirectory()), waitMilliseconds);
 }
 
 XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& rootName, bool requireRoot)
@@ -149,7 +149,7 @@ XmlFileUpdate readXmlFileForUpdate (const juce::File& file, const juce::String& 
 
     const auto folder = file.getParentDirectory();
 
-    if (! folder.isDirectory() && ! folder.createDirectory())
+    if (! platform::createPrivateFolder (folder))
         return {};
 
     auto content = readXmlFile (file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/settings/FileVersion.h"
+#include "platform/DataFolder.h"
 #include "platform/FileLock.h"
 #include "platform/StrictXml.h"
 
@@ -65,10 +66,12 @@ bool writeXmlFile (const juce::XmlElement& document, const juce::File& file, Fil
 // The lock that every read-modify-write of a file in the data folder holds from its read to
 // its rename, and anything that moves or removes the folder's files: the FileLock of the
 // folder that holds file (platform::lockFileOf), which excludes other processes and the
-// other plug-in formats in this one. Taken after every in-process lock. Waits up to
-// platform::dataFolderLockTimeoutMilliseconds; a writer that does not get it writes nothing
-// and reports the failure. The folder must exist.
-platform::FileLock lockFolderOf (const juce::File& file);
+// other plug-in formats in this one. Waits up to waitMilliseconds; a writer that does not get it
+// writes nothing and reports the failure (or hands the write on, DeferredWrites). A wait is only
+// made before any lock of the process is taken; under them the lock is only tried (a wait of 0).
+// The folder must exist.
+platform::FileLock lockFolderOf (const juce::File& file,
+                                 int waitMilliseconds = platform::dataFolderLockTimeoutMilliseconds);
 
 // A document read to be changed and written back, and what its write takes the place of.
 struct XmlFileUpdate

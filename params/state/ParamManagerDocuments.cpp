@@ -2,6 +2,7 @@
 
 #include "params/settings/AppDataPath.h"
 #include "params/settings/XmlFiles.h"
+#include "platform/DataFolder.h"
 #include "platform/NumberText.h"
 
 #include <locale>
@@ -254,8 +255,7 @@ bool ParamManager::writePresetToFile (const juce::String& fileName, int& number,
 {
     const auto file = settingsFile (fileName);
 
-    if (file == juce::File()
-        || (! file.getParentDirectory().isDirectory() && ! file.getParentDirectory().createDirectory()))
+    if (file == juce::File() || ! platform::createPrivateFolder (file.getParentDirectory()))
         return false;
 
     // From the read to the rename: presets and settings that other instances, processes and

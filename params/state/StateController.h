@@ -26,7 +26,9 @@
 //
 // Locks, always in this order: this controller's lock, the settings document lock, the preset
 // file lock (ProcessSettings). No thread waits for this lock while it holds either of the
-// others.
+// others. The operations that must know whether they wrote the file (the presets) wait for the
+// data folder's lock before they take any of these, so that no other thread waits behind that
+// wait; the settings never wait for it (ProcessSettings).
 //
 // Parameters are addressed by index. The per-parameter accessors act on invalidParameter for
 // an index out of range, so they never fail; the operations that change values ignore such an
@@ -157,7 +159,8 @@ public:
     void revertParametersToPreset (int first, int last);
 
     //==============================================================================
-    // Presets. Those that touch the settings file hold the preset file lock inside this lock.
+    // Presets. Those that write the settings file first wait for the data folder's lock (a
+    // bounded wait, after which they fail), then hold the preset file lock inside this lock.
 
     // A slot out of range does nothing and records nothing.
     void selectPreset (int index);
@@ -291,8 +294,20 @@ public:
 
     bool getSetting (const juce::String& section, const juce::String& key, juce::String& out);
 
-    // True when the file holds the value afterwards (also when it already did).
+    // True when the file holds the value afterwards (also when it already did), or will once
+    // another writer lets go of the data folder (ProcessSettings::setSetting).
     bool setSetting (const juce::String& section, const juce::String& key, const juce::String& value);
+
+    // A default filled in where the file holds no value (ProcessSettings::setSettingIfMissing).
+    bool setSettingIfMissing (const juce::String& section, const juce::String& key, const juce::String& value);
+
+    // A value the user moves through many steps: held at once, written once it stops
+    // (ProcessSettings::setSettingWhenQuiet).
+    bool setSettingWhenQuiet (const juce::String& section, const juce::String& key, const juce::String& value);
+
+    // Writes what setSettingWhenQuiet holds without waiting for the quiet time (an editor that
+    // closes); on the deferred writes' thread, so the caller never waits.
+    void writeHeldSettingsSoon();
 
     // Re-reads the settings file when it changed on disk (or none is loaded).
     void reloadSettingsIfChanged();
@@ -356,6 +371,10 @@ private:
     std::vector<double> currentValues() const;
     std::vector<double> snapshotValues (const ParamSnapshot& snapshot) const;
     void recordPresetValues();
+
+    // The data folder's lock for an operation that writes the settings file, waited for before
+    // any lock of the process is taken, so that no other thread waits behind the wait.
+    platform::FileLock lockDataFolder();
     void selectAb (bool useB);
     bool stepHistory (bool back);
     void refreshAbEqualAndModified();

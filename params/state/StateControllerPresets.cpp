@@ -149,6 +149,11 @@ void StateController::renameCurrentPreset (const juce::String& name)
 
 bool StateController::storeUserPreset (int index, const juce::String& name)
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -163,6 +168,11 @@ bool StateController::storeUserPreset (int index, const juce::String& name)
 
 bool StateController::saveCurrentPresetToFile()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const platform::ScopedLock scopedLock (lock);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -175,6 +185,11 @@ bool StateController::saveCurrentPresetToFile()
 
 bool StateController::overwriteDefaultPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const platform::ScopedLock fileLock (settings.getPresetFileLock());
 
@@ -188,6 +203,11 @@ bool StateController::overwriteDefaultPreset()
 
 bool StateController::revertDefaultPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const auto name = getCurrentPresetName();
     const auto values = currentValues();
@@ -231,6 +251,11 @@ void StateController::revertCurrentPreset()
 
 bool StateController::deleteCurrentUserPreset()
 {
+    const auto folderLock = lockDataFolder();
+
+    if (! folderLock.isLocked())
+        return false;
+
     const ScopedReplacement replacement (*this);
     const int current = manager->getCurrentPreset();
 

@@ -10,6 +10,28 @@ bool StateController::setSetting (const juce::String& section, const juce::Strin
     return settings.setSetting (fileName, filePath, section, key, value);
 }
 
+bool StateController::setSettingIfMissing (const juce::String& section, const juce::String& key,
+                                           const juce::String& value)
+{
+    return settings.setSettingIfMissing (fileName, filePath, section, key, value);
+}
+
+bool StateController::setSettingWhenQuiet (const juce::String& section, const juce::String& key,
+                                           const juce::String& value)
+{
+    return settings.setSettingWhenQuiet (fileName, filePath, section, key, value);
+}
+
+void StateController::writeHeldSettingsSoon()
+{
+    settings.writeHeldSettingsSoon();
+}
+
+platform::FileLock StateController::lockDataFolder()
+{
+    return settings.lockDataFolder (fileName);
+}
+
 void StateController::reloadSettingsIfChanged()
 {
     settings.reloadSettingsIfChanged (fileName, filePath);

@@ -1,21 +1,28 @@
 #include "platform/FileLock.h"
 
+#include "platform/DataFolder.h"
+#include "tests/support/FileSystemSettings.h"
+#include "tests/support/OtherUsers.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 using namespace platform;
+using kzvtest::permissionsOf;
 
 namespace
 {
+// A lock file in a folder made as the data folder is made: the user's alone.
 juce::File freshLockFile()
 {
     const auto folder = kzvtest::scratchFolder().getNonexistentChildFile ("lock", {});
-    folder.createDirectory();
+    createPrivateFolder (folder);
     return folder.getChildFile (".lock");
 }
 } // namespace
@@ -30,6 +37,88 @@ TEST (FileLock, CreatesTheLockFileAndKeepsIt)
     }
 
     EXPECT_TRUE (file.existsAsFile());
+}
+
+// Anyone who can open a file can lock it: a new lock file is the user's alone, whatever the
+// umask, and one that an earlier version left open to others is closed to them.
+TEST (FileLock, TheLockFileIsTheUsersAlone)
+{
+    for (const mode_t mask : { 000, 022, 077 })
+    {
+        const auto file = freshLockFile();
+        const kzvtest::ScopedUmask umask (mask);
+        EXPECT_TRUE (FileLock (file, 0).isLocked());
+        EXPECT_EQ (permissionsOf (file), mode_t (0600)) << std::oct << mask;
+    }
+
+    const auto earlier = freshLockFile();
+    ASSERT_TRUE (earlier.create());
+    ASSERT_EQ (::chmod (earlier.getFullPathName().toRawUTF8(), 0666), 0);
+    EXPECT_TRUE (FileLock (earlier, 0).isLocked());
+    EXPECT_EQ (permissionsOf (earlier), mode_t (0600));
+}
+
+// Another user who could reach a lock file or its folder could hold either lock for ever, and
+// every write of the user's would give up. A lock file that another user owns is not locked;
+// a folder that others may open serves as no turnstile.
+TEST (FileLock, AnotherUserCannotKeepTheUserOut)
+{
+    if (! kzvtest::canActAsOtherUsers())
+        GTEST_SKIP() << "acting as two users needs root (setresuid in a child process, as runuser does)";
+
+    const kzvtest::SharedScratch machine;
+    const auto folder = machine.makeFolder ("data", ::geteuid(), 0755);
+    ASSERT_NE (folder, juce::File());
+    const auto file = folder.getChildFile (".lock");
+
+    // An earlier version's lock file, open to all.
+    ASSERT_TRUE (file.create());
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+    EXPECT_TRUE (FileLock (file, 0).isLocked());
+
+    int toParent[2], toChild[2];
+    ASSERT_EQ (::pipe (toParent), 0);
+    ASSERT_EQ (::pipe (toChild), 0);
+
+    // The other user holds what it can: the folder, which anyone may open, and the lock file
+    // were it still open to all.
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        if (::setgroups (0, nullptr) != 0
+            || ::setresgid (kzvtest::otherUser, kzvtest::otherUser, kzvtest::otherUser) != 0
+            || ::setresuid (kzvtest::otherUser, kzvtest::otherUser, kzvtest::otherUser) != 0)
+            ::_exit (1);
+
+        const int folderHeld = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        const int fileHeld = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY);
+        char report[2] = { folderHeld >= 0 && ::flock (folderHeld, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n',
+                           fileHeld >= 0 && ::flock (fileHeld, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n' };
+        [[maybe_unused]] auto sent = ::write (toParent[1], report, 2);
+        char go = 0;
+        [[maybe_unused]] auto received = ::read (toChild[0], &go, 1);
+        ::_exit (0);
+    }
+
+    char report[2] = {};
+    ASSERT_EQ (::read (toParent[0], report, 2), 2);
+    EXPECT_EQ (report[0], 'y') << "the folder is open to others";
+    EXPECT_EQ (report[1], 'n') << "the lock file is not";
+
+    EXPECT_TRUE (FileLock (file, 0).isLocked()) << "the turnstile another user holds is passed by";
+
+    const char go = 'g';
+    ASSERT_EQ (::write (toChild[1], &go, 1), 1);
+    ::waitpid (child, nullptr, 0);
+
+    for (const int end : { toParent[0], toParent[1], toChild[0], toChild[1] })
+        ::close (end);
+
+    // Another user's lock file in the user's folder.
+    ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), kzvtest::otherUser, kzvtest::otherUser), 0);
+    EXPECT_FALSE (FileLock (file, 0).isLocked());
 }
 
 TEST (FileLock, AnotherThreadWaitsThenGivesUp)

@@ -78,6 +78,11 @@ void KestruneEditor::closeDialog()
     // The overlay goes with its dialog, and with it any message it has not yet delivered.
     dialogOverlay = nullptr;
     dialog.reset();
+
+    // What a settings bar held for its quiet time is written now (on the deferred writes'
+    // thread).
+    stateController.writeHeldSettingsSoon();
+    kestruneProcessor.getPreferences().saveHeldSoon();
 }
 
 void KestruneEditor::dialogClosed (KZVDialog&)

@@ -50,10 +50,11 @@ void KestruneEditor::addSettingsDispatchEntries()
                   sliderSettingsDirty = true;
               }));
 
+    // Every step of a drag applies at once; the file is written once the bar rests.
     onAction (changeSensitivity, withSettings ([this] (SettingsOverlay& overlay) {
                   auto& preferences = kestruneProcessor.getPreferences();
                   setPreference (preferences, GlobalParamList::mouseSensitivity, overlay.getMouseSensitivity());
-                  preferences.saveAndStamp();
+                  preferences.saveWhenQuiet();
               }));
 
     onAction (changeCheckForUpdate, withSettings ([this] (SettingsOverlay& overlay) {

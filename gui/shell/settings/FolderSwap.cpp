@@ -1,6 +1,7 @@
 #include "gui/shell/settings/FolderSwap.h"
 
 #include "platform/DataFolder.h"
+#include "platform/FileSync.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -37,17 +38,6 @@ void copyPermissions (const juce::File& original, const juce::File& copy)
         for (const auto& child :
              copy.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
             copyPermissions (original.getChildFile (child.getFileName()), child);
-}
-
-void syncFolder (const juce::File& folder)
-{
-    const int descriptor = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-
-    if (descriptor >= 0)
-    {
-        ::fsync (descriptor);
-        ::close (descriptor);
-    }
 }
 
 // Swaps the two names at once; false, with errno, where the file system cannot.
@@ -113,7 +103,7 @@ bool replace (const juce::File& folder, const juce::File& replacement)
         return false;
     }
 
-    syncFolder (folder.getParentDirectory());
+    platform::syncFolder (folder.getParentDirectory());
     return true;
 }
 } // namespace folderSwap

@@ -1,6 +1,7 @@
 #include "gui/shell/settings/LocalData.h"
 
 #include "gui/shell/settings/DataFolderFiles.h"
+#include "gui/shell/settings/FolderStamp.h"
 #include "gui/shell/settings/FolderSwap.h"
 #include "gui/shell/settings/PackageCheck.h"
 #include "gui/shell/settings/PackageEntry.h"
@@ -8,7 +9,9 @@
 #include "params/settings/XmlFiles.h"
 #include "platform/AtomicFileWriter.h"
 #include "platform/DataFolder.h"
+#include "platform/FileLinks.h"
 #include "platform/FileLock.h"
+#include "platform/FileSync.h"
 #include "platform/Utf8Check.h"
 #include "processor/KestruneAudioProcessor.h"
 
@@ -70,6 +73,11 @@ juce::Result busy()
     return juce::Result::fail ("The local data is in use by another instance. Please try again.");
 }
 
+juce::Result cancelled()
+{
+    return juce::Result::fail ("The operation was cancelled.");
+}
+
 // Whether the folder's lock was missed because no one may make its lock file there (a folder
 // the user cannot write to): no writer of ours can then change the folder's files either, as
 // every one of them replaces a file through a new one beside it.
@@ -78,8 +86,8 @@ bool noOneCanLock (const juce::File& folder)
     return ! platform::lockFileOf (folder).existsAsFile() && ! hasWriteAccess (platform::resolveLinks (folder));
 }
 
-// A copy of the file, synced and compared with it before it takes its name, with the file's
-// permissions from the start.
+// A copy of the file, compared with it before it takes its name, with the file's permissions
+// from the start. Not synced: the caller syncs all its copies at once.
 bool copyFileVerified (const juce::File& original, const juce::File& copy)
 {
     struct stat info;
@@ -88,7 +96,7 @@ bool copyFileVerified (const juce::File& original, const juce::File& copy)
     if (::stat (pathOf (original), &info) != 0 || ! in.openedOk())
         return false;
 
-    platform::AtomicFileWriter writer (copy);
+    platform::AtomicFileWriter writer (copy, platform::AtomicFileWriter::Sync::byCaller);
 
     if (writer.getTemporaryFile() == juce::File()
         || ::chmod (pathOf (writer.getTemporaryFile()), info.st_mode & 07777) != 0)
@@ -168,7 +176,7 @@ void grantOwnerWrite (const std::filesystem::path& path)
 
 bool createAndDeleteProbe (const juce::File& folder)
 {
-    if (! folder.createDirectory())
+    if (! platform::createPrivateFolder (folder))
         return false;
 
     const auto probe = folder.getChildFile (".tmp");
@@ -186,6 +194,54 @@ bool createAndDeleteProbe (const juce::File& folder)
     return probe.deleteFile();
 }
 
+// Removes a scratch folder of an operation when the operation ends, however it ends.
+struct ScratchRemover
+{
+    const juce::File& folder;
+
+    ~ScratchRemover()
+    {
+        if (folder.exists() || folder.isSymbolicLink())
+            deleteFolder (folder);
+    }
+};
+
+// Moves the files under from into into by renaming them (same relative paths; a file of the
+// same name is replaced, others stay; folders made on the way are made like from's). from is a
+// scratch folder of ours on the same file system: no link in it.
+bool moveTree (const juce::File& from, const juce::File& into)
+{
+    if (! into.exists() && ! into.isSymbolicLink())
+        return ::rename (pathOf (from), pathOf (into)) == 0;
+
+    if (into.isSymbolicLink() || ! into.isDirectory())
+        return false;
+
+    for (const auto& item :
+         from.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        const auto target = into.getChildFile (item.getFileName());
+
+        if (item.isDirectory())
+        {
+            if (! makeFolderLike (target, item) || ! moveTree (item, target))
+                return false;
+        }
+        else if ((target.isSymbolicLink() && ! target.deleteFile()) || ::rename (pathOf (item), pathOf (target)) != 0)
+        {
+            return false;
+        }
+    }
+
+    return true;
+}
+
+// moveTree, with every name it moved synced at once.
+bool moveFilesInto (const juce::File& from, const juce::File& into)
+{
+    return moveTree (from, into) && platform::syncFileSystemOf (into) == 0;
+}
+
 struct FileToPack
 {
     juce::String name;
@@ -193,17 +249,11 @@ struct FileToPack
     juce::Time modified;
 };
 
-// The folder's user data read whole under its lock, checked to fit a package that an import
-// takes back.
-juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& files)
+// The folder's user data read whole, checked to fit a package that an import takes back.
+juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& files, const TaskControl& control)
 {
-    const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
-
-    // A folder no one may write to is read as it is.
-    if (! lock.isLocked() && ! noOneCanLock (folder))
-        return busy();
-
     std::vector<juce::File> found;
+    files.clear();
 
     if (const auto listed = dataFolderFiles::list (folder, found, maximumEntries, packageEntry::maximumNameParts);
         listed.failed())
@@ -213,6 +263,9 @@ juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& file
 
     for (const auto& file : found)
     {
+        if (control.stopped())
+            return cancelled();
+
         FileToPack packed { file.getRelativePathFrom (folder), {}, file.getLastModificationTime() };
         juce::String checkedName;
 
@@ -229,9 +282,48 @@ juce::Result readFolder (const juce::File& folder, std::vector<FileToPack>& file
                                        + juce::File::descriptionOfSizeInBytes (maximumPackageBytes) + ").");
 
         files.push_back (std::move (packed));
+        control.report ((double) files.size() / (double) found.size());
     }
 
     return juce::Result::ok();
+}
+
+// The folder's lock, waited for in short turns up to the usual bound, and no longer once the
+// owner of the work is going.
+std::unique_ptr<platform::FileLock> lockFolder (const juce::File& folder, const TaskControl& control)
+{
+    constexpr int turnMilliseconds = 50;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + platform::dataFolderLockTimeoutMilliseconds;
+
+    for (;;)
+    {
+        auto lock = std::make_unique<platform::FileLock> (platform::lockFileOf (folder), turnMilliseconds);
+
+        if (lock->isLocked() || control.stopped() || juce::Time::getMillisecondCounterHiRes() >= deadline)
+            return lock;
+    }
+}
+
+// The folder's files read into files without its lock, then checked under it: when another
+// writer changed them meanwhile, they are read again, under the lock.
+juce::Result readFolderConsistently (const juce::File& folder, std::vector<FileToPack>& files,
+                                     const TaskControl& control)
+{
+    const auto seen = FolderStamp::of (folder);
+
+    if (const auto read = readFolder (folder, files, control); read.failed())
+        return read;
+
+    const auto lock = lockFolder (folder, control);
+
+    if (control.stopped())
+        return cancelled();
+
+    // A folder no one may write to is read as it is.
+    if (! lock->isLocked())
+        return noOneCanLock (folder) ? juce::Result::ok() : busy();
+
+    return FolderStamp::of (folder) == seen ? juce::Result::ok() : readFolder (folder, files, {});
 }
 } // namespace
 
@@ -245,7 +337,7 @@ std::vector<juce::File> listFiles (const juce::File& folder)
     return files;
 }
 
-juce::Result exportPackage (const juce::File& folder, const juce::File& target)
+juce::Result exportPackage (const juce::File& folder, const juce::File& target, const TaskControl& control)
 {
     // A package inside the folder would be packed by the next export, and written there
     // without the folder's lock.
@@ -254,7 +346,7 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target)
 
     std::vector<FileToPack> files;
 
-    if (const auto read = readFolder (folder, files); read.failed())
+    if (const auto read = readFolderConsistently (folder, files, control.part (0.0, 0.6)); read.failed())
         return read;
 
     juce::ZipFile::Builder builder;
@@ -270,7 +362,13 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target)
     }
 
     platform::AtomicFileWriter writer (target);
+
+    // A place the package may not go (a link that another user made) is refused at once.
+    if (writer.getTemporaryFile() == juce::File())
+        return juce::Result::fail ("The package could not be saved: " + writer.commit().getErrorMessage());
+
     builder.writeToStream (writer.getStream(), nullptr);
+    control.report (0.8);
 
     bool verified = false;
     const auto committed = writer.commit ([&expected, &verified] (const juce::File& written) {
@@ -280,7 +378,10 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target)
     });
 
     if (committed.wasOk())
+    {
+        control.report (1.0);
         return juce::Result::ok();
+    }
 
     if (! verified)
         return juce::Result::fail ("The package could not be written to " + target.getFullPathName() + ".");
@@ -319,12 +420,17 @@ juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits)
     return juce::Result::ok();
 }
 
-juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits)
+juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits,
+                            const TaskControl& control)
 {
     juce::int64 left = limits.inflatedBytes;
 
     for (int i = 0; i < package.getNumEntries(); ++i)
     {
+        if (control.stopped())
+            return cancelled();
+
+        control.report ((double) i / (double) package.getNumEntries());
         const auto* entry = package.getEntry (i);
         juce::String path;
 
@@ -358,7 +464,7 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
         if (target.isSymbolicLink())
             return juce::Result::fail ("entry not replaced");
 
-        platform::AtomicFileWriter writer (target);
+        platform::AtomicFileWriter writer (target, platform::AtomicFileWriter::Sync::byCaller);
 
         if (const auto written = packageEntry::inflate (package, i, writer.getStream(), left); written.failed())
             return written;
@@ -369,10 +475,15 @@ juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, cons
         left -= entry->uncompressedSize;
     }
 
+    // Every entry's bytes and name on the disk, at once.
+    if (platform::syncFileSystemOf (into) != 0)
+        return juce::Result::fail ("entries not synced");
+
     return juce::Result::ok();
 }
 
-ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits)
+ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits,
+                            const TaskControl& control)
 {
     // A linked data folder is replaced behind its link, which stays the user's: the scratch
     // folder lies beside the folder the link leads to, so that the swap renames within one file
@@ -385,22 +496,16 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     if (temp.exists() || temp.isSymbolicLink())
         deleteFolder (temp);
 
-    struct TempRemover
-    {
-        const juce::File& folder;
-        ~TempRemover()
-        {
-            if (folder.exists() || folder.isSymbolicLink())
-                deleteFolder (folder);
-        }
-    } removeTemp { temp };
+    // The scratch folder, which after the swap holds the old content, goes once the folder's
+    // lock is let go.
+    const ScratchRemover removeTemp { temp };
 
     // The framework reads an archive's whole directory into memory: a file beyond any
     // package's size is not opened.
     if (package.getSize() > limits.archiveBytes)
         return ImportResult::unreadable;
 
-    if (temp.exists() || ! temp.createDirectory())
+    if (temp.exists() || ! platform::createPrivateFolder (temp))
         return ImportResult::unreadable;
 
     if (! zipEntryNames::areValidUtf8 (package))
@@ -409,8 +514,8 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     {
         juce::ZipFile zip (package);
 
-        if (checkPackage (zip, limits).failed() || unpackPackage (zip, temp, limits).failed())
-            return ImportResult::unreadable;
+        if (checkPackage (zip, limits).failed() || unpackPackage (zip, temp, limits, control.part (0.0, 0.6)).failed())
+            return control.stopped() ? ImportResult::cancelled : ImportResult::unreadable;
     }
 
     const auto conf = temp.getChildFile ("global.conf");
@@ -419,25 +524,45 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
         return ImportResult::invalid;
 
     // The lock file lives in the folder: a missing folder is made first.
-    if (! real.createDirectory())
+    if (! platform::createPrivateFolder (real))
         return ImportResult::replaceFailed;
-
-    const platform::FileLock lock (platform::lockFileOf (folder), platform::dataFolderLockTimeoutMilliseconds);
-
-    if (! lock.isLocked())
-        return noOneCanLock (folder) ? ImportResult::replaceFailed : ImportResult::busy;
 
     if (old.isSymbolicLink())
         return ImportResult::backupFailed;
 
     removeTemporaryFiles (old);
 
-    if (! copyFilesVerified (folder, old))
+    // The backup is copied without the folder's lock, so that other instances write on
+    // meanwhile, into a scratch folder of its own (an import that fails leaves "Kestrune.old" as
+    // it was), and copied again under the lock when one of them wrote.
+    const auto staged = old.getSiblingFile (old.getFileName() + ".temp");
+    deleteFolder (staged);
+    const ScratchRemover removeStaged { staged };
+    const auto seen = FolderStamp::of (folder);
+
+    if (! copyFilesVerified (folder, staged, control.part (0.6, 0.95)))
+        return control.stopped() ? ImportResult::cancelled : ImportResult::backupFailed;
+
+    const auto lock = lockFolder (folder, control);
+
+    if (control.stopped())
+        return ImportResult::cancelled;
+
+    if (! lock->isLocked())
+        return noOneCanLock (folder) ? ImportResult::replaceFailed : ImportResult::busy;
+
+    if (FolderStamp::of (folder) != seen && ! (deleteFolder (staged) && copyFilesVerified (folder, staged)))
+        return ImportResult::backupFailed;
+
+    // Only names move under the lock: the backup into "Kestrune.old", the unpacked folder into
+    // the folder's place.
+    if (! moveFilesInto (staged, old))
         return ImportResult::backupFailed;
 
     if (! folderSwap::replace (real, temp))
         return ImportResult::replaceFailed;
 
+    control.report (1.0);
     return ImportResult::imported;
 }
 
@@ -500,7 +625,7 @@ bool deleteFolder (const juce::File& folder)
     return folder.deleteRecursively (false);
 }
 
-bool copyFilesVerified (const juce::File& source, const juce::File& destination)
+bool copyFilesVerified (const juce::File& source, const juce::File& destination, const TaskControl& control)
 {
     const auto real = platform::resolveLinks (source);
 
@@ -512,6 +637,8 @@ bool copyFilesVerified (const juce::File& source, const juce::File& destination)
     if (destination.isSymbolicLink() || ! makeFolderLike (destination, real)
         || dataFolderFiles::list (source, files, maximumEntries, packageEntry::maximumNameParts).failed())
         return false;
+
+    size_t copied = 0;
 
     for (const auto& file : files)
     {
@@ -533,11 +660,14 @@ bool copyFilesVerified (const juce::File& source, const juce::File& destination)
         if (copy.isSymbolicLink() && ! copy.deleteFile())
             return false;
 
-        if (! copyFileVerified (file, copy))
+        if (control.stopped() || ! copyFileVerified (file, copy))
             return false;
+
+        control.report ((double) ++copied / (double) files.size());
     }
 
-    return true;
+    // Every copy's bytes and name on the disk, at once.
+    return platform::syncFileSystemOf (destination) == 0;
 }
 
 bool sameContent (const juce::File& a, const juce::File& b)

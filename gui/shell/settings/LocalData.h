@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/shell/settings/TaskControl.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -19,9 +21,14 @@
 // interrupted writes) are no user data: never exported, backed up, nor imported from a package
 // that holds them (such entries are skipped; the package stays valid).
 //
-// Every operation that reads or replaces the folder's files holds the folder's lock
+// Every operation that replaces or deletes the folder's files holds the folder's lock
 // (platform::FileLock on platform::lockFileOf), so that it sees no half-finished write of
-// another instance and no writer sees half of it. Message thread.
+// another instance and no writer sees half of it; export and import read the folder without it
+// and hold it only to check that no writer changed the folder meanwhile (FolderStamp) and, for
+// an import, for the swap, so that other instances' writes go on. Export and import run on a
+// thread of their own (LocalDataTask), reporting their progress and stopping when told
+// (TaskControl); a file written on the way is not synced on its own: each folder of them is, at
+// once, at the end. Any thread; one operation at a time.
 namespace localData
 {
 // Limits of a package accepted for import: its entries, the bytes they hold together once
@@ -47,7 +54,8 @@ enum class ImportResult
                    // there does not read strictly; nothing was touched
     backupFailed,  // the old content could not be saved; nothing was touched
     replaceFailed, // the folder could not be replaced; it holds its old content
-    busy           // another instance kept the folder's lock; nothing was touched
+    busy,          // another instance kept the folder's lock; nothing was touched
+    cancelled      // told to stop before the swap; nothing was touched
 };
 
 // The folder's user data (dataFolderFiles::list within the package limits; empty when the
@@ -55,14 +63,15 @@ enum class ImportResult
 std::vector<juce::File> listFiles (const juce::File& folder);
 
 // The folder's user data as a stored (uncompressed) zip, each file under its relative path with
-// its modification time. The files are read under the folder's lock, so that the package holds
-// no half-finished set of them (a folder the user cannot write to, where no lock file can be
-// made, is read as it is: no writer of ours can change it either). The package goes to a
-// temporary file beside target (beside the file a linked target leads to), is checked to have
-// arrived whole, synced, read back entry by entry against the files (packageCheck::verify), and
-// only then replaces target. On any failure target is left as it was, and the message says what
-// failed, for the user.
-juce::Result exportPackage (const juce::File& folder, const juce::File& target);
+// its modification time. The files are read, then checked under the folder's lock to be as they
+// were (and read again under it when not), so that the package holds no half-finished set of
+// them (a folder the user cannot write to, where no lock file can be made, is read as it is: no
+// writer of ours can change it either). The package goes to a temporary file beside target
+// (beside the file a linked target leads to; a link that another user made is refused), is
+// checked to have arrived whole, synced, read back entry by entry against the files
+// (packageCheck::verify), and only then replaces target. On any failure target is left as it
+// was, and the message says what failed, for the user.
+juce::Result exportPackage (const juce::File& folder, const juce::File& target, const TaskControl& control = {});
 
 // The checks of a package before anything is unpacked: at most limits.entries entries and
 // limits.inflatedBytes declared, no link entries, every name strict UTF-8 and inside the folder
@@ -75,16 +84,21 @@ juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits =
 // limits.inflatedBytes, stops the unpacking before its excess is written. Each file is written
 // completely or not at all (platform::AtomicFileWriter): a disk that fills fails the unpacking.
 // Entries of the same name replace each other; none is written through a link; entries that
-// name our own files (dataFolderFiles::isLeftover) are skipped.
-juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits = {});
+// name our own files (dataFolderFiles::isLeftover) are skipped. The files are synced all at
+// once at the end.
+juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits = {},
+                            const TaskControl& control = {});
 
-// Unpacks the package into a fresh scratch folder beside the folder ("Kestrune.temp"; beside the
-// folder a linked data folder leads to, so that the swap stays on one file system) and checks
-// it; then, under the folder's lock, copies the folder's files into "Kestrune.old" (beside the
-// folder as the user sees it; every copy synced and verified byte for byte, with its original's
-// permissions) and swaps the unpacked folder in (folderSwap::replace). The scratch folder is
-// gone afterwards in every case; a package larger than limits.archiveBytes is not opened.
-ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {});
+// Unpacks the package into a fresh scratch folder beside the folder ("Kestrune.temp", the user's
+// alone; beside the folder a linked data folder leads to, so that the swap stays on one file
+// system) and checks it; copies the folder's files into "Kestrune.old" (beside the folder as
+// the user sees it; every copy verified byte for byte, with its original's permissions, and
+// synced); then, under the folder's lock, copies them again only when another writer changed
+// them meanwhile (FolderStamp), and swaps the unpacked folder in (folderSwap::replace). The
+// scratch folder is gone afterwards in every case; a package larger than limits.archiveBytes
+// is not opened. Told to stop, it stops before the swap.
+ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {},
+                            const TaskControl& control = {});
 
 // Deletes the folder's content under its lock: everything in it (in the folder a link leads to)
 // except its lock file, which stays for everyone who locks the folder, removing links inside
@@ -96,10 +110,11 @@ juce::Result deleteContent (const juce::File& folder);
 bool deleteFolder (const juce::File& folder);
 
 // Copies the user data of source (listFiles) into destination (same relative paths, replacing
-// files of the same name, keeping others), each copy synced, compared with its original before
-// it takes its name, and given its original's permissions; folders made on the way give group
-// and others what their originals give them. False at the first failure.
-bool copyFilesVerified (const juce::File& source, const juce::File& destination);
+// files of the same name, keeping others), each copy compared with its original before it
+// takes its name and given its original's permissions, all synced at once at the end; folders
+// made on the way give group and others what their originals give them. False at the first
+// failure, and when told to stop.
+bool copyFilesVerified (const juce::File& source, const juce::File& destination, const TaskControl& control = {});
 
 // True when both files hold the same bytes.
 bool sameContent (const juce::File& a, const juce::File& b);
@@ -108,9 +123,9 @@ bool sameContent (const juce::File& a, const juce::File& b);
 // that the user owns and lacks it, never through a link.
 void grantOwnerWrite (const juce::File& item);
 
-// Creates the folder when missing (with the permissions the user's umask gives), follows it when
-// it is a link, and creates the empty probe file ".tmp" in it, then deletes the probe: true when
-// that worked. Without write access it first grants the owner write access to the folder and
+// Creates the folder when missing (for the user alone: platform::createPrivateFolder), follows
+// it when it is a link, and creates the empty probe file ".tmp" in it, then deletes the probe:
+// true when that worked. Without write access it first grants the owner write access to the folder and
 // its content (grantOwnerWrite) and tries once more.
 bool checkWriteAccess (const juce::File& folder);
 } // namespace localData

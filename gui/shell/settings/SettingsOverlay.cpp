@@ -106,6 +106,9 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 
 SettingsOverlay::~SettingsOverlay()
 {
+    // An export or import still working stops first: it reports to this overlay.
+    localDataTask.reset();
+
     for (auto* component : getChildren())
         component->setLookAndFeel (nullptr);
 
@@ -256,6 +259,10 @@ void SettingsOverlay::buildControls()
         button->setLookAndFeel (&iconLookAndFeel);
         addToPage (*button, localDataTab);
     }
+
+    // Shown in the place of the button whose operation is working.
+    addToPage (localDataProgressBar, localDataTab);
+    localDataProgressBar.setVisible (false);
 
     // Updates
     addHeading (headings[productUpdates], "Product Updates", updatesTab);
@@ -543,6 +550,9 @@ void SettingsOverlay::layOutPages()
     importDescription.setBounds (0, V + E + R, W, truncated (30.5));
     importButton.setBounds (0, V + E + R + truncated (35.5), W, row);
 
+    if (localDataTaskButton != nullptr)
+        localDataProgressBar.setBounds (localDataTaskButton->getBounds());
+
     // Updates
     headings[productUpdates].setBounds (0, 0, W, row);
     updateStatus.setBounds (0, R, W, truncated (35.5));
@@ -743,7 +753,8 @@ void SettingsOverlay::sliderValueChanged (juce::Slider* slider)
     }
     else if (slider == &frameRateBar)
     {
-        stateController.setSetting ("refreshRate", "fps", juce::String ((int) frameRateBar.getValue()));
+        // Every step of a drag is held at once; the file is written once the bar rests.
+        stateController.setSettingWhenQuiet ("refreshRate", "fps", juce::String ((int) frameRateBar.getValue()));
         sendActionMessage ("changeSettings_framerate");
     }
 }
@@ -785,16 +796,53 @@ void SettingsOverlay::exportLocalData()
 
 void SettingsOverlay::exportTo (const juce::File& target)
 {
-    const auto result = localData::exportPackage (dataFolder(), target);
+    auto result = std::make_shared<juce::Result> (juce::Result::ok());
 
-    if (result.failed())
-    {
-        showBox ("Local data export failed", result.getErrorMessage(), "Ok", true,
-                 juce::MessageBoxIconType::WarningIcon);
-        return;
-    }
+    startLocalDataTask (
+        exportButton,
+        [folder = dataFolder(), target, result] (const TaskControl& control) {
+            *result = localData::exportPackage (folder, target, control);
+        },
+        [this, result] {
+            if (result->failed())
+            {
+                showBox ("Local data export failed", result->getErrorMessage(), "Ok", true,
+                         juce::MessageBoxIconType::WarningIcon);
+                return;
+            }
 
-    showBox ("Local data export complete", "The local data package has been exported.", "Ok");
+            showBox ("Local data export complete", "The local data package has been exported.", "Ok");
+        });
+}
+
+void SettingsOverlay::startLocalDataTask (juce::Button& button, LocalDataTask::Job job, std::function<void()> report)
+{
+    // The task before, if any, has ended: its report came.
+    localDataTask.reset();
+    localDataBusy = true;
+    localDataTaskButton = &button;
+    localDataProgress = 0.0;
+
+    for (auto* control : { &exportButton, &importButton, &deleteButton })
+        control->setEnabled (false);
+
+    button.setVisible (false);
+    localDataProgressBar.setBounds (button.getBounds());
+    localDataProgressBar.setVisible (true);
+
+    localDataTask = std::make_unique<LocalDataTask> (
+        std::move (job), [this] (double done) { localDataProgress = done; },
+        [this, report = std::move (report)] {
+            localDataProgressBar.setVisible (false);
+
+            for (auto* control : { &exportButton, &importButton, &deleteButton })
+                control->setEnabled (true);
+
+            localDataTaskButton->setVisible (true);
+            localDataTaskButton = nullptr;
+            localDataBusy = false;
+            report();
+        });
 }
 
 void SettingsOverlay::importLocalData()
@@ -820,45 +868,61 @@ void SettingsOverlay::importLocalData()
 
 void SettingsOverlay::importFrom (const juce::File& package)
 {
-    switch (localData::importPackage (package, dataFolder()))
-    {
-        case localData::ImportResult::imported:
-            showBox ("Local data import complete",
-                     "The local data package has been imported. Note that the previous local data can be recovered "
-                     "by clicking the \"revert\" button.",
-                     "Ok");
-            break;
+    auto result = std::make_shared<localData::ImportResult> (localData::ImportResult::cancelled);
 
-        case localData::ImportResult::unreadable:
-            showBox ("Opening file failed", "Failed to unzip the provided file.", "Ok");
-            break;
+    startLocalDataTask (
+        importButton,
+        [folder = dataFolder(), package, result] (const TaskControl& control) {
+            *result = localData::importPackage (package, folder, {}, control);
+        },
+        [this, result] {
+            switch (*result)
+            {
+                case localData::ImportResult::imported:
+                    showBox (
+                        "Local data import complete",
+                        "The local data package has been imported. Note that the previous local data can be recovered "
+                        "by clicking the \"revert\" button.",
+                        "Ok");
+                    break;
 
-        case localData::ImportResult::invalid:
-            showBox ("Invalid local data package",
-                     "The file doesn't appear to be a valid local data package. Only packages created via the export "
-                     "function can be imported.",
-                     "Ok");
-            break;
+                case localData::ImportResult::unreadable:
+                    showBox ("Opening file failed", "Failed to unzip the provided file.", "Ok");
+                    break;
 
-        case localData::ImportResult::backupFailed:
-            showBox ("Local data import failed",
-                     "The current local data could not be saved to \"" + dataFolder().getFileName()
-                         + ".old\". Nothing has been changed.",
-                     "Ok", true, juce::MessageBoxIconType::WarningIcon);
-            break;
+                case localData::ImportResult::invalid:
+                    showBox (
+                        "Invalid local data package",
+                        "The file doesn't appear to be a valid local data package. Only packages created via the export "
+                        "function can be imported.",
+                        "Ok");
+                    break;
 
-        case localData::ImportResult::replaceFailed:
-            showBox ("Local data import failed",
-                     "The local data folder could not be replaced. It still holds the previous local data.", "Ok", true,
-                     juce::MessageBoxIconType::WarningIcon);
-            break;
+                case localData::ImportResult::backupFailed:
+                    showBox ("Local data import failed",
+                             "The current local data could not be saved to \"" + dataFolder().getFileName()
+                                 + ".old\". Nothing has been changed.",
+                             "Ok", true, juce::MessageBoxIconType::WarningIcon);
+                    break;
 
-        case localData::ImportResult::busy:
-            showBox ("Local data import failed",
-                     "The local data is in use by another instance. Nothing has been changed. Please try again.", "Ok",
-                     true, juce::MessageBoxIconType::WarningIcon);
-            break;
-    }
+                case localData::ImportResult::replaceFailed:
+                    showBox ("Local data import failed",
+                             "The local data folder could not be replaced. It still holds the previous local data.",
+                             "Ok", true, juce::MessageBoxIconType::WarningIcon);
+                    break;
+
+                case localData::ImportResult::busy:
+                    showBox (
+                        "Local data import failed",
+                        "The local data is in use by another instance. Nothing has been changed. Please try again.",
+                        "Ok", true, juce::MessageBoxIconType::WarningIcon);
+                    break;
+
+                // Only an overlay that goes stops an import, and a gone overlay hears nothing.
+                case localData::ImportResult::cancelled:
+                    break;
+            }
+        });
 }
 
 void SettingsOverlay::deleteLocalData()

@@ -2,6 +2,7 @@
 
 #include "gui/shell/dialogs/WindowOverlay.h"
 #include "gui/shell/ports/ShellPorts.h"
+#include "gui/shell/settings/LocalDataTask.h"
 #include "gui/shell/settings/MenuMarker.h"
 #include "gui/shell/settings/MouseToggleButton.h"
 #include "gui/toolkit/lookandfeel/overlay/LfTextEditor.h"
@@ -29,7 +30,9 @@ extern int lastSettingsTab;
 //
 // The overlay knows no editor: what it needs of it comes as a callback. Message thread only;
 // the choosers and questions of the "Local Data" page answer later, and every answer first
-// checks that the overlay still exists.
+// checks that the overlay still exists. An export or import works on a thread of its own
+// (LocalDataTask) while a progress bar stands in the place of its button and the editor stays
+// usable; an overlay that closes meanwhile stops it first.
 class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener
 {
 public:
@@ -73,6 +76,9 @@ public:
 
     // True while an export, import or deletion waits for the user or works.
     bool isLocalDataBusy() const noexcept { return localDataBusy; }
+
+    // How far the export or import that works has got, from 0 to 1, as its bar shows it.
+    double getLocalDataProgress() const noexcept { return localDataProgress; }
 
     // What the editor reads when it carries out an action.
     float getUiScale() const;
@@ -134,6 +140,9 @@ private:
     void exportTo (const juce::File& target);
     void importFrom (const juce::File& package);
 
+    // Runs the job of the button's operation on its own thread, then report on this one.
+    void startLocalDataTask (juce::Button& button, LocalDataTask::Job job, std::function<void()> report);
+
     juce::File dataFolder() const;
 
     const juce::AudioProcessor::WrapperType wrapperType;
@@ -157,6 +166,13 @@ private:
     int latencySamples = 0;
     double sampleRate = 0.0;
     bool localDataBusy = false;
+
+    double localDataProgress = 0.0;
+    juce::ProgressBar localDataProgressBar { localDataProgress };
+    juce::Button* localDataTaskButton = nullptr;
+
+    // Last, so that it goes first: it reports to the members above.
+    std::unique_ptr<LocalDataTask> localDataTask;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsOverlay)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)

@@ -1,3 +1,4 @@
+#include "params/settings/DeferredWrites.h"
 #include "params/settings/GlobalParamList.h"
 #include "params/settings/ProcessSettings.h"
 
@@ -20,6 +21,13 @@ namespace
 juce::File globalFile()
 {
     return juce::File (makeAppDataPath ("global.conf"));
+}
+
+juce::String preferenceInFile (const juce::String& id)
+{
+    const auto root = readXmlFile (globalFile()).root;
+    const auto* element = root != nullptr ? findChildElement (*root, id) : nullptr;
+    return element != nullptr ? element->getAllSubText() : "<missing>";
 }
 
 // What the data folder holds now, every file's bytes included.
@@ -158,9 +166,11 @@ TEST (SettingsFileFailures, ADamagedFileStaysInPlaceWhenItsReplacementCannotBeWr
     }
 }
 
-// Another process holds the folder (a write that hangs, a host stopped in a debugger): a
-// writer waits a bounded time, then reports failure and changes nothing.
-TEST (SettingsFileFailures, AWriterThatCannotHaveTheFolderReportsFailure)
+// Another process keeps the folder (a write that hangs, a host stopped in a debugger). A setting
+// and the preferences are held at once, with no wait, and written once the folder is free, over
+// what the other process wrote meanwhile. A preset, whose store must know whether it wrote,
+// waits a bounded time and reports failure, changing nothing.
+TEST (SettingsFileFailures, WritesThatFindTheFolderKeptAreMadeOnceItIsFree)
 {
     freshMakerFolder();
     ProcessSettings process;
@@ -169,16 +179,20 @@ TEST (SettingsFileFailures, AWriterThatCannotHaveTheFolderReportsFailure)
     ASSERT_TRUE (controller->setSetting ("refreshRate", "fps", "25"));
     preferences.setFileName ("global.conf");
 
-    int toParent[2];
+    int toParent[2], toChild[2];
     ASSERT_EQ (::pipe (toParent), 0);
+    ASSERT_EQ (::pipe (toChild), 0);
     const auto lockPath = platform::lockFileOf (platform::makerDataFolder()).getFullPathName();
 
+    // Writes a setting of its own before it lets go.
     fileTest::ChildProcess holder ([&] {
         const platform::FileLock lock (juce::File (lockPath), 0);
         const char held = lock.isLocked() ? 'y' : 'n';
         [[maybe_unused]] const auto sent = ::write (toParent[1], &held, 1);
-        ::pause();
-        return 0;
+        char go = 0;
+        [[maybe_unused]] const auto received = ::read (toChild[0], &go, 1);
+        ProcessSettings other;
+        return makeController (ManualClock(), other)->setSetting ("other", "key", "kept") ? 0 : 1;
     });
 
     holder.release();
@@ -187,37 +201,48 @@ TEST (SettingsFileFailures, AWriterThatCannotHaveTheFolderReportsFailure)
     ASSERT_EQ (held, 'y');
 
     const FolderContent before;
-    EXPECT_FALSE (controller->setSetting ("refreshRate", "fps", "60"));
-    EXPECT_FALSE (controller->storeUserPreset (25, "Waiting"));
-
+    const auto waited = platform::FileLock::millisecondsWaitedOnThisThread();
+    EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "60"));
     preferences.getParameter (GlobalParamList::mouseSensitivity).setValue (150.0, true);
-    EXPECT_FALSE (preferences.saveAndStamp());
-    EXPECT_TRUE (FolderContent() == before);
+    EXPECT_TRUE (preferences.saveAndStamp());
+    EXPECT_EQ (platform::FileLock::millisecondsWaitedOnThisThread(), waited) << "no wait for the folder";
+
+    EXPECT_FALSE (controller->storeUserPreset (25, "Waiting"));
+    EXPECT_TRUE (FolderContent() == before) << "nothing written while the folder is kept";
 
     juce::String fps;
     ASSERT_TRUE (controller->getSetting ("refreshRate", "fps", fps));
-    EXPECT_EQ (fps, "25") << "the document is unchanged";
+    EXPECT_EQ (fps, "60") << "the document holds the setting at once";
 
-    holder.kill();
-    holder.wait();
-    ::close (toParent[0]);
-    ::close (toParent[1]);
+    const char go = 'g';
+    ASSERT_EQ (::write (toChild[1], &go, 1), 1);
+    EXPECT_EQ (holder.wait(), 0);
 
-    EXPECT_TRUE (controller->setSetting ("refreshRate", "fps", "60"));
+    for (const int end : { toParent[0], toParent[1], toChild[0], toChild[1] })
+        ::close (end);
+
+    ASSERT_TRUE (DeferredWrites::shared().waitUntilIdle (10000));
     EXPECT_EQ (settingInFile ("refreshRate", "fps"), "60");
+    EXPECT_EQ (settingInFile ("other", "key"), "kept") << "the other writer's setting stays";
+    EXPECT_EQ (preferenceInFile ("mouseSensitivity"), "150");
+
+    EXPECT_TRUE (controller->storeUserPreset (25, "Stored"));
 }
 
-// New folders and files get the user's usual modes; a file the user narrowed keeps its mode.
-// Nothing ever widens them.
+// New files get the user's usual modes; a file the user narrowed keeps its mode. Nothing ever
+// widens them. The data folder and its lock file are the user's alone, whatever the umask: no
+// one else may reach the folder's lock (nor the folder, whose lock is the waiters' turnstile)
+// and keep every writer out.
 TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
 {
     struct Case
     {
         mode_t umask;
-        mode_t folder, file;
+        mode_t folder, file, lock;
     };
 
-    for (const auto& c : { Case { 022, 0755, 0644 }, Case { 077, 0700, 0600 }, Case { 027, 0750, 0640 } })
+    for (const auto& c : { Case { 022, 0700, 0644, 0600 }, Case { 077, 0700, 0600, 0600 },
+                           Case { 027, 0700, 0640, 0600 }, Case { 0, 0700, 0666, 0600 } })
     {
         freshMakerFolder();
 
@@ -234,7 +259,7 @@ TEST (SettingsFileFailures, ModesComeFromTheUmaskAndAreNeverWidened)
         EXPECT_EQ (kzvtest::permissionsOf (platform::makerDataFolder()), c.folder) << std::oct << c.umask;
         EXPECT_EQ (kzvtest::permissionsOf (settingsFile()), c.file) << std::oct << c.umask;
         EXPECT_EQ (kzvtest::permissionsOf (globalFile()), c.file) << std::oct << c.umask;
-        EXPECT_EQ (kzvtest::permissionsOf (platform::lockFileOf (platform::makerDataFolder())), c.file)
+        EXPECT_EQ (kzvtest::permissionsOf (platform::lockFileOf (platform::makerDataFolder())), c.lock)
             << std::oct << c.umask;
     }
 

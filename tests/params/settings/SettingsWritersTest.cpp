@@ -1,3 +1,4 @@
+#include "params/settings/DeferredWrites.h"
 #include "params/settings/GlobalParamList.h"
 #include "params/settings/LeftoverFiles.h"
 #include "params/settings/ProcessSettings.h"
@@ -51,6 +52,11 @@ int writeAsOneInstance (ProcessSettings& process, const juce::String& writer)
             && ! controller->storeUserPreset (controller->findFreeUserSlot(), presetName (writer, i)))
             ++failures;
     }
+
+    // Settings that found the folder kept by the other writer are written as soon as it is free,
+    // by the process's deferred writes; a process ends once they are done.
+    if (! DeferredWrites::shared().waitUntilIdle (30000))
+        ++failures;
 
     return failures;
 }

@@ -1,3 +1,5 @@
+#include "params/settings/DeferredWrites.h"
+
 #include "tests/params/StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,10 @@ TEST (StateControllerThreads, InstancesWritingSettingsAndPresetsAtOnceLoseNothin
     }
 
     runConcurrently (std::move (jobs));
+
+    // A setting that found the folder kept by another instance's write is written by the
+    // process's deferred writes as soon as the folder is free.
+    ASSERT_TRUE (DeferredWrites::shared().waitUntilIdle (10000));
 
     for (int i = 0; i < instances; ++i)
     {

@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 #include "tests/gui/shell/settings/LocalDataTestSupport.h"
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +456,7 @@ TEST (LocalDataDisk, WhileAnotherInstanceHoldsTheFolderNothingIsReadOrReplaced)
 
     overlay->exportLocalData();
     choosers.choose (target);
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! overlay->isLocalDataBusy(); }, 60000));
     ASSERT_EQ (boxes.shown.back().box.title, "Local data export complete");
     const auto earlier = bytesOf (target);
     const auto before = contentOf (folder);
@@ -473,12 +475,14 @@ TEST (LocalDataDisk, WhileAnotherInstanceHoldsTheFolderNothingIsReadOrReplaced)
 
     overlay->exportLocalData();
     choosers.choose (target);
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! overlay->isLocalDataBusy(); }, 60000));
     EXPECT_EQ (boxes.shown.back().box.title, "Local data export failed");
     EXPECT_EQ (boxes.shown.back().box.message, "The local data is in use by another instance. Please try again.");
     EXPECT_EQ (bytesOf (target), earlier);
 
     overlay->importLocalData();
     choosers.choose (target);
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! overlay->isLocalDataBusy(); }, 60000));
     EXPECT_EQ (boxes.shown.back().box.title, "Local data import failed");
     EXPECT_TRUE (boxes.shown.back().box.message.contains ("in use by another instance"));
 

@@ -3,6 +3,7 @@
 #include "platform/DataFolder.h"
 #include "tests/gui/shell/settings/LocalDataTestSupport.h"
 #include "tests/gui/shell/settings/ZipBytes.h"
+#include "tests/support/OtherUsers.h"
 
 #include <gtest/gtest.h>
 
@@ -242,4 +243,40 @@ TEST (LocalDataLinks, OurOwnFilesAreNeitherExportedNorImported)
         const auto file = target.getChildFile (c.name);
         EXPECT_EQ (file.existsAsFile() && file.loadFileAsString() == "from the package", ! c.ours) << c.name;
     }
+}
+
+// Another user plants a link to the user's own file in a shared folder, under the name the user
+// then exports to: the export is refused, saying why, and the user's file stays as it was.
+TEST (LocalDataLinks, AnExportNeverWritesThroughAnotherUsersLinkInASharedFolder)
+{
+    if (! kzvtest::canActAsOtherUsers())
+        GTEST_SKIP() << "acting as two users needs root (setresuid in a child process, as runuser does)";
+
+    const kzvtest::SharedScratch machine;
+    const auto home = machine.makeFolder ("victim", kzvtest::victimUser, 0700);
+    const auto shared = machine.makeFolder ("tmp", 0, 01777);
+    ASSERT_NE (home, juce::File());
+    ASSERT_NE (shared, juce::File());
+
+    const auto folder = home.getChildFile ("Kestrune");
+    const auto notes = home.getChildFile ("notes.txt");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("global.conf").replaceWithText ("<Kestrune/>"));
+    ASSERT_TRUE (notes.replaceWithText ("the victim's notes"));
+
+    for (const auto& item : { folder, folder.getChildFile ("global.conf"), notes })
+        ASSERT_EQ (::chown (item.getFullPathName().toRawUTF8(), kzvtest::victimUser, kzvtest::victimUser), 0);
+
+    const auto planted = shared.getChildFile ("kzv-export.zip");
+    link (notes.getFullPathName(), planted);
+    ASSERT_EQ (::lchown (planted.getFullPathName().toRawUTF8(), kzvtest::otherUser, kzvtest::otherUser), 0);
+
+    const int outcome = kzvtest::runAsUser (kzvtest::victimUser, [&] {
+        const auto result = localData::exportPackage (folder, planted);
+        return result.wasOk() ? 0 : result.getErrorMessage().contains ("another user") ? 1 : 2;
+    });
+
+    EXPECT_EQ (outcome, 1) << "refused, saying why";
+    EXPECT_EQ (notes.loadFileAsString(), "the victim's notes");
+    EXPECT_TRUE (planted.isSymbolicLink());
 }

@@ -1,5 +1,7 @@
 #include "gui/shell/settings/LocalData.h"
 #include "gui/shell/settings/PackageEntry.h"
+#include "platform/DataFolder.h"
+#include "platform/FileLock.h"
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
 #include "tests/gui/shell/settings/ZipBytes.h"
 #include "tests/support/MessagePump.h"
@@ -7,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -66,7 +71,7 @@ struct LocalDataFixture : ::testing::Test
     LocalDataFixture()
     {
         // Tests that share a process start from the same folders.
-        for (const auto* sibling : { "Kestrune.old", "Kestrune.temp", "work", "x" })
+        for (const auto* sibling : { "Kestrune.old", "Kestrune.old.temp", "Kestrune.temp", "work", "x" })
             dataFolder().getSiblingFile (sibling).deleteRecursively();
 
         for (const auto* item : { "linked", "added.txt" })
@@ -84,6 +89,13 @@ struct LocalDataFixture : ::testing::Test
 
     juce::String lastBoxTitle() { return boxes().shown.empty() ? juce::String() : boxes().shown.back().box.title; }
 
+    // Chooses the package for an import, which then works on.
+    void startImport (const juce::File& package)
+    {
+        overlay->importLocalData();
+        choosers().choose (package);
+    }
+
     void importPackage (const juce::File& package)
     {
         overlay->importLocalData();
@@ -91,6 +103,7 @@ struct LocalDataFixture : ::testing::Test
         EXPECT_EQ (choosers().shown.back().request.title, "Select local data package to be imported");
         EXPECT_EQ (choosers().shown.back().request.patterns, "*.zip");
         choosers().choose (package);
+        EXPECT_TRUE (kzvtest::pumpUntil ([this] { return ! overlay->isLocalDataBusy(); }, 60000));
     }
 
     void exportTo (const juce::File& target)
@@ -100,6 +113,7 @@ struct LocalDataFixture : ::testing::Test
         EXPECT_EQ (choosers().shown.back().request.title, "File to be exported");
         EXPECT_TRUE (choosers().shown.back().warnAboutOverwriting);
         choosers().choose (target);
+        EXPECT_TRUE (kzvtest::pumpUntil ([this] { return ! overlay->isLocalDataBusy(); }, 60000));
     }
 
     EditorFixture fixture;
@@ -577,6 +591,136 @@ TEST_F (LocalDataFixture, OneOperationAtATimeAndAnswersToAGoneOverlayDoNothing)
     overlay.reset();
     choosers().choose (work.getChildFile ("late.zip"));
     EXPECT_FALSE (work.getChildFile ("late.zip").exists());
+    EXPECT_TRUE (boxes().shown.empty());
+}
+
+namespace
+{
+// Another process that holds the data folder's lock until it goes.
+class LockHolder
+{
+public:
+    LockHolder()
+    {
+        int toParent[2];
+
+        if (::pipe (toParent) != 0)
+            return;
+
+        const auto path = platform::lockFileOf (dataFolder()).getFullPathName();
+        child = ::fork();
+
+        if (child == 0)
+        {
+            const platform::FileLock lock (juce::File (path), 0);
+            const char held = lock.isLocked() ? 'y' : 'n';
+            [[maybe_unused]] auto sent = ::write (toParent[1], &held, 1);
+            ::pause();
+            ::_exit (0);
+        }
+
+        char held = 0;
+        holding = child > 0 && ::read (toParent[0], &held, 1) == 1 && held == 'y';
+        ::close (toParent[0]);
+        ::close (toParent[1]);
+    }
+
+    ~LockHolder() { letGo(); }
+
+    bool isHolding() const noexcept { return holding; }
+
+    void letGo()
+    {
+        if (child > 0)
+        {
+            ::kill (child, SIGKILL);
+            ::waitpid (child, nullptr, 0);
+            child = -1;
+        }
+    }
+
+private:
+    pid_t child = -1;
+    bool holding = false;
+};
+
+// A package of a data folder holding entries small files.
+juce::File packageOfManyFiles (const juce::File& work, int entries)
+{
+    const auto source = work.getChildFile ("many").getChildFile ("Kestrune");
+    source.getChildFile ("presets").createDirectory();
+    source.getChildFile ("global.conf").replaceWithText ("<Kestrune/>");
+
+    for (int i = 1; i < entries; ++i)
+        source.getChildFile ("presets/" + juce::String (i) + ".xml")
+            .replaceWithText ("<preset n=\"" + juce::String (i) + "\"/>");
+
+    const auto package = work.getChildFile ("many.zip");
+    EXPECT_TRUE (localData::exportPackage (source, package).wasOk());
+    return package;
+}
+
+// Whether a message posted now is handled while the overlay's operation still works.
+bool answersWhileBusy (SettingsOverlay& overlay)
+{
+    auto answered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([answered] { *answered = true; });
+    return kzvtest::pumpUntil ([answered] { return *answered; }, 5000) && overlay.isLocalDataBusy();
+}
+} // namespace
+
+// An import of thousands of files works on its own thread: the message thread answers throughout
+// while a bar shows the progress, and it unpacks and backs up the folder while another process
+// holds the folder's lock, which it needs only to swap the folders.
+TEST_F (LocalDataFixture, AnImportWorksBesideTheMessageThreadAndNeedsTheLockOnlyToSwap)
+{
+    LockHolder holder;
+    ASSERT_TRUE (holder.isHolding());
+    const auto before = contentOf (dataFolder());
+    startImport (packageOfManyFiles (work, 3000));
+    ASSERT_TRUE (overlay->isLocalDataBusy());
+    EXPECT_FALSE (overlay->importButton.isVisible()) << "the progress bar in its place";
+    EXPECT_FALSE (overlay->exportButton.isEnabled());
+
+    // Unpacked and backed up, the import waits for the lock.
+    while (overlay->isLocalDataBusy() && overlay->getLocalDataProgress() < 0.95)
+        ASSERT_TRUE (answersWhileBusy (*overlay)) << "while it unpacks and backs up";
+
+    EXPECT_GE (overlay->getLocalDataProgress(), 0.95);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (answersWhileBusy (*overlay)) << "while it waits for the lock";
+
+    // The backup waits in a scratch folder of its own, so that an import that fails leaves
+    // "Kestrune.old" as it was.
+    const auto old = dataFolder().getSiblingFile ("Kestrune.old");
+    EXPECT_EQ (contentOf (dataFolder()), before);
+    EXPECT_EQ (contentOf (old.getSiblingFile ("Kestrune.old.temp")), before) << "backed up without the lock";
+    EXPECT_FALSE (old.exists());
+
+    holder.letGo();
+    ASSERT_TRUE (kzvtest::pumpUntil ([this] { return ! overlay->isLocalDataBusy(); }, 60000));
+    EXPECT_EQ (lastBoxTitle(), "Local data import complete");
+    EXPECT_EQ (contentOf (dataFolder()).size(), 3000u);
+    EXPECT_EQ (contentOf (old), before);
+    EXPECT_FALSE (old.getSiblingFile ("Kestrune.old.temp").exists());
+    EXPECT_TRUE (overlay->importButton.isVisible());
+    EXPECT_TRUE (overlay->exportButton.isEnabled());
+}
+
+// An overlay closed while its import works stops the import before anything is replaced.
+TEST_F (LocalDataFixture, AnOverlayClosedDuringAnImportStopsItAndChangesNothing)
+{
+    LockHolder holder;
+    ASSERT_TRUE (holder.isHolding());
+    const auto before = contentOf (dataFolder());
+    startImport (packageOfManyFiles (work, 500));
+    ASSERT_TRUE (kzvtest::pumpUntil ([this] { return overlay->getLocalDataProgress() >= 0.95; }, 60000));
+
+    overlay.reset();
+    holder.letGo();
+    EXPECT_EQ (contentOf (dataFolder()), before);
+    EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
     EXPECT_TRUE (boxes().shown.empty());
 }
 

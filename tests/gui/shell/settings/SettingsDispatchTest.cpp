@@ -3,7 +3,15 @@
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
 #include "tests/support/MessagePump.h"
 
+#include "params/settings/DeferredWrites.h"
+#include "params/settings/XmlFiles.h"
+#include "platform/DataFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace
 {
@@ -64,7 +72,8 @@ TEST (SettingsDispatch, EachControlReachesThePreferenceOrSettingItStandsFor)
     EXPECT_TRUE (
         kzvtest::pumpUntil ([&] { return preference (fixture, GlobalParamList::mouseSensitivity) == 40; }, 5000));
 
-    // Saved: the preferences file says so too.
+    // Saved once the bar rests: the preferences file says so too.
+    ASSERT_TRUE (DeferredWrites::shared().waitUntilIdle (5000));
     EXPECT_TRUE (juce::File (fixture.processor().getPreferences().getFullPath()).loadFileAsString().contains ("40"));
 
     clickUntil (overlay.invertButton, [&] { return fixture.setting ("sliderIncrement", "mode") == "1"; });
@@ -87,6 +96,123 @@ TEST (SettingsDispatch, EachControlReachesThePreferenceOrSettingItStandsFor)
     EXPECT_EQ (fixture.setting ("rendering", "always_highest_quality"), "no");
 
     clickUntil (overlay.scale125Button, [&] { return editor.getUiScale() == 1.25f; });
+}
+
+namespace
+{
+// Counts the files renamed into the data folder under one name: each is one complete write.
+// Read after every step: the kernel folds like events that wait unread into one.
+class WriteCounter
+{
+public:
+    explicit WriteCounter (const juce::String& name) : fileName (name)
+    {
+        descriptor = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+
+        if (descriptor >= 0)
+            ::inotify_add_watch (descriptor, platform::makerDataFolder().getFullPathName().toRawUTF8(), IN_MOVED_TO);
+    }
+
+    ~WriteCounter()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    bool isWatching() const noexcept { return descriptor >= 0; }
+
+    int count()
+    {
+        alignas (inotify_event) char buffer[4096];
+
+        for (;;)
+        {
+            const auto length = ::read (descriptor, buffer, sizeof (buffer));
+
+            if (length <= 0)
+                return writes;
+
+            for (auto* at = buffer; at < buffer + length;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (at);
+
+                if (event->len > 0 && fileName == juce::String::fromUTF8 (event->name))
+                    ++writes;
+
+                at += sizeof (inotify_event) + event->len;
+            }
+        }
+    }
+
+private:
+    juce::String fileName;
+    int descriptor = -1;
+    int writes = 0;
+};
+} // namespace
+
+// A settings bar dragged through a hundred steps applies every step at once and writes its file
+// once it rests, with the last value: not a hundred times, each a whole file synced under the
+// folder's lock while the editor waits.
+TEST (SettingsDispatch, ADragOfAHundredStepsWritesTheFileOnceWithItsLastValue)
+{
+    struct Case
+    {
+        const char* bar;
+        const char* fileName;
+        int first, last;
+    };
+
+    for (const auto& c :
+         { Case { "frame rate", "KZV Vesk ZQ.conf", 1, 100 }, Case { "sensitivity", "global.conf", 101, 200 } })
+    {
+        EditorFixture fixture;
+        auto& overlay = openSettings (fixture);
+        auto& editor = fixture.editor();
+        const bool frameRate = juce::String (c.bar) == "frame rate";
+        auto& bar = frameRate ? overlay.frameRateBar : overlay.sensitivityBar;
+        const auto applied = [&] (int value) {
+            return frameRate ? editor.getFramesPerSecond() == juce::jlimit (5, 100, value)
+                             : preference (fixture, GlobalParamList::mouseSensitivity) == value;
+        };
+
+        ASSERT_TRUE (DeferredWrites::shared().waitUntilIdle (5000)) << c.bar;
+        WriteCounter writes (c.fileName);
+        ASSERT_TRUE (writes.isWatching());
+
+        // A step that came later than the quiet time after the one before may write too.
+        int allowed = 1;
+        auto previous = std::chrono::steady_clock::now();
+
+        for (int value = c.first; value <= c.last; ++value)
+        {
+            bar.setValue (value);
+            EXPECT_TRUE (kzvtest::pumpUntil ([&] { return applied (value); }, 5000)) << c.bar << " at " << value;
+            writes.count();
+
+            const auto now = std::chrono::steady_clock::now();
+
+            if (now - previous >= std::chrono::milliseconds (ProcessSettings::quietMilliseconds))
+                ++allowed;
+
+            previous = now;
+        }
+
+        ASSERT_TRUE (DeferredWrites::shared().waitUntilIdle (5000)) << c.bar;
+        EXPECT_GE (writes.count(), 1) << c.bar;
+        EXPECT_LE (writes.count(), allowed) << c.bar;
+
+        const auto root = readXmlFile (platform::makerDataFolder().getChildFile (c.fileName)).root;
+        ASSERT_NE (root, nullptr) << c.bar;
+        juce::String last;
+
+        if (frameRate)
+            readSettingFromXml (*root, "refreshRate", "fps", last);
+        else if (const auto* element = findChildElement (*root, "mouseSensitivity"))
+            last = element->getAllSubText();
+
+        EXPECT_EQ (last, juce::String (frameRate ? 100 : 200)) << c.bar;
+    }
 }
 
 TEST (SettingsDispatch, SettingsActionsDoNothingWhileAnotherOverlayIsShown)

@@ -111,18 +111,23 @@ TEST (WriteAccess, TheCheckNeverWidensPermissions)
     makeRemovable (root);
 }
 
-TEST (WriteAccess, AFolderTheCheckMakesGetsThePermissionsOfTheUsersUmask)
+// The folder holds the user's settings and its lock: the check makes it, and any folder on the
+// way to it, for the user alone, whatever the umask would give.
+TEST (WriteAccess, AFolderTheCheckMakesIsTheUsersAlone)
 {
-    const auto root = freshFolder ("umask");
-    const auto folder = root.getChildFile ("config/Kestrune");
+    for (const mode_t mask : { 0, 022, 027 })
+    {
+        const auto root = freshFolder ("umask");
+        const auto folder = root.getChildFile ("config/Kestrune");
 
-    const auto previous = ::umask (027);
-    const bool made = localData::checkWriteAccess (folder);
-    ::umask (previous);
+        const auto previous = ::umask (mask);
+        const bool made = localData::checkWriteAccess (folder);
+        ::umask (previous);
 
-    EXPECT_TRUE (made);
-    EXPECT_EQ (permissionsOf (folder), mode_t (0750));
-    EXPECT_EQ (permissionsOf (folder.getParentDirectory()), mode_t (0750));
+        EXPECT_TRUE (made);
+        EXPECT_EQ (permissionsOf (folder), mode_t (0700)) << std::oct << mask;
+        EXPECT_EQ (permissionsOf (folder.getParentDirectory()), mode_t (0700)) << std::oct << mask;
+    }
 }
 
 // A folder the user may not write to (someone else's) can still be backed up: no lock file can

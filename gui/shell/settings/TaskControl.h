@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+// What a long operation running on a thread of its own tells its owner and asks of it: how far
+// it got, from 0 to 1, and whether to stop (its owner is going). Either may be left empty.
+struct TaskControl
+{
+    std::function<void (double)> progress;
+    std::function<bool()> shouldStop;
+
+    void report (double done) const
+    {
+        if (progress)
+            progress (done);
+    }
+
+    bool stopped() const { return shouldStop && shouldStop(); }
+
+    // The same for a part of the operation, done from first to last of the whole.
+    TaskControl part (double first, double last) const
+    {
+        auto whole = progress;
+        return { whole ? [whole, first, last] (double done) { whole (first + (last - first) * done); }
+                       : std::function<void (double)>(),
+                 shouldStop };
+    }
+};
