@@ -330,7 +330,7 @@ public:
     // editor is open (the editor reports it itself, with a message), notes whether an editor is
     // open, which the audio thread reads without the framework's editor lock, tells the host the
     // values asked for with requestHostNotice, serialised with restores, and tells it the
-    // current program when that is not the one it last set or was told of (a restore, an
+    // current program when that is not the one it last set, restored or was told of (an
     // editor's preset, undo, a preset stored or deleted, another instance's presets). Products
     // add their own, before calling it.
     virtual void performDeferredWork();
@@ -501,7 +501,8 @@ private:
     // Tells the host the current program when it is not hostProgram (the message thread, where
     // the VST3 wrapper hands a program change to the host's program parameter; it sends none
     // when that already holds the program). Skipped while a save or restore runs on another
-    // thread: it asks for another round as it ends, which tells what the restore brought.
+    // thread: a save asks for another round as it ends; a restore tells the host its program
+    // itself.
     void tellHostOfCurrentProgram();
 
     // A host value that hands back what was sent before the latest restore is not taken; the
@@ -536,11 +537,11 @@ private:
     platform::MessageThreadSignal deferredWork { [this] { performDeferredWork(); } };
 
     // The message thread found a save or restore under way where it was to tell the host the
-    // program: the save or restore asks for the deferred work again as it ends.
+    // program: a save asks for the deferred work again as it ends, a restore drops the notice.
     std::atomic<bool> programNoticeSkipped { false };
 
-    // The program the host last set (setCurrentProgram) or was told of (refreshHostDisplay,
-    // tellHostOfCurrentProgram).
+    // The program the host last set (setCurrentProgram) or restored (setStateInformation), or
+    // was told of (refreshHostDisplay, tellHostOfCurrentProgram).
     std::atomic<int> hostProgram { 0 };
 
     // Per model index, a host notice asked for (requestHostNotice); anyHostNotice is raised

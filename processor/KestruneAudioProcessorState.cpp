@@ -156,12 +156,15 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         // nothing asked before, is sent to it as a change.
         hostReadsEveryValue();
         restoredWhole();
-    }
 
-    // The restored program is told to the host from the message thread, once the restore is
-    // done with.
-    programNoticeSkipped = false;
-    requestDeferredWork();
+        // So does the program: a VST3 host sets its program parameter from the restored
+        // component as the next thing it does, and a notice of ours from the message thread
+        // could reach it first and send that parameter back as an edit, with every value after
+        // it. What the restore kept the message thread from telling is told by the restore.
+        const platform::ScopedLock valuesLock (stateController.getLock());
+        hostProgram = stateController.getManager().getCurrentPreset();
+        programNoticeSkipped = false;
+    }
 }
 
 void KestruneAudioProcessor::applySavedVersionRanges (const juce::String&) {}

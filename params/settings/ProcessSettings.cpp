@@ -164,7 +164,7 @@ bool ProcessSettings::getSetting (const juce::String& fileName, juce::String& fi
 bool ProcessSettings::setSetting (const juce::String& fileName, juce::String& filePath, const juce::String& section,
                                   const juce::String& key, const juce::String& value)
 {
-    return store (fileName, filePath, { { section, key, value } }, Timing::now);
+    return store (fileName, filePath, { { section, key, value, {} } }, Timing::now);
 }
 
 bool ProcessSettings::setSettingIfMissing (const juce::String& fileName, juce::String& filePath,
@@ -178,7 +178,7 @@ bool ProcessSettings::setSettingWhenQuiet (const juce::String& fileName, juce::S
                                            const juce::String& section, const juce::String& key,
                                            const juce::String& value)
 {
-    return store (fileName, filePath, { { section, key, value } }, Timing::whenQuiet);
+    return store (fileName, filePath, { { section, key, value, {} } }, Timing::whenQuiet);
 }
 
 bool ProcessSettings::storeRulerSettings (const ParamList& parameters, const juce::String& fileName,

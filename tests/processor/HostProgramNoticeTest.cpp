@@ -16,7 +16,9 @@ using processorTest::saveState;
 
 // The host hears of every change of the current program it did not make itself, once, from the
 // message thread's deferred work: a VST3 host sees the program through the wrapper's program
-// parameter, which the wrapper moves only when told, and only from the message thread.
+// parameter, which the wrapper moves only when told, and only from the message thread. A program
+// that a restore brings is the host's own: a VST3 host sets its parameter from the restored
+// component itself, and a notice racing with that would reach it as an edit.
 namespace
 {
 // Each program change the host is told of, with the program it reads then.
@@ -65,7 +67,7 @@ TEST (HostProgramNotice, EveryProgramChangeTheHostDidNotMakeIsToldOnceFromTheDef
 
     const Step steps[] = {
         { "nothing changed", [] {}, {}, {} },
-        { "a session saved at a program", [&] { restoreState (processor, savedAtTwelve); }, {}, { 12 } },
+        { "a session saved at a program", [&] { restoreState (processor, savedAtTwelve); }, {}, {} },
         { "the host's own program", [&] { processor.setCurrentProgram (7); }, {}, {} },
         { "an editor's preset", [&] { controller.selectPreset (9); }, {}, { 9 } },
         { "undone", [&] { controller.undo(); }, {}, { 7 } },
@@ -78,7 +80,8 @@ TEST (HostProgramNotice, EveryProgramChangeTheHostDidNotMakeIsToldOnceFromTheDef
           { 3 },
           {} },
         { "an empty user slot the host asks for", [&] { processor.setCurrentProgram (60); }, {}, { 3 } },
-        { "a session that names no program", [&] { restoreState (processor, {}); }, {}, { 0 } },
+        { "an editor's preset after the session", [&] { controller.selectPreset (5); }, {}, { 5 } },
+        { "a session that names no program", [&] { restoreState (processor, {}); }, {}, {} },
         { "the same session again", [&] { restoreState (processor, {}); }, {}, {} },
     };
 
@@ -109,8 +112,9 @@ TEST (HostProgramNotice, TheMessageThreadNeverWaitsForASaveOrRestoreAndTellsTheP
     const auto block = saveState (saver);
 
     ExposedProcessor processor;
-    ProgramNotices notices (processor);
     restoreState (processor, block);
+    ProgramNotices notices (processor);
+    processor.getStateController().selectPreset (9);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -145,5 +149,5 @@ TEST (HostProgramNotice, TheMessageThreadNeverWaitsForASaveOrRestoreAndTellsTheP
     EXPECT_TRUE (notices.take().empty()) << "told while a restore ran";
 
     processor.performDeferredWork();
-    EXPECT_EQ (notices.take(), std::vector<int> { 20 });
+    EXPECT_EQ (notices.take(), std::vector<int> { 9 });
 }
