@@ -124,7 +124,7 @@ public:
 
     // Writes what is buffered, syncs (unless told not to) and closes; the error that stopped the
     // file, or 0.
-    int finish (bool sync)
+    int finish (bool syncFile)
     {
         flush();
 
@@ -132,7 +132,7 @@ public:
         {
             struct stat info;
 
-            if (sync && ::fsync (descriptor) != 0)
+            if (syncFile && ::fsync (descriptor) != 0)
                 error = errno;
             else if (::fstat (descriptor, &info) != 0)
                 error = errno;
