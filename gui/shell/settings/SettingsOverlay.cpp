@@ -260,7 +260,10 @@ void SettingsOverlay::buildControls()
         addToPage (*button, localDataTab);
     }
 
-    // Shown in the place of the button whose operation is working.
+    // Shown in the place of the button whose operation is working, in the page's light field
+    // colour filled with the product's blue (the framework's are dark).
+    localDataProgressBar.setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xffe3e3e3));
+    localDataProgressBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff0084f2));
     addToPage (localDataProgressBar, localDataTab);
     localDataProgressBar.setVisible (false);
 

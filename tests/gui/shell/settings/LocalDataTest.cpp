@@ -6,6 +6,7 @@
 #include "tests/gui/shell/settings/ZipBytes.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -690,6 +691,15 @@ TEST_F (LocalDataFixture, AnImportWorksBesideTheMessageThreadAndNeedsTheLockOnly
 
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE (answersWhileBusy (*overlay)) << "while it waits for the lock";
+
+    // The page as the user sees it meanwhile: the bar where the import button was.
+    overlay->selectTab (SettingsOverlay::localDataTab);
+
+    for (const float scale : kzvtest::interfaceScales)
+    {
+        overlay->setScale (scale);
+        kzvtest::writeSnapshot (kzvtest::snapshotOf (*overlay), "settings_overlay_local_data_busy", scale);
+    }
 
     // The backup waits in a scratch folder of its own, so that an import that fails leaves
     // "Kestrune.old" as it was.
