@@ -305,14 +305,16 @@ std::unique_ptr<platform::FileLock> lockFolder (const juce::File& folder, const 
 }
 
 // The folder's files read into files without its lock, then checked under it: when another
-// writer changed them meanwhile, they are read again, under the lock.
+// writer changed them meanwhile, or the read met a file being replaced (gone, or another size
+// than it was listed with), they are read again, under the lock.
 juce::Result readFolderConsistently (const juce::File& folder, std::vector<FileToPack>& files,
                                      const TaskControl& control)
 {
     const auto seen = FolderStamp::of (folder);
+    const auto unlocked = readFolder (folder, files, control);
 
-    if (const auto read = readFolder (folder, files, control); read.failed())
-        return read;
+    if (control.stopped())
+        return cancelled();
 
     const auto lock = lockFolder (folder, control);
 
@@ -321,9 +323,12 @@ juce::Result readFolderConsistently (const juce::File& folder, std::vector<FileT
 
     // A folder no one may write to is read as it is.
     if (! lock->isLocked())
-        return noOneCanLock (folder) ? juce::Result::ok() : busy();
+        return noOneCanLock (folder) ? unlocked : busy();
 
-    return FolderStamp::of (folder) == seen ? juce::Result::ok() : readFolder (folder, files, {});
+    if (unlocked.wasOk() && FolderStamp::of (folder) == seen)
+        return unlocked;
+
+    return readFolder (folder, files, {});
 }
 } // namespace
 
@@ -534,14 +539,16 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
 
     // The backup is copied without the folder's lock, so that other instances write on
     // meanwhile, into a scratch folder of its own (an import that fails leaves "Kestrune.old" as
-    // it was), and copied again under the lock when one of them wrote.
+    // it was), and copied again under the lock when one of them wrote or the copy met a file
+    // being replaced.
     const auto staged = old.getSiblingFile (old.getFileName() + ".temp");
     deleteFolder (staged);
     const ScratchRemover removeStaged { staged };
     const auto seen = FolderStamp::of (folder);
+    const bool copiedUnlocked = copyFilesVerified (folder, staged, control.part (0.6, 0.95));
 
-    if (! copyFilesVerified (folder, staged, control.part (0.6, 0.95)))
-        return control.stopped() ? ImportResult::cancelled : ImportResult::backupFailed;
+    if (control.stopped())
+        return ImportResult::cancelled;
 
     const auto lock = lockFolder (folder, control);
 
@@ -549,9 +556,12 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
         return ImportResult::cancelled;
 
     if (! lock->isLocked())
-        return noOneCanLock (folder) ? ImportResult::replaceFailed : ImportResult::busy;
+        return ! noOneCanLock (folder) ? ImportResult::busy
+               : copiedUnlocked        ? ImportResult::replaceFailed
+                                       : ImportResult::backupFailed;
 
-    if (FolderStamp::of (folder) != seen && ! (deleteFolder (staged) && copyFilesVerified (folder, staged)))
+    if ((! copiedUnlocked || FolderStamp::of (folder) != seen)
+        && ! (deleteFolder (staged) && copyFilesVerified (folder, staged)))
         return ImportResult::backupFailed;
 
     // Only names move under the lock: the backup into "Kestrune.old", the unpacked folder into

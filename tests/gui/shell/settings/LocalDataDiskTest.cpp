@@ -47,6 +47,40 @@ juce::String entryText (const juce::File& package, const juce::String& name)
     return in == nullptr ? "(unreadable)" : in->readEntireStreamAsString();
 }
 
+// Another instance that changes two files of a folder together, holding the folder's lock,
+// while it lives. Their text counts up from one digit to several, so a reader without the lock
+// meets files that change size and are replaced while it reads them.
+class PairWriter
+{
+public:
+    explicit PairWriter (const juce::File& folder)
+        : thread ([this, folder] {
+              for (int k = 1; ! stop; ++k)
+              {
+                  {
+                      const platform::FileLock lock (platform::lockFileOf (folder), 10000);
+                      write (folder.getChildFile ("a.txt"), juce::String (k));
+                      std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                      write (folder.getChildFile ("b.txt"), juce::String (k));
+                  }
+
+                  std::this_thread::sleep_for (std::chrono::milliseconds (1));
+              }
+          })
+    {
+    }
+
+    ~PairWriter()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
 // Runs body over and over in a child process and kills it at a random moment, trials times;
 // check runs after each kill.
 void killAtRandomMoments (int trials, const std::function<void()>& body, const std::function<void()>& check)
@@ -269,32 +303,38 @@ TEST (LocalDataDisk, AnExportPacksNoHalfFinishedSetOfFiles)
     const auto folder = makeDataFolder (root);
     write (folder.getChildFile ("a.txt"), juce::String ("0"));
     write (folder.getChildFile ("b.txt"), juce::String ("0"));
-
-    // Another instance changes two files together, holding the folder's lock.
-    std::atomic<bool> stop { false };
-    std::thread writer ([&] {
-        for (int k = 1; ! stop; ++k)
-        {
-            {
-                const platform::FileLock lock (platform::lockFileOf (folder), 10000);
-                write (folder.getChildFile ("a.txt"), juce::String (k));
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-                write (folder.getChildFile ("b.txt"), juce::String (k));
-            }
-
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
+    const PairWriter writer (folder);
 
     for (int i = 0; i < 30; ++i)
     {
         const auto package = root.getChildFile ("package" + juce::String (i) + ".zip");
-        ASSERT_TRUE (localData::exportPackage (folder, package).wasOk());
+        const auto exported = localData::exportPackage (folder, package);
+        ASSERT_TRUE (exported.wasOk()) << i << ": " << exported.getErrorMessage();
         EXPECT_EQ (entryText (package, "a.txt"), entryText (package, "b.txt")) << i;
     }
+}
 
-    stop = true;
-    writer.join();
+TEST (LocalDataDisk, AnImportKeepsNoHalfFinishedSetOfFilesInItsBackup)
+{
+    const auto root = freshFolder ("import-snapshot");
+    const auto folder = makeDataFolder (root);
+    write (folder.getChildFile ("a.txt"), juce::String ("0"));
+    write (folder.getChildFile ("b.txt"), juce::String ("0"));
+    const auto package = root.getChildFile ("package.zip");
+    ASSERT_TRUE (localData::exportPackage (makeDataFolder (freshFolder ("other"), 2), package).wasOk());
+    const auto old = root.getChildFile ("Kestrune.old");
+
+    for (int i = 0; i < 10; ++i)
+    {
+        {
+            const PairWriter writer (folder);
+            ASSERT_EQ (localData::importPackage (package, folder), localData::ImportResult::imported) << i;
+        }
+
+        const auto a = old.getChildFile ("a.txt").loadFileAsString();
+        EXPECT_FALSE (a.isEmpty()) << i;
+        EXPECT_EQ (a, old.getChildFile ("b.txt").loadFileAsString()) << i;
+    }
 }
 
 TEST (LocalDataDisk, AnImportCutShortByAFullDiskLeavesTheFolderAsItWas)
