@@ -3,12 +3,11 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace platform
 {
 // Work handed to the message thread without waking it for nothing: any thread, the audio
-// thread included, raises the signal; the framework's event loop, which sleeps on the signal's
+// thread included, raises the signal; the framework's event loop, which sleeps on the signals'
 // file descriptor among its others, runs the callback once on the message thread for the raises
 // made before the run began. Raising takes no lock and allocates nothing: the first raise after
 // a run writes to an eventfd, which never blocks; the others only read a flag.
@@ -16,12 +15,17 @@ namespace platform
 // Raises are kept while the signal is not listened to; listen() makes the event loop run the
 // callback from then on (at once when raised before), until stopListening() or destruction.
 // Without a message manager there is no event loop, and the callback never runs: whoever owns
-// the work does it by hand. The callback neither listens nor stops listening.
+// the work does it by hand.
+//
+// Listening and stopping may happen on any thread but the audio thread. Every signal of the
+// process shares one descriptor, which only the message thread hands to the event loop, once for
+// the loop's lifetime: the event loop tells its listeners of every change of its descriptors on
+// the changing thread, and neither its listener list nor a VST3 host's run loop, which such a
+// listener updates, may be reached from another thread.
 //
 // Stopping waits for a run under way on another thread to end, and no run begins after it: the
-// event loop may still hold the callback it took for a round in which another descriptor's
-// callback (a message-manager lock's message) let the owner go, and the descriptor outlives the
-// signal for as long as it does.
+// event loop may have taken the signal for a round in which another descriptor's callback (a
+// message-manager lock's message) let the owner go.
 class MessageThreadSignal
 {
 public:
@@ -35,26 +39,14 @@ public:
 
     void listen();
     void stopListening();
-    bool isListening() const noexcept { return listening; }
+    bool isListening() const noexcept { return listening.load(); }
 
 private:
-    // What the event loop's callback reaches, shared with it.
-    struct Shared
-    {
-        explicit Shared (std::function<void()> callbackToRun);
-        ~Shared();
-
-        // Runs the callback unless stopped; the event loop's thread.
-        void run();
-
-        const std::function<void()> callback;
-        const int fd;
-        std::atomic<bool> raised { false };
-        std::mutex running;  // held by a run, and by stopping
-        bool active = false; // guarded by running
-    };
+    // The signal's part that the event loop's round reaches; the process-wide descriptor's owner.
+    struct Shared;
+    class Dispatcher;
 
     std::shared_ptr<Shared> shared;
-    bool listening = false;
+    std::atomic<bool> listening { false };
 };
 } // namespace platform
