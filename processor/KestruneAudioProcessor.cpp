@@ -281,10 +281,7 @@ void KestruneAudioProcessor::setCurrentProgram (int index)
     if (selected)
         restoredWhole();
 
-    const platform::ScopedTryLock processing (getCallbackLock());
-
-    if (processing.isLocked())
-        propagateParameterChanges();
+    applyChangesUnlessProcessing();
 }
 
 const juce::String KestruneAudioProcessor::getProgramName (int index)

@@ -129,10 +129,11 @@ public:
     // parameter at its value.
     // The whole is one replacement of the values (StateController::getReplacementCount), and
     // the limits that follow values move with it (followLimits), so the host reads at once
-    // what it keeps reading. The restored values reach the engine through their dspPending
-    // flags; the host learns them from the restore itself, so none is sent to it as a change
-    // and host notices asked for before are dropped; the program is told to it from the message
-    // thread (performDeferredWork). The product adds its part (stateRestored) before that.
+    // what it keeps reading. The restored values reach the engine whole, and settled, before the
+    // call returns: it waits for a block under way (applyChangesNow). The host learns them from
+    // the restore itself, so none is sent to it as a change and host notices asked for before
+    // are dropped; the program is told to it from the message thread (performDeferredWork). The
+    // product adds its part (stateRestored) before that.
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
@@ -252,6 +253,17 @@ public:
     // Every pending parameter at once, waiting for the callback lock: preparation.
     void applyAllPendingParameters();
 
+    // The scan of propagateParameterChanges from a thread outside the block path: at once when
+    // the callback lock is free, otherwise left to the next block (which applies everything a
+    // block may not: a quality change waits for the message thread then). Never waits. The
+    // path of every change made between blocks: the editor's, a program's, a host's value.
+    void applyChangesUnlessProcessing();
+
+    // The same scan, waiting for a block under way to end (one block at most): a change that
+    // must be whole in the engine before the call that made it returns. Never on the audio
+    // thread, nor holding a lock that a block takes.
+    void applyChangesNow();
+
     // The editor's path for a change of many parameters: applies them when the callback lock
     // is free (otherwise the next block does) and asks the host to refresh its display, the
     // current program with it. The message thread.
@@ -265,6 +277,12 @@ public:
     // The path of every editor control: the value with undo history, applied at once when the
     // callback lock is free (otherwise by the next block), and told to the host.
     void setParameterFromEditor (int modelIndex, float normalised);
+
+    // Whether applying the model parameter prepares the engine anew (which allocates, and which
+    // the audio thread leaves to the message thread while it runs in real time). A host's value
+    // of such a parameter is applied by the thread that set it, unless a block runs or the
+    // thread runs in real time. False here.
+    virtual bool applicationPreparesEngine (int modelIndex) const;
 
     // The product's part of a change of a value made outside the engine's path (by the host,
     // a restore, a program, the editor): parameters whose limits follow the value (a product's

@@ -1,5 +1,7 @@
 #include "processor/KestruneAudioProcessorParameter.h"
 
+#include "platform/RealtimeThread.h"
+
 KestruneAudioProcessor::KestruneAudioProcessorParameter::KestruneAudioProcessorParameter (
     KestruneAudioProcessor& ownerProcessor, int index)
     : owner (ownerProcessor), modelIndex (index)
@@ -44,6 +46,12 @@ void KestruneAudioProcessor::KestruneAudioProcessorParameter::setValue (float ho
     // set: it is told the one that holds, as of any change.
     if (parameter.getNormalisedValue() != normalised)
         owner.requestHostNotice (modelIndex);
+
+    // A value whose application prepares the engine, which a block leaves to the message
+    // thread, is applied here when no block runs, so that the next block plays it: never on a
+    // real-time thread, which may be the host's audio thread between blocks.
+    if (owner.applicationPreparesEngine (modelIndex) && ! platform::isRealtimeThread())
+        owner.applyChangesUnlessProcessing();
 }
 
 float KestruneAudioProcessor::KestruneAudioProcessorParameter::getDefaultValue() const

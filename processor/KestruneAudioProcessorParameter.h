@@ -22,8 +22,11 @@ public:
     // button. The model parameter moves there and is flagged for the engine and the editors,
     // with no undo step and nothing sent back to the host; the limits that follow it move at
     // once (followLimits). A value its own limits hold back is told back to the host later,
-    // as the value that holds (requestHostNotice). Allocates nothing and takes no lock, so the
-    // host may call it on the audio thread. A value that is not finite is ignored.
+    // as the value that holds (requestHostNotice). On a real-time thread, and for every value
+    // whose application leaves the engine as it is, it allocates nothing and takes no lock, so
+    // the host may call it on the audio thread; a value that prepares the engine anew (the
+    // quality) set on another thread is applied at once when no block runs, so that the next
+    // block plays it. A value that is not finite is ignored.
     void setValue (float hostValue) override;
 
     float getDefaultValue() const override;

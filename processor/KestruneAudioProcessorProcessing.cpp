@@ -280,14 +280,23 @@ void KestruneAudioProcessor::applyEveryPendingParameter()
         applyIfPending (index);
 }
 
+void KestruneAudioProcessor::applyChangesUnlessProcessing()
+{
+    const platform::ScopedTryLock processing (getCallbackLock());
+
+    if (processing.isLocked())
+        propagateParameterChanges();
+}
+
+void KestruneAudioProcessor::applyChangesNow()
+{
+    const platform::ScopedLock processing (getCallbackLock());
+    propagateParameterChanges();
+}
+
 void KestruneAudioProcessor::refreshHostDisplay()
 {
-    {
-        const platform::ScopedTryLock processing (getCallbackLock());
-
-        if (processing.isLocked())
-            propagateParameterChanges();
-    }
+    applyChangesUnlessProcessing();
 
     // The framework's default details include a program change: the host reads the program.
     hostProgram = getCurrentProgram();
@@ -311,14 +320,7 @@ void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float norma
     stateController.setNormalisedWithUndo (modelIndex, normalised);
     followLimits (modelIndex);
 
-    if (! hasRemoteChannel())
-    {
-        const platform::ScopedTryLock processing (getCallbackLock());
-
-        if (processing.isLocked())
-            propagateParameterChanges();
-    }
-
+    applyChangesUnlessProcessing();
     sendValueToHost (modelIndex);
     stateController.consumeChangeFlags (modelIndex, ParameterChange::hostPending);
 }
@@ -349,6 +351,11 @@ void KestruneAudioProcessor::refuseStaleHostEcho (int modelIndex, float hostValu
 }
 
 void KestruneAudioProcessor::followLimits (int) {}
+
+bool KestruneAudioProcessor::applicationPreparesEngine (int) const
+{
+    return false;
+}
 
 void KestruneAudioProcessor::requestHostNotice (int modelIndex) noexcept
 {

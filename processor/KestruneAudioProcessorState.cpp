@@ -165,6 +165,12 @@ void KestruneAudioProcessor::setStateInformation (const void* data, int sizeInBy
         hostProgram = stateController.getManager().getCurrentPreset();
         programNoticeSkipped = false;
     }
+
+    // The engine holds the restored state, quality and all, before the host's next block: a
+    // host that restores between blocks, or before the first one (a render), hears it from that
+    // block's first sample. Left to the block, a new quality would wait for the message thread,
+    // as the audio thread never prepares the engine.
+    applyChangesNow();
 }
 
 void KestruneAudioProcessor::applySavedVersionRanges (const juce::String&) {}

@@ -96,6 +96,9 @@ public:
     // engine front; 0 to 138, anything else is ignored. See KestruneVeskZQAudioProcessorParameters.cpp.
     void applyParameter (int modelIndex) override;
 
+    // The quality: a new one prepares the engine.
+    bool applicationPreparesEngine (int modelIndex) const override;
+
     // Both engines end their gains' glides at once (EngineFront::settleSmoothing).
     void settleSmoothing() override;
 

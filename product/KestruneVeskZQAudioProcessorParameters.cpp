@@ -100,8 +100,9 @@ void KestruneVeskZQAudioProcessor::applyParameter (int index)
             const auto mode = effectiveQualityMode (takeMode<QualityMode> (quality));
 
             // Preparing the engine allocates: the audio thread leaves it to the message thread
-            // and keeps the running quality until then.
-            if (insideBlock && mode != engineFront.getQualityMode())
+            // and keeps the running quality until then. Offline, nothing waits for real time, and
+            // a render never depends on when the message thread runs: the block takes it.
+            if (insideBlock && ! isNonRealtime() && mode != engineFront.getQualityMode())
             {
                 qualityChangePending = true;
                 requestDeferredWork();
@@ -488,6 +489,11 @@ void KestruneVeskZQAudioProcessor::applyFilterMode()
 
     stateController.markDspUpdatePending (hpType);
     stateController.markDspUpdatePending (lpType);
+}
+
+bool KestruneVeskZQAudioProcessor::applicationPreparesEngine (int modelIndex) const
+{
+    return modelIndex == quality;
 }
 
 void KestruneVeskZQAudioProcessor::switchQualityMode (QualityMode mode)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -161,5 +162,126 @@ TEST_F (Vst2StateAndRate, AStateSetIntoARunningInstanceSoundsFromItsFirstBlock)
 
         for (size_t w = 1; w < gains.size(); ++w)
             EXPECT_NEAR (gains[w], 0.0, 0.01) << "from " << w * 5 << " ms";
+    }
+}
+
+namespace
+{
+constexpr int qualityParameter = 130;
+constexpr const char* qualityNames[] = { "Eco", "Precise", "Insane", "Precise-", "Insane-" };
+
+// A tone whose frequency is a fraction of whatever rate runs, on the main input.
+double anyRateTone (int channel, int frame)
+{
+    return channel < 2 ? 0.25 * std::sin (2.0 * pi * 0.0213 * frame + channel) : 0.0;
+}
+
+// The frames in which two renders differ.
+int framesThatDiffer (const std::vector<std::vector<float>>& a, const std::vector<std::vector<float>>& b)
+{
+    int differing = 0;
+
+    for (size_t frame = 0; frame < a[0].size(); ++frame)
+        for (size_t channel = 0; channel < a.size(); ++channel)
+            if (a[channel][frame] != b[channel][frame])
+            {
+                ++differing;
+                break;
+            }
+
+    return differing;
+}
+} // namespace
+
+TEST_F (Vst2StateAndRate, AStateRestoredBeforeTheFirstBlockRendersAsOneSetBeforeTheResume)
+{
+    // A destructive render in Audacity: the instance is resumed at 44.1 kHz with its defaults,
+    // then given the state and the project's rate, and renders 8192 frames a block.
+    constexpr int frames = 3 * 8192;
+
+    for (const double projectRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int quality = 0; quality < 5; ++quality)
+        {
+            SCOPED_TRACE (std::to_string ((int) projectRate) + " Hz, " + qualityNames[quality]);
+            const auto state = stateBlock ("qualityParam=\"" + std::to_string (quality) + "\"");
+
+            // The VST 2.4 order: the state, then the resume at the project's rate.
+            host.suspend();
+            setState (state);
+            host.resume (projectRate, 8192);
+            const int expectedLatency = latency();
+            const auto expected = host.process (frames, 8192, anyRateTone);
+
+            host.suspend();
+            setState (defaults);
+            host.resume (44100.0, 8192);
+            setState (state);
+            host.dispatch (op::setSampleRate, 0, 0, nullptr, (float) projectRate);
+            host.dispatch (op::setBlockSize, 0, 8192);
+            EXPECT_EQ (latency(), expectedLatency);
+
+            const auto rendered = host.process (frames, 8192, anyRateTone);
+            EXPECT_EQ (framesThatDiffer (rendered, expected), 0);
+
+            // With every band at rest the input passes through, delayed, once the oversampling
+            // filters, which start from silence, have taken in the tone; "Precise" and "Insane"
+            // colour it on the way.
+            if (quality == 1 || quality == 2)
+                continue;
+
+            double largestError = 0.0;
+
+            for (int frame = expectedLatency + 2048; frame < frames; ++frame)
+                for (int channel = 0; channel < 2; ++channel)
+                    largestError = std::max (largestError, std::abs (rendered[(size_t) channel][(size_t) frame]
+                                                                     - anyRateTone (channel, frame - expectedLatency)));
+
+            EXPECT_LT (largestError, 1.0e-6);
+        }
+    }
+}
+
+TEST_F (Vst2StateAndRate, AQualityChangedBetweenBlocksTakesEffectInTheNextBlock)
+{
+    // The engine starts afresh in another quality: its delays begin empty, so the output falls
+    // silent for the latency's length. That gap marks the block that took the change.
+    constexpr int blockSize = 512;
+    constexpr int blocksBefore = 49;
+
+    struct Case
+    {
+        const char* what;
+        bool byState;
+    };
+
+    for (const auto& c : { Case { "a host's value", false }, Case { "a state", true } })
+    {
+        SCOPED_TRACE (c.what);
+        host.suspend();
+        setState (defaults);
+        host.resume (44100.0, blockSize);
+        const int delay = latency();
+        ASSERT_GT (delay, 0);
+
+        const auto before = host.process (blocksBefore * blockSize, blockSize, anyRateTone);
+        ASSERT_NE (before[0].back(), 0.0f);
+
+        // "Eco", from the default "Precise-".
+        if (c.byState)
+            setState (stateBlock (R"(qualityParam="0")"));
+        else
+            host.effect()->setParameter (host.effect(), qualityParameter, 0.0f);
+
+        const auto after = host.process (2 * blockSize, blockSize, anyRateTone);
+        int silent = 0;
+
+        while (silent < (int) after[0].size() && after[0][(size_t) silent] == 0.0f)
+            ++silent;
+
+        // Silent from the first frame of the block after the change, for the latency and the
+        // filters' first response to the tone; the new engine sounds within that block.
+        EXPECT_GE (silent, delay) << "the gap begins with the first block after the change";
+        EXPECT_LT (silent, blockSize);
     }
 }

@@ -239,7 +239,7 @@ TEST (StateBlock, ProductRoundTripsIntoAFreshInstance)
     EXPECT_EQ (saveState (fresh), block);
 }
 
-TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
+TEST (StateBlock, RestoredValuesAreInTheEngineWhenTheRestoreReturns)
 {
     juce::Random random (7);
     TestProcessor source;
@@ -252,12 +252,15 @@ TEST (StateBlock, RestoredValuesReachTheEngineAtTheNextBlock)
 
     restoreState (processor, block);
 
-    for (int index = 0; index < numParameters; ++index)
-        EXPECT_TRUE (processor.getStateController().isDspUpdatePending (index)) << index;
-
-    processor.runBlock();
     const auto applied = processor.takeApplied();
     EXPECT_EQ (std::set<int> (applied.begin(), applied.end()).size(), (size_t) numParameters);
+
+    for (int index = 0; index < numParameters; ++index)
+        EXPECT_FALSE (processor.getStateController().isDspUpdatePending (index)) << index;
+
+    // Nothing is left for the next block.
+    processor.runBlock();
+    EXPECT_TRUE (processor.takeApplied().empty());
 }
 
 TEST (StateBlock, RestoreStartsFromTheStoredPresetsAtTheSavedProgramWithAAndBTogether)

@@ -1,6 +1,7 @@
 #include "tests/product/ProductTestSupport.h"
 
 #include "tests/support/AllocationCounter.h"
+#include "tests/support/RealtimeThread.h"
 
 #include <gtest/gtest.h>
 
@@ -210,23 +211,29 @@ TEST (FollowingLimits, AValueThatCameBackToWhatTheHostKnowsIsNoChangeToTellIt)
 
 TEST (FollowingLimits, TheHostsValuesTakeTheirLimitsWithoutAllocating)
 {
-    // The host may set values on its audio thread: the limits that follow them, and the notices
-    // asked for, must cost no allocation.
+    // The host may set values on its audio thread, which runs in real time: the limits that
+    // follow them, and the notices asked for, must cost no allocation, and a new quality waits
+    // for the message thread.
     auto processor = makePrepared (transparentSettings());
     auto& parameters = processor->getParameters();
     const float values[] = { 0.0f, 0.9f, 0.4f, 1.0f, 0.1f };
     long allocations = 0, deallocations = 0;
 
-    for (int round = 0; round < 20; ++round)
-    {
-        const ScopedAllocationCount count;
+    const bool ran = kzvtest::runOnRealtimeThread ([&] {
+        for (int round = 0; round < 20; ++round)
+        {
+            const ScopedAllocationCount count;
 
-        for (const int index : { typeIndex, qIndex, (int) quality, attackIndex, bandIndex (5, bandType) })
-            parameters[index]->setValue (values[(size_t) (round + index) % std::size (values)]);
+            for (const int index : { typeIndex, qIndex, (int) quality, attackIndex, bandIndex (5, bandType) })
+                parameters[index]->setValue (values[(size_t) (round + index) % std::size (values)]);
 
-        allocations += count.allocations();
-        deallocations += count.deallocations();
-    }
+            allocations += count.allocations();
+            deallocations += count.deallocations();
+        }
+    });
+
+    if (! ran)
+        GTEST_SKIP() << "the system refuses a real-time thread here";
 
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (deallocations, 0);

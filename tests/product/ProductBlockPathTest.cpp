@@ -1,6 +1,7 @@
 #include "tests/processor/ProcessorTestSupport.h"
 #include "tests/product/ProductTestSupport.h"
 #include "tests/support/ModePrinting.h"
+#include "tests/support/RealtimeThread.h"
 
 #include "processor/DataIds.h"
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace productTest;
 
@@ -335,8 +337,14 @@ TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
     auto processor = makePrepared (transparentSettings(), rate, 512);
     ASSERT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus);
 
+    // The host sets it from another thread while a block runs, which holds the callback lock.
     auto* qualityAdaptor = processor->getParameters()[quality];
-    qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Insane"));
+    {
+        const platform::ScopedLock block (processor->getCallbackLock());
+        std::thread ([&] { qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Insane")); }).join();
+    }
+
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus);
     render (*processor, noise (2, 512, 2), 512);
 
     EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::preciseMinus)
@@ -355,6 +363,50 @@ TEST (ProductBlockPath, AQualityChangeDuringABlockWaitsForTheMessageThread)
     const auto input = noise (2, 1024, 9);
     const auto output = renderAligned (*processor, input, 512);
     EXPECT_LT (largestDifference (input, output), 1e-12);
+}
+
+TEST (ProductBlockPath, AQualityTheHostSetsBetweenBlocksIsInTheEngineBeforeTheNextBlock)
+{
+    // From a thread that does not run in real time (a host's main thread, a render's), with no
+    // block under way: the thread that sets it prepares the engine.
+    auto processor = makePrepared (transparentSettings(), rate, 512);
+    render (*processor, noise (2, 512, 2), 512);
+
+    auto* qualityAdaptor = processor->getParameters()[quality];
+    std::thread ([&] { qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Eco")); }).join();
+
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
+    EXPECT_FALSE (processor->getStateController().isDspUpdatePending (quality));
+    EXPECT_DOUBLE_EQ (parameterOf (*processor, 120).getLimitLow(), 0.1);
+
+    // A real-time thread, which may be the host's audio thread between its blocks, leaves it
+    // to the message thread as a block does.
+    if (! kzvtest::runOnRealtimeThread ([&] { qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Insane")); }))
+        GTEST_SKIP() << "the system refuses a real-time thread here";
+
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
+    render (*processor, noise (2, 512, 2), 512);
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
+    processor->performDeferredWork();
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::insane);
+}
+
+TEST (ProductBlockPath, OfflineABlockTakesAQualityChangeItself)
+{
+    // A render never depends on when the message thread runs.
+    auto processor = makePrepared (transparentSettings(), rate, 512);
+    processor->setNonRealtime (true);
+    processor->setAlwaysHighestQuality (false);
+
+    // Set while a block runs: the next block finds it.
+    auto* qualityAdaptor = processor->getParameters()[quality];
+    {
+        const platform::ScopedLock block (processor->getCallbackLock());
+        std::thread ([&] { qualityAdaptor->setValue (qualityAdaptor->getValueForText ("Eco")); }).join();
+    }
+
+    render (*processor, noise (2, 512, 2), 512);
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
 }
 
 TEST (ProductBlockPath, TheTailIsTheLatency)

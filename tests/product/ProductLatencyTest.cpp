@@ -243,20 +243,19 @@ TEST (ProductLatency, AHostReadsTheDelayOfAStateRestoredWhileTheAudioWasStopped)
     }
 }
 
-TEST (ProductLatency, AStateRestoredWhileAudioRunsReachesTheEngineWithTheAudio)
+TEST (ProductLatency, AStateRestoredWhileAudioRunsIsInTheEngineBeforeTheNextBlock)
 {
     const auto session = saveState (*makePrepared (latencySettings ("Insane", true, true)));
     auto processor = makePrepared (latencySettings ("Eco", false, false), 48000.0, 512);
     const int before = processor->getLatencySamples();
 
     restoreState (*processor, session);
-    EXPECT_EQ (processor->getRequestedLatency(), before) << "nothing applied by the host's thread";
-    EXPECT_FALSE (processor->takeLatencyChangeNotice (false));
-    EXPECT_TRUE (processor->getStateController().isDspUpdatePending (fixedLatency));
-
-    render (*processor, Signal (2, std::vector<double> (4096, 0.0)), 512);
-    EXPECT_TRUE (processor->takeLatencyChangeNotice (false)) << "deferred for the message thread";
+    EXPECT_FALSE (processor->getStateController().isDspUpdatePending (fixedLatency));
+    EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::insane);
     EXPECT_GT (processor->getRequestedLatency(), before);
+
+    // The host is told by the message thread, while the audio runs.
+    EXPECT_TRUE (processor->takeLatencyChangeNotice (false)) << "deferred for the message thread";
     EXPECT_EQ (processor->getLatencySamples(), before);
 }
 

@@ -85,12 +85,8 @@ void KestruneEditor::applyPendingParameterChanges()
         if (! stateController.isDspUpdatePending (i))
             continue;
 
-        // Never wait for the audio thread: its next block applies the changes otherwise.
-        const platform::ScopedTryLock processing (kestruneProcessor.getCallbackLock());
-
-        if (processing.isLocked())
-            kestruneProcessor.propagateParameterChanges();
-
+        // Never waits for the audio thread: its next block applies the changes otherwise.
+        kestruneProcessor.applyChangesUnlessProcessing();
         return;
     }
 }
