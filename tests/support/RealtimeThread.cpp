@@ -26,9 +26,8 @@ bool runOnRealtimeThread (const std::function<void()>& function)
     pthread_attr_setschedparam (&attributes, &priority);
 
     pthread_t thread {};
-    const bool started = pthread_create (&thread, &attributes, runFunction,
-                                         const_cast<std::function<void()>*> (&function))
-                         == 0;
+    const bool started =
+        pthread_create (&thread, &attributes, runFunction, const_cast<std::function<void()>*> (&function)) == 0;
     pthread_attr_destroy (&attributes);
 
     if (started)
