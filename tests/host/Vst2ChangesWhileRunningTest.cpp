@@ -82,7 +82,7 @@ protected:
         publishLatency();
     }
 
-    void publishLatency() { latency.store (host.effect()->initialDelay, std::memory_order_relaxed); }
+    void publishLatency() { latency.store (host.effect()->initialDelay); }
 
     // The host's audio thread: blocks of the tone on the main input, silence on the side chain,
     // until told to stop.
@@ -112,10 +112,12 @@ protected:
                 in[0][(size_t) i] = in[1][(size_t) i] = (float) tone (frame + i);
 
             // Read around the block: a block during which no change ran, after a completed one.
-            const std::uint64_t before = generation.load (std::memory_order_acquire);
+            // The latency is read before the closing generation, so that a change begun after
+            // the block cannot lend it its own latency unnoticed.
+            const std::uint64_t before = generation.load();
             effect->processReplacing (effect, inPointers.data(), outPointers.data(), blockSize);
-            const std::uint64_t after = generation.load (std::memory_order_acquire);
-            const int delay = latency.load (std::memory_order_relaxed);
+            const int delay = latency.load();
+            const std::uint64_t after = generation.load();
 
             const bool steady = before == after && before % 2 == 0;
 
@@ -186,7 +188,7 @@ TEST_P (Vst2ChangesWhileRunning, TheAudioThreadPlaysOnThroughEveryChange)
     for (bool high = false; Clock::now() < end; high = ! high)
     {
         const auto start = Clock::now();
-        generation.fetch_add (1, std::memory_order_acq_rel);
+        generation.fetch_add (1);
 
         if (c.changeRate)
             host.dispatch (op::setSampleRate, 0, 0, nullptr, high ? 48000.0f : 44100.0f);
@@ -195,7 +197,7 @@ TEST_P (Vst2ChangesWhileRunning, TheAudioThreadPlaysOnThroughEveryChange)
             host.dispatch (op::setBlockSize, 0, high ? 1024 : 512);
 
         publishLatency();
-        generation.fetch_add (1, std::memory_order_acq_rel);
+        generation.fetch_add (1);
         ++changes;
 
         // A host whose audio runs in real time hears silence for as long as a change takes.
