@@ -330,7 +330,7 @@ public:
     // Sets the latency the host reads (JUCE's setLatencySamples), from prepareToPlay or the
     // message thread. JUCE keeps it in a plain field that its Linux wrappers let the host's
     // thread and the plug-in's own message thread reach at once, so this processor reads its
-    // own record of it instead.
+    // own record of it instead; the two change together under latencyReportLock.
     void setHostLatency (int samples);
 
     // The latency the host reads: what setHostLatency last gave it.
@@ -432,6 +432,11 @@ protected:
     std::vector<int> priorityParameters;
     std::atomic<int> requestedLatency { 0 };
     std::atomic<int> hostLatency { 0 }; // what setHostLatency last gave the host
+
+    // Held while a latency is reported to the host: the host's thread (a preparation) and the
+    // message thread (a deferred change) may report at once. The audio thread takes it only
+    // under AAX, which reports at once and never defers, so no other report meets it there.
+    platform::CriticalSection latencyReportLock;
     std::atomic<bool> latencyChangePending { false };
     std::atomic<bool> alwaysHighestQuality { false };
 
@@ -507,7 +512,9 @@ private:
 
     // The host restored a whole state: the next scan applies it whole and settles the engine.
     void restoredWhole() noexcept { restoredStatePending.store (true, std::memory_order_release); }
-    void reportLatencyNow (int samples);
+
+    // Reports the latest request to the host and settles any notice raised on the way.
+    void reportLatencyNow();
 
     // Sends the parameter's current value to the host at its host position.
     void sendValueToHost (int modelIndex);

@@ -449,46 +449,44 @@ void KestruneAudioProcessor::setLatencyDeferred (int samples)
         return;
     }
 
-    reportLatencyNow (samples);
+    reportLatencyNow();
 }
 
-void KestruneAudioProcessor::reportLatencyNow (int samples)
+void KestruneAudioProcessor::reportLatencyNow()
 {
-    setHostLatency (samples);
+    reportRequestedLatency();
     latencyChangePending = false;
 }
 
 void KestruneAudioProcessor::reportPreparedLatency (int samples)
 {
     requestedLatency = samples;
-    reportLatencyNow (samples);
+    reportLatencyNow();
 }
 
 bool KestruneAudioProcessor::reportRequestedLatency()
 {
-    // The host's thread may report a newer latency meanwhile (a preparation, a release): the
-    // latest request is read again after each report, so an older one never has the last word.
-    bool changed = false;
+    // The request is read under the lock its reports take. Another thread may request and report
+    // a newer latency meanwhile (the host's thread preparing, the message thread reporting a
+    // deferred change): whichever report comes last reads the latest request, so an older one
+    // never reaches the host after it.
+    const platform::ScopedLock reporting (latencyReportLock);
+    const int latency = requestedLatency.load();
 
-    for (int latency = requestedLatency.load();;)
-    {
-        if (hostLatency.load() != latency)
-        {
-            setHostLatency (latency);
-            changed = true;
-        }
+    if (hostLatency.load() == latency)
+        return false;
 
-        const int latest = requestedLatency.load();
-
-        if (latest == latency)
-            return changed;
-
-        latency = latest;
-    }
+    setHostLatency (latency);
+    return true;
 }
 
 void KestruneAudioProcessor::setHostLatency (int samples)
 {
+    // The record and the framework's field change together: apart, a report on another thread
+    // could fall between them, and the host would keep the older latency while the record holds
+    // the newer one, which later reports take for what the host has.
+    const platform::ScopedLock reporting (latencyReportLock);
+
     if (hostLatency.exchange (samples) != samples)
         setLatencySamples (samples);
 }

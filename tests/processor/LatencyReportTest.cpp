@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 // Counts the host's latency re-reads.
@@ -37,6 +40,18 @@ struct ProcessorWithEditor : TestProcessor
     };
 
     juce::AudioProcessorEditor* createEditor() override { return new Editor (*this); }
+};
+
+// A test processor whose preparations report a latency as a product's do: the applications on
+// the way request the latency of an engine not yet complete, then the preparation reports the
+// engine's.
+struct PreparingProcessor : TestProcessor
+{
+    void prepareReporting (int onTheWay, int engineLatency)
+    {
+        setLatencyDeferred (onTheWay);
+        reportPreparedLatency (engineLatency);
+    }
 };
 } // namespace
 
@@ -176,4 +191,54 @@ TEST (LatencyReport, TheMessageThreadPicksUpTheChangeOnItsOwn)
     juce::MessageManager::getInstance()->runDispatchLoop();
 
     EXPECT_EQ (processor->getLatencySamples(), 512);
+}
+
+TEST (LatencyReport, TheHostKeepsTheLatestLatencyWhenAPreparationAndTheMessageThreadReportAtOnce)
+{
+    // A VST2 host prepares the plug-in again on its own thread while the audio runs (a new rate),
+    // and the message thread reports the change the preparation left on the way meanwhile. Once
+    // both are done, the host reads the prepared latency, and the processor's record of what the
+    // host reads agrees: a record ahead of the host would keep later reports from mending it.
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_VST;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST);
+    PreparingProcessor processor;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Undefined;
+    processor.prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> reports { 0 };
+    std::thread messageThread ([&] {
+        while (! stop)
+        {
+            processor.reportRequestedLatency();
+            ++reports;
+        }
+    });
+
+    int wrongRounds = 0;
+    int firstWrong = -1;
+
+    for (int round = 0; round < 20000; ++round)
+    {
+        const int prepared = 210 + round % 2;
+        processor.prepareReporting (prepared + 1000, prepared);
+
+        // A report that began after the preparation has ended.
+        const long seen = reports.load();
+
+        while (reports.load() < seen + 2)
+            std::this_thread::yield();
+
+        if (processor.getLatencySamples() != prepared || processor.getHostLatency() != prepared)
+        {
+            firstWrong = firstWrong < 0 ? round : firstWrong;
+            ++wrongRounds;
+        }
+    }
+
+    stop = true;
+    messageThread.join();
+
+    EXPECT_EQ (wrongRounds, 0) << "first in round " << firstWrong;
 }
