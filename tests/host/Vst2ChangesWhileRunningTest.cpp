@@ -160,6 +160,9 @@ protected:
                 }
             }
 
+            if (steady && framesSinceChange + blockSize > delay + settleFrames)
+                ++comparedBlocks;
+
             frame += blockSize;
             framesSinceChange += blockSize;
             ++result.blocks;
@@ -172,6 +175,7 @@ protected:
     std::atomic<std::uint64_t> generation { 0 }; // odd while a change runs
     std::atomic<int> latency { 0 };
     std::atomic<bool> stop { false };
+    std::atomic<std::int64_t> comparedBlocks { 0 }; // blocks compared with the tone
 };
 } // namespace
 
@@ -205,7 +209,13 @@ TEST_P (Vst2ChangesWhileRunning, TheAudioThreadPlaysOnThroughEveryChange)
         changing += took;
         longestChange = std::max<std::chrono::duration<double, std::milli>> (longestChange, took);
 
+        // The audio plays on for a while, and at least until a block has settled and been
+        // compared, however slowly it runs (under a sanitiser a change takes far longer).
+        const auto compared = comparedBlocks.load();
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+        while (comparedBlocks.load() == compared && Clock::now() < end)
+            std::this_thread::yield();
     }
 
     stop = true;
