@@ -73,7 +73,14 @@ void ValueFieldLabel::inputAttemptWhenModal()
 void ValueFieldLabel::textEditorTextChanged (juce::TextEditor& field)
 {
     if (std::exchange (showingRefusal, false))
+    {
         field.applyColourToAllText (acceptedTextColour);
+
+        if (acceptedSelectionTextColour.has_value())
+            field.setColour (juce::TextEditor::highlightedTextColourId, *acceptedSelectionTextColour);
+        else
+            field.removeColour (juce::TextEditor::highlightedTextColourId);
+    }
 
     juce::Label::textEditorTextChanged (field);
 }
@@ -110,8 +117,11 @@ bool ValueFieldLabel::acceptsFieldText() const
 
 void ValueFieldLabel::showRefusal (juce::TextEditor& field)
 {
+    // The text is selected to be typed over, and selected text is drawn in the selection's own
+    // colour: that is the one that has to show the refusal.
     showingRefusal = true;
     field.applyColourToAllText (juce::Colour (refusedTextColour));
+    field.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (refusedTextColour));
     field.selectAll();
 }
 
@@ -136,6 +146,11 @@ void ValueFieldLabel::editorShown (juce::TextEditor* textEditor)
 
     textEditor->setJustification (getJustificationType());
     acceptedTextColour = textEditor->findColour (juce::TextEditor::textColourId);
+    acceptedSelectionTextColour.reset();
+
+    if (textEditor->isColourSpecified (juce::TextEditor::highlightedTextColourId))
+        acceptedSelectionTextColour = textEditor->findColour (juce::TextEditor::highlightedTextColourId);
+
     showingRefusal = false;
     openingClicks = std::make_unique<OpeningClicks> (*textEditor);
     textEditor->addMouseListener (openingClicks.get(), false);

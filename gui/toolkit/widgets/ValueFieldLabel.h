@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 // A slider's text box, which the user opens to type a value: the framework's label, except that
 // its edit never leaves a component modal. A host may close a plug-in's editor at any moment, and
@@ -78,5 +79,6 @@ private:
 
     std::unique_ptr<OpeningClicks> openingClicks;
     juce::Colour acceptedTextColour;
+    std::optional<juce::Colour> acceptedSelectionTextColour; // the field's own, when it has one
     bool showingRefusal = false;
 };

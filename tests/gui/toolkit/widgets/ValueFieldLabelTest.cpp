@@ -8,6 +8,7 @@
 #include "params/kinds/RatioParameter.h"
 #include "params/model/Parameter.h"
 #include "tests/gui/toolkit/widgets/WidgetTesting.h"
+#include "tests/support/RecordingGraphicsContext.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <vector>
 
 // A knob's value field opened and ended by mouse input through the window's peer, so that the
 // framework routes presses and the desktop's mouse listeners as for a user, and by keys passed up
@@ -413,5 +415,57 @@ TEST (ValueFieldLabel, TextThatIsNoWholeValueIsRefusedVisiblyAndNeverApplied)
         EXPECT_FLOAT_EQ ((float) window.knob.getValue(), q->convertToNormalised (1.2));
         EXPECT_EQ (box.getText(), "1.20");
     }
+}
+
+// The colours the field draws its text in, glyph by glyph.
+std::vector<juce::Colour> glyphColoursOf (juce::TextEditor& field)
+{
+    kzvtest::RecordingGraphicsContext context;
+    juce::Graphics g (context);
+    field.paintEntireComponent (g, false);
+
+    std::vector<juce::Colour> colours;
+
+    for (const auto& glyph : context.getDrawings (kzvtest::RecordedDrawing::Kind::drawGlyph))
+        colours.push_back (glyph.colour());
+
+    return colours;
+}
+
+// Refused text stays selected so that typing replaces it, and selected text is drawn in the
+// selection's own text colour: the refusal shows there, and only until the text is typed over.
+TEST (ValueFieldLabel, RefusedTextIsDrawnInTheRefusalColourWhileItStaysSelected)
+{
+    const juce::Colour refused (ValueFieldLabel::refusedTextColour);
+    auto q = makeParameter (Kind::q);
+    KnobWindow window (*q);
+    auto& box = window.box();
+
+    window.click (box.getBounds().getCentre().toFloat());
+    auto* field = box.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    const auto selectedTextColour = field->findColour (juce::TextEditor::highlightedTextColourId);
+    ASSERT_NE (selectedTextColour, refused);
+
+    field->insertTextAtCaret ("0.1.2");
+    window.key (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_EQ (box.getCurrentTextEditor(), field);
+    ASSERT_EQ (field->getHighlightedText(), "0.1.2");
+
+    const auto refusedGlyphs = glyphColoursOf (*field);
+    ASSERT_FALSE (refusedGlyphs.empty());
+
+    for (const auto& colour : refusedGlyphs)
+        EXPECT_EQ (colour.toDisplayString (true), refused.toDisplayString (true)) << "a refused glyph";
+
+    // Typed over, the text is selected in the selection's usual colours again.
+    field->insertTextAtCaret ("1.2");
+    runPendingAsyncCalls();
+    field->selectAll();
+    const auto acceptedGlyphs = glyphColoursOf (*field);
+    ASSERT_FALSE (acceptedGlyphs.empty());
+
+    for (const auto& colour : acceptedGlyphs)
+        EXPECT_EQ (colour.toDisplayString (true), selectedTextColour.toDisplayString (true)) << "a selected glyph";
 }
 } // namespace
