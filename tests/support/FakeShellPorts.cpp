@@ -53,6 +53,11 @@ void FakeMessageBoxes::askOkCancel (const Box& box, const juce::String& cancelTe
     shown.push_back ({ box, cancelText, std::move (onAnswer) });
 }
 
+void FakeMessageBoxes::closeAll()
+{
+    open.clear();
+}
+
 bool FakeMessageBoxes::answer (bool confirmed)
 {
     if (open.empty())
@@ -65,6 +70,11 @@ bool FakeMessageBoxes::answer (bool confirmed)
         callback (confirmed);
 
     return true;
+}
+
+void FakeFileChoosers::closeAll()
+{
+    open.clear();
 }
 
 void FakeFileChoosers::chooseFileToOpen (const Request& request, std::function<void (const juce::File&)> onChosen)

@@ -56,6 +56,8 @@ public:
     void showMessage (const Box& box, std::function<void()> onClosed) override;
     void askOkCancel (const Box& box, const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
 
+    void closeAll() override;
+
     // Answers the oldest open box (a one-button box is just closed); false when none is open.
     bool answer (bool confirmed = true);
 
@@ -78,6 +80,8 @@ public:
     void chooseFileToOpen (const Request& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFileToSave (const Request& request, bool warnAboutOverwriting,
                            std::function<void (const juce::File&)> onChosen) override;
+
+    void closeAll() override;
 
     // Answers the oldest open chooser with the file (an empty File cancels); false when none.
     bool choose (const juce::File& file);

@@ -2,5 +2,13 @@
 
 juce::String EditorTooltipWindow::getTipFor (juce::Component& component)
 {
-    return isEnabled() ? juce::TooltipWindow::getTipFor (component) : juce::String();
+    return isEnabled() && ! tipsHeldBack ? juce::TooltipWindow::getTipFor (component) : juce::String();
+}
+
+void EditorTooltipWindow::setTipsHeldBack (bool heldBack)
+{
+    tipsHeldBack = heldBack;
+
+    if (heldBack)
+        hideTip();
 }

@@ -99,7 +99,7 @@ KestruneEditor::~KestruneEditor()
     timerThread->stopThread (5000);
     leaveLiveEditors();
     handOverDefaultLookAndFeel();
-    juce::PopupMenu::dismissAllActiveMenus();
+    withdrawFromScreen();
 
     // Cancels a transfer in progress and waits for the thread: it calls this editor.
     updateRequest.stop();

@@ -6,6 +6,7 @@
 #include "gui/shell/editor/InfoBanner.h"
 #include "gui/shell/editor/PresetComboBox.h"
 #include "gui/shell/editor/ScreenVisibility.h"
+#include "gui/shell/editor/ShowingWatcher.h"
 #include "gui/shell/editor/ValueFieldKeyboard.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "gui/shell/network/AsyncUrl.h"
@@ -41,8 +42,8 @@ class BetterSlider;
 // live-editor registry (KestruneEditorFrameClock.cpp); the frame tick
 // (KestruneEditorTick.cpp); the context menu and the interface scale
 // (KestruneEditorScale.cpp); state copy and paste (KestruneEditorCopyPaste.cpp); the listeners
-// and the dispatch tables (KestruneEditorDispatch.cpp); the dialog, its panels and help mode
-// (KestruneEditorOverlays.cpp).
+// and the dispatch tables (KestruneEditorDispatch.cpp); the dialog, its panels, help mode and
+// the windows of ours that go while the editor cannot be seen (KestruneEditorOverlays.cpp).
 //
 // Threads: the message thread, except the frame clock's thread, which only posts tick messages
 // and reads the live-editor registry.
@@ -92,6 +93,13 @@ public:
     // thread.
     bool isShownOnScreen();
     static constexpr juce::uint32 visibilityLookInterval = 200;
+
+    // Follows whether the editor can be seen: at once when the framework hides or shows it or
+    // a parent (as a plug-in wrapper does before it closes the editor), and on the frame tick
+    // when the host hides or shows its window (isShownOnScreen). Once it cannot be seen, no
+    // window of ours stays on the screen (withdrawFromScreen) and the tips are held back until
+    // it shows again. Message thread.
+    void followScreenPresence();
 
     //==============================================================================
     // Own virtual operations
@@ -405,11 +413,17 @@ private:
     static std::set<KestruneEditor*> liveEditors;
     static platform::CriticalSection liveEditorsLock;
 
+    // Takes every window of ours off the screen: the tip, the pop-up menus, the dialog, and the
+    // message boxes and file choosers open through the ports, which go unanswered. Help mode's
+    // tip goes with its overlay, which is hidden while the editor cannot be seen.
+    void withdrawFromScreen();
+
     // What isShownOnScreen last found, and when (the millisecond counter).
     ScreenVisibility screenVisibility;
     bool shownOnScreen = true;
     bool visibilityLooked = false;
     juce::uint32 lastVisibilityLook = 0;
+    bool presentOnScreen = true; // what followScreenPresence last found
 
     std::map<juce::Button*, std::function<void()>> buttonHandlers;
     std::map<juce::String, std::function<void()>> actionHandlers;
@@ -422,6 +436,12 @@ private:
 
     // Keeps the keys with an open value field and hands them back to the host once it closes.
     ValueFieldKeyboard valueFieldKeyboard { *this };
+
+    // Last, so that it goes first: it calls back into the members above.
+    ShowingWatcher showingWatcher { *this, [this] {
+                                       visibilityLooked = false;
+                                       followScreenPresence();
+                                   } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneEditor)
 };

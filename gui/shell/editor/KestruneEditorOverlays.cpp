@@ -99,6 +99,7 @@ void KestruneEditor::showHelpOverlay (std::unique_ptr<DynamicHelpOverlay> overla
     helpOverlay->setScale (uiScale);
     helpOverlay->setBounds (getLocalBounds());
     addAndMakeVisible (*helpOverlay);
+    helpOverlay->setVisible (presentOnScreen);
     helpOverlay->toFront (false);
     tooltipWindow.hideTip();
     tooltipWindow.setEnabled (false);
@@ -113,6 +114,39 @@ void KestruneEditor::closeHelpOverlay()
     helpOverlay.reset();
     tooltipWindow.setEnabled (true);
     helpButton.setToggleState (false, juce::dontSendNotification);
+}
+
+void KestruneEditor::followScreenPresence()
+{
+    const bool present = isShownOnScreen();
+
+    if (present == presentOnScreen)
+        return;
+
+    presentOnScreen = present;
+    tooltipWindow.setTipsHeldBack (! present);
+
+    if (helpOverlay != nullptr)
+        helpOverlay->setVisible (present);
+
+    if (! present)
+        withdrawFromScreen();
+}
+
+void KestruneEditor::withdrawFromScreen()
+{
+    tooltipWindow.hideTip();
+
+    // The framework tells no menu's owner: every menu of the process goes, as when an editor
+    // closes.
+    juce::PopupMenu::dismissAllActiveMenus();
+    closeDialog();
+
+    if (ports.messageBoxes != nullptr)
+        ports.messageBoxes->closeAll();
+
+    if (ports.fileChoosers != nullptr)
+        ports.fileChoosers->closeAll();
 }
 
 void KestruneEditor::toggleHelpMode()

@@ -23,6 +23,8 @@ void KestruneEditor::frameTimerCallback()
             removeChildComponent (&curtain);
     }
 
+    followScreenPresence();
+
     if (frameCounter == 30
         && kestruneProcessor.getPreferences().getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1)
         checkForUpdate();
@@ -44,7 +46,7 @@ void KestruneEditor::frameTimerCallback()
     showUpdateBanner();
 
     // The regions follow the controls, where they can be seen.
-    if (helpOverlay != nullptr && isShownOnScreen())
+    if (helpOverlay != nullptr && presentOnScreen)
         addHelpRegions (*helpOverlay);
 
     refreshChangedDefaults();

@@ -72,7 +72,8 @@ DynamicHelpOverlay::Desktop DynamicHelpOverlay::Desktop::of (juce::Component& ov
     Desktop desktop;
     desktop.mousePosition = [] { return juce::Desktop::getMousePosition(); };
     desktop.editorHasFocus = [component] {
-        if (component == nullptr)
+        // An overlay hidden with its editor has no use for its tip.
+        if (component == nullptr || ! component->isShowing())
             return false;
 
         if (auto* peer = component->getPeer(); peer != nullptr && peer->isFocused())
@@ -235,6 +236,13 @@ void DynamicHelpOverlay::setScale (float newScale)
     tip.scale = newScale;
     tip.getTextBox().applyFontToAllText (SharedFonts::getRegularFont ((float) tip.rounded (14)));
     tip.repaint();
+}
+
+void DynamicHelpOverlay::visibilityChanged()
+{
+    // The tick keeps the tip away while the overlay is not shown; it goes at once.
+    if (! isVisible())
+        hideTip();
 }
 
 void DynamicHelpOverlay::hideTip()

@@ -28,9 +28,9 @@ public:
         std::function<int()> wheelCounter;                               // grows with every wheel movement
         std::function<std::vector<juce::Rectangle<int>>()> displayAreas; // usable areas, screen
 
-        // The desktop's own. The editor's window counts as used when its peer has the
-        // keyboard focus or the pointer is over the overlay: an editor embedded in a host's
-        // window on Linux is never told of the focus.
+        // The desktop's own. The editor's window counts as used when the overlay shows and
+        // its peer has the keyboard focus or the pointer is over the overlay: an editor
+        // embedded in a host's window on Linux is never told of the focus.
         static Desktop of (juce::Component& overlay);
     };
 
@@ -75,6 +75,9 @@ public:
 
     void resized() override;
     void setScale (float newScale) override;
+
+    // Hidden (with its editor), the overlay hides its tip at once.
+    void visibilityChanged() override;
 
     DynamicHelpTip& getTip() noexcept { return tip; }
     int getHoveredRegion() const noexcept { return hoveredRegion; }

@@ -22,6 +22,13 @@ void DialogFileChoosers::chooseFileToSave (const Request& request, bool warnAbou
     launch (request, flags, std::move (onChosen));
 }
 
+void DialogFileChoosers::closeAll()
+{
+    // Never from inside a chooser's callback: the chooser is still running it then.
+    ++requestNumber;
+    chooser.reset();
+}
+
 void DialogFileChoosers::launch (const Request& request, int flags, std::function<void (const juce::File&)> onChosen)
 {
     chooser = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns);

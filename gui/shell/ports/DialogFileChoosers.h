@@ -17,6 +17,7 @@ public:
     void chooseFileToOpen (const Request& request, std::function<void (const juce::File&)> onChosen) override;
     void chooseFileToSave (const Request& request, bool warnAboutOverwriting,
                            std::function<void (const juce::File&)> onChosen) override;
+    void closeAll() override;
 
 private:
     void launch (const Request& request, int flags, std::function<void (const juce::File&)> onChosen);

@@ -25,4 +25,7 @@ public:
     // A file to write; with warnAboutOverwriting the user confirms replacing an existing one.
     virtual void chooseFileToSave (const Request& request, bool warnAboutOverwriting,
                                    std::function<void (const juce::File&)> onChosen) = 0;
+
+    // Closes every chooser this port still has open, unanswered: their callbacks are not called.
+    virtual void closeAll() = 0;
 };

@@ -29,4 +29,7 @@ public:
     // A box with the box's button and a cancel button; onAnswer gets true for the first.
     virtual void askOkCancel (const Box& box, const juce::String& cancelText,
                               std::function<void (bool confirmed)> onAnswer) = 0;
+
+    // Closes every box this port still has open, unanswered: their callbacks are not called.
+    virtual void closeAll() = 0;
 };

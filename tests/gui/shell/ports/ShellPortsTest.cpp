@@ -350,6 +350,38 @@ TEST (AlertWindowBoxes, AnswerWithoutBlockingAndNotAfterThePortWent)
     EXPECT_EQ (answers.size(), 2u);
 }
 
+// An editor that can no longer be seen takes its boxes off the screen: at once, each unanswered.
+TEST (AlertWindowBoxes, CloseAllTakesEveryBoxOffTheScreenUnanswered)
+{
+    AlertWindowBoxes boxes;
+    std::vector<int> answers;
+
+    boxes.showMessage ({ juce::MessageBoxIconType::NoIcon, "Local data import complete", "Done" },
+                       [&] { answers.push_back (1); });
+    boxes.askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Deletion of local data", "Proceed?", "Yes" },
+                       "Cancel", [&] (bool) { answers.push_back (2); });
+
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    ASSERT_EQ (modal.getNumModalComponents(), 2);
+    const juce::Component::SafePointer<juce::Component> first (modal.getModalComponent (1));
+    const juce::Component::SafePointer<juce::Component> second (modal.getModalComponent (0));
+
+    boxes.closeAll();
+    EXPECT_TRUE (first == nullptr || ! first->isVisible());
+    EXPECT_TRUE (second == nullptr || ! second->isVisible());
+    EXPECT_TRUE (kzvtest::pumpUntil ([] { return openAlert() == nullptr; }));
+    kzvtest::pumpUntilQuiet();
+    EXPECT_TRUE (answers.empty());
+
+    // A box shown afterwards answers as ever.
+    boxes.showMessage ({ juce::MessageBoxIconType::NoIcon, "Local data deleted", "Deleted." },
+                       [&] { answers.push_back (3); });
+    ASSERT_NE (openAlert(), nullptr);
+    openAlert()->triggerButtonClick ("OK");
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return ! answers.empty(); }));
+    EXPECT_EQ (answers, std::vector<int> { 3 });
+}
+
 TEST (ShellPorts, TheDesktopSetHasEveryPort)
 {
     const auto ports = ShellPorts::desktop();
@@ -380,6 +412,17 @@ TEST (FakeShellPorts, AnswerInTheOrderAsked)
     EXPECT_FALSE (fakes.fileChoosers->choose ({}));
 
     EXPECT_EQ (answers, (std::vector<juce::String> { "closed", "no", "data.zip" }));
+
+    // Closed all at once, unanswered.
+    fakes.messageBoxes->showMessage ({ juce::MessageBoxIconType::NoIcon, "Title", "Third" },
+                                     [&] { answers.push_back ("third"); });
+    fakes.fileChoosers->chooseFileToOpen ({ "Select", {}, "*.zip" },
+                                          [&] (const juce::File&) { answers.push_back ("chosen"); });
+    fakes.messageBoxes->closeAll();
+    fakes.fileChoosers->closeAll();
+    EXPECT_FALSE (fakes.messageBoxes->answer());
+    EXPECT_FALSE (fakes.fileChoosers->choose (juce::File ("/tmp/data.zip")));
+    EXPECT_EQ (answers.size(), 3u);
     EXPECT_EQ (fakes.messageBoxes->shown[1].cancelText, "No");
     EXPECT_TRUE (fakes.fileChoosers->shown[0].forSaving);
     EXPECT_TRUE (fakes.fileChoosers->shown[0].warnAboutOverwriting);
