@@ -233,16 +233,16 @@ bool GlobalParamList::saveAndStamp()
     return save (fileName);
 }
 
-void GlobalParamList::refreshIfChanged()
+bool GlobalParamList::refreshIfChanged()
 {
-    refreshIfChanged (juce::Time::currentTimeMillis());
+    return refreshIfChanged (juce::Time::currentTimeMillis());
 }
 
-void GlobalParamList::refreshIfChanged (juce::int64 nowMilliseconds)
+bool GlobalParamList::refreshIfChanged (juce::int64 nowMilliseconds)
 {
     // A clock set back counts as time gone by, so checks never stall until it catches up.
     if (nowMilliseconds >= lastCheckTime && nowMilliseconds - lastCheckTime < refreshIntervalMilliseconds)
-        return;
+        return false;
 
     lastCheckTime = nowMilliseconds;
 
@@ -257,8 +257,11 @@ void GlobalParamList::refreshIfChanged (juce::int64 nowMilliseconds)
 
     // Until a save that waits is made, the values it will write stand.
     if (DeferredWrites::shared().isScheduled (deferredSaveKey (juce::File (fullPath))))
-        return;
+        return false;
 
-    if (lastSeen.differsFromDisk (juce::File (fullPath)))
-        load (fileName);
+    if (! lastSeen.differsFromDisk (juce::File (fullPath)))
+        return false;
+
+    load (fileName);
+    return true;
 }

@@ -78,9 +78,9 @@ public:
     bool saveAndStamp();
 
     // Reloads the file when another writer changed it, looking at it at most once per second
-    // of wall-clock time.
-    void refreshIfChanged();
-    void refreshIfChanged (juce::int64 nowMilliseconds);
+    // of wall-clock time. True when it was reloaded (the values may have changed).
+    bool refreshIfChanged();
+    bool refreshIfChanged (juce::int64 nowMilliseconds);
 
     static constexpr juce::int64 refreshIntervalMilliseconds = 1000;
 

@@ -308,6 +308,7 @@ protected:
     // Sliders whose mouse behaviour, scale and defaults the base keeps current (not owned).
     juce::Array<BetterSlider*> registeredSliders;
     bool sliderSettingsDirty = true;
+    int incrementModeApplied = -1; // the sliders' increment mode as last applied
     bool sliderDragActive = false;
 
     EditorTooltipWindow tooltipWindow { nullptr, 700 };
@@ -376,8 +377,10 @@ private:
                    : nullptr;
     }
 
-    // The steps of the frame tick (KestruneEditorTick.cpp).
-    void followStoredScale();
+    // The steps of the frame tick (KestruneEditorTick.cpp). followStoredSettings takes what
+    // another instance or an import stored once the settings changed (and the scale on the
+    // first frame): the scale, the frame rate and the sliders' increment mode.
+    void followStoredSettings (bool settingsChanged);
 
     // Gives the window the host embedded the editor in (the editor's parent, when that owns a
     // window of its own) the editor's size after the editor changed it.
@@ -391,6 +394,13 @@ private:
     void showDamagedFileNotice();
     void showUpdateBanner();
     void refreshChangedDefaults();
+
+    // An open settings overlay shows, on every page, what is in force now
+    // (KestruneEditorSettings.cpp).
+    void showSettingsInForce();
+
+    // The rate setFrameRate makes of fps.
+    static int clampFrameRate (int fps);
 
     // The preset named in a pasted share code, when its name passes the name rule.
     void storePastedPreset (const juce::String& name);

@@ -7,10 +7,15 @@ platform::CriticalSection KestruneEditor::liveEditorsLock;
 std::atomic<std::uint32_t> KestruneEditor::TimerThread::lastFrameTickTime { 0 };
 
 //==============================================================================
-void KestruneEditor::setFrameRate (int fps)
+int KestruneEditor::clampFrameRate (int fps)
 {
     // Compared as unsigned: a negative rate is taken as a very high one.
-    framesPerSecond = (int) juce::jlimit (5u, 100u, (unsigned int) fps);
+    return (int) juce::jlimit (5u, 100u, (unsigned int) fps);
+}
+
+void KestruneEditor::setFrameRate (int fps)
+{
+    framesPerSecond = clampFrameRate (fps);
 
     timerThread->stopThread (5000);
     timerThread->configure (this, 1000 / framesPerSecond);

@@ -20,6 +20,23 @@ void setPreference (GlobalParamList& preferences, int index, double value)
     auto& parameter = preferences.getParameter (index);
     parameter.setNormalisedValue (parameter.convertToNormalised (value), true, ParameterChange::allPending);
 }
+
+// What the settings overlay shows of the preferences, the settings and the processor.
+SettingsOverlay::InForce settingsInForce (KestruneAudioProcessor& processor, float uiScale)
+{
+    juce::String incrementText;
+    processor.getStateController().getSetting ("sliderIncrement", "mode", incrementText);
+    auto& preferences = processor.getPreferences();
+
+    SettingsOverlay::InForce values;
+    values.sliderMode = preferences.getParameter (GlobalParamList::sliderMode).getIntValue();
+    values.mouseSensitivity = preferences.getParameter (GlobalParamList::mouseSensitivity).getIntValue();
+    values.incrementMode = incrementText.getIntValue();
+    values.checkForUpdate = preferences.getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1;
+    values.uiScale = uiScale;
+    values.highestQuality = processor.isAlwaysHighestQuality();
+    return values;
+}
 } // namespace
 
 void KestruneEditor::addSettingsDispatchEntries()
@@ -74,24 +91,24 @@ void KestruneEditor::addSettingsDispatchEntries()
 
 void KestruneEditor::openSettingsDialog()
 {
-    juce::String incrementText;
-    stateController.getSetting ("sliderIncrement", "mode", incrementText);
-
-    auto& preferences = kestruneProcessor.getPreferences();
     auto overlay =
         std::make_unique<SettingsOverlay> ("SETTINGS", kestruneProcessor.wrapperType, stateController, ports, [this] {
             evaluateLatestVersion();
             return updateAvailable;
         });
 
-    overlay->loadSettings (preferences.getParameter (GlobalParamList::sliderMode).getIntValue(),
-                           preferences.getParameter (GlobalParamList::mouseSensitivity).getIntValue(),
-                           incrementText.getIntValue(),
-                           preferences.getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1, uiScale,
-                           kestruneProcessor.getLatencySamples(), kestruneProcessor.getSampleRate(),
-                           kestruneProcessor.isAlwaysHighestQuality());
+    const auto values = settingsInForce (kestruneProcessor, uiScale);
+    overlay->loadSettings (values.sliderMode, values.mouseSensitivity, values.incrementMode, values.checkForUpdate,
+                           values.uiScale, kestruneProcessor.getLatencySamples(), kestruneProcessor.getSampleRate(),
+                           values.highestQuality);
 
     showOverlayInDialog (std::move (overlay));
+}
+
+void KestruneEditor::showSettingsInForce()
+{
+    if (auto* overlay = dialogOverlayOf<SettingsOverlay>())
+        overlay->showInForce (settingsInForce (kestruneProcessor, uiScale));
 }
 
 //==============================================================================

@@ -29,10 +29,15 @@ void KestruneEditor::frameTimerCallback()
         && kestruneProcessor.getPreferences().getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1)
         checkForUpdate();
 
-    followStoredScale();
+    const bool settingsChanged = stateController.consumeSettingsChange();
+    followStoredSettings (settingsChanged);
     applyPendingParameterChanges();
-    kestruneProcessor.getPreferences().refreshIfChanged();
+    const bool preferencesChanged = kestruneProcessor.getPreferences().refreshIfChanged();
     followSliderSettings();
+
+    if (settingsChanged || preferencesChanged)
+        showSettingsInForce();
+
     updateToolbarStates();
     updatePresetList();
     updateControlStates();
@@ -69,15 +74,32 @@ bool KestruneEditor::isShownOnScreen()
     return shownOnScreen;
 }
 
-void KestruneEditor::followStoredScale()
+void KestruneEditor::followStoredSettings (bool settingsChanged)
 {
     // The first frame also snaps the scale read at construction and lays the editor out for it.
-    if (! stateController.consumeSettingsChange() && frameCounter != 1)
+    if (! settingsChanged && frameCounter != 1)
         return;
 
     juce::String stored;
     const float scale = stateController.getSetting ("ui_scale", "scale", stored) ? parseScaleText (stored) : 1.0f;
     setUiScale (juce::jlimit (1.0f, 2.0f, scale));
+
+    if (! settingsChanged)
+        return;
+
+    // As an editor opened now would take them. A new rate restarts the clock from inside its
+    // tick: the clock waits for the tick in 10 ms steps and ends within one.
+    juce::String storedRate;
+
+    if (stateController.getSetting ("refreshRate", "fps", storedRate) && storedRate.trim().isNotEmpty()
+        && clampFrameRate (storedRate.getIntValue()) != framesPerSecond)
+        setFrameRate (storedRate.getIntValue());
+
+    juce::String incrementMode;
+    stateController.getSetting ("sliderIncrement", "mode", incrementMode);
+
+    if (incrementMode.getIntValue() != incrementModeApplied)
+        sliderSettingsDirty = true;
 }
 
 void KestruneEditor::applyPendingParameterChanges()
@@ -110,7 +132,8 @@ void KestruneEditor::followSliderSettings()
     juce::String incrementMode;
     stateController.getSetting ("sliderIncrement", "mode", incrementMode);
 
-    applySliderMouseSettings (sliderMode.getIntValue() != 0, sensitivity.getIntValue(), incrementMode.getIntValue());
+    incrementModeApplied = incrementMode.getIntValue();
+    applySliderMouseSettings (sliderMode.getIntValue() != 0, sensitivity.getIntValue(), incrementModeApplied);
     sliderSettingsDirty = false;
 }
 

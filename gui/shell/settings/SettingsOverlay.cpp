@@ -8,6 +8,8 @@
 #include "params/state/StateController.h"
 #include "platform/DataFolder.h"
 
+#include <utility>
+
 const std::array<const char*, 8> settingsTabTitles { "Sliders",    "Graphics", "Processing", "AAX Config",
                                                      "Local Data", "Updates",  "Help",       "About" };
 
@@ -78,10 +80,8 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 {
     buildControls();
 
-    juce::String storedRate;
-
-    if (stateController.getSetting ("refreshRate", "fps", storedRate))
-        frameRateBar.setValue (juce::jlimit (1, 100, storedRate.getIntValue()), juce::dontSendNotification);
+    if (const auto frameRate = readFrameRate())
+        frameRateBar.setValue (*frameRate, juce::dontSendNotification);
 
     for (int i = 0; i < tabCount; ++i)
     {
@@ -321,38 +321,80 @@ void SettingsOverlay::buildControls()
 void SettingsOverlay::loadSettings (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdate,
                                     float uiScale, int latency, double rate, bool highestQuality)
 {
-    if (sliderMode == 0 || sliderMode == 1)
-    {
-        velocityButton.setToggleState (sliderMode == 0, juce::dontSendNotification);
-        linearButton.setToggleState (sliderMode == 1, juce::dontSendNotification);
-    }
-
-    scale100Button.setToggleState (uiScale == 1.0f, juce::dontSendNotification);
-    scale125Button.setToggleState (uiScale == 1.25f, juce::dontSendNotification);
-    scale150Button.setToggleState (uiScale == 1.5f, juce::dontSendNotification);
-
-    mousePicture.setToggleState (incrementMode == 0, juce::dontSendNotification);
-    invertButton.setToggleState (incrementMode != 0, juce::dontSendNotification);
-
-    sensitivityBar.setValue (mouseSensitivity, juce::dontSendNotification);
-    dailyCheckButton.setToggleState (checkForUpdate, juce::dontSendNotification);
-    highestQualityButton.setToggleState (highestQuality, juce::dontSendNotification);
+    shown.reset();
+    showInForce ({ sliderMode, mouseSensitivity, incrementMode, checkForUpdate, uiScale, highestQuality });
 
     latencySamples = latency;
     sampleRate = rate;
 
-    juce::String value;
-    oldStepModeButton.setToggleState (stateController.getSetting ("on_load", "AAX_stepped_force_old_behavior", value)
-                                          && value == "1",
-                                      juce::dontSendNotification);
-    value.clear();
-    legacyIdButton.setToggleState (stateController.getSetting ("on_load", "AAX_useLegacyPluginID", value)
-                                       && value == "1",
-                                   juce::dontSendNotification);
-
     updateInfoText();
     showUpdateStatus ({});
     refreshUpdateMarker();
+}
+
+void SettingsOverlay::showInForce (const InForce& values)
+{
+    const auto before =
+        std::exchange (shown, Shown { values, readFrameRate(), readAaxSwitch ("AAX_stepped_force_old_behavior"),
+                                      readAaxSwitch ("AAX_useLegacyPluginID") });
+
+    const auto changed = [&before, this] (auto valueOf) {
+        return ! before.has_value() || valueOf (*before) != valueOf (*shown);
+    };
+
+    if (changed ([] (const Shown& s) { return s.values.sliderMode; })
+        && (values.sliderMode == 0 || values.sliderMode == 1))
+    {
+        velocityButton.setToggleState (values.sliderMode == 0, juce::dontSendNotification);
+        linearButton.setToggleState (values.sliderMode == 1, juce::dontSendNotification);
+    }
+
+    if (changed ([] (const Shown& s) { return s.values.uiScale; }))
+    {
+        scale100Button.setToggleState (values.uiScale == 1.0f, juce::dontSendNotification);
+        scale125Button.setToggleState (values.uiScale == 1.25f, juce::dontSendNotification);
+        scale150Button.setToggleState (values.uiScale == 1.5f, juce::dontSendNotification);
+    }
+
+    if (changed ([] (const Shown& s) { return s.values.incrementMode; }))
+    {
+        mousePicture.setToggleState (values.incrementMode == 0, juce::dontSendNotification);
+        invertButton.setToggleState (values.incrementMode != 0, juce::dontSendNotification);
+    }
+
+    if (changed ([] (const Shown& s) { return s.values.mouseSensitivity; }))
+        sensitivityBar.setValue (values.mouseSensitivity, juce::dontSendNotification);
+
+    if (changed ([] (const Shown& s) { return s.values.checkForUpdate; }))
+        dailyCheckButton.setToggleState (values.checkForUpdate, juce::dontSendNotification);
+
+    if (changed ([] (const Shown& s) { return s.values.highestQuality; }))
+        highestQualityButton.setToggleState (values.highestQuality, juce::dontSendNotification);
+
+    if (changed ([] (const Shown& s) { return s.frameRate; }) && shown->frameRate.has_value())
+        frameRateBar.setValue (*shown->frameRate, juce::dontSendNotification);
+
+    if (changed ([] (const Shown& s) { return s.oldStepMode; }))
+        oldStepModeButton.setToggleState (shown->oldStepMode, juce::dontSendNotification);
+
+    if (changed ([] (const Shown& s) { return s.legacyPluginId; }))
+        legacyIdButton.setToggleState (shown->legacyPluginId, juce::dontSendNotification);
+}
+
+std::optional<int> SettingsOverlay::readFrameRate()
+{
+    juce::String storedRate;
+
+    if (! stateController.getSetting ("refreshRate", "fps", storedRate))
+        return std::nullopt;
+
+    return juce::jlimit (1, 100, storedRate.getIntValue());
+}
+
+bool SettingsOverlay::readAaxSwitch (const juce::String& key)
+{
+    juce::String value;
+    return stateController.getSetting ("on_load", key, value) && value == "1";
 }
 
 void SettingsOverlay::selectTab (int index)
@@ -882,6 +924,9 @@ void SettingsOverlay::importFrom (const juce::File& package)
             switch (*result)
             {
                 case localData::ImportResult::imported:
+                    // Every instance of the process takes the imported settings at its next
+                    // frame; the preferences each instance reloads within a second.
+                    stateController.reloadSettingsIfChanged();
                     showBox (
                         "Local data import complete",
                         "The local data package has been imported. Note that the previous local data can be recovered "

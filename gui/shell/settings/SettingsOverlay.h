@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class StateController;
 
@@ -55,9 +56,27 @@ public:
                      StateController& stateController, ShellPorts ports, std::function<bool()> refreshUpdate);
     ~SettingsOverlay() override;
 
+    // The values in force that the pages show and the editor knows; the overlay reads the
+    // frame rate and the AAX switches from the settings itself.
+    struct InForce
+    {
+        int sliderMode = 0;
+        int mouseSensitivity = 100;
+        int incrementMode = 0;
+        bool checkForUpdate = false;
+        float uiScale = 1.0f;
+        bool highestQuality = false;
+    };
+
     // Sets the controls from the current values without sending anything.
     void loadSettings (int sliderMode, int mouseSensitivity, int incrementMode, bool checkForUpdate, float uiScale,
                        int latencySamples, double sampleRate, bool highestQuality);
+
+    // Shows on every page what is in force now that an import or another instance has changed
+    // it, without sending anything. Only the controls whose value in force changed since the
+    // overlay last showed it are set, so that a click whose action has not yet reached the
+    // editor stands. The texts stay as they are.
+    void showInForce (const InForce& values);
 
     void selectTab (int index);
     int getSelectedTab() const noexcept;
@@ -137,6 +156,19 @@ private:
     void showBox (const juce::String& boxTitle, const juce::String& text, const juce::String& button,
                   bool overOverlay = true, juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon);
 
+    // What showInForce last showed, with the frame rate (none stored: nullopt) and the AAX
+    // switches as the settings held them.
+    struct Shown
+    {
+        InForce values;
+        std::optional<int> frameRate;
+        bool oldStepMode = false;
+        bool legacyPluginId = false;
+    };
+
+    std::optional<int> readFrameRate();
+    bool readAaxSwitch (const juce::String& key);
+
     void exportTo (const juce::File& target);
     void importFrom (const juce::File& package);
 
@@ -165,6 +197,7 @@ private:
 
     int latencySamples = 0;
     double sampleRate = 0.0;
+    std::optional<Shown> shown;
     bool localDataBusy = false;
 
     double localDataProgress = 0.0;

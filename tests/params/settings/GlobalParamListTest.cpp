@@ -246,16 +246,17 @@ TEST_F (GlobalParamListTest, ChecksLookAtTheFileAtMostOncePerSecond)
     other.getParameter (GlobalParamList::mouseSensitivity).setValue (150.0, true);
     ASSERT_TRUE (other.saveAndStamp());
 
-    list.refreshIfChanged (start + 999);
+    EXPECT_FALSE (list.refreshIfChanged (start + 999));
     EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValue(), 100.0);
 
-    list.refreshIfChanged (start + 1000);
+    EXPECT_TRUE (list.refreshIfChanged (start + 1000)) << "reloaded";
     EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValue(), 150.0);
+    EXPECT_FALSE (list.refreshIfChanged (start + 2000)) << "unchanged since";
 
     // A clock set back does not stall the checks.
     other.getParameter (GlobalParamList::mouseSensitivity).setValue (160.0, true);
     ASSERT_TRUE (other.saveAndStamp());
-    list.refreshIfChanged (start - 60'000);
+    EXPECT_TRUE (list.refreshIfChanged (start - 60'000));
     EXPECT_EQ (list.getParameter (GlobalParamList::mouseSensitivity).getValue(), 160.0);
 }
 

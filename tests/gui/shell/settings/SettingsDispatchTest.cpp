@@ -1,9 +1,11 @@
 #include "gui/shell/editor/EditorIds.h"
+#include "gui/shell/settings/LocalData.h"
 #include "gui/shell/settings/SettingsOverlay.h"
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
 #include "tests/support/MessagePump.h"
 
 #include "params/settings/DeferredWrites.h"
+#include "params/settings/ProcessSettings.h"
 #include "params/settings/XmlFiles.h"
 #include "platform/DataFolder.h"
 
@@ -213,6 +215,165 @@ TEST (SettingsDispatch, ADragOfAHundredStepsWritesTheFileOnceWithItsLastValue)
 
         EXPECT_EQ (last, juce::String (frameRate ? 100 : 200)) << c.bar;
     }
+}
+
+namespace
+{
+// The preferences' and settings' texts that another instance or a package puts in force, each
+// other than the defaults the editor opened with.
+const std::pair<const char*, const char*> otherPreferences[] = {
+    { "sliderMode", "linear" },
+    { "mouseSensitivity", "38" },
+    { "checkForUpdate", "yes" },
+};
+
+struct OtherSetting
+{
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+const OtherSetting otherSettings[] = {
+    { "ui_scale", "scale", "1.25" },
+    { "sliderIncrement", "mode", "1" },
+    { "refreshRate", "fps", "50" },
+    { "on_load", "AAX_stepped_force_old_behavior", "1" },
+    { "on_load", "AAX_useLegacyPluginID", "1" },
+};
+
+// Another instance in this process changes them, as its settings do.
+void changeInAnotherInstance (EditorFixture&, SettingsOverlay&)
+{
+    shellTest::EditorTestProcessor other;
+
+    for (const auto& setting : otherSettings)
+        other.getStateController().setSetting (setting.section, setting.key, setting.value);
+
+    auto& preferences = other.getPreferences();
+    auto root = std::make_unique<juce::XmlElement> ("Kestrune");
+
+    for (const auto& [id, text] : otherPreferences)
+        root->createNewChildElement (id)->addTextElement (text);
+
+    preferences.applyXml (*root);
+    ASSERT_TRUE (preferences.saveAndStamp());
+}
+
+// The user imports a package that holds them, through the overlay.
+void importThem (EditorFixture& fixture, SettingsOverlay& overlay)
+{
+    const auto work = shellTest::dataFolder().getSiblingFile ("work");
+    work.deleteRecursively();
+    const auto copy = work.getChildFile ("Kestrune");
+    ASSERT_TRUE (shellTest::dataFolder().copyDirectoryTo (copy));
+
+    const auto preferencesFile = copy.getChildFile (KestruneAudioProcessor::preferencesFileName);
+    auto preferences = juce::parseXML (preferencesFile);
+    ASSERT_NE (preferences, nullptr);
+
+    for (const auto& [id, text] : otherPreferences)
+    {
+        auto* element = preferences->getChildByName (id);
+        ASSERT_NE (element, nullptr) << id;
+        element->deleteAllTextElements();
+        element->addTextElement (text);
+    }
+
+    ASSERT_TRUE (preferences->writeTo (preferencesFile));
+
+    const auto settingsFile = copy.getChildFile (KestruneAudioProcessor::settingsFileName);
+    auto settings = juce::parseXML (settingsFile);
+    ASSERT_NE (settings, nullptr);
+
+    for (const auto& setting : otherSettings)
+        ASSERT_TRUE (writeSettingToXml (*settings, setting.section, setting.key, setting.value));
+
+    ASSERT_TRUE (settings->writeTo (settingsFile));
+
+    const auto package = work.getChildFile ("package.zip");
+    ASSERT_TRUE (localData::exportPackage (copy, package).wasOk());
+
+    overlay.importLocalData();
+    ASSERT_TRUE (fixture.fakes().fileChoosers->choose (package));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! overlay.isLocalDataBusy(); }, 60000));
+    EXPECT_EQ (fixture.fakes().messageBoxes->shown.back().box.title, "Local data import complete");
+}
+} // namespace
+
+// The open settings show what is in force on every page as soon as it is, whichever page is
+// selected, when an import or another instance puts other values in force.
+TEST (SettingsDispatch, EveryPageShowsWhatAnImportOrAnotherInstancePutsInForce)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change) (EditorFixture&, SettingsOverlay&);
+    };
+
+    for (const auto& c : { Case { "another instance", changeInAnotherInstance }, Case { "an import", importThem } })
+    {
+        EditorFixture fixture (juce::AudioProcessor::wrapperType_AAX);
+        auto& overlay = openSettings (fixture);
+        auto& editor = fixture.editor();
+        overlay.selectTab (SettingsOverlay::slidersTab);
+        ASSERT_EQ (overlay.getMouseSensitivity(), 100) << c.what;
+
+        c.change (fixture, overlay);
+
+        // Frames of the editor until it has the values in force: the preferences file is looked
+        // at once a second, the settings when they changed.
+        const auto framesUntil = [&editor] (const std::function<bool()>& inForce) {
+            return kzvtest::pumpUntil (
+                [&] {
+                    editor.tick();
+                    return inForce();
+                },
+                5000);
+        };
+
+        ASSERT_TRUE (framesUntil ([&] { return preference (fixture, GlobalParamList::mouseSensitivity) == 38; }))
+            << c.what;
+        EXPECT_EQ (overlay.sensitivityBar.getValue(), 38.0) << c.what;
+        EXPECT_EQ (preference (fixture, GlobalParamList::sliderMode), 1) << c.what;
+        EXPECT_TRUE (overlay.linearButton.getToggleState()) << c.what;
+        EXPECT_FALSE (overlay.velocityButton.getToggleState()) << c.what;
+        EXPECT_EQ (preference (fixture, GlobalParamList::checkForUpdate), 1) << c.what;
+        EXPECT_TRUE (overlay.dailyCheckButton.getToggleState()) << c.what;
+
+        ASSERT_TRUE (framesUntil ([&] { return editor.getUiScale() == 1.25f; })) << c.what;
+        EXPECT_TRUE (overlay.scale125Button.getToggleState()) << c.what;
+        EXPECT_FALSE (overlay.scale100Button.getToggleState()) << c.what;
+        EXPECT_EQ (editor.getFramesPerSecond(), 50) << c.what;
+        EXPECT_EQ (overlay.getFrameRate(), 50) << c.what;
+        EXPECT_TRUE (overlay.invertButton.getToggleState()) << c.what;
+        EXPECT_FALSE (overlay.mousePicture.getToggleState()) << c.what;
+        EXPECT_TRUE (overlay.oldStepModeButton.getToggleState()) << c.what;
+        EXPECT_TRUE (overlay.legacyIdButton.getToggleState()) << c.what;
+        EXPECT_EQ (overlay.getSelectedTab(), (int) SettingsOverlay::slidersTab) << c.what;
+    }
+}
+
+// A frame that shows what is in force between a click and the action it sends to the editor
+// leaves the click standing: only what changed elsewhere is shown again.
+TEST (SettingsDispatch, AChangeElsewhereLeavesAClickWhoseActionIsOnItsWay)
+{
+    EditorFixture fixture;
+    auto& overlay = openSettings (fixture);
+    auto& editor = fixture.editor();
+    kzvtest::pumpUntilQuiet();
+
+    overlay.linearButton.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_EQ (preference (fixture, GlobalParamList::sliderMode), 0) << "the action is on its way";
+
+    fixture.setSetting ("ui_scale", "scale", "1.5");
+    editor.tick();
+    EXPECT_TRUE (overlay.scale150Button.getToggleState());
+    EXPECT_TRUE (overlay.linearButton.getToggleState());
+
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return preference (fixture, GlobalParamList::sliderMode) == 1; }, 5000));
+    EXPECT_TRUE (overlay.linearButton.getToggleState());
+    EXPECT_FALSE (overlay.velocityButton.getToggleState());
 }
 
 TEST (SettingsDispatch, SettingsActionsDoNothingWhileAnotherOverlayIsShown)
