@@ -78,7 +78,7 @@ void EngineFront::processSaneBlock (StereoBlock& block, StereoBlock& sidechainBl
 
     if (mode == ChannelMode::stereo || mode == ChannelMode::dualMono)
     {
-        monoEngineInUse = false;
+        monoEngineInUse.store (false, std::memory_order_relaxed);
         stereoEngine.processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
         stereoPadDelay.process (block.frames, block.frames, n);
         return;
@@ -146,7 +146,7 @@ void EngineFront::routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidec
         }
     }
 
-    monoEngineInUse = true;
+    monoEngineInUse.store (true, std::memory_order_relaxed);
     // Sums and differences of sane samples halved stay below the limit.
     monoEngine.processSaneBlock (processed, separateSidechain ? sidechain : processed, hostBypass, analyserSource,
                                  separateSidechain);
@@ -207,7 +207,7 @@ void EngineFront::processMono (MonoBlock& block, MonoBlock& sidechainBlock, bool
 void EngineFront::processSaneMono (MonoBlock& block, MonoBlock& sidechainBlock, bool hostBypass,
                                    AnalyserMode analyserSource)
 {
-    monoEngineInUse = true;
+    monoEngineInUse.store (true, std::memory_order_relaxed);
     monoEngine.processSaneBlock (block, sidechainBlock, hostBypass, analyserSource, externalSidechain);
     monoPadDelay.process (block.frames, block.frames, block.count);
 }
@@ -215,7 +215,7 @@ void EngineFront::processSaneMono (MonoBlock& block, MonoBlock& sidechainBlock, 
 //==============================================================================
 void EngineFront::setChannelMode (ChannelMode mode) noexcept
 {
-    channelMode = mode;
+    channelMode.store (mode, std::memory_order_relaxed);
     stereoEngine.getBank().setStereoLink (mode == ChannelMode::stereo);
 }
 

@@ -5,6 +5,7 @@
 #include "dsp/core/SampleBlock.h"
 #include "dsp/engine/EqEngine.h"
 
+#include <atomic>
 #include <vector>
 
 // The one signal-processing object the processor owns: a stereo and a mono equaliser engine,
@@ -70,7 +71,7 @@ public:
 
     // Also links the stereo bank's detectors exactly in "Stereo".
     void setChannelMode (ChannelMode mode) noexcept;
-    ChannelMode getChannelMode() const noexcept { return channelMode; }
+    ChannelMode getChannelMode() const noexcept { return channelMode.load (std::memory_order_relaxed); }
 
     // "Ext SC" detects on the side-chain input. Only "Int SC" tilts what the detectors and the
     // analyser's side-chain view hear. A value beyond the list counts as "Int SC (Flat)".
@@ -176,7 +177,11 @@ public:
     const StereoEqEngine& getStereoEngine() const noexcept { return stereoEngine; }
     const MonoEqEngine& getMonoEngine() const noexcept { return monoEngine; }
 
-    bool isMonoEngineInUse() const noexcept { return channelMode == ChannelMode::mono || monoEngineInUse; }
+    // Any thread: the data queries ask it while the audio thread processes.
+    bool isMonoEngineInUse() const noexcept
+    {
+        return getChannelMode() == ChannelMode::mono || monoEngineInUse.load (std::memory_order_relaxed);
+    }
 
     int getUnprocessedDelay() const noexcept { return unprocessedDelay.getLength(); }
     int getStereoPad() const noexcept { return stereoPadDelay.getLength(); }
@@ -207,9 +212,10 @@ private:
     void routeThroughMonoEngine (StereoBlock& block, StereoBlock& sidechainBlock, bool hostBypass,
                                  AnalyserMode analyserSource, ChannelMode mode);
 
-    ChannelMode channelMode = ChannelMode::stereo;
+    // Read by the data queries on other threads, which pick the engine in use by them.
+    std::atomic<ChannelMode> channelMode { ChannelMode::stereo };
     bool externalSidechain = false;
-    bool monoEngineInUse = false;
+    std::atomic<bool> monoEngineInUse { false }; // the audio thread's
     bool bandSolo = false;
     bool bandSelected[bandCount] {};
 
