@@ -61,6 +61,10 @@ void playFor (const std::function<void()>& processBlock, std::chrono::millisecon
 // instance's start left to do; the plug-in is made by `load`, which returns its block's processing.
 juce::int64 wakeUpsAtRest (const std::function<std::function<void()>()>& load, std::set<int>& pluginThreads)
 {
+    // A runtime that starts a thread of its own with the process's second one (ThreadSanitizer's,
+    // which wakes ten times a second) starts it now, among the host's threads.
+    std::thread ([] {}).join();
+
     const auto hostThreads = threadsOfThisProcess();
     const auto processBlock = load();
     playFor (processBlock, std::chrono::milliseconds (500));
