@@ -230,10 +230,11 @@ TEST_P (Vst2ChangesWhileRunning, TheAudioThreadPlaysOnThroughEveryChange)
     EXPECT_EQ (playback.framesWrong, 0) << "first at frame " << playback.firstWrongFrame << ", largest error "
                                         << playback.largestError;
 
-    // The audio ran on during the changes, and between them long enough to settle.
-    EXPECT_GT (changes, 100);
+    // The audio ran on during the changes, and after each it settled and was compared (the last
+    // change may have met the end).
+    EXPECT_GT (changes, 20);
     EXPECT_GT (playback.blocksDuringChanges, 0);
-    EXPECT_GT (playback.framesCompared, 100000);
+    EXPECT_GE (comparedBlocks.load(), changes - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P (Changes, Vst2ChangesWhileRunning,

@@ -43,7 +43,11 @@ struct AudioThread
             if (gain != nullptr)
                 gain->setValueNotifyingHost ((float) (block % 100) / 100.0f);
 
-            processor.processBlock (buffer, midi);
+            {
+                // As a plug-in wrapper calls it: under the callback lock.
+                const juce::ScopedLock processing (processor.getCallbackLock());
+                processor.processBlock (buffer, midi);
+            }
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)

@@ -65,6 +65,14 @@ protected:
         ASSERT_TRUE (settingsFile().createDirectory());
     }
 
+    // Pumps until the action's banner shows, rather than until the messages go quiet: the banner
+    // goes by itself after its time, which a slow (sanitised) build can pump past while the
+    // editor's frames keep the queue from going quiet.
+    void pumpUntilTheBannerShows()
+    {
+        kzvtest::pumpUntil ([this] { return editor->getInfoBanner() != nullptr; });
+    }
+
     template <typename OverlayClass>
     OverlayClass* shown()
     {
@@ -191,7 +199,7 @@ TEST_F (OverlayDispatch, ANameTakenMeanwhileIsNotCreatedTwice)
     const int lead = storeUserPreset ("lead");
 
     overlay->buttonClicked (&overlay->getConfirmButton());
-    kzvtest::pumpUntilQuiet();
+    pumpUntilTheBannerShows();
 
     EXPECT_EQ (editor->getDialog(), nullptr);
     EXPECT_EQ (countPresetsNamed ("Lead"), 0);
@@ -212,7 +220,7 @@ TEST_F (OverlayDispatch, ASlotTakenMeanwhileLeavesNothingStoredAndSaysSo)
         storeUserPreset ("P" + juce::String (i));
 
     overlay->buttonClicked (&overlay->getConfirmButton());
-    kzvtest::pumpUntilQuiet();
+    pumpUntilTheBannerShows();
 
     EXPECT_EQ (editor->getDialog(), nullptr);
     EXPECT_EQ (countPresetsNamed ("Late"), 0);
@@ -232,7 +240,7 @@ TEST_F (OverlayDispatch, APresetFileThatCannotBeWrittenChangesNothingAndSaysSo)
         editor->handleMenuResult (menuId);
         ASSERT_NE (editor->getDialogOverlay(), nullptr);
         confirm();
-        kzvtest::pumpUntilQuiet();
+        pumpUntilTheBannerShows();
         EXPECT_EQ (editor->getDialog(), nullptr);
         ASSERT_NE (editor->getInfoBanner(), nullptr);
         EXPECT_TRUE (editor->getInfoBanner()->getText().contains ("settings file cannot be written"))
@@ -300,7 +308,7 @@ TEST_F (OverlayDispatch, ARenameToANameTakenMeanwhileIsRefusedAndSaysSo)
 
     state().renamePreset (other, "Taken");
     overlay->buttonClicked (&overlay->getConfirmButton());
-    kzvtest::pumpUntilQuiet();
+    pumpUntilTheBannerShows();
 
     EXPECT_EQ (state().getManager().getCurrentPreset(), pad);
     EXPECT_EQ (state().getCurrentPresetName(), "Pad");
