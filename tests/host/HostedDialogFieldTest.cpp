@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <memory>
 #include <ostream>
 #include <string>
@@ -62,43 +59,6 @@ const DialogCase dialogCases[] = {
     { "NoWindowManager", FocusOrder::noWindowManager },
 };
 
-// The mapped top-level window with the name, made by any client; 0 when there is none.
-unsigned long findTopLevelWindow (const char* name)
-{
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return 0;
-
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    unsigned long found = 0;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
-    {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-        {
-            XWindowAttributes attributes;
-            XTextProperty windowName {};
-
-            // The framework writes its window names as UTF-8 text, which XFetchName does not read.
-            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-                && XGetWMName (display, children[i], &windowName) != 0 && windowName.value != nullptr)
-            {
-                if (std::string (reinterpret_cast<const char*> (windowName.value), windowName.nitems) == name)
-                    found = children[i];
-
-                XFree (windowName.value);
-            }
-        }
-
-        XFree (children);
-    }
-
-    XCloseDisplay (display);
-    return found;
-}
-
 class TypingIntoADialogField : public testing::TestWithParam<DialogCase>
 {
 protected:
@@ -148,7 +108,7 @@ protected:
     unsigned long waitForTopLevelWindow (const char* name)
     {
         unsigned long found = 0;
-        window->runUntil ([&] { return (found = findTopLevelWindow (name)) != 0; }, screenTimeoutMilliseconds);
+        window->runUntil ([&] { return (found = findTopLevelWindow (name).window) != 0; }, screenTimeoutMilliseconds);
         return found;
     }
 
@@ -198,8 +158,8 @@ TEST_P (TypingIntoADialogField, TheNameTypedAfterOneClickArrives)
     input.key ("Return");
 
     EXPECT_TRUE (window->runUntil ([&] { return hasProgramNamed ("lead"); }, screenTimeoutMilliseconds));
-    EXPECT_TRUE (
-        window->runUntil ([&] { return findTopLevelWindow ("CREATE USER PRESET") == 0; }, screenTimeoutMilliseconds));
+    EXPECT_TRUE (window->runUntil ([&] { return findTopLevelWindow ("CREATE USER PRESET").window == 0; },
+                                   screenTimeoutMilliseconds));
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, TypingIntoADialogField, testing::ValuesIn (dialogCases), caseName);

@@ -1,7 +1,12 @@
 #include "tests/host/HostedEditorTestSupport.h"
 
+// After the framework's headers, whose names X11's macros (None, Bool) clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace hosted
 {
@@ -51,6 +56,42 @@ bool writePluginSetting (const juce::String& section, const juce::String& key, c
 int threadCount()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+kzvtest::XWindowState findTopLevelWindow (const char* name)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    kzvtest::XWindowState found;
+
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found.window == 0; ++i)
+        {
+            XWindowAttributes attributes;
+            XTextProperty windowName {};
+
+            // The framework writes its window names as UTF-8 text, which XFetchName does not read.
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
+                && XGetWMName (display, children[i], &windowName) != 0 && windowName.value != nullptr)
+            {
+                if (std::string (reinterpret_cast<const char*> (windowName.value), windowName.nitems) == name)
+                    found = { children[i], { attributes.x, attributes.y, attributes.width, attributes.height }, true };
+
+                XFree (windowName.value);
+            }
+        }
+
+        XFree (children);
+    }
+
+    XCloseDisplay (display);
+    return found;
 }
 } // namespace hosted
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/XScreenshot.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -33,6 +35,10 @@ bool writePluginSetting (const juce::String& section, const juce::String& key, c
 
 // The number of threads of this process now.
 int threadCount();
+
+// The mapped top-level window with the name (a menu's "menu", a dialog's title), made by any
+// client, with its place on the screen; a null window when there is none.
+kzvtest::XWindowState findTopLevelWindow (const char* name);
 } // namespace hosted
 
 namespace hosted

@@ -14,7 +14,8 @@ namespace
 }
 } // namespace
 
-Vst2DawWindow::Vst2DawWindow (rawvst2::Host& hostToUse, juce::Point<int> topLeft) : host (hostToUse)
+Vst2DawWindow::Vst2DawWindow (rawvst2::Host& hostToUse, juce::Point<int> topLeft, int idlePeriodMilliseconds)
+    : host (hostToUse), idlePeriod (idlePeriodMilliseconds)
 {
     auto* x = XOpenDisplay (nullptr);
     display = x;
@@ -132,7 +133,7 @@ bool Vst2DawWindow::runUntil (const std::function<bool()>& condition, int timeou
         if (std::chrono::steady_clock::now() >= end)
             return false;
 
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        std::this_thread::sleep_for (std::chrono::milliseconds (idlePeriod));
     }
 }
 

@@ -10,11 +10,12 @@
 // editor opened into it, and the host's loop, which gives the editor its idle calls and resizes
 // the container (and nothing else) to the size the plug-in last asked for through sizeWindow, on
 // its next turn. The container is magenta, so that any of it the editor leaves uncovered shows.
+// The loop turns every 10 ms unless told otherwise (Ardour's turns every 40 ms).
 class Vst2DawWindow
 {
 public:
     // Opens the editor into a container at the place on the screen.
-    Vst2DawWindow (rawvst2::Host& host, juce::Point<int> topLeft);
+    Vst2DawWindow (rawvst2::Host& host, juce::Point<int> topLeft, int idlePeriodMilliseconds = 10);
     ~Vst2DawWindow();
 
     Vst2DawWindow (const Vst2DawWindow&) = delete;
@@ -27,7 +28,7 @@ public:
     // One turn of the host's loop.
     void idle();
 
-    // Turns the loop every 10 ms until the condition holds or the timeout passes; true when it held.
+    // Turns the loop until the condition holds or the timeout passes; true when it held.
     bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
     void runFor (int milliseconds);
 
@@ -48,6 +49,7 @@ private:
     void* display = nullptr;
     unsigned long container = 0;
     unsigned long focusWindow = 0;
+    int idlePeriod = 10;
     int wantedWidth = 0, wantedHeight = 0;
     bool resizeWanted = false;
 };
