@@ -17,9 +17,16 @@ juce_set_vst2_sdk_path("${KZV_VST2_SHIM_DIR}")
 
 # JUCE 7.0.5's MessageManager::Lock lets the message thread still signal a lock that the thread
 # which took it has already released and destroyed: its exit now waits for the message to be
-# done with the lock.
+# done with the lock. Its Linux event loop calls a descriptor's callback only when poll() sees
+# the descriptor ready, which input its reader has already buffered never makes it (the events
+# Xlib reads into its queue while it waits for a reply): a descriptor that brings the user's
+# input can now say that such input waits, and the loop handles it at its next step, in a host's
+# run loop too; and each step handles input before messages, so that a frame drawn in a step that
+# a VST2 host's idle call runs shows the input that came since the last.
 include("${CMAKE_CURRENT_LIST_DIR}/JuceModulePatches.cmake")
-kzv_patch_juce_module(juce_events "${PROJECT_SOURCE_DIR}/cmake/juce-patches/message-manager-lock-exit.patch")
+kzv_patch_juce_module(juce_events
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/message-manager-lock-exit.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/event-loop-input-sources.patch")
 
 # JUCE 7.0.5's X11 layer walks up the window tree from windows that may be a host's (the one with
 # the keyboard focus, its own ancestors) and asks for the focus on windows a host may destroy
@@ -27,9 +34,14 @@ kzv_patch_juce_module(juce_events "${PROJECT_SOURCE_DIR}/cmake/juce-patches/mess
 # process. Those requests now go over the display's XCB connection, their errors coming back to
 # the caller. And a window that hears of its focus after one of its controls took the keyboard
 # (the press that focused it handled first) no longer takes the keyboard from that control.
+# Events already in Xlib's queue (read in by a sync, a round trip or a search of the queue in a
+# message's callback, such as the exposure a closing pop-up menu leaves) waited for the next
+# input to reach the connection, so that a closed menu's picture stayed on the editor: the event
+# loop now asks for them too.
 kzv_patch_juce_module(juce_gui_basics
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch")
 
 add_library(juce_modules STATIC)
 
