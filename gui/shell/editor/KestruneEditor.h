@@ -94,11 +94,12 @@ public:
     bool isShownOnScreen();
     static constexpr juce::uint32 visibilityLookInterval = 200;
 
-    // Follows whether the editor can be seen: at once when the framework hides or shows it or
-    // a parent (as a plug-in wrapper does before it closes the editor), and on the frame tick
-    // when the host hides or shows its window (isShownOnScreen). Once it cannot be seen, no
-    // window of ours stays on the screen (withdrawFromScreen) and the tips are held back until
-    // it shows again. Message thread.
+    // Follows whether the editor can be seen, on the frame tick: the framework's hiding or
+    // showing of it or a parent (as a plug-in wrapper does before it closes the editor) is looked
+    // at again on the next frame, the host's hiding or showing of its window every
+    // visibilityLookInterval (isShownOnScreen). Once it cannot be seen, no window of ours stays
+    // on the screen (withdrawFromScreen) and the tips are held back until it shows again.
+    // Message thread.
     void followScreenPresence();
 
     //==============================================================================
@@ -447,11 +448,10 @@ private:
     // Keeps the keys with an open value field and hands them back to the host once it closes.
     ValueFieldKeyboard valueFieldKeyboard { *this };
 
-    // Last, so that it goes first: it calls back into the members above.
-    ShowingWatcher showingWatcher { *this, [this] {
-                                       visibilityLooked = false;
-                                       followScreenPresence();
-                                   } };
+    // Last, so that it goes first: it calls back into the members above. It only asks the next
+    // frame to look again: followed at once, from inside the framework's notice of a change
+    // under way, what was typed into a value field opening in a host's window got lost.
+    ShowingWatcher showingWatcher { *this, [this] { visibilityLooked = false; } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneEditor)
 };
