@@ -37,11 +37,13 @@ kzv_patch_juce_module(juce_events
 # Events already in Xlib's queue (read in by a sync, a round trip or a search of the queue in a
 # message's callback, such as the exposure a closing pop-up menu leaves) waited for the next
 # input to reach the connection, so that a closed menu's picture stayed on the editor: the event
-# loop now asks for them too.
+# loop now asks for them too. Without DISPLAY the X11 layer connected to ":0" by itself, whose
+# server going away then ended the host: it now connects to no display.
 kzv_patch_juce_module(juce_gui_basics
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-no-display-without-display-variable.patch")
 
 add_library(juce_modules STATIC)
 

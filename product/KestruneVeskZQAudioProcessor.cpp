@@ -1,5 +1,6 @@
 #include "product/KestruneVeskZQAudioProcessor.h"
 
+#include "platform/DisplayConnection.h"
 #include "product/HostParameterOrder.h"
 #include "product/ProductParameters.h"
 #include "smartops/writers/SolverResultWriters.h"
@@ -127,12 +128,12 @@ void KestruneVeskZQAudioProcessor::setEditorFactory (EditorFactory factory) noex
 juce::AudioProcessorEditor* KestruneVeskZQAudioProcessor::createEditor()
 {
     const auto factory = editorFactory.load();
-    return factory != nullptr ? factory (*this, &editorPersistentFlag) : nullptr;
+    return factory != nullptr && platform::hasDisplayConnection() ? factory (*this, &editorPersistentFlag) : nullptr;
 }
 
 bool KestruneVeskZQAudioProcessor::hasEditor() const
 {
-    return editorFactory.load() != nullptr;
+    return editorFactory.load() != nullptr && platform::hasDisplayConnection();
 }
 
 juce::int32 KestruneVeskZQAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,

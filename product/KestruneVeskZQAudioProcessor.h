@@ -52,7 +52,8 @@ public:
 
     // The product editor, made by the factory the plug-in's creation function installs: the
     // editor is built on this processor, so this library cannot name it. Without a factory
-    // there is no editor, and hosts show their generic parameter view.
+    // there is no editor, and hosts show their generic parameter view; without a display
+    // (platform::hasDisplayConnection) neither, and hosts are told the editor cannot open.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
 

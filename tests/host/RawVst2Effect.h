@@ -110,6 +110,9 @@ struct EditorRect
     std::int16_t top, left, bottom, right;
 };
 
+// Effect flags.
+constexpr std::int32_t effectHasEditor = 1 << 0;
+
 // Pin property flags.
 constexpr std::int32_t pinIsActive = 1 << 0;
 constexpr std::int32_t pinIsStereo = 1 << 1;

@@ -10,6 +10,7 @@
 #pragma GCC diagnostic ignored "-Wshadow"
 
 #include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <poll.h>
 #include <thread>
+#include <utility>
 
 namespace rawvst3
 {
@@ -55,6 +57,76 @@ bool answers (const TUID asked, Interface* object, void** result)
     *result = object;
     return true;
 }
+
+// A state as the host keeps it: a plain stream of bytes, which the component reads to its end.
+struct MemoryStream final : public IBStream
+{
+    explicit MemoryStream (std::vector<char> content = {}) : bytes (std::move (content)) {}
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
+    {
+        if (answers<IBStream> (asked, this, object) || answers<FUnknown> (asked, this, object))
+            return kResultOk;
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    KZV_HOST_OBJECT_REFERENCES
+
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto count = (int32) std::max<int64> (0, std::min<int64> (numBytes, (int64) bytes.size() - position));
+        std::memcpy (buffer, bytes.data() + position, (size_t) count);
+        position += count;
+
+        if (numBytesRead != nullptr)
+            *numBytesRead = count;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        if (numBytes < 0)
+            return kInvalidArgument;
+
+        bytes.resize (std::max (bytes.size(), (size_t) (position + numBytes)));
+        std::memcpy (bytes.data() + position, buffer, (size_t) numBytes);
+        position += numBytes;
+
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API seek (int64 offset, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position : (int64) bytes.size();
+
+        if (base + offset < 0 || base + offset > (int64) bytes.size())
+            return kResultFalse;
+
+        position = base + offset;
+
+        if (result != nullptr)
+            *result = position;
+
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API tell (int64* result) override
+    {
+        if (result != nullptr)
+            *result = position;
+
+        return kResultOk;
+    }
+
+    std::vector<char> bytes;
+    int64 position = 0;
+};
 
 struct HostApplication final : public Vst::IHostApplication
 {
@@ -351,7 +423,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         if (processor->setupProcessing (setup) != kResultOk)
             return false;
 
-        // Every bus gets buffers of its channel count, silent.
+        // Every bus is active and gets buffers of its channel count, silent.
         for (const auto direction : { Vst::kInput, Vst::kOutput })
         {
             auto& buses = direction == Vst::kInput ? inputBuses : outputBuses;
@@ -360,6 +432,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
             {
                 Vst::BusInfo info {};
                 component->getBusInfo (Vst::kAudio, direction, b, info);
+                component->activateBus (Vst::kAudio, direction, b, true);
                 Vst::AudioBusBuffers bus;
                 bus.numChannels = info.channelCount;
                 bus.channelBuffers32 = nullptr;
@@ -402,10 +475,48 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         for (auto& channel : channels)
             std::fill (channel.begin(), channel.end(), 0.0f);
 
+        run (block);
+    }
+
+    std::vector<std::vector<float>> process (int frames, double (*signal) (int channel, int frame))
+    {
+        if (! processing || outputBuses.empty())
+            return {};
+
+        int inputChannels = 0;
+
+        for (const auto& bus : inputBuses)
+            inputChannels += bus.numChannels;
+
+        const auto outputChannels = (size_t) outputBuses.front().numChannels;
+        std::vector<std::vector<float>> result (outputChannels, std::vector<float> ((size_t) frames));
+
+        for (int start = 0; start < frames; start += block)
+        {
+            const int n = std::min (block, frames - start);
+
+            for (auto& channel : channels)
+                std::fill (channel.begin(), channel.end(), 0.0f);
+
+            for (int c = 0; c < inputChannels; ++c)
+                for (int i = 0; i < n; ++i)
+                    channels[(size_t) c][(size_t) i] = (float) signal (c, start + i);
+
+            run (n);
+
+            for (size_t c = 0; c < outputChannels; ++c)
+                std::copy_n (channels[(size_t) inputChannels + c].begin(), n, result[c].begin() + start);
+        }
+
+        return result;
+    }
+
+    void run (int numSamples)
+    {
         Vst::ProcessData data;
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = block;
+        data.numSamples = numSamples;
         data.numInputs = (int32) inputBuses.size();
         data.numOutputs = (int32) outputBuses.size();
         data.inputs = inputBuses.data();
@@ -558,6 +669,46 @@ double Plugin::getProgramParameterValue (int program) const
 int Plugin::getProgramOfValue (double normalised) const
 {
     return (int) impl->controller->normalizedParamToPlain (impl->programParameter, normalised);
+}
+
+std::vector<char> Plugin::getState()
+{
+    MemoryStream stream;
+    return impl->component->getState (&stream) == Steinberg::kResultOk ? stream.bytes : std::vector<char> {};
+}
+
+bool Plugin::setState (const std::vector<char>& state)
+{
+    // The controller hears of the component's state from the host, as the interface asks; what
+    // it answers says nothing about the state (the framework's says "not implemented").
+    MemoryStream componentStream (state), controllerStream (state);
+
+    if (impl->component->setState (&componentStream) != Steinberg::kResultOk)
+        return false;
+
+    impl->controller->setComponentState (&controllerStream);
+    return true;
+}
+
+std::vector<std::vector<float>> Plugin::process (int frames, double (*signal) (int channel, int frame))
+{
+    return impl->process (frames, signal);
+}
+
+int Plugin::getLatency() const
+{
+    return impl->processor != nullptr ? (int) impl->processor->getLatencySamples() : 0;
+}
+
+bool Plugin::offersEditorView()
+{
+    auto* view = impl->controller->createView (Steinberg::Vst::ViewType::kEditor);
+
+    if (view == nullptr)
+        return false;
+
+    view->release();
+    return true;
 }
 
 std::vector<HandlerCall> Plugin::calls() const

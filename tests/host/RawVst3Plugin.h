@@ -59,11 +59,24 @@ public:
 
     std::vector<HandlerCall> calls() const;
 
+    // The component's state as a host saves it, and a saved state handed back to the component
+    // and then to the controller (false when the component refuses it).
+    std::vector<char> getState();
+    bool setState (const std::vector<char>& state);
+
     // The host's audio: the component set up at the rate and block size, activated and
     // processing; then blocks of silence through every bus, as the host's audio thread runs them
     // (here on the calling thread). Stopped and deactivated with the plug-in.
     bool startProcessing (double sampleRate, int blockSize);
     void processSilence();
+
+    // Processes the frames in blocks of the block size: input channel c, counted over the input
+    // buses in order, holds signal (c, frame); the main output's channels are returned.
+    std::vector<std::vector<float>> process (int frames, double (*signal) (int channel, int frame));
+    int getLatency() const;
+
+    // Whether the controller gives a host the editor's view when asked (the view let go at once).
+    bool offersEditorView();
 
     // Opens the editor in a container window of the host's at the place on the screen; the
     // view's frame offers the host's run loop. False when there is no display or no view.
