@@ -38,12 +38,15 @@ kzv_patch_juce_module(juce_events
 # message's callback, such as the exposure a closing pop-up menu leaves) waited for the next
 # input to reach the connection, so that a closed menu's picture stayed on the editor: the event
 # loop now asks for them too. Without DISPLAY the X11 layer connected to ":0" by itself, whose
-# server going away then ended the host: it now connects to no display.
+# server going away then ended the host: it now connects to no display. And on a display no
+# window manager has run on, a window's protocols and state named atoms that did not exist, and
+# the errors ended the host: the window manager's standard atoms are now created.
 kzv_patch_juce_module(juce_gui_basics
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-no-display-without-display-variable.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-no-display-without-display-variable.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-window-manager-atoms.patch")
 
 add_library(juce_modules STATIC)
 
