@@ -105,7 +105,13 @@ juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<j
 
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous)
 {
-    kzvtest::pumpUntil ([&] { return plugin.getLatencySamples() != previous; }, 10000);
+    kzvtest::pumpUntil (
+        [&] {
+            hostText (plugin, 0);
+            return plugin.getLatencySamples() != previous;
+        },
+        10000);
+
     return plugin.getLatencySamples();
 }
 

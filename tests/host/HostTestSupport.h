@@ -75,7 +75,9 @@ std::vector<juce::String> hostTexts (juce::AudioPluginInstance& plugin);
 juce::String differences (juce::AudioPluginInstance& plugin, const std::vector<juce::String>& expected);
 
 // Waits (running the message loop) until the host's latency differs from the given one, or ten
-// seconds have passed on a busy machine; returns the latency then.
+// seconds have passed on a busy machine; returns the latency then. Meanwhile the host's user
+// interface reads a parameter's text now and then: a VST2 plug-in tells its host of a change in
+// the host's own calls.
 int waitForLatencyChange (juce::AudioPluginInstance& plugin, int previous);
 
 // Runs the message loop until the condition holds, or ten seconds have passed on a busy

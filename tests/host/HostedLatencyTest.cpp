@@ -105,7 +105,7 @@ TEST_P (HostedLatency, ChangesWhileAudioRunsReachTheHost)
     const int before = prepareWith (48000.0, defaultQuality, true);
 
     // The automation switches the fixed latency off while audio runs, and the plug-in tells the
-    // host from its message thread.
+    // host: a VST3 host from the message thread, a VST2 host in its next call.
     ASSERT_EQ (parameter (fixedLatency).getName (100), juce::String ("Fixed Latency"));
     setHostValue (*plugin, fixedLatency, 0.0f);
     play<float> (*plugin, blockSize, { blockSize }, silence);

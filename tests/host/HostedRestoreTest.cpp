@@ -488,7 +488,11 @@ TEST_P (HostedRestore, NothingReachesTheHostAsAutomationWithoutAUserOrAChange)
 
         const float shelfTop = (float) (std::log (16.0) / std::log (120.0));
         std::vector<std::pair<int, float>> heard;
+        // A VST2 plug-in tells its host within the host's own calls: its user interface reads
+        // a parameter's text meanwhile, as a host's generic editor does.
         const auto heardOfTheQ = [&] {
+            hostText (*instance, 0);
+
             for (const auto& change : automation.take())
                 heard.push_back (change);
 

@@ -57,6 +57,9 @@ Host::Host()
 
 Host::~Host()
 {
+    // A host answers nothing of an effect it closes by calling back in.
+    setAnswer (nullptr);
+
     if (instance != nullptr)
     {
         suspend();
@@ -131,6 +134,12 @@ void Host::setSizeWindowHandler (std::function<bool (int, int)> handler)
     sizeWindowHandler = std::move (handler);
 }
 
+void Host::setAnswer (Answer newAnswer)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    answer = newAnswer != nullptr ? std::make_shared<const Answer> (std::move (newAnswer)) : nullptr;
+}
+
 std::vector<HostCall> Host::calls() const
 {
     const std::lock_guard<std::mutex> guard (lock);
@@ -150,32 +159,53 @@ HostCall Host::waitForCall (std::int32_t opcode, std::size_t from)
 
 HostCall Host::waitForCall (std::size_t from, const std::function<bool (const HostCall&)>& wanted)
 {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
     std::unique_lock<std::mutex> guard (lock);
-    const auto find = [&] {
+
+    for (;;)
+    {
         const auto start = log.begin() + (std::ptrdiff_t) std::min (from, log.size());
-        return std::find_if (start, log.end(), wanted);
-    };
+        const auto found = std::find_if (start, log.end(), wanted);
 
-    called.wait_for (guard, std::chrono::seconds (10), [&] { return find() != log.end(); });
+        if (found != log.end())
+            return *found;
 
-    const auto found = find();
-    return found != log.end() ? *found : HostCall { -1, 0 };
+        if (std::chrono::steady_clock::now() >= end)
+            return { -1, 0 };
+
+        // The plug-in tells the host what it has to tell in the host's calls: meanwhile the host's
+        // user interface reads a parameter's text, as a generic editor does.
+        guard.unlock();
+        char text[256] = {};
+        dispatch (op::getParamDisplay, 0, 0, text);
+        guard.lock();
+
+        called.wait_for (guard, std::chrono::milliseconds (10));
+    }
 }
 
 std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
-                              float)
+                              float opt)
 {
     Host* const host = currentHost;
 
     if (host == nullptr)
         return 0;
 
+    std::shared_ptr<const Answer> answer;
+
     {
         const std::lock_guard<std::mutex> guard (host->lock);
-        host->log.push_back ({ opcode, effect != nullptr ? effect->initialDelay : 0 });
+        host->log.push_back (
+            { opcode, effect != nullptr ? effect->initialDelay : 0, index, opt, std::this_thread::get_id() });
+        answer = host->answer;
     }
 
     host->called.notify_all();
+
+    if (answer != nullptr)
+        if (const auto answered = (*answer) ({ opcode, index, value, ptr, opt }))
+            return *answered;
 
     // The plug-in asks for its window's size on the thread that runs its editor, the test's.
     if (host->sizeWindowHandler != nullptr)

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The VST2 plug-in as a VST 2.4 host built without any interface header sees it: the library's
@@ -70,7 +73,9 @@ constexpr std::int32_t setProgram = 2;
 constexpr std::int32_t getProgram = 3;
 constexpr std::int32_t setProgramName = 4;
 constexpr std::int32_t getProgramName = 5;
+constexpr std::int32_t getParamLabel = 6;
 constexpr std::int32_t getParamDisplay = 7;
+constexpr std::int32_t getParamName = 8;
 constexpr std::int32_t setSampleRate = 10;
 constexpr std::int32_t setBlockSize = 11;
 constexpr std::int32_t mainsChanged = 12;
@@ -95,14 +100,37 @@ constexpr std::int32_t getNumMidiOutputChannels = 79;
 // The host callback's opcodes.
 namespace hostOp
 {
+constexpr std::int32_t automate = 0;
 constexpr std::int32_t version = 1;
 constexpr std::int32_t getTime = 7;
 constexpr std::int32_t ioChanged = 13;
 constexpr std::int32_t sizeWindow = 15;
+constexpr std::int32_t getCurrentProcessLevel = 23;
 constexpr std::int32_t canDo = 37;
 constexpr std::int32_t updateDisplay = 42;
+constexpr std::int32_t beginEdit = 43;
+constexpr std::int32_t endEdit = 44;
 constexpr std::int32_t lastVst24 = 49; // getInputSpeakerArrangement, the highest VST 2.4 defines
 } // namespace hostOp
+
+// The host's time, as audioMasterGetTime hands it out.
+struct TimeInfo
+{
+    double samplePos;
+    double sampleRate;
+    double nanoSeconds;
+    double ppqPos;
+    double tempo;
+    double barStartPos;
+    double cycleStartPos;
+    double cycleEndPos;
+    std::int32_t timeSigNumerator;
+    std::int32_t timeSigDenominator;
+    std::int32_t smpteOffset;
+    std::int32_t smpteFrameRate;
+    std::int32_t samplesToNextClock;
+    std::int32_t flags;
+};
 
 // The editor's rectangle, as effEditGetRect hands it out.
 struct EditorRect
@@ -122,12 +150,30 @@ constexpr std::int32_t pinUseSpeaker = 1 << 2;
 constexpr std::int32_t speakerArrMono = 0;
 constexpr std::int32_t speakerArrStereo = 1;
 
-// One call the plug-in made to the host, with the effect's latency at that moment.
+// One call the plug-in made to the host, with the effect's latency at that moment and the thread
+// it came on.
 struct HostCall
 {
     std::int32_t opcode;
     std::int32_t initialDelay;
+    std::int32_t index = 0;
+    float opt = 0.0f;
+    std::thread::id thread {};
 };
+
+// What the plug-in passes with a call to the host.
+struct Callback
+{
+    std::int32_t opcode;
+    std::int32_t index;
+    std::intptr_t value;
+    void* ptr;
+    float opt;
+};
+
+// A host's own answer to the plug-in's calls, given on the thread that makes them once the call is
+// recorded: the value to answer with, or none for the plain host's answer.
+using Answer = std::function<std::optional<std::intptr_t> (const Callback&)>;
 
 // The host's side: loads the library, creates the effect through its entry point and answers its
 // callbacks. The plug-in calls back from its own threads too, so the record of calls is guarded.
@@ -158,12 +204,16 @@ public:
     // do them; the answer is the request's result.
     void setSizeWindowHandler (std::function<bool (int, int)> handler);
 
+    // Answers the plug-in's calls this way from now on, before anything else answers them.
+    void setAnswer (Answer answer);
+
     std::vector<HostCall> calls() const;
     std::size_t callCount() const;
 
     // Waits until the plug-in has made a call the test accepts, as its call number `from` or later,
     // or ten seconds have passed on a busy machine; returns the first such call (opcode -1 when
-    // none came).
+    // none came). Meanwhile the calling thread, the host's user interface, calls the plug-in every
+    // 10 ms: a plug-in tells its host what it has to tell only in the host's calls.
     HostCall waitForCall (std::size_t from, const std::function<bool (const HostCall&)>& wanted);
     HostCall waitForCall (std::int32_t opcode, std::size_t from = 0);
 
@@ -178,6 +228,7 @@ private:
     std::function<bool (int, int)> sizeWindowHandler;
 
     mutable std::mutex lock;
+    std::shared_ptr<const Answer> answer; // guarded by lock
     std::condition_variable called;
     std::vector<HostCall> log;
 };

@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <dlfcn.h>
@@ -158,9 +159,13 @@ struct HostApplication final : public Vst::IHostApplication
         return kNotImplemented;
     }
 };
+
+// Set while the thread calls back in.
+thread_local bool callingBackIn = false;
 } // namespace
 
 struct Plugin::Impl final : public Vst::IComponentHandler,
+                            public Vst::IComponentHandler2,
                             public Vst::IUnitHandler,
                             public IPlugFrame,
                             public Linux::IRunLoop
@@ -269,8 +274,10 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
     tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
     {
-        if (answers<Vst::IComponentHandler> (asked, this, object) || answers<Vst::IUnitHandler> (asked, this, object)
-            || answers<IPlugFrame> (asked, this, object) || answers<Linux::IRunLoop> (asked, this, object))
+        if (answers<Vst::IComponentHandler> (asked, this, object)
+            || answers<Vst::IComponentHandler2> (asked, this, object)
+            || answers<Vst::IUnitHandler> (asked, this, object) || answers<IPlugFrame> (asked, this, object)
+            || answers<Linux::IRunLoop> (asked, this, object))
             return kResultOk;
 
         if (FUnknownPrivate::iidEqual (asked, FUnknown::iid))
@@ -286,11 +293,43 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     KZV_HOST_OBJECT_REFERENCES
 
     //==============================================================================
-    // The component handler: every call recorded, from whichever thread it comes.
+    // The component handler: every call recorded, from whichever thread it comes, then answered.
     void record (HandlerCall call)
     {
-        const std::lock_guard<std::mutex> guard (lock);
-        log.push_back (call);
+        call.thread = std::this_thread::get_id();
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            log.push_back (call);
+        }
+
+        if (reentrant.load() && ! callingBackIn)
+        {
+            callingBackIn = true;
+            callBackIn();
+            callingBackIn = false;
+        }
+    }
+
+    void callBackIn()
+    {
+        ++reentries;
+
+        const int32 count = controller->getParameterCount();
+        Vst::ParameterInfo info {};
+        controller->getParameterInfo (count - 1, info);
+
+        const auto value = controller->getParamNormalized (programParameter);
+        Vst::String128 text {};
+        controller->getParamStringByValue (programParameter, value, text);
+
+        MemoryStream state;
+
+        if (component->getState (&state) == kResultOk)
+        {
+            state.position = 0;
+            controller->setComponentState (&state);
+        }
     }
 
     tresult PLUGIN_API beginEdit (Vst::ParamID id) override
@@ -316,6 +355,16 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         record ({ HandlerCall::Kind::restartComponent, 0, 0.0, (int) flags });
         return kResultOk;
     }
+
+    tresult PLUGIN_API setDirty (TBool state) override
+    {
+        record ({ HandlerCall::Kind::setDirty, 0, 0.0, (int) state });
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API requestOpenEditor (FIDString) override { return kResultFalse; }
+    tresult PLUGIN_API startGroupEdit() override { return kResultOk; }
+    tresult PLUGIN_API finishGroupEdit() override { return kResultOk; }
 
     tresult PLUGIN_API notifyUnitSelection (Vst::UnitID) override { return kResultOk; }
 
@@ -609,6 +658,8 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
     mutable std::mutex lock;
     std::vector<HandlerCall> log;
+    std::atomic<bool> reentrant { false };
+    std::atomic<int> reentries { 0 };
 
     Vst::IAudioProcessor* processor = nullptr;
     bool processing = false;
@@ -715,6 +766,28 @@ std::vector<HandlerCall> Plugin::calls() const
 {
     const std::lock_guard<std::mutex> guard (impl->lock);
     return impl->log;
+}
+
+unsigned int Plugin::getParameterId (int index) const
+{
+    Steinberg::Vst::ParameterInfo info {};
+    impl->controller->getParameterInfo (index, info);
+    return info.id;
+}
+
+void Plugin::setParameterValue (unsigned int id, double normalised)
+{
+    impl->controller->setParamNormalized (id, normalised);
+}
+
+void Plugin::callBackInOnEveryCall()
+{
+    impl->reentrant = true;
+}
+
+int Plugin::getReentries() const
+{
+    return impl->reentries.load();
 }
 
 bool Plugin::startProcessing (double sampleRate, int blockSize)

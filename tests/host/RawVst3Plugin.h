@@ -4,12 +4,13 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The VST3 plug-in as a Linux host that speaks the interfaces itself sees it: the module loaded
 // and entered, the component and its edit controller made from the factory and connected, a
-// component handler that also handles units (as Ardour's does) recording what the plug-in tells
-// it, and the editor's view in an X window of the host's with the host's run loop, whose file
+// component handler that also handles units (as Ardour's does) and the dirty state recording what
+// the plug-in tells it, and the editor's view in an X window of the host's with the host's run loop, whose file
 // descriptors the test's loop watches. Everything runs on the test's thread but what the
 // plug-in's own message thread calls while no view runs its loop.
 namespace rawvst3
@@ -23,7 +24,8 @@ struct HandlerCall
         performEdit,
         endEdit,
         restartComponent,
-        notifyProgramListChange
+        notifyProgramListChange,
+        setDirty
     };
 
     Kind kind;
@@ -31,7 +33,11 @@ struct HandlerCall
     double value = 0.0;                 // the edit's value
     int number = 0;                     // the restart's flags, or the program the list change names
     double programParameterValue = 0.0; // the program parameter as the controller held it then
+    std::thread::id thread {};          // the thread the call came on
 };
+
+// The restart flag that tells of a new latency.
+constexpr int latencyChangedFlag = 1 << 3;
 
 class Plugin
 {
@@ -64,9 +70,24 @@ public:
     std::vector<char> getState();
     bool setState (const std::vector<char>& state);
 
+    // The parameter at a position, as the controller lists them.
+    unsigned int getParameterId (int index) const;
+
+    // The host's user interface sets a parameter's value, as its generic editor does.
+    void setParameterValue (unsigned int id, double normalised);
+
+    // From now on the host answers each call to its component handler by calling back in at once,
+    // on the thread the call came on, before it answers: it reads the parameters' count, one's
+    // information, the program parameter's value and text, and the component's state, which it
+    // then hands to the controller. The calls it gets while it calls back in it answers plainly: a
+    // host calls back in once, not without end.
+    void callBackInOnEveryCall();
+    int getReentries() const;
+
     // The host's audio: the component set up at the rate and block size, activated and
     // processing; then blocks of silence through every bus, as the host's audio thread runs them
-    // (here on the calling thread). Stopped and deactivated with the plug-in.
+    // (on the calling thread, which may be one of the test's own). Stopped and deactivated with the
+    // plug-in.
     bool startProcessing (double sampleRate, int blockSize);
     void processSilence();
 
