@@ -22,6 +22,17 @@ constexpr std::intptr_t hostVersion = 2400;
 std::atomic<Host*> currentHost { nullptr };
 } // namespace
 
+std::vector<char> productStateBlock (const std::string& attributes)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ " + attributes + "/>";
+    std::vector<char> block (8 + text.size() + 1, 0);
+    const std::uint32_t magic = 0x21324356, length = (std::uint32_t) text.size();
+    std::memcpy (block.data(), &magic, 4);
+    std::memcpy (block.data() + 4, &length, 4);
+    std::memcpy (block.data() + 8, text.data(), text.size());
+    return block;
+}
+
 Host::Host()
 {
     currentHost = this;

@@ -175,6 +175,11 @@ struct Callback
 // recorded: the value to answer with, or none for the plain host's answer.
 using Answer = std::function<std::optional<std::intptr_t> (const Callback&)>;
 
+// The plug-in's state block as JUCE writes it (magic "VC2!", the text's length, the text, a zero
+// byte) around the product's element with the given attributes: the parameters it names take
+// those plain values, every other one keeps the default program's.
+std::vector<char> productStateBlock (const std::string& attributes);
+
 // The host's side: loads the library, creates the effect through its entry point and answers its
 // callbacks. The plug-in calls back from its own threads too, so the record of calls is guarded.
 // One effect is alive at a time.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,26 +30,12 @@ double tone (int channel, int frame)
     return channel < 2 ? toneAmplitude * std::sin (2.0 * pi * toneFrequency * frame / rate) : 0.0;
 }
 
-// The plug-in's state block as JUCE writes it (magic "VC2!", the text's length, the text, a zero
-// byte) around the product's element with the given attributes: the parameters it names take
-// those plain values, every other one keeps the default program's.
-std::vector<char> stateBlock (const std::string& attributes)
-{
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ " + attributes + "/>";
-    std::vector<char> block (8 + text.size() + 1, 0);
-    const std::uint32_t magic = 0x21324356, length = (std::uint32_t) text.size();
-    std::memcpy (block.data(), &magic, 4);
-    std::memcpy (block.data() + 4, &length, 4);
-    std::memcpy (block.data() + 8, text.data(), text.size());
-    return block;
-}
-
 // Every parameter at the default program's value.
-const auto defaults = stateBlock ("");
+const auto defaults = productStateBlock ("");
 
 // A bell of +12 dB at the tone's frequency on band 1, the automatic gain compensation off.
 const auto bellAtTheTone =
-    stateBlock (R"(bandActive_1="1" bandType_1="1" bandGain_1="12" bandFreq_1="1000" eqAutoGainParam="0")");
+    productStateBlock (R"(bandActive_1="1" bandType_1="1" bandGain_1="12" bandFreq_1="1000" eqAutoGainParam="0")");
 
 class Vst2StateAndRate : public testing::Test
 {
@@ -204,7 +189,7 @@ TEST_F (Vst2StateAndRate, AStateRestoredBeforeTheFirstBlockRendersAsOneSetBefore
         for (int quality = 0; quality < 5; ++quality)
         {
             SCOPED_TRACE (std::to_string ((int) projectRate) + " Hz, " + qualityNames[quality]);
-            const auto state = stateBlock ("qualityParam=\"" + std::to_string (quality) + "\"");
+            const auto state = productStateBlock ("qualityParam=\"" + std::to_string (quality) + "\"");
 
             // The VST 2.4 order: the state, then the resume at the project's rate.
             host.suspend();
@@ -269,7 +254,7 @@ TEST_F (Vst2StateAndRate, AQualityChangedBetweenBlocksTakesEffectInTheNextBlock)
 
         // "Eco", from the default "Precise-".
         if (c.byState)
-            setState (stateBlock (R"(qualityParam="0")"));
+            setState (productStateBlock (R"(qualityParam="0")"));
         else
             host.effect()->setParameter (host.effect(), qualityParameter, 0.0f);
 
