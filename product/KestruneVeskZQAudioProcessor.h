@@ -146,10 +146,11 @@ public:
     // saved state. Message thread only.
     juce::XmlElement& getEditorState() noexcept { return editorState; }
 
-    // When the mode differs from the engine's, the engine front is prepared afresh in it and
-    // cleared, every parameter is flagged for the engine, the latency is reported (or deferred)
-    // and the attack limits move (0.01 ms in the "Insane" modes, 0.1 ms otherwise; an attack
-    // they move is told to the host). Returns whether the mode changed.
+    // When the mode differs from the engine's, the engine front is prepared afresh in it, every
+    // parameter is flagged for the engine, the latency is reported (or deferred) and the attack
+    // limits move (0.01 ms in the "Insane" modes, 0.1 ms otherwise; an attack they move is told
+    // to the host). Returns whether the mode changed; the caller then applies the settings and
+    // clears the engine, which starts on them.
     bool setQualityMode (QualityMode mode);
 
     // A change of the main input between mono and stereo flags every parameter for the engine.

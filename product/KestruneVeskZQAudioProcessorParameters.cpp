@@ -498,9 +498,16 @@ bool KestruneVeskZQAudioProcessor::applicationPreparesEngine (int modelIndex) co
 
 void KestruneVeskZQAudioProcessor::switchQualityMode (QualityMode mode)
 {
-    // A new quality prepares the engine afresh: every setting goes to it again at once.
-    if (setQualityMode (mode))
-        applyEveryPendingParameter();
+    // A new quality prepares the engine afresh: every setting goes to it again at once, and only
+    // then is the engine cleared, so that it starts on them as after a preparation. Cleared
+    // before, it would glide from the settings it held towards those given with the quality (a
+    // host sets its values one by one), and the loudness matcher's detectors, set apart by the
+    // glide, would never again take the shortcut of the equal signals of a flat setting.
+    if (! setQualityMode (mode))
+        return;
+
+    applyEveryPendingParameter();
+    engineFront.reset();
 }
 
 void KestruneVeskZQAudioProcessor::reportEngineLatency()

@@ -96,7 +96,6 @@ bool KestruneVeskZQAudioProcessor::setQualityMode (QualityMode mode)
 
     engineFront.setQualityMode (mode);
     engineFront.prepare (getPreparedSampleRate());
-    engineFront.reset();
 
     // The engine now runs at another internal rate, and designs every setting afresh.
     stateController.setChangeFlagsOnAll (ParameterChange::dspPending);

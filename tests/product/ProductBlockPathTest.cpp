@@ -409,6 +409,110 @@ TEST (ProductBlockPath, OfflineABlockTakesAQualityChangeItself)
     EXPECT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
 }
 
+TEST (ProductBlockPath, TheEngineAQualityStartsPlaysTheSettingsGivenWithItFromItsFirstBlock)
+{
+    // Every band off in "Eco", from the defaults' active bands in "Precise-", as a host gives a
+    // whole configuration, value by value, the quality among the last. The band types go to the
+    // engine ahead of every other value: band 6 turns from a shelf into a bell with its new gain,
+    // still active, and the auto gain moves off unity until the band is off. However the setting
+    // arrives, the engine the quality starts passes the input through, delayed, from its first
+    // frame.
+    constexpr double highRate = 96000.0;
+
+    enum class Path
+    {
+        hostBetweenBlocks,
+        hostDuringABlock,
+        editor,
+        offlineDuringABlock
+    };
+
+    struct Case
+    {
+        const char* what;
+        Path path;
+    };
+
+    for (const auto& c : { Case { "a host's values between blocks", Path::hostBetweenBlocks },
+                           Case { "a host's values during a block", Path::hostDuringABlock },
+                           Case { "the editor's values", Path::editor },
+                           Case { "a host's values during an offline block", Path::offlineDuringABlock } })
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = std::make_unique<KestruneVeskZQAudioProcessor>();
+        prepare (*processor, highRate, 512);
+
+        if (c.path == Path::offlineDuringABlock)
+        {
+            processor->setNonRealtime (true);
+            processor->setAlwaysHighestQuality (false);
+        }
+
+        Settings settings;
+
+        for (int band = 0; band < bandCount; ++band)
+        {
+            settings.push_back ({ bandIndex (band, bandActive), "Off" });
+            settings.push_back ({ bandIndex (band, bandType), "Bell" });
+            settings.push_back ({ bandIndex (band, bandGain), band % 2 == 0 ? "4" : "-4" });
+        }
+
+        for (const Setting s :
+             { Setting { fixedLatency, "Off" }, Setting { quality, "Eco" }, Setting { masterGain, "0" } })
+            settings.push_back (s);
+
+        const auto giveFromHost = [&] {
+            std::thread ([&] {
+                for (const auto& setting : settings)
+                    setFromHost (*processor, setting.index, setting.text);
+            }).join();
+        };
+
+        if (c.path == Path::hostBetweenBlocks)
+        {
+            giveFromHost();
+        }
+        else if (c.path == Path::editor)
+        {
+            applySettings (*processor, settings);
+        }
+        else
+        {
+            {
+                const platform::ScopedLock block (processor->getCallbackLock());
+                giveFromHost();
+            }
+
+            // In real time the next block leaves the quality to the message thread.
+            if (c.path == Path::hostDuringABlock)
+            {
+                render (*processor, noise (2, 512, 3), 512);
+                processor->performDeferredWork();
+            }
+        }
+
+        const auto input = noise (2, (int) (0.25 * highRate), 5);
+        const auto output = render (*processor, input, 512);
+        ASSERT_EQ (processor->getEngineFront().getQualityMode(), QualityMode::eco);
+
+        // The host is told the new latency from the message thread; the engine has it now.
+        const int latency = processor->getEngineFront().getLatencySamples();
+        int differing = 0;
+
+        for (size_t channel = 0; channel < output.size(); ++channel)
+            for (int i = 0; i < (int) output[channel].size(); ++i)
+                differing +=
+                    output[channel][(size_t) i] != (i < latency ? 0.0 : input[channel][(size_t) (i - latency)]);
+
+        EXPECT_EQ (differing, 0);
+
+        // Dry and processed signals equal since the engine started: the loudness matcher's ratio
+        // is exactly 1 on every frame, which holds its gain at unity but for the rounding of its
+        // smoother's steady state.
+        EXPECT_NEAR (processor->getEngineFront().getLoudnessMatchDb(), 0.0, 1.0e-5);
+    }
+}
+
 TEST (ProductBlockPath, TheTailIsTheLatency)
 {
     for (const char* fixed : { "Off", "On" })
