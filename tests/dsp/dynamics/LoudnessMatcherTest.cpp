@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -439,6 +440,81 @@ void expectResetAndPrepareInTheGeneralStepToTakeEffect()
     feed (reference, 9600, 4800);
     EXPECT_EQ (matcher.getGain(), reference.gain);
 }
+
+// Dry and processed signals that differ for glideSeconds, the processed one gliding onto the dry
+// one as a gain smoother settles on unity, then equal; the matcher (reset at resetSeconds when
+// that is not negative, the stages then started anew) against the stages after every block,
+// exactly. Returns the most dry frames that waited after the reset.
+template <typename Frame>
+int expectExactGainsAfterAGlide (double glideSeconds, double resetSeconds)
+{
+    const int glide = (int) (glideSeconds * rate);
+    const int resetAt = resetSeconds < 0.0 ? -1 : (int) (resetSeconds * rate);
+    const auto dry = [] (int i) { return channelFrame<Frame> (noise (i), noise (i + 77)); };
+    const auto processed = [&] (int i) {
+        return i < glide ? (1.0 + 0.033 * std::exp (-i / (0.03 * rate))) * dry (i) : dry (i);
+    };
+
+    LoudnessMatcher<Frame> matcher;
+    matcher.prepare (rate);
+    matcher.reset();
+    auto reference = std::make_unique<StageByStageMatcher<Frame>>();
+    int mostWaiting = 0;
+
+    for (int start = 0; start < glide + (int) (0.3 * rate); start += 32)
+    {
+        if (start == resetAt)
+        {
+            matcher.reset();
+            reference = std::make_unique<StageByStageMatcher<Frame>>();
+        }
+
+        SampleBlock<Frame> dryBlock, processedBlock;
+        dryBlock.count = processedBlock.count = 32;
+
+        for (int i = 0; i < 32; ++i)
+        {
+            dryBlock[i] = dry (start + i);
+            processedBlock[i] = processed (start + i);
+        }
+
+        matcher.process (dryBlock, processedBlock);
+        reference->process (dryBlock, processedBlock);
+        EXPECT_EQ (matcher.getGain(), reference->gain) << start;
+
+        if (start >= resetAt)
+            mostWaiting = std::max (mostWaiting, matcher.getWaitingFrames());
+    }
+
+    return mostWaiting;
+}
+
+// Equal signals let the dry frames wait (the shortcut) only while the two detectors are alike:
+// since a reset, not after they heard different signals, which leaves their states apart by
+// rounding; there the general step must run. The gains are the stages' either way.
+template <typename Frame>
+void expectTheShortcutOnlyWithTheDetectorsAlike()
+{
+    struct Case
+    {
+        const char* what;
+        double glideSeconds, resetSeconds;
+        bool detectorsAlike;
+    };
+
+    for (const auto& c :
+         { Case { "equal from the reset", 0.0, -1.0, true }, Case { "equal after the glide", 0.1, -1.0, false },
+           Case { "equal after a reset that ended the glide", 0.1, 0.1, true } })
+    {
+        SCOPED_TRACE (c.what);
+        const int waiting = expectExactGainsAfterAGlide<Frame> (c.glideSeconds, c.resetSeconds);
+
+        if (c.detectorsAlike)
+        {
+            EXPECT_GT (waiting, 0);
+        }
+    }
+}
 } // namespace
 
 // The one-pass forms (one detector for equal signals, the smoother left alone while it holds,
@@ -472,6 +548,12 @@ TEST (LoudnessMatcher, WhenEqualAndDifferingBlocksAlternateTheGainsEqualTheStage
 {
     expectExactGainsWhenEqualAndDifferingBlocksAlternate<MonoFrame>();
     expectExactGainsWhenEqualAndDifferingBlocksAlternate<StereoFrame>();
+}
+
+TEST (LoudnessMatcher, EqualSignalsTakeTheShortcutOnlyWithTheDetectorsAlike)
+{
+    expectTheShortcutOnlyWithTheDetectorsAlike<MonoFrame>();
+    expectTheShortcutOnlyWithTheDetectorsAlike<StereoFrame>();
 }
 
 TEST (LoudnessMatcher, ResetAndPrepareInTheGeneralStepTakeEffect)
