@@ -71,13 +71,17 @@ void KestruneEditor::handleMenuResult (int id)
 
 void KestruneEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != nullptr && source == infoBanner.get())
-        closeInfoBanner();
-    else if (source != nullptr && source == helpOverlay.get())
-        closeHelpOverlay();
+    // Each closes only what sent it: a banner's time-out, help mode's end or another
+    // instance's news is no answer to the dialog.
+    if (source == nullptr)
+        return;
 
-    // An overlay in the dialog is done: whatever the source, the dialog goes.
-    closeDialog();
+    if (source == infoBanner.get())
+        closeInfoBanner();
+    else if (source == helpOverlay.get())
+        closeHelpOverlay();
+    else if (source == dialogOverlay)
+        closeDialog();
 }
 
 void KestruneEditor::comboBoxChanged (juce::ComboBox* box)

@@ -397,7 +397,7 @@ TEST_F (OverlayDispatch, AnActionNamingAnotherPanelThanTheOneShownDoesNothing)
     EXPECT_EQ (state().findFreeUserSlot(), current + 1);
 }
 
-TEST_F (OverlayDispatch, DialogsCloseOnAnyChangeMessageOnTheirCloseButtonAndWithTheEditor)
+TEST_F (OverlayDispatch, DialogsCloseOnTheirPanelsChangeMessageOnTheirCloseButtonAndWithTheEditor)
 {
     editor->handleMenuResult (EditorMenuId::revertDefaultPreset);
     juce::Component::SafePointer<KZVDialog> dialog (editor->getDialog());
@@ -405,19 +405,69 @@ TEST_F (OverlayDispatch, DialogsCloseOnAnyChangeMessageOnTheirCloseButtonAndWith
     EXPECT_EQ (dialog, nullptr);
     EXPECT_EQ (editor->getDialogOverlay(), nullptr);
 
-    // A banner's close request takes an open dialog with it.
     editor->handleMenuResult (EditorMenuId::revertDefaultPreset);
     dialog = editor->getDialog();
-    editor->showInfoBanner (juce::Colours::red, "Note", {}, 0, false);
-    editor->getInfoBanner()->timerCallback();
+    editor->getDialogOverlay()->sendChangeMessage();
     kzvtest::pumpUntilQuiet();
     EXPECT_EQ (dialog, nullptr);
-    EXPECT_EQ (editor->getInfoBanner(), nullptr);
 
     editor->handleMenuResult (EditorMenuId::shareState);
     dialog = editor->getDialog();
     fixture.close();
     EXPECT_EQ (dialog, nullptr);
+}
+
+// Only the user's answer, or the end of what it is about, closes a dialog: nothing else that
+// sends the editor a change message does.
+TEST_F (OverlayDispatch, NoOtherChangeMessageClosesADialog)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (TestEditor&)> sendChange;
+    };
+
+    const Case cases[] = {
+        { "a banner timing out",
+          [] (TestEditor& e) {
+              e.showInfoBanner (juce::Colours::red, "Nothing pasted: the clipboard is empty.", {}, 6000, false);
+              e.getInfoBanner()->timerCallback();
+          } },
+        { "a banner clicked",
+          [] (TestEditor& e) {
+              e.showInfoBanner (juce::Colours::red, "Note", {}, 0, false);
+              e.getInfoBanner()->mouseUp (overlayTest::pressAt (*e.getInfoBanner(), { 10.0f, 10.0f }));
+          } },
+        { "help mode ending",
+          [] (TestEditor& e) {
+              e.helpButton.setToggleState (true, juce::dontSendNotification);
+              e.buttonClicked (&e.helpButton);
+              e.getHelpOverlay()->sendChangeMessage();
+          } },
+        { "another broadcaster",
+          [] (TestEditor& e) {
+              juce::ChangeBroadcaster other;
+              e.changeListenerCallback (&other);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor->handleMenuResult (EditorMenuId::renameInstance);
+        auto* overlay = shown<EditInstanceNameOverlay>();
+        ASSERT_NE (overlay, nullptr);
+        overlay->getNameEditor().setText ("Lead vocal", true);
+        const juce::Component::SafePointer<KZVDialog> dialog (editor->getDialog());
+
+        c.sendChange (*editor);
+        kzvtest::pumpUntilQuiet();
+
+        EXPECT_EQ (editor->getDialog(), dialog.getComponent()) << c.what;
+        ASSERT_EQ (shown<EditInstanceNameOverlay>(), overlay) << c.what;
+        EXPECT_EQ (overlay->getNameEditor().getText(), "Lead vocal") << c.what;
+        EXPECT_TRUE (dialog->isVisible()) << c.what;
+        editor->closeDialog();
+    }
 }
 
 TEST_F (OverlayDispatch, ANewInterfaceScaleReachesTheOpenDialogAndItsPanel)
@@ -496,7 +546,7 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
                editor->tooltipWindow.juce::TooltipWindow::getTipFor (editor->stateAButton));
 }
 
-TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeAndAnOpenDialog)
+TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeOnly)
 {
     editor->helpButton.setToggleState (true, juce::dontSendNotification);
     editor->buttonClicked (&editor->helpButton);
@@ -508,7 +558,7 @@ TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeAndAnOpenDial
 
     EXPECT_EQ (editor->getHelpOverlay(), nullptr);
     EXPECT_FALSE (editor->helpButton.getToggleState());
-    EXPECT_EQ (dialog, nullptr);
+    EXPECT_NE (dialog, nullptr);
 }
 } // namespace
 
