@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -163,4 +164,70 @@ TEST_P (TypingIntoADialogField, TheNameTypedAfterOneClickArrives)
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst2InADawWindow, TypingIntoADialogField, testing::ValuesIn (dialogCases), caseName);
+
+// Two instances' editors in a host's windows: a dialog of the first holds the first alone. The
+// second's preset menu opens at a right-click meanwhile, as with no dialog open, and the first's
+// does not.
+TEST (DialogOfOneInstance, LeavesAnotherInstancesEditorUsable)
+{
+    kzvtest::XUserInput input;
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "100"));
+
+    rawvst2::Host first, second;
+    ASSERT_NE (first.effect(), nullptr);
+    ASSERT_NE (second.effect(), nullptr);
+    first.resume (48000.0, 256);
+    second.resume (48000.0, 256);
+
+    const EditorLayout layout (1.0f);
+    Vst2DawWindow firstWindow (first, { 0, 0 }), secondWindow (second, { layout.width + 20, 0 });
+    const auto backdrop = backdropPicture (1.0f);
+    unsigned long firstEditor = 0, secondEditor = 0;
+
+    // Both loops turn, as a host idles every open plug-in window.
+    const auto runUntil = [&] (const std::function<bool()>& condition) {
+        return firstWindow.runUntil (
+            [&] {
+                secondWindow.idle();
+                return condition();
+            },
+            screenTimeoutMilliseconds);
+    };
+
+    ASSERT_TRUE (runUntil ([&] {
+        firstEditor = kzvtest::innermostWindow (firstWindow.getContainer()).window;
+        secondEditor = kzvtest::innermostWindow (secondWindow.getContainer()).window;
+        return backdropShare (kzvtest::grabWindow (firstEditor), layout, backdrop) > 0.99
+               && backdropShare (kzvtest::grabWindow (secondEditor), layout, backdrop) > 0.99;
+    }));
+    const auto fatalErrors = std::make_unique<kzvtest::FatalXErrors>();
+
+    const auto openMenu = [&] (unsigned long editor) {
+        input.rightClick (editor, presetBox);
+        unsigned long menu = 0;
+        runUntil ([&] { return (menu = findTopLevelWindow ("menu").window) != 0; });
+        return menu;
+    };
+
+    // The first's dialog, opened from its preset menu.
+    const auto menu = openMenu (firstEditor);
+    ASSERT_NE (menu, 0u);
+    input.movePointer (menu, saveAsNewItem);
+    firstWindow.runFor (300);
+    input.press (menu, saveAsNewItem);
+    input.release (menu, saveAsNewItem);
+    ASSERT_TRUE (runUntil ([&] {
+        return findTopLevelWindow ("CREATE USER PRESET").window != 0 && findTopLevelWindow ("menu").window == 0;
+    }));
+
+    // The first's editor waits for its dialog.
+    input.rightClick (firstEditor, presetBox);
+    firstWindow.runFor (500);
+    EXPECT_EQ (findTopLevelWindow ("menu").window, 0u) << "the first instance's editor took the click";
+
+    EXPECT_NE (openMenu (secondEditor), 0u) << "the second instance's editor took no click";
+    EXPECT_NE (findTopLevelWindow ("CREATE USER PRESET").window, 0u);
+}
 } // namespace

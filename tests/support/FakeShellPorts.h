@@ -42,8 +42,16 @@ public:
     std::vector<juce::File> revealedItems;
 };
 
+// What a scripted port of windows does with its windows: how often they were brought to the
+// front, and whether they are withdrawn.
+struct FakeWindowState
+{
+    int frontings = 0;
+    bool withdrawn = false;
+};
+
 // Keeps every box open until the test answers it, oldest first.
-class FakeMessageBoxes : public MessageBoxes
+class FakeMessageBoxes : public MessageBoxes, public FakeWindowState
 {
 public:
     struct Shown
@@ -56,6 +64,9 @@ public:
     void showMessage (const Box& box, std::function<void()> onClosed) override;
     void askOkCancel (const Box& box, const juce::String& cancelText, std::function<void (bool)> onAnswer) override;
 
+    bool isAnyOpen() const override { return ! open.empty(); }
+    void toFront() override { ++frontings; }
+    void setWithdrawn (bool shouldBeWithdrawn) override { withdrawn = shouldBeWithdrawn; }
     void closeAll() override;
 
     // Answers the oldest open box (a one-button box is just closed); false when none is open.
@@ -66,7 +77,7 @@ public:
 };
 
 // Keeps every chooser open until the test picks a file (or cancels), oldest first.
-class FakeFileChoosers : public FileChoosers
+class FakeFileChoosers : public FileChoosers, public FakeWindowState
 {
 public:
     struct Shown
@@ -81,6 +92,9 @@ public:
     void chooseFileToSave (const Request& request, bool warnAboutOverwriting,
                            std::function<void (const juce::File&)> onChosen) override;
 
+    bool isAnyOpen() const override { return ! open.empty(); }
+    void toFront() override { ++frontings; }
+    void setWithdrawn (bool shouldBeWithdrawn) override { withdrawn = shouldBeWithdrawn; }
     void closeAll() override;
 
     // Answers the oldest open chooser with the file (an empty File cancels); false when none.

@@ -22,11 +22,11 @@ KZVDialog::KZVDialog (const juce::String& title, std::unique_ptr<WindowOverlay> 
     setOpaque (true);
     setRepaintsOnMouseActivity (false);
 
-    // Brought to the front without staying above other applications.
+    // Brought to the front without staying above other applications. Not the framework's modal
+    // state: that would hold every editor of the process (its owner guards its own editor).
     setAlwaysOnTop (true);
     centreWithSize (getWidth(), getHeight());
     setVisible (true);
-    enterModalState (false);
     setAlwaysOnTop (false);
 }
 
@@ -59,6 +59,11 @@ void KZVDialog::addListener (Listener* listener)
 void KZVDialog::removeListener (Listener* listener)
 {
     listeners.removeFirstMatchingValue (listener);
+}
+
+void KZVDialog::blockInputWhile (std::function<bool()> blocking, std::function<void()> onBlockedPress)
+{
+    guard.setRule (std::move (blocking), std::move (onBlockedPress));
 }
 
 int KZVDialog::getDesktopWindowStyleFlags() const

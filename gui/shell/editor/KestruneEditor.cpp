@@ -72,6 +72,7 @@ KestruneEditor::KestruneEditor (KestruneAudioProcessor& processorToEdit, ShellPo
     stateController.setChangeFlagsOnAll (ParameterChange::editorPending);
 
     addDispatchEntries();
+    modalGuard.setRule ([this] { return isBlockedByOwnWindows(); }, [this] { bringOwnWindowsToFront(); });
     joinLiveEditors();
 
     if (juce::Component::getCurrentlyFocusedComponent() != nullptr)
@@ -99,7 +100,12 @@ KestruneEditor::~KestruneEditor()
     timerThread->stopThread (5000);
     leaveLiveEditors();
     handOverDefaultLookAndFeel();
-    withdrawFromScreen();
+    tooltipWindow.hideTip();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // What the windows of the editor were about goes with it.
+    for (auto* windows : getPortWindows())
+        windows->closeAll();
 
     // Cancels a transfer in progress and waits for the thread: it calls this editor.
     updateRequest.stop();

@@ -10,6 +10,7 @@
 #include "gui/shell/editor/ValueFieldKeyboard.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "gui/shell/network/AsyncUrl.h"
+#include "gui/shell/ports/ModalGuard.h"
 #include "gui/shell/ports/ShellPorts.h"
 #include "gui/toolkit/lookandfeel/menu/LookAndFeelContextMenu.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlay.h"
@@ -98,8 +99,8 @@ public:
     // showing of it or a parent (as a plug-in wrapper does before it closes the editor) is looked
     // at again on the next frame, the host's hiding or showing of its window every
     // visibilityLookInterval (isShownOnScreen). Once it cannot be seen, no window of ours stays
-    // on the screen (withdrawFromScreen) and the tips are held back until it shows again.
-    // Message thread.
+    // on the screen (withdrawFromScreen) and the tips are held back until it shows again; then
+    // the dialog, boxes and choosers come back as they were (returnToScreen). Message thread.
     void followScreenPresence();
 
     //==============================================================================
@@ -170,7 +171,9 @@ public:
     // Dialog and help overlay (KestruneEditorOverlays.cpp)
 
     // Replaces the open dialog with one around the overlay, centred over the editor; the
-    // editor hears the overlay's messages and the dialog's close button.
+    // editor hears the overlay's messages and the dialog's close button. The dialog goes when
+    // the user answers it (its overlay's change message, its close button) or with the editor;
+    // it is modal to this editor alone (isBlockedByOwnWindows).
     void showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay);
     void closeDialog();
     KZVDialog* getDialog() const noexcept { return dialog.get(); }
@@ -188,6 +191,13 @@ public:
 
     // The dialog's close button: the dialog goes.
     void dialogClosed (KZVDialog& closedDialog) override;
+
+    // Whether the editor takes no input because windows of its own are open: the dialog, or a
+    // message box or file chooser of its ports (which also keep the dialog from input). Other
+    // editors of the process and the host are not held by them. A press on the editor
+    // meanwhile brings them to the front.
+    bool isBlockedByOwnWindows() const;
+    ModalGuard& getModalGuard() noexcept { return modalGuard; }
 
     //==============================================================================
     // Update check and settings (KestruneEditorSettings.cpp)
@@ -424,10 +434,20 @@ private:
     static std::set<KestruneEditor*> liveEditors;
     static platform::CriticalSection liveEditorsLock;
 
-    // Takes every window of ours off the screen: the tip, the pop-up menus, the dialog, and the
-    // message boxes and file choosers open through the ports, which go unanswered. Help mode's
-    // tip goes with its overlay, which is hidden while the editor cannot be seen.
+    // Takes every window of ours off the screen: the tip and the pop-up menus go; the dialog,
+    // and the message boxes and file choosers open through the ports, are hidden unanswered,
+    // and any opened meanwhile stays hidden, until returnToScreen brings them back as they
+    // were: hiding the editor is no answer to them. Help mode's tip goes with its overlay,
+    // which is hidden while the editor cannot be seen.
     void withdrawFromScreen();
+    void returnToScreen();
+
+    // The ports' windows: the file choosers, then the message boxes, which lie over them.
+    std::vector<PortWindows*> getPortWindows() const;
+    bool arePortWindowsOpen() const;
+
+    // Raises the dialog, then the ports' open windows over it, and activates the topmost.
+    void bringOwnWindowsToFront();
 
     // What isShownOnScreen last found, and when (the millisecond counter).
     ScreenVisibility screenVisibility;
@@ -447,6 +467,9 @@ private:
 
     // Keeps the keys with an open value field and hands them back to the host once it closes.
     ValueFieldKeyboard valueFieldKeyboard { *this };
+
+    // Keeps input away from the editor while its own windows are open.
+    ModalGuard modalGuard { *this };
 
     // Last, so that it goes first: it calls back into the members above. It only asks the next
     // frame to look again: followed at once, from inside the framework's notice of a change

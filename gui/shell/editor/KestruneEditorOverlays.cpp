@@ -68,9 +68,15 @@ void KestruneEditor::showOverlayInDialog (std::unique_ptr<WindowOverlay> overlay
         dialog->setTopLeftPosition (centre.x - dialog->getWidth() / 2, centre.y - dialog->getHeight() / 2);
     }
 
+    // Opened while the editor cannot be seen, it waits for the editor to show.
+    if (! presentOnScreen)
+        dialog->setVisible (false);
+
     shown->addChangeListener (this);
     shown->addActionListener (this);
     dialog->addListener (this);
+    dialog->blockInputWhile ([this] { return arePortWindowsOpen(); }, [this] { bringOwnWindowsToFront(); });
+    modalGuard.refresh();
 }
 
 void KestruneEditor::closeDialog()
@@ -129,7 +135,9 @@ void KestruneEditor::followScreenPresence()
     if (helpOverlay != nullptr)
         helpOverlay->setVisible (present);
 
-    if (! present)
+    if (present)
+        returnToScreen();
+    else
         withdrawFromScreen();
 }
 
@@ -140,13 +148,61 @@ void KestruneEditor::withdrawFromScreen()
     // The framework tells no menu's owner: every menu of the process goes, as when an editor
     // closes.
     juce::PopupMenu::dismissAllActiveMenus();
-    closeDialog();
 
-    if (ports.messageBoxes != nullptr)
-        ports.messageBoxes->closeAll();
+    if (dialog != nullptr)
+        dialog->setVisible (false);
 
-    if (ports.fileChoosers != nullptr)
-        ports.fileChoosers->closeAll();
+    for (auto* windows : getPortWindows())
+        windows->setWithdrawn (true);
+}
+
+void KestruneEditor::returnToScreen()
+{
+    if (dialog != nullptr)
+        dialog->setVisible (true);
+
+    // Over the dialog, as they were opened.
+    for (auto* windows : getPortWindows())
+        windows->setWithdrawn (false);
+}
+
+std::vector<PortWindows*> KestruneEditor::getPortWindows() const
+{
+    std::vector<PortWindows*> windows;
+
+    for (auto* port :
+         { static_cast<PortWindows*> (ports.fileChoosers.get()), static_cast<PortWindows*> (ports.messageBoxes.get()) })
+        if (port != nullptr)
+            windows.push_back (port);
+
+    return windows;
+}
+
+bool KestruneEditor::arePortWindowsOpen() const
+{
+    for (auto* windows : getPortWindows())
+        if (windows->isAnyOpen())
+            return true;
+
+    return false;
+}
+
+bool KestruneEditor::isBlockedByOwnWindows() const
+{
+    return dialog != nullptr || arePortWindowsOpen();
+}
+
+void KestruneEditor::bringOwnWindowsToFront()
+{
+    if (! presentOnScreen)
+        return;
+
+    if (dialog != nullptr && dialog->isVisible())
+        dialog->toFront (! arePortWindowsOpen());
+
+    for (auto* windows : getPortWindows())
+        if (windows->isAnyOpen())
+            windows->toFront();
 }
 
 void KestruneEditor::toggleHelpMode()

@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-juce::MessageBoxOptions optionsFor (const MessageBoxes::Box& box)
-{
-    return juce::MessageBoxOptions()
-        .withIconType (box.icon)
-        .withTitle (box.title)
-        .withMessage (box.message)
-        .withButton (box.buttonText)
-        .withAssociatedComponent (box.associatedComponent);
-}
-} // namespace
-
 AlertWindowBoxes::AlertWindowBoxes() : alive (std::make_shared<bool> (true)) {}
 
 AlertWindowBoxes::~AlertWindowBoxes() = default;
 
 void AlertWindowBoxes::showMessage (const Box& box, std::function<void()> onClosed)
 {
-    show (optionsFor (box), [onClosed = std::move (onClosed)] (int) {
+    show (box, {}, [onClosed = std::move (onClosed)] (int) {
         if (onClosed)
             onClosed();
     });
@@ -30,41 +17,116 @@ void AlertWindowBoxes::showMessage (const Box& box, std::function<void()> onClos
 
 void AlertWindowBoxes::askOkCancel (const Box& box, const juce::String& cancelText, std::function<void (bool)> onAnswer)
 {
-    // The first button answers 1, the cancel button (and escape) 0.
-    show (optionsFor (box).withButton (cancelText), [onAnswer = std::move (onAnswer)] (int result) {
+    show (box, cancelText, [onAnswer = std::move (onAnswer)] (int result) {
         if (onAnswer)
             onAnswer (result == 1);
     });
 }
 
-void AlertWindowBoxes::show (const juce::MessageBoxOptions& options, std::function<void (int)> onResult)
+void AlertWindowBoxes::show (const Box& box, const juce::String& cancelText, std::function<void (int)> onResult)
 {
-    std::weak_ptr<bool> port = alive;
+    auto& lookAndFeel = box.associatedComponent != nullptr ? box.associatedComponent->getLookAndFeel()
+                                                           : juce::LookAndFeel::getDefaultLookAndFeel();
+    const int buttons = cancelText.isEmpty() ? 1 : 2;
 
-    juce::AlertWindow::showAsync (options, [port, onResult = std::move (onResult)] (int result) {
+    auto entry = std::make_unique<Open>();
+    entry->window.reset (lookAndFeel.createAlertWindow (box.title, box.message, box.buttonText, cancelText, {},
+                                                        box.icon, buttons, box.associatedComponent));
+    entry->associated = box.associatedComponent;
+    entry->onResult = std::move (onResult);
+
+    // The look-and-feel's buttons end the framework's modal state, which these boxes are not
+    // in: each answers here instead, with the result it was made for.
+    auto* window = entry->window.get();
+
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->onClick = [this, window, result = button->getCommandID()] { finish (window, result); };
+
+    open.push_back (std::move (entry));
+
+    if (! withdrawn)
+        reveal (*open.back(), true);
+}
+
+void AlertWindowBoxes::reveal (Open& box, bool activate)
+{
+    if (! std::exchange (box.placed, true) && box.associated != nullptr && box.associated->isShowing())
+        box.window->centreAroundComponent (box.associated, box.window->getWidth(), box.window->getHeight());
+
+    box.window->setVisible (true);
+    box.window->toFront (activate);
+}
+
+void AlertWindowBoxes::finish (juce::AlertWindow* window, int result)
+{
+    const auto entry =
+        std::find_if (open.begin(), open.end(), [window] (const auto& box) { return box->window.get() == window; });
+
+    if (entry == open.end())
+        return;
+
+    auto answered = std::move (*entry);
+    open.erase (entry);
+    answered->window->setVisible (false);
+    finished.push_back (std::move (answered->window));
+    deleteFinishedSoon();
+
+    if (answered->onResult)
+        answered->onResult (result);
+}
+
+void AlertWindowBoxes::deleteFinishedSoon()
+{
+    juce::MessageManager::callAsync ([this, port = std::weak_ptr<bool> (alive)] {
         if (! port.expired())
-            onResult (result);
+            finished.clear();
     });
+}
 
-    boxes.erase (std::remove (boxes.begin(), boxes.end(), nullptr), boxes.end());
+bool AlertWindowBoxes::isAnyOpen() const
+{
+    return ! open.empty();
+}
 
-    // The framework shows the box at once, modal: the topmost modal component.
-    if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-        boxes.emplace_back (box);
+void AlertWindowBoxes::toFront()
+{
+    for (size_t i = 0; i < open.size(); ++i)
+        if (open[i]->window->isVisible())
+            open[i]->window->toFront (i + 1 == open.size());
+}
+
+void AlertWindowBoxes::setWithdrawn (bool shouldBeWithdrawn)
+{
+    if (std::exchange (withdrawn, shouldBeWithdrawn) == shouldBeWithdrawn)
+        return;
+
+    for (auto& box : open)
+    {
+        if (withdrawn)
+            box->window->setVisible (false);
+        else
+            reveal (*box, false);
+    }
 }
 
 void AlertWindowBoxes::closeAll()
 {
-    alive = std::make_shared<bool> (true);
-
-    // The framework deletes a box once its modal state has ended, a little later: it goes from
-    // the screen now.
-    for (auto& box : std::exchange (boxes, {}))
+    for (auto& box : std::exchange (open, {}))
     {
-        if (box == nullptr)
-            continue;
-
-        box->setVisible (false);
-        box->exitModalState (0);
+        box->window->setVisible (false);
+        finished.push_back (std::move (box->window));
     }
+
+    deleteFinishedSoon();
+}
+
+std::vector<juce::AlertWindow*> AlertWindowBoxes::getOpenWindows() const
+{
+    std::vector<juce::AlertWindow*> windows;
+
+    for (const auto& box : open)
+        windows.push_back (box->window.get());
+
+    return windows;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/shell/ports/PortWindows.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -7,7 +9,7 @@
 // File choosers that never block: each call returns at once and hands the chosen file over
 // later, on the message thread; an empty File when the user cancelled. A callback whose
 // chooser was still open when the port went is not called.
-class FileChoosers
+class FileChoosers : public PortWindows
 {
 public:
     struct Request
@@ -25,7 +27,4 @@ public:
     // A file to write; with warnAboutOverwriting the user confirms replacing an existing one.
     virtual void chooseFileToSave (const Request& request, bool warnAboutOverwriting,
                                    std::function<void (const juce::File&)> onChosen) = 0;
-
-    // Closes every chooser this port still has open, unanswered: their callbacks are not called.
-    virtual void closeAll() = 0;
 };

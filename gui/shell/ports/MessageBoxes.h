@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/shell/ports/PortWindows.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,7 +9,7 @@
 // Message boxes that never block: each call returns at once and reports the user's answer
 // later, on the message thread. Modal loops are off in this build, so every box is of this
 // kind. A callback whose box was still open when the port went is not called.
-class MessageBoxes
+class MessageBoxes : public PortWindows
 {
 public:
     struct Box
@@ -29,7 +31,4 @@ public:
     // A box with the box's button and a cancel button; onAnswer gets true for the first.
     virtual void askOkCancel (const Box& box, const juce::String& cancelText,
                               std::function<void (bool confirmed)> onAnswer) = 0;
-
-    // Closes every box this port still has open, unanswered: their callbacks are not called.
-    virtual void closeAll() = 0;
 };

@@ -15,6 +15,6 @@ ShellPorts ShellPorts::desktop()
     ports.links = links;
     ports.files = std::make_shared<FolderRevealer> (links);
     ports.messageBoxes = std::make_shared<AlertWindowBoxes>();
-    ports.fileChoosers = std::make_shared<DialogFileChoosers>();
+    ports.fileChoosers = std::make_shared<DialogFileChoosers> (ports.messageBoxes);
     return ports;
 }

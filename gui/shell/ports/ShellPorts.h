@@ -10,7 +10,8 @@
 
 // Everything through which the editor and its overlays reach the desktop: the clipboard,
 // links, the file manager, message boxes and file choosers. An editor gets one set when it is
-// made; tests hand it scripted ones.
+// made, and the boxes and choosers of its set are its own (modal to it alone); tests hand it
+// scripted ones.
 struct ShellPorts
 {
     std::shared_ptr<Clipboard> clipboard;
@@ -20,6 +21,6 @@ struct ShellPorts
     std::shared_ptr<FileChoosers> fileChoosers;
 
     // A fresh set of the desktop's own: the process's clipboard, the framework's alert windows
-    // and file choosers, links and folders opened through "xdg-open".
+    // and file browser, links and folders opened through "xdg-open".
     static ShellPorts desktop();
 };

@@ -63,13 +63,16 @@ TEST (KZVDialog, FitsItsPanelWithAOnePixelBorderAndATitleBarOfTheScale)
     EXPECT_EQ (dialog.getHeight(), 172);
 }
 
-TEST (KZVDialog, IsAModalWindowOfItsOwnWithoutTaskbarEntryOrWindowButtonsBeyondClose)
+TEST (KZVDialog, IsAWindowOfItsOwnWithoutTaskbarEntryOrWindowButtonsBeyondClose)
 {
     KZVDialog dialog ("SMALL PANEL", std::make_unique<SmallPanel>(), 1.0f);
 
     EXPECT_TRUE (dialog.isOnDesktop());
     EXPECT_TRUE (dialog.isVisible());
-    EXPECT_TRUE (dialog.isCurrentlyModal());
+
+    // Not in the framework's modal state, which would hold every window of the process.
+    EXPECT_FALSE (dialog.isCurrentlyModal());
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
     EXPECT_FALSE (dialog.isAlwaysOnTop());
     EXPECT_FALSE (dialog.isUsingNativeTitleBar());
     EXPECT_FALSE (dialog.isResizable());

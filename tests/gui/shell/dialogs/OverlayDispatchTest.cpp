@@ -139,7 +139,7 @@ TEST_F (OverlayDispatch, MenuResultsOpenTheirPanelsTitledInADialog)
         ASSERT_NE (editor->getDialog(), nullptr);
         EXPECT_EQ (previous, nullptr) << "the dialog before is gone";
         EXPECT_EQ (editor->getDialog()->getName(), title);
-        EXPECT_TRUE (editor->getDialog()->isCurrentlyModal());
+        EXPECT_TRUE (editor->isBlockedByOwnWindows());
         EXPECT_EQ (editor->getDialog()->getOverlay(), editor->getDialogOverlay());
         EXPECT_TRUE (isExpected (editor->getDialogOverlay()));
     }
@@ -508,7 +508,8 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
     auto* help = editor->getHelpOverlay();
     ASSERT_NE (help, nullptr);
     EXPECT_EQ (help->getBounds(), editor->getLocalBounds());
-    EXPECT_EQ (editor->getChildren().getLast(), help) << "topmost";
+    EXPECT_EQ (editor->getChildren()[editor->getNumChildComponents() - 2], help) << "topmost but for the guard";
+    EXPECT_EQ (editor->getChildren().getLast(), &editor->getModalGuard());
     EXPECT_FALSE (editor->tooltipWindow.isEnabled());
     EXPECT_TRUE (editor->tooltipWindow.getTipFor (editor->stateAButton).isEmpty());
     bool self = true, children = true;

@@ -276,7 +276,8 @@ TEST_F (Dispatch, TheBannersChangeMessageClosesIt)
     editor->showInfoBanner (juce::Colours::red, "Two", {}, 0, false);
     EXPECT_EQ (editor->getInfoBanner()->getText(), "Two");
     EXPECT_FALSE (editor->bannerClosesOnRestart);
-    EXPECT_EQ (editor->getNumChildComponents(), 11 + 1 + 1 + 1) << "buttons, preset box, curtain and one banner";
+    EXPECT_EQ (editor->getNumChildComponents(), 11 + 1 + 1 + 1 + 1)
+        << "buttons, preset box, curtain, modal guard and one banner";
 
     juce::ChangeBroadcaster other;
     editor->changeListenerCallback (&other);

@@ -1,3 +1,4 @@
+#include "gui/shell/dialogs/EditInstanceNameOverlay.h"
 #include "gui/shell/editor/EditorIds.h"
 #include "tests/gui/shell/ShellTestSupport.h"
 #include "tests/support/HostXWindow.h"
@@ -16,6 +17,9 @@
 // plug-in window by hiding it, often without deleting the editor (through the framework, which
 // tells the editor, or by unmapping its own window around the editor's, which the framework
 // does not see), or by deleting the editor. In every case none of them may stay on the screen.
+// Hiding is no answer, though: the dialog with what was typed into it, the boxes and the
+// choosers come back as they were when the editor shows again; only the editor's end closes
+// them.
 namespace
 {
 using shellTest::EditorFixture;
@@ -98,7 +102,7 @@ const HidingCase hidingCases[] = {
     { "the editor deleted", [] (HostedEditor&, EditorFixture& fixture, bool) { fixture.close(); }, false },
 };
 
-TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeleted)
+TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeletedAndAllComeBackWithIt)
 {
     for (const auto& c : hidingCases)
     {
@@ -127,11 +131,17 @@ TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeleted)
         auto& helpTip = editor.getHelpOverlay()->getTip();
         ASSERT_TRUE (hosted.framesUntil ([&] { return helpTip.isVisible(); })) << c.what;
 
-        editor.openSettingsDialog();
+        // A name half typed into a dialog, a box and a chooser that wait for their answers.
+        editor.handleMenuResult (EditorMenuId::renameInstance);
+        auto* rename = dynamic_cast<EditInstanceNameOverlay*> (editor.getDialogOverlay());
+        ASSERT_NE (rename, nullptr);
+        rename->getNameEditor().setText ("Lead vo", true);
+        const juce::Component::SafePointer<KZVDialog> dialog (editor.getDialog());
+        int answers = 0;
         fakes.messageBoxes->showMessage ({ juce::MessageBoxIconType::NoIcon, "Local data import complete", "Done" },
-                                         {});
+                                         [&] { ++answers; });
         fakes.fileChoosers->chooseFileToOpen ({ "Select local data package to be imported", {}, "*.zip" },
-                                              [] (const juce::File&) {});
+                                              [&] (const juce::File&) { ++answers; });
         editor.tooltipWindow.displayTip (onButton, "State A");
         editor.buildContextMenu().showMenuAsync (
             juce::PopupMenu::Options().withTargetScreenArea ({ onButton.x, onButton.y, 1, 1 }));
@@ -145,11 +155,23 @@ TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeleted)
 
         EXPECT_TRUE (hosted.framesUntil ([&] { return windowsShownBut (others).empty(); }, c.editorStays))
             << c.what << ": " << describe (windowsShownBut (others));
-        EXPECT_TRUE (fakes.messageBoxes->open.empty()) << c.what;
-        EXPECT_TRUE (fakes.fileChoosers->open.empty()) << c.what;
 
         if (! c.editorStays)
+        {
+            // Their editor went: what they were about went with it, unanswered.
+            EXPECT_TRUE (fakes.messageBoxes->open.empty()) << c.what;
+            EXPECT_TRUE (fakes.fileChoosers->open.empty()) << c.what;
+            EXPECT_EQ (dialog, nullptr) << c.what;
+            EXPECT_EQ (answers, 0) << c.what;
             continue;
+        }
+
+        // Withdrawn, unanswered.
+        EXPECT_TRUE (fakes.messageBoxes->withdrawn) << c.what;
+        EXPECT_TRUE (fakes.fileChoosers->withdrawn) << c.what;
+        EXPECT_EQ (fakes.messageBoxes->open.size(), 1u) << c.what;
+        EXPECT_EQ (fakes.fileChoosers->open.size(), 1u) << c.what;
+        EXPECT_EQ (answers, 0) << c.what;
 
         // The tips do not come back while the editor cannot be seen, with the pointer still on
         // the button as far as the framework knows: frames and the tips' timers run meanwhile.
@@ -157,15 +179,27 @@ TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeleted)
         EXPECT_TRUE (windowsShownBut (others).empty()) << c.what << ": " << describe (windowsShownBut (others));
         EXPECT_TRUE (editor.tooltipWindow.getTipFor (editor.stateAButton).isEmpty()) << c.what;
 
-        // Shown again, help mode comes back, and the tips once it ends; the dialog stays closed.
+        // Shown again, help mode comes back, and the tips once it ends; the dialog, the box and the
+        // chooser come back as they were.
         c.show (hosted, fixture, true);
         ASSERT_TRUE (hosted.framesUntil ([&] { return editor.getHelpOverlay()->isVisible(); })) << c.what;
+        ASSERT_NE (dialog, nullptr) << c.what;
+        EXPECT_EQ (editor.getDialog(), dialog.getComponent()) << c.what;
+        EXPECT_TRUE (dialog->isVisible()) << c.what;
+        EXPECT_EQ (editor.getDialogOverlay(), rename) << c.what;
+        EXPECT_EQ (rename->getNameEditor().getText(), "Lead vo") << c.what;
+        EXPECT_FALSE (fakes.messageBoxes->withdrawn) << c.what;
+        EXPECT_FALSE (fakes.fileChoosers->withdrawn) << c.what;
+        EXPECT_TRUE (fakes.messageBoxes->answer()) << c.what;
+        EXPECT_TRUE (fakes.fileChoosers->choose ({})) << c.what;
+        EXPECT_EQ (answers, 2) << c.what;
+        editor.closeDialog();
+
         editor.helpButton.setToggleState (false, juce::dontSendNotification);
         editor.buttonClicked (&editor.helpButton);
         EXPECT_EQ (editor.tooltipWindow.getTipFor (editor.stateAButton),
                    editor.tooltipWindow.juce::TooltipWindow::getTipFor (editor.stateAButton))
             << c.what;
-        EXPECT_EQ (editor.getDialog(), nullptr) << c.what;
     }
 }
 } // namespace

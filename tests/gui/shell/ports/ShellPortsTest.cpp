@@ -1,5 +1,4 @@
 #include "gui/shell/ports/ShellPorts.h"
-#include "gui/shell/ports/AlertWindowBoxes.h"
 #include "gui/shell/ports/DesktopClipboard.h"
 #include "gui/shell/ports/DetachedProcess.h"
 #include "gui/shell/ports/FolderRevealer.h"
@@ -308,78 +307,6 @@ TEST (DesktopClipboard, WithoutADisplayKeepsTheTextWithinTheProcess)
     EXPECT_TRUE (child.waitForProcessToFinish (60000));
     EXPECT_EQ (child.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-}
-
-// The alert window open now, or nullptr.
-juce::AlertWindow* openAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    return modal.getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (0)) : nullptr;
-}
-
-TEST (AlertWindowBoxes, AnswerWithoutBlockingAndNotAfterThePortWent)
-{
-    auto boxes = std::make_unique<AlertWindowBoxes>();
-    std::vector<int> answers;
-
-    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Import", "Replace the data?", "Yes" }, "No",
-                        [&] (bool ok) { answers.push_back (ok ? 1 : 0); });
-    auto* alert = openAlert();
-    ASSERT_NE (alert, nullptr);
-    EXPECT_EQ (alert->getName(), "Import");
-    EXPECT_TRUE (answers.empty()) << "the call returned before the answer";
-
-    alert->triggerButtonClick ("Yes");
-    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! answers.empty(); }));
-    EXPECT_EQ (answers, std::vector<int> { 1 });
-
-    boxes->showMessage ({ juce::MessageBoxIconType::WarningIcon, "KZV Vesk ZQ", "Something failed." },
-                        [&] { answers.push_back (2); });
-    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
-    openAlert()->triggerButtonClick ("OK");
-    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return answers.size() == 2; }));
-    EXPECT_EQ (answers.back(), 2);
-
-    boxes->askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Late", "Answered after the port went", "Yes" }, "No",
-                        [&] (bool) { answers.push_back (3); });
-    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return openAlert() != nullptr; }));
-    boxes.reset();
-    openAlert()->triggerButtonClick ("Yes");
-    kzvtest::pumpUntil ([] { return openAlert() == nullptr; });
-    kzvtest::pumpUntilQuiet();
-    EXPECT_EQ (answers.size(), 2u);
-}
-
-// An editor that can no longer be seen takes its boxes off the screen: at once, each unanswered.
-TEST (AlertWindowBoxes, CloseAllTakesEveryBoxOffTheScreenUnanswered)
-{
-    AlertWindowBoxes boxes;
-    std::vector<int> answers;
-
-    boxes.showMessage ({ juce::MessageBoxIconType::NoIcon, "Local data import complete", "Done" },
-                       [&] { answers.push_back (1); });
-    boxes.askOkCancel ({ juce::MessageBoxIconType::QuestionIcon, "Deletion of local data", "Proceed?", "Yes" },
-                       "Cancel", [&] (bool) { answers.push_back (2); });
-
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    ASSERT_EQ (modal.getNumModalComponents(), 2);
-    const juce::Component::SafePointer<juce::Component> first (modal.getModalComponent (1));
-    const juce::Component::SafePointer<juce::Component> second (modal.getModalComponent (0));
-
-    boxes.closeAll();
-    EXPECT_TRUE (first == nullptr || ! first->isVisible());
-    EXPECT_TRUE (second == nullptr || ! second->isVisible());
-    EXPECT_TRUE (kzvtest::pumpUntil ([] { return openAlert() == nullptr; }));
-    kzvtest::pumpUntilQuiet();
-    EXPECT_TRUE (answers.empty());
-
-    // A box shown afterwards answers as ever.
-    boxes.showMessage ({ juce::MessageBoxIconType::NoIcon, "Local data deleted", "Deleted." },
-                       [&] { answers.push_back (3); });
-    ASSERT_NE (openAlert(), nullptr);
-    openAlert()->triggerButtonClick ("OK");
-    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return ! answers.empty(); }));
-    EXPECT_EQ (answers, std::vector<int> { 3 });
 }
 
 TEST (ShellPorts, TheDesktopSetHasEveryPort)
