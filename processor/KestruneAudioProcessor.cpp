@@ -108,6 +108,7 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
 
 KestruneAudioProcessor::~KestruneAudioProcessor()
 {
+    editorKeepsake.reset();
     stopDeferredWork();
     leaveInstanceRegistry();
 

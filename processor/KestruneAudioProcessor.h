@@ -367,6 +367,21 @@ public:
     void endHostGesture (int modelIndex);
 
     //==============================================================================
+    // What the editors of this instance keep beyond their own lives: work an editor started
+    // that runs on when it is hidden or closed (an export or import of the local data), and
+    // what came of it, for the editors that come after. Editors alone make and use it, on the
+    // message thread; it goes first when the processor goes, and must not wait for any thread
+    // then (the host's thread deletes the processor).
+    class EditorKeepsake
+    {
+    public:
+        virtual ~EditorKeepsake() = default;
+    };
+
+    EditorKeepsake* getEditorKeepsake() const noexcept { return editorKeepsake.get(); }
+    void setEditorKeepsake (std::unique_ptr<EditorKeepsake> keepsake) { editorKeepsake = std::move (keepsake); }
+
+    //==============================================================================
     // Instance name (unique among the registered instances; see InstanceRegistry)
 
     // With makeUnique: the name (the product name when empty) followed by " (n)" with the
@@ -555,6 +570,8 @@ private:
 
     // The single-precision adapter's double buffer, sized by prepareToPlay.
     juce::AudioBuffer<double> conversionBuffer;
+
+    std::unique_ptr<EditorKeepsake> editorKeepsake;
 
     std::atomic<bool> editorOpen { false };
 

@@ -103,7 +103,8 @@ KestruneEditor::~KestruneEditor()
     tooltipWindow.hideTip();
     juce::PopupMenu::dismissAllActiveMenus();
 
-    // What the windows of the editor were about goes with it.
+    // What the windows of the editor were about goes with it. A local data export or import
+    // runs on: it belongs to the instance.
     for (auto* windows : getPortWindows())
         windows->closeAll();
 

@@ -449,6 +449,10 @@ private:
     // Raises the dialog, then the ports' open windows over it, and activates the topmost.
     void bringOwnWindowsToFront();
 
+    // The report of a local data export or import that ended while no settings overlay was open
+    // (maybe in an editor of this instance since closed), shown once the editor can be seen.
+    void showLocalDataReport();
+
     // What isShownOnScreen last found, and when (the millisecond counter).
     ScreenVisibility screenVisibility;
     bool shownOnScreen = true;

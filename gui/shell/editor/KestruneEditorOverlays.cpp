@@ -11,6 +11,8 @@
 #include "gui/shell/dialogs/SharePresetOverlay.h"
 #include "gui/shell/editor/EditorIds.h"
 #include "gui/shell/editor/StateText.h"
+#include "gui/shell/settings/LocalDataJob.h"
+#include "gui/shell/settings/SettingsOverlay.h"
 
 namespace
 {
@@ -203,6 +205,33 @@ void KestruneEditor::bringOwnWindowsToFront()
     for (auto* windows : getPortWindows())
         if (windows->isAnyOpen())
             windows->toFront();
+}
+
+void KestruneEditor::showLocalDataReport()
+{
+    if (! presentOnScreen)
+        return;
+
+    auto* job = LocalDataJob::find (kestruneProcessor);
+
+    if (job == nullptr || ! job->hasReport() || ports.messageBoxes == nullptr)
+        return;
+
+    const auto report = job->takeReport();
+
+    MessageBoxes::Box box;
+    box.icon = report->icon;
+    box.title = report->title;
+    box.message = report->message;
+    box.buttonText = "Ok";
+
+    // Over the settings when they are open, as when the job had ended there.
+    if (auto* settings = dialogOverlayOf<SettingsOverlay>())
+        box.associatedComponent = settings;
+    else
+        box.associatedComponent = this;
+
+    ports.messageBoxes->showMessage (box);
 }
 
 void KestruneEditor::toggleHelpMode()

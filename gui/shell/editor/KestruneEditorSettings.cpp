@@ -91,11 +91,13 @@ void KestruneEditor::addSettingsDispatchEntries()
 
 void KestruneEditor::openSettingsDialog()
 {
-    auto overlay =
-        std::make_unique<SettingsOverlay> ("SETTINGS", kestruneProcessor.wrapperType, stateController, ports, [this] {
+    auto overlay = std::make_unique<SettingsOverlay> (
+        "SETTINGS", kestruneProcessor.wrapperType, stateController, ports,
+        [this] {
             evaluateLatestVersion();
             return updateAvailable;
-        });
+        },
+        LocalDataJob::of (kestruneProcessor));
 
     const auto values = settingsInForce (kestruneProcessor, uiScale);
     overlay->loadSettings (values.sliderMode, values.mouseSensitivity, values.incrementMode, values.checkForUpdate,

@@ -49,6 +49,7 @@ void KestruneEditor::frameTimerCallback()
     showLatencyNotice();
     showDamagedFileNotice();
     showUpdateBanner();
+    showLocalDataReport();
 
     // The regions follow the controls, where they can be seen.
     if (helpOverlay != nullptr && presentOnScreen)

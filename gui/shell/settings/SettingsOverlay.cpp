@@ -2,6 +2,7 @@
 
 #include "gui/shell/network/UpdateCheck.h"
 #include "gui/shell/settings/LocalData.h"
+#include "gui/shell/settings/LocalDataWork.h"
 #include "gui/shell/settings/SettingsTexts.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/SharedFonts.h"
@@ -71,12 +72,13 @@ juce::String trimmedSlashes (juce::String text)
 
 SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProcessor::WrapperType type,
                                   StateController& controller, ShellPorts portsToUse,
-                                  std::function<bool()> refreshUpdateCallback)
+                                  std::function<bool()> refreshUpdateCallback, LocalDataJob& job)
     : WindowOverlay (titleText),
       wrapperType (type),
       stateController (controller),
       ports (std::move (portsToUse)),
-      refreshUpdate (std::move (refreshUpdateCallback))
+      refreshUpdate (std::move (refreshUpdateCallback)),
+      localDataJob (job)
 {
     buildControls();
 
@@ -101,13 +103,18 @@ SettingsOverlay::SettingsOverlay (const juce::String& titleText, juce::AudioProc
 
     setSize (truncated (460.5), truncated (360.5));
     selectTab (lastSettingsTab);
+
+    // An export or import started earlier, maybe in an editor since closed, shows as it goes.
+    localDataJob.addListener (this);
+    followLocalDataJob();
+
     checkDataFolderAccess();
 }
 
 SettingsOverlay::~SettingsOverlay()
 {
-    // An export or import still working stops first: it reports to this overlay.
-    localDataTask.reset();
+    // An export or import still working goes on without this overlay.
+    localDataJob.removeListener (this);
 
     for (auto* component : getChildren())
         component->setLookAndFeel (nullptr);
@@ -812,7 +819,7 @@ juce::File SettingsOverlay::dataFolder() const
 
 void SettingsOverlay::exportLocalData()
 {
-    if (localDataBusy)
+    if (isLocalDataBusy())
         return;
 
     if (! dataFolder().getChildFile ("global.conf").existsAsFile())
@@ -824,7 +831,7 @@ void SettingsOverlay::exportLocalData()
     if (ports.fileChoosers == nullptr)
         return;
 
-    localDataBusy = true;
+    localDataAsking = true;
     juce::WeakReference<SettingsOverlay> self (this);
     ports.fileChoosers->chooseFileToSave (
         { "File to be exported", juce::File::getSpecialLocation (juce::File::userDesktopDirectory), "*.zip" }, true,
@@ -832,153 +839,82 @@ void SettingsOverlay::exportLocalData()
             if (self == nullptr)
                 return;
 
-            self->localDataBusy = false;
+            self->localDataAsking = false;
 
+            // The job's start shows its bar here.
             if (chosen != juce::File())
-                self->exportTo (chosen);
-        });
-}
-
-void SettingsOverlay::exportTo (const juce::File& target)
-{
-    auto result = std::make_shared<juce::Result> (juce::Result::ok());
-
-    startLocalDataTask (
-        exportButton,
-        [folder = dataFolder(), target, result] (const TaskControl& control) {
-            *result = localData::exportPackage (folder, target, control);
-        },
-        [this, result] {
-            if (result->failed())
-            {
-                showBox ("Local data export failed", result->getErrorMessage(), "Ok", true,
-                         juce::MessageBoxIconType::WarningIcon);
-                return;
-            }
-
-            showBox ("Local data export complete", "The local data package has been exported.", "Ok");
-        });
-}
-
-void SettingsOverlay::startLocalDataTask (juce::Button& button, LocalDataTask::Job job, std::function<void()> report)
-{
-    // The task before, if any, has ended: its report came.
-    localDataTask.reset();
-    localDataBusy = true;
-    localDataTaskButton = &button;
-    localDataProgress = 0.0;
-
-    for (auto* control : { &exportButton, &importButton, &deleteButton })
-        control->setEnabled (false);
-
-    button.setVisible (false);
-    localDataProgressBar.setBounds (button.getBounds());
-    localDataProgressBar.setVisible (true);
-
-    localDataTask = std::make_unique<LocalDataTask> (
-        std::move (job), [this] (double done) { localDataProgress = done; },
-        [this, report = std::move (report)] {
-            localDataProgressBar.setVisible (false);
-
-            for (auto* control : { &exportButton, &importButton, &deleteButton })
-                control->setEnabled (true);
-
-            localDataTaskButton->setVisible (true);
-            localDataTaskButton = nullptr;
-            localDataBusy = false;
-            report();
+                self->localDataJob.start (LocalDataJob::Kind::exporting,
+                                          localDataWork::exportTo (self->dataFolder(), chosen));
         });
 }
 
 void SettingsOverlay::importLocalData()
 {
-    if (localDataBusy || ports.fileChoosers == nullptr)
+    if (isLocalDataBusy() || ports.fileChoosers == nullptr)
         return;
 
-    localDataBusy = true;
+    localDataAsking = true;
     juce::WeakReference<SettingsOverlay> self (this);
-    ports.fileChoosers->chooseFileToOpen ({ "Select local data package to be imported",
-                                            juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                            "*.zip" },
-                                          [self] (const juce::File& chosen) {
-                                              if (self == nullptr)
-                                                  return;
+    ports.fileChoosers->chooseFileToOpen (
+        { "Select local data package to be imported", juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
+          "*.zip" },
+        [self] (const juce::File& chosen) {
+            if (self == nullptr)
+                return;
 
-                                              self->localDataBusy = false;
+            self->localDataAsking = false;
 
-                                              if (chosen != juce::File())
-                                                  self->importFrom (chosen);
-                                          });
+            // The job's start shows its bar here.
+            if (chosen != juce::File())
+                self->localDataJob.start (LocalDataJob::Kind::importing,
+                                          localDataWork::importFrom (chosen, self->dataFolder()));
+        });
 }
 
-void SettingsOverlay::importFrom (const juce::File& package)
+void SettingsOverlay::followLocalDataJob()
 {
-    auto result = std::make_shared<localData::ImportResult> (localData::ImportResult::cancelled);
+    auto* jobButton = localDataJob.getKind() == LocalDataJob::Kind::exporting ? &exportButton : &importButton;
+    auto* shownButton = localDataJob.isRunning() ? jobButton : nullptr;
+    localDataProgress = localDataJob.getProgress();
 
-    startLocalDataTask (
-        importButton,
-        [folder = dataFolder(), package, result] (const TaskControl& control) {
-            *result = localData::importPackage (package, folder, {}, control);
-        },
-        [this, result] {
-            switch (*result)
-            {
-                case localData::ImportResult::imported:
-                    // Every instance of the process takes the imported settings at its next
-                    // frame; the preferences each instance reloads within a second.
-                    stateController.reloadSettingsIfChanged();
-                    showBox (
-                        "Local data import complete",
-                        "The local data package has been imported. Note that the previous local data can be recovered "
-                        "by clicking the \"revert\" button.",
-                        "Ok");
-                    break;
+    if (shownButton == localDataTaskButton)
+        return;
 
-                case localData::ImportResult::unreadable:
-                    showBox ("Opening file failed", "Failed to unzip the provided file.", "Ok");
-                    break;
+    for (auto* control : { &exportButton, &importButton, &deleteButton })
+        control->setEnabled (shownButton == nullptr);
 
-                case localData::ImportResult::invalid:
-                    showBox (
-                        "Invalid local data package",
-                        "The file doesn't appear to be a valid local data package. Only packages created via the export "
-                        "function can be imported.",
-                        "Ok");
-                    break;
+    if (localDataTaskButton != nullptr)
+        localDataTaskButton->setVisible (true);
 
-                case localData::ImportResult::backupFailed:
-                    showBox ("Local data import failed",
-                             "The current local data could not be saved to \"" + dataFolder().getFileName()
-                                 + ".old\". Nothing has been changed.",
-                             "Ok", true, juce::MessageBoxIconType::WarningIcon);
-                    break;
+    localDataTaskButton = shownButton;
+    localDataProgressBar.setVisible (shownButton != nullptr);
 
-                case localData::ImportResult::replaceFailed:
-                    showBox ("Local data import failed",
-                             "The local data folder could not be replaced. It still holds the previous local data.",
-                             "Ok", true, juce::MessageBoxIconType::WarningIcon);
-                    break;
+    if (shownButton != nullptr)
+    {
+        shownButton->setVisible (false);
+        localDataProgressBar.setBounds (shownButton->getBounds());
+    }
+}
 
-                case localData::ImportResult::busy:
-                    showBox (
-                        "Local data import failed",
-                        "The local data is in use by another instance. Nothing has been changed. Please try again.",
-                        "Ok", true, juce::MessageBoxIconType::WarningIcon);
-                    break;
+void SettingsOverlay::localDataJobChanged (LocalDataJob& job)
+{
+    followLocalDataJob();
 
-                // Only an overlay that goes stops an import, and a gone overlay hears nothing.
-                case localData::ImportResult::cancelled:
-                    break;
-            }
-        });
+    // An overlay in a window that cannot be seen now (its editor is hidden) leaves the report to
+    // the editor, which shows it once it can be seen, or to the next editor of the instance.
+    if (job.isRunning() || (getPeer() != nullptr && ! isShowing()))
+        return;
+
+    if (const auto report = job.takeReport())
+        showBox (report->title, report->message, "Ok", true, report->icon);
 }
 
 void SettingsOverlay::deleteLocalData()
 {
-    if (localDataBusy || ports.messageBoxes == nullptr)
+    if (isLocalDataBusy() || ports.messageBoxes == nullptr)
         return;
 
-    localDataBusy = true;
+    localDataAsking = true;
     juce::WeakReference<SettingsOverlay> self (this);
 
     MessageBoxes::Box first;
@@ -995,7 +931,7 @@ void SettingsOverlay::deleteLocalData()
 
         if (! confirmed)
         {
-            self->localDataBusy = false;
+            self->localDataAsking = false;
             return;
         }
 
@@ -1010,7 +946,7 @@ void SettingsOverlay::deleteLocalData()
             if (self == nullptr)
                 return;
 
-            self->localDataBusy = false;
+            self->localDataAsking = false;
 
             if (! sure)
                 return;

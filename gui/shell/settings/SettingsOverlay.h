@@ -2,7 +2,7 @@
 
 #include "gui/shell/dialogs/WindowOverlay.h"
 #include "gui/shell/ports/ShellPorts.h"
-#include "gui/shell/settings/LocalDataTask.h"
+#include "gui/shell/settings/LocalDataJob.h"
 #include "gui/shell/settings/MenuMarker.h"
 #include "gui/shell/settings/MouseToggleButton.h"
 #include "gui/toolkit/lookandfeel/overlay/LfTextEditor.h"
@@ -31,10 +31,12 @@ extern int lastSettingsTab;
 //
 // The overlay knows no editor: what it needs of it comes as a callback. Message thread only;
 // the choosers and questions of the "Local Data" page answer later, and every answer first
-// checks that the overlay still exists. An export or import works on a thread of its own
-// (LocalDataTask) while a progress bar stands in the place of its button and the editor stays
-// usable; an overlay that closes meanwhile stops it first.
-class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener
+// checks that the overlay still exists. An export or import is a job of the instance
+// (LocalDataJob), which works on a thread of its own while a progress bar stands in the place of
+// its button and the editor stays usable; it runs on when the overlay closes, and an overlay
+// opened meanwhile shows it. The overlay shows the report of a job that ends while it is open
+// and can be seen.
+class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener, private LocalDataJob::Listener
 {
 public:
     enum Tab
@@ -51,9 +53,10 @@ public:
     };
 
     // refreshUpdate runs the editor's evaluation of the stored newest version and returns
-    // whether an update is available.
+    // whether an update is available; job is the instance's local data job.
     SettingsOverlay (const juce::String& title, juce::AudioProcessor::WrapperType wrapperType,
-                     StateController& stateController, ShellPorts ports, std::function<bool()> refreshUpdate);
+                     StateController& stateController, ShellPorts ports, std::function<bool()> refreshUpdate,
+                     LocalDataJob& job);
     ~SettingsOverlay() override;
 
     // The values in force that the pages show and the editor knows; the overlay reads the
@@ -94,7 +97,7 @@ public:
     void checkDataFolderAccess();
 
     // True while an export, import or deletion waits for the user or works.
-    bool isLocalDataBusy() const noexcept { return localDataBusy; }
+    bool isLocalDataBusy() const noexcept { return localDataAsking || localDataJob.isRunning(); }
 
     // How far the export or import that works has got, from 0 to 1, as its bar shows it.
     double getLocalDataProgress() const noexcept { return localDataProgress; }
@@ -169,11 +172,10 @@ private:
     std::optional<int> readFrameRate();
     bool readAaxSwitch (const juce::String& key);
 
-    void exportTo (const juce::File& target);
-    void importFrom (const juce::File& package);
-
-    // Runs the job of the button's operation on its own thread, then report on this one.
-    void startLocalDataTask (juce::Button& button, LocalDataTask::Job job, std::function<void()> report);
+    // Shows what the job does: its bar in the place of its button while it runs, the buttons
+    // again once it ended.
+    void followLocalDataJob();
+    void localDataJobChanged (LocalDataJob& job) override;
 
     juce::File dataFolder() const;
 
@@ -198,14 +200,12 @@ private:
     int latencySamples = 0;
     double sampleRate = 0.0;
     std::optional<Shown> shown;
-    bool localDataBusy = false;
+    bool localDataAsking = false; // a chooser or question of the page waits for the user
 
+    LocalDataJob& localDataJob;
     double localDataProgress = 0.0;
     juce::ProgressBar localDataProgressBar { localDataProgress };
     juce::Button* localDataTaskButton = nullptr;
-
-    // Last, so that it goes first: it reports to the members above.
-    std::unique_ptr<LocalDataTask> localDataTask;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsOverlay)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsOverlay)

@@ -718,20 +718,27 @@ TEST_F (LocalDataFixture, AnImportWorksBesideTheMessageThreadAndNeedsTheLockOnly
     EXPECT_TRUE (overlay->exportButton.isEnabled());
 }
 
-// An overlay closed while its import works stops the import before anything is replaced.
-TEST_F (LocalDataFixture, AnOverlayClosedDuringAnImportStopsItAndChangesNothing)
+// An overlay closed while its import works leaves it to end: the import belongs to the instance,
+// and its report waits for an editor of it.
+TEST_F (LocalDataFixture, AnOverlayClosedDuringAnImportLeavesItToEnd)
 {
     LockHolder holder;
     ASSERT_TRUE (holder.isHolding());
-    const auto before = contentOf (dataFolder());
     startImport (packageOfManyFiles (work, 500));
     ASSERT_TRUE (kzvtest::pumpUntil ([this] { return overlay->getLocalDataProgress() >= 0.95; }, 60000));
 
+    auto& job = LocalDataJob::of (fixture.processor());
     overlay.reset();
     holder.letGo();
-    EXPECT_EQ (contentOf (dataFolder()), before);
+    ASSERT_TRUE (job.waitForWorkToEnd (60000));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! job.isRunning(); }));
+
+    EXPECT_EQ (contentOf (dataFolder()).size(), 500u);
     EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
-    EXPECT_TRUE (boxes().shown.empty());
+    EXPECT_TRUE (boxes().shown.empty()) << "nobody shows the report yet";
+    const auto report = job.takeReport();
+    ASSERT_TRUE (report.has_value());
+    EXPECT_EQ (report->title, "Local data import complete");
 }
 
 TEST_F (LocalDataFixture, TheFolderButtonShowsAnExistingFolderOnly)

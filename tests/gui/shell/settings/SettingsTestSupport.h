@@ -19,8 +19,9 @@ struct ActionLog : juce::ActionListener
 inline std::unique_ptr<SettingsOverlay>
 makeSettingsOverlay (EditorFixture& fixture, juce::AudioProcessor::WrapperType type, bool updateAvailable = false)
 {
-    return std::make_unique<SettingsOverlay> ("SETTINGS", type, fixture.state(), fixture.fakes().ports(),
-                                              [updateAvailable] { return updateAvailable; });
+    return std::make_unique<SettingsOverlay> (
+        "SETTINGS", type, fixture.state(), fixture.fakes().ports(), [updateAvailable] { return updateAvailable; },
+        LocalDataJob::of (fixture.processor()));
 }
 
 // The maker's data folder of this test's home.
