@@ -6,6 +6,8 @@
 #include "gui/toolkit/lookandfeel/overlay/OverlayColourTables.h"
 #include "gui/toolkit/widgets/ValueFieldLabel.h"
 
+#include <iterator>
+
 namespace
 {
 // Rectangle sizes below never go negative.
@@ -30,6 +32,7 @@ void fillEllipse (juce::Graphics& g, float x, float y, float w, float h)
 LookAndFeelOverlay::LookAndFeelOverlay()
 {
     applyColourTable (*this, overlayColourTable);
+    applyColourTable (*this, fileChooserRows, std::size (fileChooserRows));
 }
 
 LookAndFeelOverlay::~LookAndFeelOverlay() = default;

@@ -36,6 +36,20 @@ inline constexpr ColourRow overlayRows[] = {
 
 inline constexpr auto overlayColourTable = withColourRows (referenceColourTable, overlayRows);
 
+// The file chooser's colours, which the tables above leave at the framework's dark scheme (white
+// text for dark boxes). As the process-wide default look-and-feel, the overlay style draws the
+// framework's own chooser window, whose path box and file-name field it paints light like every
+// other box: their text is the overlay's dark field text, and so is a chosen file's name on the
+// light highlight of the file list.
+inline constexpr ColourRow fileChooserRows[] = {
+    { 0x1000640, 0xfff2f2f2 }, // FileBrowserComponent::currentPathBoxBackgroundColourId
+    { 0x1000641, 0xff222222 }, // FileBrowserComponent::currentPathBoxTextColourId
+    { 0x1000642, 0xff222222 }, // FileBrowserComponent::currentPathBoxArrowColourId
+    { 0x1000643, 0xfff2f2f2 }, // FileBrowserComponent::filenameBoxBackgroundColourId
+    { 0x1000644, 0xff222222 }, // FileBrowserComponent::filenameBoxTextColourId
+    { 0x1000542, 0xff000000 }, // DirectoryContentsDisplayComponent::highlightedTextColourId
+};
+
 // The rows of the text-field and check-box styles, applied over the overlay's: they bring back
 // the reference button, slider and alert colours and darken the text colours.
 inline constexpr ColourRow overlayControlRows[] = {
