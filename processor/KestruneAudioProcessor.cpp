@@ -40,7 +40,9 @@ KestruneAudioProcessor::KestruneAudioProcessor (std::unique_ptr<ParamManager> ma
       stateController (std::move (manager), settingsFileName),
       hostNotices (std::make_unique<std::atomic<bool>[]> ((size_t) stateController.getNumParameters())),
       hostKnownValues (std::make_unique<RelaxedAtomic<float>[]> ((size_t) stateController.getNumParameters())),
-      hostEchoes (stateController.getNumParameters())
+      hostEchoes (stateController.getNumParameters()),
+      hostGestures (stateController.getNumParameters(),
+                    [this] (int modelIndex, bool begins) { notifyHostGesture (modelIndex, begins); })
 {
     for (int index = 0; index < stateController.getNumParameters(); ++index)
         hostNotices[(size_t) index].store (false);
@@ -405,14 +407,36 @@ bool KestruneAudioProcessor::hasLearnCaptureRun() const
 //==============================================================================
 void KestruneAudioProcessor::beginHostGesture (int modelIndex)
 {
-    if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
-        adaptor->beginChangeGesture();
+    hostGestures.begin (modelIndex);
 }
 
 void KestruneAudioProcessor::endHostGesture (int modelIndex)
 {
+    hostGestures.end (modelIndex);
+}
+
+void KestruneAudioProcessor::notifyHostGesture (int modelIndex, bool begins)
+{
     if (auto* adaptor = getParameterAdaptor (stateController.getHostPosition (modelIndex)))
-        adaptor->endChangeGesture();
+    {
+        if (begins)
+            adaptor->beginChangeGesture();
+        else
+            adaptor->endChangeGesture();
+    }
+}
+
+KestruneAudioProcessor::ScopedHostGesture::ScopedHostGesture (KestruneAudioProcessor& processor) : owner (processor)
+{
+    owner.hostGestures.openAction();
+}
+
+KestruneAudioProcessor::ScopedHostGesture::~ScopedHostGesture()
+{
+    if (owner.hostGestures.getActionDepth() == 1)
+        owner.sendActionHostNotices();
+
+    owner.hostGestures.closeAction();
 }
 
 KestruneAudioProcessor::KestruneAudioProcessorParameter*

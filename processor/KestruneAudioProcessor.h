@@ -7,6 +7,7 @@
 #include "platform/MessageThreadSignal.h"
 #include "processor/DataInterface.h"
 #include "processor/HostEchoFilter.h"
+#include "processor/HostGestures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -271,11 +272,15 @@ public:
 
     // Tells the host of every parameter whose hostPending flag is set (presets, A/B, undo and
     // other changes of many parameters). Waits for the callback lock to apply the priority
-    // list first.
+    // list first. On the message thread the values are one user action: a gesture per value,
+    // within the action under way (ScopedHostGesture); on another thread (a smart operation's
+    // result) they are sent as they are.
     void notifyHostOfChangedParameters();
 
     // The path of every editor control: the value with undo history, applied at once when the
-    // callback lock is free (otherwise by the next block), and told to the host.
+    // callback lock is free (otherwise by the next block), and told to the host inside a gesture:
+    // the one of the user action under way (ScopedHostGesture), a drag's, or one of its own.
+    // The message thread.
     void setParameterFromEditor (int modelIndex, float normalised);
 
     // Whether applying the model parameter prepares the engine anew (which allocates, and which
@@ -363,8 +368,29 @@ public:
     bool isEditorOpen() const noexcept { return editorOpen.load(); }
 
     // Bracket a drag of the model parameter, so that the host records one automation gesture.
+    // Counted with the gestures of user actions: the host hears one begin and one end however
+    // many hold the parameter's gesture. The message thread.
     void beginHostGesture (int modelIndex);
     void endHostGesture (int modelIndex);
+
+    // One user action of an editor (a click, a menu choice, a wheel step, a handle dragged from
+    // press to release): while one lives, every parameter the editor changes is one gesture to
+    // the host, begun before its first change and ended when the outermost scope ends; the
+    // values the action's changes moved through their limits are told within it as it ends.
+    // Scopes nest. The message thread, holding none of the processor's locks; the processor
+    // outlives every scope.
+    class ScopedHostGesture
+    {
+    public:
+        explicit ScopedHostGesture (KestruneAudioProcessor& processor);
+        ~ScopedHostGesture();
+
+        ScopedHostGesture (const ScopedHostGesture&) = delete;
+        ScopedHostGesture& operator= (const ScopedHostGesture&) = delete;
+
+    private:
+        KestruneAudioProcessor& owner;
+    };
 
     //==============================================================================
     // What the editors of this instance keep beyond their own lives: work an editor started
@@ -534,9 +560,24 @@ private:
     // Sends the parameter's current value to the host at its host position.
     void sendValueToHost (int modelIndex);
 
+    // The same for a change the editor made, inside its gesture (hostGestures). The message
+    // thread.
+    void sendEditorValueToHost (int modelIndex);
+
+    // Tells the host that the gesture of a model parameter begins or ends.
+    void notifyHostGesture (int modelIndex, bool begins);
+
     // Tells the host the values of the requests made so far (the message thread, under
     // stateBlockLock), those it does not know already.
     void sendRequestedHostNotices();
+
+    // The same as an editor's action ends, as changes of the action, each in its gesture: the
+    // values its changes moved through their limits (a band's Q as its type changes). Only when
+    // stateBlockLock is free; otherwise the deferred work tells them.
+    void sendActionHostNotices();
+
+    // The notices' loop, once the caller took anyHostNotice and holds stateBlockLock.
+    void sendHostNoticesLocked (bool inAction);
 
     // Tells the host the current program when it is not hostProgram (the message thread, where
     // the VST3 wrapper hands a program change to the host's program parameter; it sends none
@@ -599,6 +640,9 @@ private:
     // The values sent to the host, by model index: one sent before a restore that the host hands
     // back after it is refused.
     HostEchoFilter hostEchoes;
+
+    // The gestures around the editor's changes. The message thread.
+    HostGestures hostGestures;
 
     // A restored state waits for the scan that applies it whole (restoredWhole).
     std::atomic<bool> restoredStatePending { false };

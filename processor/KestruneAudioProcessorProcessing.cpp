@@ -5,6 +5,7 @@
 #include "processor/KestruneAudioProcessorParameter.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -310,19 +311,54 @@ void KestruneAudioProcessor::notifyHostOfChangedParameters()
         applyPriorityParameters();
     }
 
+    // The editor's changes are one user action; a smart operation's result, told from its own
+    // thread, is sent as it is.
+    const bool fromEditor = juce::MessageManager::existsAndIsCurrentThread();
+    std::optional<ScopedHostGesture> action;
+
+    if (fromEditor)
+        action.emplace (*this);
+
     for (int index = 0; index < stateController.getNumParameters(); ++index)
-        if (stateController.consumeChangeFlags (index, ParameterChange::hostPending))
+    {
+        if (! stateController.consumeChangeFlags (index, ParameterChange::hostPending))
+            continue;
+
+        if (fromEditor)
+            sendEditorValueToHost (index);
+        else
             sendValueToHost (index);
+    }
 }
 
 void KestruneAudioProcessor::setParameterFromEditor (int modelIndex, float normalised)
 {
+    // Within the action under way, or an action of its own. The product writes through here too
+    // (a side chain's copy of its band's values), under its own locks: this scope tells the
+    // host nothing but the gestures.
+    const HostGestures::ScopedAction action (hostGestures);
+    const float before = stateController.getNormalisedValue (modelIndex);
+
     stateController.setNormalisedWithUndo (modelIndex, normalised);
     followLimits (modelIndex);
 
     applyChangesUnlessProcessing();
-    sendValueToHost (modelIndex);
+
+    // A write that leaves the value as it was and as the host knows it (the display writes
+    // back every handle's on/off state with its first gesture) is no change: the host hears of
+    // no gesture of a parameter the user did not touch.
+    const float now = stateController.getNormalisedValue (modelIndex);
+
+    if (now != before || ! juce::isPositiveAndBelow (modelIndex, stateController.getNumParameters())
+        || now != hostKnownValues[(size_t) modelIndex])
+        sendEditorValueToHost (modelIndex);
+
     stateController.consumeChangeFlags (modelIndex, ParameterChange::hostPending);
+}
+
+void KestruneAudioProcessor::sendEditorValueToHost (int modelIndex)
+{
+    hostGestures.change (modelIndex, [this, modelIndex] { sendValueToHost (modelIndex); });
 }
 
 void KestruneAudioProcessor::sendValueToHost (int modelIndex)
@@ -398,10 +434,27 @@ void KestruneAudioProcessor::sendRequestedHostNotices()
         return;
 
     // The value sent is the one at hand now, and a restore cannot come between reading it and
-    // sending it: the host never hears of a value older than a session it loaded. A value that
-    // came back to what the host knows (a limit that moved and moved back) is no change.
+    // sending it: the host never hears of a value older than a session it loaded.
     const platform::ScopedLock blockLock (stateBlockLock);
+    sendHostNoticesLocked (false);
+}
 
+void KestruneAudioProcessor::sendActionHostNotices()
+{
+    if (! anyHostNotice.load (std::memory_order_acquire))
+        return;
+
+    // Never waits: while a save or restore holds the lock, the deferred work tells them.
+    const platform::ScopedTryLock blockLock (stateBlockLock);
+
+    if (blockLock.isLocked() && anyHostNotice.exchange (false, std::memory_order_acquire))
+        sendHostNoticesLocked (true);
+}
+
+void KestruneAudioProcessor::sendHostNoticesLocked (bool inAction)
+{
+    // A value that came back to what the host knows (a limit that moved and moved back) is no
+    // change.
     for (int index = 0; index < stateController.getNumParameters(); ++index)
     {
         if (! hostNotices[(size_t) index].exchange (false, std::memory_order_relaxed))
@@ -409,7 +462,12 @@ void KestruneAudioProcessor::sendRequestedHostNotices()
 
         stateController.consumeChangeFlags (index, ParameterChange::hostPending);
 
-        if (stateController.getNormalisedValue (index) != hostKnownValues[(size_t) index])
+        if (stateController.getNormalisedValue (index) == hostKnownValues[(size_t) index])
+            continue;
+
+        if (inAction)
+            sendEditorValueToHost (index);
+        else
             sendValueToHost (index);
     }
 }

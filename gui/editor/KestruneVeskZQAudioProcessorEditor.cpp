@@ -91,7 +91,6 @@ KestruneVeskZQAudioProcessorEditor::~KestruneVeskZQAudioProcessorEditor()
 {
     // The members go in reverse order: every control before the look-and-feels it uses.
     smartActionComponent.removeListener (this);
-    endGroupGestures();
 }
 
 void KestruneVeskZQAudioProcessorEditor::buildControls()
@@ -333,6 +332,9 @@ void KestruneVeskZQAudioProcessorEditor::smartActionClosed (SmartActionComponent
     if (panel != &smartActionComponent)
         return;
 
+    // A cancelled panel put the values back as they were when it opened.
+    product.notifyHostOfChangedParameters();
+
     smartActionComponent.setVisible (false);
     darknessLayer.setVisible (false);
 
@@ -455,41 +457,23 @@ void KestruneVeskZQAudioProcessorEditor::sliderDragStarted (juce::Slider* slider
     {
         groupEditing.captureGroupStart (kind, band);
 
-        // The host hears one gesture for every band the group drag moves.
-        if (controlSets.selectedBandCount() > 1 && bands[(size_t) band].selectionButton.getToggleState())
-        {
-            const auto selected = controlSets.selectedBands();
-
-            for (int b = 0; b < (int) bands.size(); ++b)
-            {
-                if (b == band || ! selected[(size_t) b])
-                    continue;
-
-                const int index = BandControls::parameterIndex (b, kind);
-                product.beginHostGesture (index);
-                groupGestures.push_back (index);
-            }
-        }
+        // The drag is one user action: the host hears one gesture for every band it moves.
+        groupDragAction.reset();
+        groupDragAction.emplace (product);
     }
-}
-
-void KestruneVeskZQAudioProcessorEditor::endGroupGestures()
-{
-    for (const int index : groupGestures)
-        product.endHostGesture (index);
-
-    groupGestures.clear();
 }
 
 void KestruneVeskZQAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 {
     groupEditing.endGroupDrag();
-    endGroupGestures();
+    groupDragAction.reset();
     KestruneEditor::sliderDragEnded (slider);
 }
 
 void KestruneVeskZQAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 {
+    // A group moved without a drag (a key) is one action too.
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     int band = -1;
     int kind = -1;
 

@@ -21,6 +21,7 @@
 #include "product/KestruneVeskZQAudioProcessor.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // The product's editor: the base's toolbar over a controls panel that holds the backdrop, the
@@ -166,6 +167,11 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void displayValuesChanged (VeskDisplay*) override;
+
+    // A press on the display starts one user action for the host, which its release ends: a
+    // handle drag or a lasso is one gesture per parameter it changes.
+    void displayPressed (VeskDisplay*) override;
+    void displayReleased (VeskDisplay*) override;
     void bandRevertRequested (int handle) override;
     void displayRightClicked (VeskDisplay*, const juce::MouseEvent& event) override;
 
@@ -208,7 +214,6 @@ private:
     void writePlain (int index, double value);
     bool bandButtonClicked (BandControls& band, juce::Button& button);
     void showQualityMenu();
-    void endGroupGestures();
     void orderBandsByFrequency();
     bool inBottomRightSquare (juce::Point<int> position, int side) const;
     void toggleReferenceOnDisplay();
@@ -270,7 +275,12 @@ private:
     bool soloFromModifierKeys = false;
     EditorFrameData frame;
     bool resizeDragActive = false;
-    std::vector<int> groupGestures; // host gestures opened for the other bands of a group drag
+
+    // The user actions that span several events: a slider drag of a group of bands and a press
+    // on the display, each until its release. Declared after every control, so that they end
+    // before any goes.
+    std::optional<KestruneAudioProcessor::ScopedHostGesture> groupDragAction;
+    std::optional<KestruneAudioProcessor::ScopedHostGesture> displayAction;
     juce::Point<int> lastMousePosition;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneVeskZQAudioProcessorEditor)

@@ -9,7 +9,8 @@
 #include <utility>
 
 // What the user does on the product editor: listeners write parameters and the frame tick
-// mirrors them into the controls in the next frame. Message thread only.
+// mirrors them into the controls in the next frame. Each listener call is one user action for
+// the host (ScopedHostGesture): every parameter it writes is one gesture. Message thread only.
 
 namespace
 {
@@ -70,6 +71,7 @@ void KestruneVeskZQAudioProcessorEditor::modifierKeysChanged (const juce::Modifi
 
 void KestruneVeskZQAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     KestruneEditor::buttonClicked (button);
 
     for (auto& band : bands)
@@ -121,6 +123,7 @@ void KestruneVeskZQAudioProcessorEditor::buttonClicked (juce::Button* button)
         {
             // Alt: every level parameter back to its default, bypass untouched.
             stateController.resetLevelParameters();
+            product.notifyHostOfChangedParameters();
             button->setToggleState (! on, juce::dontSendNotification);
         }
         else
@@ -310,6 +313,7 @@ void KestruneVeskZQAudioProcessorEditor::orderBandsByFrequency()
 
 void KestruneVeskZQAudioProcessorEditor::comboBoxChanged (juce::ComboBox* box)
 {
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     KestruneEditor::comboBoxChanged (box);
 
     const std::pair<juce::ComboBox*, int> combos[] = {
@@ -383,6 +387,7 @@ void KestruneVeskZQAudioProcessorEditor::showQualityMenu()
 
 void KestruneVeskZQAudioProcessorEditor::handleQualityResult (int id)
 {
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     auto& qualityParameter = stateController.getManager().getParameter (P::quality);
 
     if (id >= 1 && id <= (int) qualityParameter.getMaximum() + 1)
@@ -408,9 +413,12 @@ void KestruneVeskZQAudioProcessorEditor::handleQualityResult (int id)
 //==============================================================================
 void KestruneVeskZQAudioProcessorEditor::bandRevertRequested (int handle)
 {
-    if (handle >= 0 && handle < (int) bands.size())
-        stateController.revertParametersToPreset (BandControls::parameterIndex (handle, K::gain),
-                                                  BandControls::parameterIndex (handle, K::dynRelease));
+    if (handle < 0 || handle >= (int) bands.size())
+        return;
+
+    stateController.revertParametersToPreset (BandControls::parameterIndex (handle, K::gain),
+                                              BandControls::parameterIndex (handle, K::dynRelease));
+    product.notifyHostOfChangedParameters();
 }
 
 void KestruneVeskZQAudioProcessorEditor::eqRangeChanged (VeskDisplay*, int range)
@@ -425,6 +433,7 @@ void KestruneVeskZQAudioProcessorEditor::analyserRangeChanged (VeskDisplay*, int
 
 void KestruneVeskZQAudioProcessorEditor::handleMenuResult (int id)
 {
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     KestruneEditor::handleMenuResult (id);
 
     if (id <= 1000)
@@ -489,6 +498,7 @@ void KestruneVeskZQAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
 
 void KestruneVeskZQAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
     KestruneEditor::mouseDown (event);
 
     const auto position = event.getPosition();
@@ -547,6 +557,7 @@ void KestruneVeskZQAudioProcessorEditor::mouseWheelMove (const juce::MouseEvent&
         return;
 
     const float delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
 
     if (delta > 0.0f)
         selectNextBand();
@@ -561,6 +572,10 @@ void KestruneVeskZQAudioProcessorEditor::displayValuesChanged (VeskDisplay* chan
 {
     if (changedDisplay != &display)
         return;
+
+    // Within the press's action while the display is pressed; a wheel step or a double-click
+    // is an action of its own.
+    const KestruneAudioProcessor::ScopedHostGesture action (product);
 
     auto takeBool = [this] (TrackedBool& value, int index) {
         if (std::exchange (value.changed, false))
@@ -595,6 +610,22 @@ void KestruneVeskZQAudioProcessorEditor::displayValuesChanged (VeskDisplay* chan
     }
 
     takeFloat (display.gains[8], P::wideGain);
+}
+
+void KestruneVeskZQAudioProcessorEditor::displayPressed (VeskDisplay* pressedDisplay)
+{
+    if (pressedDisplay != &display)
+        return;
+
+    // A press whose release never came (the display lost the mouse) ends here.
+    displayAction.reset();
+    displayAction.emplace (product);
+}
+
+void KestruneVeskZQAudioProcessorEditor::displayReleased (VeskDisplay* releasedDisplay)
+{
+    if (releasedDisplay == &display)
+        displayAction.reset();
 }
 
 //==============================================================================

@@ -150,8 +150,9 @@ constexpr std::int32_t pinUseSpeaker = 1 << 2;
 constexpr std::int32_t speakerArrMono = 0;
 constexpr std::int32_t speakerArrStereo = 1;
 
-// One call the plug-in made to the host, with the effect's latency at that moment and the thread
-// it came on.
+// One call the plug-in made to the host, with the effect's latency at that moment, the call's
+// index and float argument (a parameter and its value for automate, begin and end edit) and the
+// thread it came on.
 struct HostCall
 {
     std::int32_t opcode;

@@ -55,6 +55,38 @@ void XUserInput::release (unsigned long window, juce::Point<int> where)
     sendButton (ButtonRelease, window, where);
 }
 
+void XUserInput::drag (unsigned long window, juce::Point<int> where)
+{
+    auto* x = xDisplay (display);
+
+    if (x == nullptr)
+        return;
+
+    ::Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates (x, window, DefaultRootWindow (x), where.x, where.y, &rootX, &rootY, &child);
+    time += 20;
+
+    XEvent event {};
+    auto& motion = event.xmotion;
+    motion.type = MotionNotify;
+    motion.display = x;
+    motion.window = window;
+    motion.root = DefaultRootWindow (x);
+    motion.subwindow = None;
+    motion.time = time;
+    motion.x = where.x;
+    motion.y = where.y;
+    motion.x_root = rootX;
+    motion.y_root = rootY;
+    motion.state = Button1Mask;
+    motion.is_hint = NotifyNormal;
+    motion.same_screen = True;
+
+    XSendEvent (x, window, True, PointerMotionMask | ButtonMotionMask | Button1MotionMask, &event);
+    XSync (x, False);
+}
+
 void XUserInput::rightClick (unsigned long window, juce::Point<int> where)
 {
     time += 1000;

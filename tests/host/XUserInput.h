@@ -32,6 +32,10 @@ public:
     void press (unsigned long window, juce::Point<int> where, bool secondOfDoubleClick = false);
     void release (unsigned long window, juce::Point<int> where);
 
+    // The pointer moved to a point in the window with the left button held, 20 ms after the
+    // last event: a step of a drag between press and release.
+    void drag (unsigned long window, juce::Point<int> where);
+
     // The right button pressed and released there, as for a context menu.
     void rightClick (unsigned long window, juce::Point<int> where);
 

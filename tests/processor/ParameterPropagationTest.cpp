@@ -440,7 +440,7 @@ TEST (ParameterPropagation, WithARemoteChannelOnlyThePriorityListAndTheRotationA
     drain (processor);
     processor.setRemoteChannel (&channel);
 
-    processor.setParameterFromEditor (20, 0.5f);
+    processor.setParameterFromEditor (20, 0.6f);
     EXPECT_TRUE (processor.takeApplied().empty());
     EXPECT_EQ (host.values.size(), 1u) << "the host is still told";
 

@@ -208,6 +208,7 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
     processor.beginHostGesture (masterGain);
     processor.setParameterFromEditor (masterGain, 0.75f);
     processor.endHostGesture (masterGain);
+    // A change of the editor's outside a gesture is a gesture of its own.
     processor.setParameterFromEditor (masterBypass, 1.0f);
 
     const auto notifications = instance.registry.takeNotifications();
@@ -224,7 +225,9 @@ TEST (AaxParameterRegistration, TellsTheHostOfChangesUnderTheAaxIdentifiers)
         { Notification::Kind::touchBegan, gain, 0.0f },
         { Notification::Kind::changed, gain, 0.75f },
         { Notification::Kind::touchEnded, gain, 0.0f },
+        { Notification::Kind::touchBegan, "MasterBypassID", 0.0f },
         { Notification::Kind::changed, "MasterBypassID", 1.0f },
+        { Notification::Kind::touchEnded, "MasterBypassID", 0.0f },
     };
 
     ASSERT_EQ (notifications.size(), std::size (expected));

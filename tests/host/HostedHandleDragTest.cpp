@@ -1,0 +1,170 @@
+#include "tests/host/HostedEditorTestSupport.h"
+#include "tests/host/RawVst2Effect.h"
+#include "tests/host/RawVst3Plugin.h"
+#include "tests/host/Vst2DawWindow.h"
+#include "tests/host/XUserInput.h"
+#include "tests/support/GestureCheck.h"
+#include "tests/support/XScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+
+// A band's handle dragged on the display with the mouse, as the X server hands the editor the
+// press, the moves and the release, is one gesture per parameter to a host of either format:
+// VST2's audioMasterBeginEdit and audioMasterEndEdit around its audioMasterAutomate calls,
+// VST3's beginEdit and endEdit around its performEdit calls.
+namespace
+{
+using namespace hosted;
+using Kind = kzvtest::GestureEvent::Kind;
+
+// Sanitized plug-ins open their editors many times slower.
+constexpr int screenTimeoutMilliseconds = 30000;
+
+// Band IV's handle in the default program: at 1200 Hz on the 0 dB line, placed along the graph
+// as the frequency axis is, by the decades above 9 Hz out of those up to 44 kHz.
+juce::Point<int> bandFourHandle (const EditorLayout& layout)
+{
+    const auto graph = layout.graphColumns();
+    const double along = std::log10 (1200.0 / 9.0) / std::log10 (44000.0 / 9.0);
+    return { graph.getStart() + (int) std::lround (along * graph.getLength()), layout.zeroDbRow() };
+}
+
+// Whether the events are whole gestures with at least one change, and one parameter changed
+// more than once, as a drag's moves change its handle's frequency and gain.
+bool wholeDrag (const std::vector<kzvtest::GestureEvent>& events)
+{
+    std::map<long, int> changes;
+
+    for (const auto& e : events)
+        if (e.kind == Kind::change)
+            ++changes[e.parameter];
+
+    bool moved = false;
+
+    for (const auto& [parameter, count] : changes)
+        moved = moved || count >= 2;
+
+    return moved && kzvtest::gestureProblems (events).empty();
+}
+
+// Drags band IV's handle up and to the right in three moves, letting the host's loop turn
+// between the events as a user's hand leaves it time to.
+void dragBandFour (kzvtest::XUserInput& input, unsigned long editor, const std::function<void (int)>& runFor)
+{
+    const auto from = bandFourHandle (EditorLayout (1.0f));
+    input.press (editor, from);
+    runFor (100);
+
+    for (const juce::Point<int> step : { juce::Point<int> (15, -10), { 30, -20 }, { 45, -25 } })
+    {
+        input.drag (editor, from + step);
+        runFor (60);
+    }
+
+    input.release (editor, from + juce::Point<int> (45, -25));
+}
+
+std::vector<kzvtest::GestureEvent> gestureEvents (const std::vector<rawvst2::HostCall>& calls, size_t from)
+{
+    std::vector<kzvtest::GestureEvent> events;
+
+    for (size_t i = from; i < calls.size(); ++i)
+    {
+        const auto& call = calls[i];
+
+        if (call.opcode == rawvst2::hostOp::automate)
+            events.push_back ({ Kind::change, call.index });
+        else if (call.opcode == rawvst2::hostOp::beginEdit)
+            events.push_back ({ Kind::begin, call.index });
+        else if (call.opcode == rawvst2::hostOp::endEdit)
+            events.push_back ({ Kind::end, call.index });
+    }
+
+    return events;
+}
+
+std::vector<kzvtest::GestureEvent> gestureEvents (const std::vector<rawvst3::HandlerCall>& calls, size_t from)
+{
+    using HandlerKind = rawvst3::HandlerCall::Kind;
+    std::vector<kzvtest::GestureEvent> events;
+
+    for (size_t i = from; i < calls.size(); ++i)
+    {
+        const auto& call = calls[i];
+
+        if (call.kind == HandlerKind::performEdit)
+            events.push_back ({ Kind::change, (long) call.id });
+        else if (call.kind == HandlerKind::beginEdit)
+            events.push_back ({ Kind::begin, (long) call.id });
+        else if (call.kind == HandlerKind::endEdit)
+            events.push_back ({ Kind::end, (long) call.id });
+    }
+
+    return events;
+}
+
+bool editorShows (unsigned long& editor, unsigned long container)
+{
+    const EditorLayout layout (1.0f);
+    static const auto backdrop = backdropPicture (1.0f);
+    editor = kzvtest::innermostWindow (container).window;
+    const auto picture = kzvtest::grabWindow (editor);
+    return backdropShare (picture, layout, backdrop) > 0.99 && zeroDbLineShare (picture, layout) > 0.6;
+}
+} // namespace
+
+TEST (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst2Host)
+{
+    kzvtest::XUserInput input;
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+
+    rawvst2::Host plugin;
+    ASSERT_NE (plugin.effect(), nullptr);
+    plugin.resume (48000.0, 256);
+    Vst2DawWindow window (plugin, { 0, 0 }, 40);
+
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+
+    const auto before = plugin.calls().size();
+    dragBandFour (input, editor, [&window] (int ms) { window.runFor (ms); });
+
+    const bool whole = window.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000);
+
+    // Whatever the drag left for later comes in the next turns.
+    window.runFor (200);
+    const auto events = gestureEvents (plugin.calls(), before);
+    EXPECT_TRUE (whole) << "no drag of the handle came as whole gestures";
+    EXPECT_EQ (kzvtest::gestureProblems (events), "");
+}
+
+TEST (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst3Host)
+{
+    kzvtest::XUserInput input;
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+
+    rawvst3::Plugin plugin;
+    ASSERT_TRUE (plugin.isLoaded());
+    ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
+
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        plugin.runUntil ([&] { return editorShows (editor, plugin.getContainer()); }, screenTimeoutMilliseconds));
+
+    const auto before = plugin.calls().size();
+    dragBandFour (input, editor, [&plugin] (int ms) { plugin.runFor (ms); });
+
+    const bool whole = plugin.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000);
+
+    plugin.runFor (200);
+    const auto events = gestureEvents (plugin.calls(), before);
+    EXPECT_TRUE (whole) << "no drag of the handle came as whole gestures";
+    EXPECT_EQ (kzvtest::gestureProblems (events), "");
+}
