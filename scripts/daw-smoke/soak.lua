@@ -11,7 +11,8 @@
 -- is saved every SAVE_EVERY seconds meanwhile (0: never) as Ardour's periodic backup does, and
 -- the run ends by ENDING:
 --   quit    the transport stops, the session is saved and closed, and the interpreter ends;
---   remove  the tracks are removed one by one while the transport still rolls, then as quit.
+--   remove  the plug-ins are removed from the tracks one by one while the transport still rolls
+--           (Ardour 7's interpreter cannot remove a track), then as quit.
 --
 -- Prints "soak: ..." progress lines; an error stops the interpreter with a message.
 
@@ -98,13 +99,16 @@ local function soak (dir, name, spec, seconds, ending, save_every)
 	end
 
 	if ending == "remove" then
+		-- Ardour 7's interpreter cannot remove a track: the plug-ins go from the tracks one by
+		-- one instead, each destroyed while the others keep processing.
 		for _, track in ipairs (names) do
 			local route = Session:route_by_name (track)
-			if not route:isnil () then
-				Session:remove_route (route)
-				route = nil
+			while not route:nth_plugin (0):isnil () do
+				if route:remove_processor (route:nth_plugin (0), nil, true) ~= 0 then
+					fail ("cannot remove a plug-in from " .. track)
+				end
 				collectgarbage ()
-				say ("removed", track)
+				say ("removed a plug-in from", track)
 				sleep (0.5)
 			end
 		end

@@ -8,7 +8,7 @@
 # --tracks SPEC   the tracks and their plug-ins, as soak.lua reads them (default "VST3,VST3,VST3":
 #                 one track with three VST3 instances; "LXVST" is the VST2)
 # --seconds N     how long the transport rolls (default 120)
-# --ending E      "quit" (default) or "remove" (the tracks are removed while it rolls)
+# --ending E      "quit" (default) or "remove" (the plug-ins are removed while it rolls)
 # --runs N        Ardour processes in all (default 10); --jobs N at once (default 4), niced
 # --save-every N  saves the session every N seconds while it rolls (default 0: never)
 # --plugins DIR   takes "KZV Vesk ZQ.vst3" and "KZV Vesk ZQ.so" from DIR instead of the build
@@ -115,7 +115,7 @@ sanitizers() {
 # gui DIR: Ardour's window on the session soak.lua made in DIR, on a display of its own; quits
 # with Ctrl+Q after the time, saving. Returns Ardour's status.
 gui() {
-    local dir="$1" display xvfb wm ardour window status=124
+    local dir="$1" display xvfb wm ardour window dialog="" status=124
     ardour7-lua "$helpers/soak.lua" "$dir/session" soak "$tracks" 0 quit 0 || return 1
     # Ardour's first-run wizard comes unless its mark is there.
     mkdir -p "$dir/config/ardour7"
@@ -135,7 +135,7 @@ gui() {
     DISPLAY="$display" GTK_PATH=/etc/ardour7:/usr/lib/ardour7 LD_LIBRARY_PATH="$ardour_lib" \
         ARDOUR_DATA_PATH=/usr/share/ardour7 ARDOUR_CONFIG_PATH=/etc/ardour7 ARDOUR_DLL_PATH="$ardour_lib" \
         VAMP_PATH="$ardour_lib/vamp" LD_PRELOAD="$preload" \
-        nice "$ardour_lib/ardour-7.3.0~ds0" -n -a "$dir/session/soak.ardour" &
+        setsid nice "$ardour_lib/ardour-7.3.0~ds0" -n -a "$dir/session/soak.ardour" &
     ardour=$!
 
     # The main window's title names the session once it is loaded.
@@ -155,13 +155,13 @@ gui() {
         DISPLAY="$display" xdotool windowactivate --sync "$window" key ctrl+q 2>/dev/null
         # The unsaved session's question: Save and quit.
         for _ in $(seq 1 40); do
-            window="$(DISPLAY="$display" xdotool search --name '^Unsaved Session' 2>/dev/null | head -1)"
-            [ -n "$window" ] && break
+            dialog="$(DISPLAY="$display" xdotool search --name '^Unsaved Session' 2>/dev/null | head -1)"
+            [ -n "$dialog" ] && break
             kill -0 "$ardour" 2>/dev/null || break
             sleep 0.25
         done
-        if [ -n "$window" ]; then
-            DISPLAY="$display" xdotool windowactivate --sync "$window" key Return 2>/dev/null
+        if [ -n "$dialog" ]; then
+            DISPLAY="$display" xdotool windowactivate --sync "$dialog" key Return 2>/dev/null
             echo "soak: saved and quit"
         fi
     fi
@@ -174,8 +174,10 @@ gui() {
     else
         wait "$ardour"
         status=$?
-        [ -n "$window" ] && grep -q '^soak: quitting' "$dir/log.txt" && echo "soak: closed"
+        [ -n "$window" ] && echo "soak: window closed"
     fi
+    # Ardour's own group: a child it forked that outlived it goes too.
+    kill -9 -- -"$ardour" 2>/dev/null
     kill "$wm" "$xvfb" 2>/dev/null
     wait "$wm" "$xvfb" 2>/dev/null
     return "$status"
@@ -215,7 +217,9 @@ run() {
     if compgen -G "$dir/asan.*" >/dev/null || compgen -G "$dir/tsan.*" >/dev/null || compgen -G "$dir/ubsan.*" >/dev/null; then
         outcome="$outcome,sanitizer"
     fi
-    if [ "$outcome" = pass ] && ! grep -q '^soak: closed' "$dir/log.txt"; then
+    local finished='^soak: closed'
+    [ "$gui" -eq 1 ] && finished='^soak: window closed'
+    if [ "$outcome" = pass ] && ! grep -q "$finished" "$dir/log.txt"; then
         outcome="unfinished"
     fi
     # Every thread's stack from a core file (core_pattern "core"), with gdb.
