@@ -283,8 +283,11 @@ void LoudnessMatcher<Frame>::prepare (double rate)
     const double frames = std::ceil (detectorMemorySeconds * rate);
     const auto size = (size_t) (frames > 0.0 && frames < 1.0e7 ? frames : 0.0);
 
+    // The frames caught up, the ring starts anew: its end may lie beyond a smaller size.
     if (size != backlog.size())
         backlog.assign (size, Frame {});
+
+    backlogEnd = 0;
 }
 
 template <typename Frame>

@@ -10,6 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -576,4 +579,60 @@ TEST (LoudnessMatcher, EqualSignalsBelowTheFloorHoldTheGain)
 
     for (double g : runMatcher (matcher, (int) (2.0 * rate), quiet, quiet))
         ASSERT_EQ (g, settled);
+}
+
+namespace
+{
+// Equal signals at 96 kHz until most of the backlog fills, so that its next frame lies beyond
+// the end of the smaller backlog a preparation for 44.1 kHz makes; then equal signals that wait
+// again and part. Each dry block lies at the start of readable memory, after a megabyte that
+// cannot be read: a read before the block ends the process.
+void shrinkTheBacklogWithNothingReadableBeforeTheBlock()
+{
+    constexpr std::size_t guard = 1 << 20;
+    const auto page = (std::size_t) sysconf (_SC_PAGESIZE);
+    auto* region = (char*) mmap (nullptr, guard + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+
+    if (region == MAP_FAILED || mprotect (region + guard, page, PROT_READ | PROT_WRITE) != 0)
+        std::_Exit (2);
+
+    static_assert (sizeof (SampleBlock<StereoFrame>) < 4096);
+    auto& dry = *new (region + guard) SampleBlock<StereoFrame>;
+
+    LoudnessMatcher<StereoFrame> matcher;
+    matcher.prepare (96000.0);
+    matcher.reset();
+    int frame = 0;
+
+    const auto run = [&] (int frames, double processedGain) {
+        for (const int end = frame + frames; frame < end; frame += 32)
+        {
+            SampleBlock<StereoFrame> processed;
+            dry.count = processed.count = 32;
+
+            for (int i = 0; i < 32; ++i)
+            {
+                dry[i] = broadcastFrame<StereoFrame> (noise (frame + i));
+                processed[i] = dry[i] * processedGain;
+            }
+
+            matcher.process (dry, processed);
+        }
+    };
+
+    run (36000, 1.0);
+
+    if (matcher.getWaitingFrames() < 30000)
+        std::_Exit (3);
+
+    matcher.prepare (44100.0);
+    run (9600, 1.0);
+    run (4800, 2.0);
+    std::_Exit (std::isfinite (matcher.getGain()) ? 0 : 4);
+}
+} // namespace
+
+TEST (LoudnessMatcherDeathTest, APreparationThatShrinksTheBacklogReadsOnlyTheFramesGiven)
+{
+    EXPECT_EXIT (shrinkTheBacklogWithNothingReadableBeforeTheBlock(), testing::ExitedWithCode (0), "");
 }
