@@ -116,7 +116,7 @@ sanitizers() {
 # with Ctrl+Q after the time, saving. Returns Ardour's status.
 gui() {
     local dir="$1" display xvfb wm ardour window dialog="" status=124
-    ardour7-lua "$helpers/soak.lua" "$dir/session" soak "$tracks" 0 quit 0 || return 1
+    LD_PRELOAD="$preload" ardour7-lua "$helpers/soak.lua" "$dir/session" soak "$tracks" 0 quit 0 || return 1
     # Ardour's first-run wizard comes unless its mark is there.
     mkdir -p "$dir/config/ardour7"
     cp "$helpers/gui-config.xml" "$dir/config/ardour7/config"
