@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -191,6 +192,49 @@ void hostTheVst2 (DisplayVariable display)
     expectConnectionAttemptsAsTheVariableSays (display);
 }
 
+// The tone rendered through the VST3's buses at the widths it describes, block by block: input
+// channel c, counted over the input buses in order, holds tone (c, frame); the main output's
+// channels.
+std::vector<std::vector<float>> renderTone (rawvst3::Plugin& plugin, int frames)
+{
+    std::vector<int> outputWidths;
+
+    for (int b = 0; b < plugin.getAudioBusCount (false); ++b)
+        outputWidths.push_back (plugin.getAudioBusChannelCount (false, b));
+
+    if (outputWidths.empty())
+        return {};
+
+    std::vector<std::vector<float>> main ((size_t) outputWidths[0]);
+
+    for (int start = 0; start < frames; start += blockSize)
+    {
+        const int n = std::min (blockSize, frames - start);
+        std::vector<rawvst3::BusAudio> inputs;
+        int channel = 0;
+
+        for (int b = 0; b < plugin.getAudioBusCount (true); ++b)
+        {
+            inputs.emplace_back();
+
+            for (int c = 0; c < plugin.getAudioBusChannelCount (true, b); ++c, ++channel)
+            {
+                inputs.back().emplace_back();
+
+                for (int i = 0; i < n; ++i)
+                    inputs.back().back().push_back ((float) tone (channel, start + i));
+            }
+        }
+
+        const auto played = plugin.process (inputs, outputWidths, n);
+
+        for (size_t c = 0; c < main.size(); ++c)
+            main[c].insert (main[c].end(), played[0][c].begin(), played[0][c].end());
+    }
+
+    return main;
+}
+
 void hostTheVst3 (DisplayVariable display)
 {
     PrivateXServer server;
@@ -203,7 +247,7 @@ void hostTheVst3 (DisplayVariable display)
 
     ASSERT_TRUE (plugin.startProcessing (rate, blockSize));
     const int latency = plugin.getLatency();
-    const auto render = [&] { return toneGain (plugin.process (framesToRender (latency), tone), latency); };
+    const auto render = [&] { return toneGain (renderTone (plugin, framesToRender (latency)), latency); };
 
     EXPECT_NEAR (render(), 0.0, 0.01);
     const double flatGain = plugin.getParameterValue (bandGain1);

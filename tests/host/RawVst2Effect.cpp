@@ -108,7 +108,34 @@ std::intptr_t Host::canDo (const char* text)
     return dispatch (op::canDo, 0, 0, copy.data());
 }
 
-std::vector<std::vector<float>> Host::process (int frames, int blockSize, double (*signal) (int channel, int frame))
+bool Host::setSpeakerArrangement (std::int32_t inputType, int inputChannels, std::int32_t outputType,
+                                  int outputChannels)
+{
+    // Speakers by VST 2.4's numbers: the centre for one channel, left and right for two, then on.
+    const auto arrangement = [] (std::int32_t type, int channels) {
+        SpeakerArrangement result {};
+        result.type = type;
+        result.numChannels = channels;
+
+        for (int c = 0; c < std::min (channels, 8); ++c)
+            result.speakers[c].type = channels == 1 ? 0 : c + 1;
+
+        return result;
+    };
+
+    auto input = arrangement (inputType, inputChannels);
+    auto output = arrangement (outputType, outputChannels);
+    return dispatch (op::setSpeakerArrangement, 0, reinterpret_cast<std::intptr_t> (&input), &output) != 0;
+}
+
+bool Host::setParameterFromText (int index, const std::string& text)
+{
+    std::string copy (text);
+    return dispatch (op::string2Parameter, index, 0, copy.data()) != 0;
+}
+
+std::vector<std::vector<float>> Host::process (int frames, int blockSize,
+                                               const std::function<double (int channel, int frame)>& signal)
 {
     const int inputs = instance->numInputs;
     const int outputs = instance->numOutputs;

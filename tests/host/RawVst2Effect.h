@@ -85,10 +85,12 @@ constexpr std::int32_t editClose = 15;
 constexpr std::int32_t editIdle = 19;
 constexpr std::int32_t getChunk = 23;
 constexpr std::int32_t setChunk = 24;
+constexpr std::int32_t string2Parameter = 27;
 constexpr std::int32_t getProgramNameIndexed = 29;
 constexpr std::int32_t getInputProperties = 33;
 constexpr std::int32_t getOutputProperties = 34;
 constexpr std::int32_t getPlugCategory = 35;
+constexpr std::int32_t setSpeakerArrangement = 42;
 constexpr std::int32_t setBypass = 44;
 constexpr std::int32_t canDo = 51;
 constexpr std::int32_t getTailSize = 52;
@@ -149,6 +151,23 @@ constexpr std::int32_t pinUseSpeaker = 1 << 2;
 // Speaker arrangement types.
 constexpr std::int32_t speakerArrMono = 0;
 constexpr std::int32_t speakerArrStereo = 1;
+constexpr std::int32_t speakerArr51 = 15;
+
+// One speaker of an arrangement, and an arrangement of up to eight, as VST 2.4 lays them out.
+struct SpeakerProperties
+{
+    float azimuth, elevation, radius, reserved;
+    char name[64];
+    std::int32_t type;
+    char future[28];
+};
+
+struct SpeakerArrangement
+{
+    std::int32_t type;
+    std::int32_t numChannels;
+    SpeakerProperties speakers[8];
+};
 
 // One call the plug-in made to the host, with the effect's latency at that moment, the call's
 // index and float argument (a parameter and its value for automate, begin and end edit) and the
@@ -202,9 +221,17 @@ public:
     // The answer to canDo for the text.
     std::intptr_t canDo (const char* text);
 
+    // Asks the effect to take main buses of the arrangement types and channel counts, as a host
+    // does before it resumes the effect; the answer is whether the effect took them.
+    bool setSpeakerArrangement (std::int32_t inputType, int inputChannels, std::int32_t outputType, int outputChannels);
+
+    // Sets a parameter from a text of the plug-in's own, as a host's generic editor does.
+    bool setParameterFromText (int index, const std::string& text);
+
     // Processes the frames in blocks of blockSize through processReplacing; input channel c holds
     // signal (c, frame), output channel c is returned.
-    std::vector<std::vector<float>> process (int frames, int blockSize, double (*signal) (int channel, int frame));
+    std::vector<std::vector<float>> process (int frames, int blockSize,
+                                             const std::function<double (int channel, int frame)>& signal);
 
     // Answers the plug-in's sizeWindow requests (width, height) from now on, and says the host can
     // do them; the answer is the request's result.

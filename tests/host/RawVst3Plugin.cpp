@@ -460,127 +460,123 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         }
     }
 
+    bool hasProcessor()
+    {
+        if (processor == nullptr && component != nullptr)
+            component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor));
+
+        return processor != nullptr;
+    }
+
+    bool setupProcessing (double sampleRate, int blockSize)
+    {
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        return hasProcessor() && processor->setupProcessing (setup) == kResultOk;
+    }
+
+    bool setActive (bool active)
+    {
+        if (! hasProcessor())
+            return false;
+
+        // As hosts pair them: activated, then processing; stopped, then deactivated.
+        if (active)
+        {
+            processing = component->setActive (true) == kResultOk && processor->setProcessing (true) == kResultOk;
+            return processing;
+        }
+
+        const bool stopped = processor->setProcessing (false) == kResultOk;
+        const bool deactivated = component->setActive (false) == kResultOk;
+        processing = false;
+        return stopped && deactivated;
+    }
+
+    std::vector<BusAudio> process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
+                                   int frames)
+    {
+        auto in = inputs;
+        std::vector<BusAudio> out;
+
+        for (const int channels : outputChannels)
+            out.emplace_back ((size_t) channels, std::vector<float> ((size_t) frames, 0.0f));
+
+        std::vector<std::vector<float*>> inPointers, outPointers;
+        std::vector<Vst::AudioBusBuffers> inBuses (in.size()), outBuses (out.size());
+
+        const auto connect = [frames] (BusAudio& audio, std::vector<float*>& pointers, Vst::AudioBusBuffers& bus) {
+            for (auto& channel : audio)
+            {
+                channel.resize ((size_t) frames);
+                pointers.push_back (channel.data());
+            }
+
+            bus.numChannels = (int32) audio.size();
+            bus.channelBuffers32 = pointers.empty() ? nullptr : pointers.data();
+        };
+
+        inPointers.resize (in.size());
+        outPointers.resize (out.size());
+
+        for (size_t b = 0; b < in.size(); ++b)
+            connect (in[b], inPointers[b], inBuses[b]);
+
+        for (size_t b = 0; b < out.size(); ++b)
+            connect (out[b], outPointers[b], outBuses[b]);
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = frames;
+        data.numInputs = (int32) inBuses.size();
+        data.numOutputs = (int32) outBuses.size();
+        data.inputs = inBuses.empty() ? nullptr : inBuses.data();
+        data.outputs = outBuses.empty() ? nullptr : outBuses.data();
+
+        if (! processing || processor->process (data) != kResultOk)
+            ADD_FAILURE() << "the plug-in did not process the block";
+
+        return out;
+    }
+
     bool startProcessing (double sampleRate, int blockSize)
     {
-        if (component == nullptr
-            || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor))
-                   != kResultOk)
+        if (! setupProcessing (sampleRate, blockSize))
             return false;
 
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        // Every bus is active at the width the plug-in describes.
+        silentInputs.clear();
+        outputWidths.clear();
 
-        if (processor->setupProcessing (setup) != kResultOk)
-            return false;
-
-        // Every bus is active and gets buffers of its channel count, silent.
         for (const auto direction : { Vst::kInput, Vst::kOutput })
         {
-            auto& buses = direction == Vst::kInput ? inputBuses : outputBuses;
-
             for (int32 b = 0; b < component->getBusCount (Vst::kAudio, direction); ++b)
             {
                 Vst::BusInfo info {};
                 component->getBusInfo (Vst::kAudio, direction, b, info);
                 component->activateBus (Vst::kAudio, direction, b, true);
-                Vst::AudioBusBuffers bus;
-                bus.numChannels = info.channelCount;
-                bus.channelBuffers32 = nullptr;
-                buses.push_back (bus);
 
-                for (int32 c = 0; c < info.channelCount; ++c)
-                    channels.emplace_back ((size_t) blockSize, 0.0f);
+                if (direction == Vst::kInput)
+                    silentInputs.emplace_back ((size_t) info.channelCount, std::vector<float> ((size_t) blockSize));
+                else
+                    outputWidths.push_back (info.channelCount);
             }
         }
-
-        size_t next = 0;
-
-        for (auto* buses : { &inputBuses, &outputBuses })
-        {
-            for (auto& bus : *buses)
-            {
-                pointers.emplace_back();
-
-                for (int32 c = 0; c < bus.numChannels; ++c)
-                    pointers.back().push_back (channels[next++].data());
-            }
-        }
-
-        size_t bus = 0;
-
-        for (auto* buses : { &inputBuses, &outputBuses })
-            for (auto& each : *buses)
-                each.channelBuffers32 = pointers[bus++].data();
 
         block = blockSize;
-        processing = component->setActive (true) == kResultOk && processor->setProcessing (true) == kResultOk;
-        return processing;
+        return setActive (true);
     }
 
     void processSilence()
     {
-        if (! processing)
-            return;
-
-        for (auto& channel : channels)
-            std::fill (channel.begin(), channel.end(), 0.0f);
-
-        run (block);
-    }
-
-    std::vector<std::vector<float>> process (int frames, double (*signal) (int channel, int frame))
-    {
-        if (! processing || outputBuses.empty())
-            return {};
-
-        int inputChannels = 0;
-
-        for (const auto& bus : inputBuses)
-            inputChannels += bus.numChannels;
-
-        const auto outputChannels = (size_t) outputBuses.front().numChannels;
-        std::vector<std::vector<float>> result (outputChannels, std::vector<float> ((size_t) frames));
-
-        for (int start = 0; start < frames; start += block)
-        {
-            const int n = std::min (block, frames - start);
-
-            for (auto& channel : channels)
-                std::fill (channel.begin(), channel.end(), 0.0f);
-
-            for (int c = 0; c < inputChannels; ++c)
-                for (int i = 0; i < n; ++i)
-                    channels[(size_t) c][(size_t) i] = (float) signal (c, start + i);
-
-            run (n);
-
-            for (size_t c = 0; c < outputChannels; ++c)
-                std::copy_n (channels[(size_t) inputChannels + c].begin(), n, result[c].begin() + start);
-        }
-
-        return result;
-    }
-
-    void run (int numSamples)
-    {
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = numSamples;
-        data.numInputs = (int32) inputBuses.size();
-        data.numOutputs = (int32) outputBuses.size();
-        data.inputs = inputBuses.data();
-        data.outputs = outputBuses.data();
-        processor->process (data);
+        if (processing)
+            process (silentInputs, outputWidths, block);
     }
 
     void stopProcessing()
     {
         if (processing)
-        {
-            processor->setProcessing (false);
-            component->setActive (false);
-            processing = false;
-        }
+            setActive (false);
 
         if (processor != nullptr)
             processor->release();
@@ -664,9 +660,8 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     Vst::IAudioProcessor* processor = nullptr;
     bool processing = false;
     int block = 0;
-    std::vector<Vst::AudioBusBuffers> inputBuses, outputBuses;
-    std::vector<std::vector<float>> channels;
-    std::vector<std::vector<float*>> pointers;
+    std::vector<BusAudio> silentInputs;
+    std::vector<int> outputWidths;
 
     IPlugView* view = nullptr;
     Display* display = nullptr;
@@ -741,11 +736,6 @@ bool Plugin::setState (const std::vector<char>& state)
     return true;
 }
 
-std::vector<std::vector<float>> Plugin::process (int frames, double (*signal) (int channel, int frame))
-{
-    return impl->process (frames, signal);
-}
-
 int Plugin::getLatency() const
 {
     return impl->processor != nullptr ? (int) impl->processor->getLatencySamples() : 0;
@@ -771,8 +761,8 @@ std::vector<HandlerCall> Plugin::calls() const
 unsigned int Plugin::getParameterId (int index) const
 {
     Steinberg::Vst::ParameterInfo info {};
-    impl->controller->getParameterInfo (index, info);
-    return info.id;
+    return impl->controller->getParameterInfo (index, info) == Steinberg::kResultOk ? info.id
+                                                                                    : Steinberg::Vst::kNoParamId;
 }
 
 void Plugin::setParameterValue (unsigned int id, double normalised)
@@ -788,6 +778,74 @@ void Plugin::callBackInOnEveryCall()
 int Plugin::getReentries() const
 {
     return impl->reentries.load();
+}
+
+bool Plugin::setParameterFromText (unsigned int id, const juce::String& text)
+{
+    Steinberg::Vst::String128 characters {};
+    text.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (characters), sizeof (characters));
+    Steinberg::Vst::ParamValue value = 0.0;
+
+    return impl->controller->getParamValueByString (id, characters, value) == Steinberg::kResultOk
+           && impl->controller->setParamNormalized (id, value) == Steinberg::kResultOk;
+}
+
+int Plugin::getAudioBusCount (bool input) const
+{
+    return impl->component->getBusCount (Steinberg::Vst::kAudio,
+                                         input ? Steinberg::Vst::kInput : Steinberg::Vst::kOutput);
+}
+
+int Plugin::getAudioBusChannelCount (bool input, int bus) const
+{
+    Steinberg::Vst::BusInfo info {};
+    impl->component->getBusInfo (Steinberg::Vst::kAudio, input ? Steinberg::Vst::kInput : Steinberg::Vst::kOutput, bus,
+                                 info);
+    return info.channelCount;
+}
+
+bool Plugin::activateBus (bool input, int bus, bool active)
+{
+    return impl->component->activateBus (Steinberg::Vst::kAudio,
+                                         input ? Steinberg::Vst::kInput : Steinberg::Vst::kOutput, bus, active)
+           == Steinberg::kResultTrue;
+}
+
+bool Plugin::setBusArrangements (const std::vector<std::uint64_t>& inputs, const std::vector<std::uint64_t>& outputs)
+{
+    std::vector<Steinberg::Vst::SpeakerArrangement> in (inputs.begin(), inputs.end());
+    std::vector<Steinberg::Vst::SpeakerArrangement> out (outputs.begin(), outputs.end());
+
+    return impl->hasProcessor()
+           && impl->processor->setBusArrangements (in.data(), (Steinberg::int32) in.size(), out.data(),
+                                                   (Steinberg::int32) out.size())
+                  == Steinberg::kResultTrue;
+}
+
+std::uint64_t Plugin::getBusArrangement (bool input, int bus) const
+{
+    Steinberg::Vst::SpeakerArrangement arrangement = 0;
+
+    if (impl->hasProcessor())
+        impl->processor->getBusArrangement (input ? Steinberg::Vst::kInput : Steinberg::Vst::kOutput, bus, arrangement);
+
+    return arrangement;
+}
+
+bool Plugin::setupProcessing (double sampleRate, int maxBlockSize)
+{
+    return impl->setupProcessing (sampleRate, maxBlockSize);
+}
+
+bool Plugin::setActive (bool active)
+{
+    return impl->setActive (active);
+}
+
+std::vector<BusAudio> Plugin::process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
+                                       int frames)
+{
+    return impl->process (inputs, outputChannels, frames);
 }
 
 bool Plugin::startProcessing (double sampleRate, int blockSize)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -38,6 +39,20 @@ struct HandlerCall
 
 // The restart flag that tells of a new latency.
 constexpr int latencyChangedFlag = 1 << 3;
+
+// Speaker arrangements as a host writes them.
+namespace speakers
+{
+constexpr std::uint64_t none = 0;
+constexpr std::uint64_t left = 1;          // a lone left speaker
+constexpr std::uint64_t stereo = 3;        // left and right
+constexpr std::uint64_t mono = 1ull << 19; // the centre speaker
+constexpr std::uint64_t fivePointOne = 0x3f;
+} // namespace speakers
+
+// The audio of one bus in one block: its channels' samples. A bus with no channels is handed over
+// without buffers.
+using BusAudio = std::vector<std::vector<float>>;
 
 class Plugin
 {
@@ -76,6 +91,10 @@ public:
     // The host's user interface sets a parameter's value, as its generic editor does.
     void setParameterValue (unsigned int id, double normalised);
 
+    // Sets a parameter to the value the plug-in reads from a text of its own, as a host's generic
+    // editor does outside playback; false when the plug-in reads no value from the text.
+    bool setParameterFromText (unsigned int id, const juce::String& text);
+
     // From now on the host answers each call to its component handler by calling back in at once,
     // on the thread the call came on, before it answers: it reads the parameters' count, one's
     // information, the program parameter's value and text, and the component's state, which it
@@ -84,16 +103,34 @@ public:
     void callBackInOnEveryCall();
     int getReentries() const;
 
-    // The host's audio: the component set up at the rate and block size, activated and
-    // processing; then blocks of silence through every bus, as the host's audio thread runs them
-    // (on the calling thread, which may be one of the test's own). Stopped and deactivated with the
-    // plug-in.
+    // The component's audio buses: their number and the channels the plug-in describes them with.
+    int getAudioBusCount (bool input) const;
+    int getAudioBusChannelCount (bool input, int bus) const;
+
+    // The host's requests of the buses, each with whether the plug-in took it (kResultTrue), and
+    // the arrangement the plug-in holds for a bus.
+    bool activateBus (bool input, int bus, bool active);
+    bool setBusArrangements (const std::vector<std::uint64_t>& inputs, const std::vector<std::uint64_t>& outputs);
+    std::uint64_t getBusArrangement (bool input, int bus) const;
+
+    // The audio switches as a host throws them: the processing set up for a rate and largest
+    // block in single precision; the component activated and its processing started (or stopped
+    // and deactivated).
+    bool setupProcessing (double sampleRate, int maxBlockSize);
+    bool setActive (bool active);
+
+    // One block in buses of the host's own shape, on the calling thread: the input buses' audio
+    // and the number of channels the host hands over for each output bus; returns what the plug-in
+    // left in the output buses. Every input bus's channels hold the same number of frames.
+    std::vector<BusAudio> process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
+                                   int frames);
+
+    // The host's audio: the component set up at the rate and block size, every bus activated at
+    // the width the plug-in describes, processing; then blocks of silence through every bus, as
+    // the host's audio thread runs them (on the calling thread, which may be one of the test's
+    // own). Stopped and deactivated with the plug-in.
     bool startProcessing (double sampleRate, int blockSize);
     void processSilence();
-
-    // Processes the frames in blocks of the block size: input channel c, counted over the input
-    // buses in order, holds signal (c, frame); the main output's channels are returned.
-    std::vector<std::vector<float>> process (int frames, double (*signal) (int channel, int frame));
     int getLatency() const;
 
     // Whether the controller gives a host the editor's view when asked (the view let go at once).
