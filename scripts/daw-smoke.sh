@@ -2,7 +2,8 @@
 # Plays the plug-ins in a real DAW, as a user would: Ardour 7 from Debian, driven headlessly
 # through its Lua interpreter (ardour7-lua). Not part of CI.
 #
-#   scripts/daw-smoke.sh [--format vst3|vst2|none|lv2|all] [--loop N] [--cores DIR] [--keep]
+#   scripts/daw-smoke.sh [--format vst3|vst2|none|lv2|all] [--track stereo|mono] [--loop N]
+#                        [--cores DIR] [--keep]
 #
 # One smoke run, per format: a new 48 kHz session with one stereo track playing a test signal
 # (scripts/daw-smoke/signal.py), the plug-in inserted on the track with a +12 dB bell at 1 kHz
@@ -15,6 +16,8 @@
 # plug-in inserted there does to Ardour. Without --format: vst3 and vst2 (with --loop: none,
 # vst3 and vst2; "all" adds lv2). A run in which Ardour crashed is retried twice, and says so.
 #
+# --track mono plays the signal on a mono track instead: one input, one output and strict I/O, as
+#             Ardour's Add Track dialog makes it, its output feeding both master inputs.
 # --loop N    runs every format N times (interleaved), and tallies per format the runs in which
 #             an Ardour process died of a signal, and the runs whose checks failed; it compares
 #             each plug-in format's crash rate with the rate without a plug-in (Fisher's exact
@@ -44,6 +47,7 @@ build="${KZV_BUILD_DIR:-$root/build}"
 helpers="$root/scripts/daw-smoke"
 
 formats=""
+track=stereo
 loop=0
 cores=""
 keep=0
@@ -51,6 +55,7 @@ keep=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --format) formats="$2"; shift 2 ;;
+        --track) track="$2"; shift 2 ;;
         --loop) loop="$2"; shift 2 ;;
         --cores) cores="$(mkdir -p "$2" && cd "$2" && pwd)"; shift 2 ;;
         --keep) keep=1; shift ;;
@@ -58,6 +63,11 @@ while [ $# -gt 0 ]; do
         *) echo "unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
+
+case "$track" in
+    stereo|mono) ;;
+    *) echo "unknown track $track" >&2; exit 2 ;;
+esac
 
 case "$formats" in
     "") if [ "$loop" -gt 0 ]; then formats="none vst3 vst2"; else formats="vst3 vst2"; fi ;;
@@ -219,7 +229,7 @@ run() {
     : >"$dir/log.txt"
     run_checks=""
 
-    ardour "$dir" create "$dir/session" smoke || { outcome create $?; return; }
+    ardour "$dir" create "$dir/session" smoke "$track" || { outcome create $?; return; }
 
     local audiofiles=("$dir/session/interchange/"*/audiofiles)
     cp "$work/signal.wav" "${audiofiles[0]}/signal.wav" || { run_status="fail region"; return; }

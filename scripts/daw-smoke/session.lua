@@ -1,8 +1,10 @@
 -- The host side of scripts/daw-smoke.sh, run by Ardour's headless interpreter (ardour7-lua):
 --
---   session.lua create DIR NAME
---       A new 48 kHz session with one stereo track "Signal", connected to the master bus, its
---       panner bypassed (so the track reaches the master bus at unity), saved and closed.
+--   session.lua create DIR NAME [TRACK]
+--       A new 48 kHz session with one track "Signal" reaching the master bus at unity, saved and
+--       closed. TRACK "stereo" (the default): a stereo track connected to the master bus, its
+--       panner bypassed. "mono": a mono track with strict I/O, as Ardour's Add Track dialog makes
+--       it, its signal connected to both master inputs.
 --   session.lua render DIR NAME FORMAT SETTINGS PARAMETERS EXPORT_DIR EXPORT_NAME FRAMES
 --       Opens the session. FORMAT "VST3" or "LXVST" first inserts the plug-in at the top of
 --       the track and sets every "position value" line of the file SETTINGS; "LV2" inserts
@@ -51,16 +53,35 @@ local function wait_for_master_connection (route)
 	fail ("the track never reached the master bus")
 end
 
-local function create (dir, name)
+-- A mono track's signal feeds both master inputs at unity, so the render's two channels carry it:
+-- the track's panner (which follows the master bus's two inputs) bypassed, its first output
+-- connected to both and its second to none.
+local function connect_mono_to_master (route)
+	route:panner_shell ():set_bypassed (true)
+	local master = Session:master_out ():input ()
+	local output = route:output ()
+	output:disconnect_all (nil)
+	for i = 0, 1 do
+		if output:nth (0):connect (master:nth (i):name ()) ~= 0 then fail ("cannot connect the track") end
+	end
+end
+
+local function create (dir, name, shape)
 	if not create_session (dir, name, 48000) then fail ("cannot create a session in " .. dir) end
 
-	local tracks = Session:new_audio_track (2, 2, nil, 1, track_name, ARDOUR.PresentationInfo.max_order,
+	local channels = shape == "mono" and 1 or 2
+	local tracks = Session:new_audio_track (channels, channels, nil, 1, track_name, ARDOUR.PresentationInfo.max_order,
 	                                        ARDOUR.TrackMode.Normal, true)
 	if tracks:size () ~= 1 then fail ("cannot create the track") end
 
 	local route = track ()
-	wait_for_master_connection (route)
-	route:panner_shell ():set_bypassed (true)
+	if shape == "mono" then
+		route:set_strict_io (true)
+		connect_mono_to_master (route)
+	else
+		wait_for_master_connection (route)
+		route:panner_shell ():set_bypassed (true)
+	end
 
 	if Session:save_state ("", false, false, false, false, false) ~= 0 then fail ("cannot save the session") end
 	say ("created", dir)
@@ -156,7 +177,7 @@ end
 
 local mode = arg[1]
 if mode == "create" then
-	create (arg[2], arg[3])
+	create (arg[2], arg[3], arg[4] or "stereo")
 elseif mode == "render" then
 	render (arg[2], arg[3], arg[4], arg[5], arg[6], arg[7], arg[8], tonumber (arg[9]))
 else
