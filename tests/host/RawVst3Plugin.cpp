@@ -17,6 +17,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <X11/Xlib.h>
@@ -162,6 +163,66 @@ struct HostApplication final : public Vst::IHostApplication
 
 // Set while the thread calls back in.
 thread_local bool callingBackIn = false;
+
+// Parameter changes of one point each, at the block's start.
+struct ParameterQueue final : public Vst::IParamValueQueue
+{
+    ParameterQueue (Vst::ParamID idIn, Vst::ParamValue valueIn) : id (idIn), value (valueIn) {}
+
+    tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
+    {
+        if (answers<Vst::IParamValueQueue> (asked, this, object) || answers<FUnknown> (asked, this, object))
+            return kResultOk;
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    KZV_HOST_OBJECT_REFERENCES
+
+    Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return 1; }
+
+    tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
+    {
+        if (index != 0)
+            return kResultFalse;
+
+        sampleOffset = 0;
+        pointValue = value;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override { return kResultFalse; }
+
+    Vst::ParamID id;
+    Vst::ParamValue value;
+};
+
+struct ParameterChanges final : public Vst::IParameterChanges
+{
+    tresult PLUGIN_API queryInterface (const TUID asked, void** object) override
+    {
+        if (answers<Vst::IParameterChanges> (asked, this, object) || answers<FUnknown> (asked, this, object))
+            return kResultOk;
+
+        *object = nullptr;
+        return kNoInterface;
+    }
+
+    KZV_HOST_OBJECT_REFERENCES
+
+    int32 PLUGIN_API getParameterCount() override { return (int32) queues.size(); }
+
+    Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override
+    {
+        return index >= 0 && index < (int32) queues.size() ? &queues[(size_t) index] : nullptr;
+    }
+
+    Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+    std::vector<ParameterQueue> queues;
+};
 } // namespace
 
 struct Plugin::Impl final : public Vst::IComponentHandler,
@@ -493,7 +554,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     }
 
     std::vector<BusAudio> process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
-                                   int frames)
+                                   int frames, const std::vector<ParameterChange>& changes)
     {
         auto in = inputs;
         std::vector<BusAudio> out;
@@ -533,6 +594,13 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         data.inputs = inBuses.empty() ? nullptr : inBuses.data();
         data.outputs = outBuses.empty() ? nullptr : outBuses.data();
 
+        ParameterChanges parameterChanges;
+
+        for (const auto& change : changes)
+            parameterChanges.queues.emplace_back (change.id, change.value);
+
+        data.inputParameterChanges = &parameterChanges;
+
         if (! processing || processor->process (data) != kResultOk)
             ADD_FAILURE() << "the plug-in did not process the block";
 
@@ -570,7 +638,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     void processSilence()
     {
         if (processing)
-            process (silentInputs, outputWidths, block);
+            process (silentInputs, outputWidths, block, {});
     }
 
     void stopProcessing()
@@ -843,9 +911,9 @@ bool Plugin::setActive (bool active)
 }
 
 std::vector<BusAudio> Plugin::process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
-                                       int frames)
+                                       int frames, const std::vector<ParameterChange>& changes)
 {
-    return impl->process (inputs, outputChannels, frames);
+    return impl->process (inputs, outputChannels, frames, changes);
 }
 
 bool Plugin::startProcessing (double sampleRate, int blockSize)

@@ -54,6 +54,13 @@ constexpr std::uint64_t fivePointOne = 0x3f;
 // without buffers.
 using BusAudio = std::vector<std::vector<float>>;
 
+// A parameter's change in a block, at the block's start.
+struct ParameterChange
+{
+    unsigned int id;
+    double value;
+};
+
 class Plugin
 {
 public:
@@ -121,9 +128,10 @@ public:
 
     // One block in buses of the host's own shape, on the calling thread: the input buses' audio
     // and the number of channels the host hands over for each output bus; returns what the plug-in
-    // left in the output buses. Every input bus's channels hold the same number of frames.
+    // left in the output buses. Every input bus's channels hold the same number of frames. The
+    // processor also gets the parameter changes, as a host plays its automation.
     std::vector<BusAudio> process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
-                                   int frames);
+                                   int frames, const std::vector<ParameterChange>& changes = {});
 
     // The host's audio: the component set up at the rate and block size, every bus activated at
     // the width the plug-in describes, processing; then blocks of silence through every bus, as
