@@ -282,9 +282,14 @@ bool KestruneVeskZQAudioProcessorEditor::tickBand (int b, bool& geometryChanged,
         display.setHandleActive (on, b, false);
 
         // A band switched off is deselected at once; before its selection flag is read, so that
-        // the selection button follows in this frame. No host notification, no undo step.
+        // the selection button follows in this frame. No undo step. The host is told from the
+        // message thread, as of any change the plug-in makes itself: it set the selection itself
+        // (its automation, a validator), and a state saved now holds the band deselected.
         if (! on)
+        {
             s.setNormalisedFromEditor (idx (K::selected), 0.0f);
+            product.requestHostNotice (idx (K::selected));
+        }
 
         routing = geometryChanged = controlStatesDirty = true;
     }

@@ -118,7 +118,24 @@ void expectFilterRange (VeskDisplay& display, int handle, double lowHz, double h
 }
 } // namespace
 
-TEST (EditorFrameTick, SwitchingABandOffDeselectsItInTheSameFrameWithoutHistoryOrHost)
+// What the processor tells the host of each parameter, as the plug-in wrappers hear it.
+struct HostNotices : juce::AudioProcessorListener
+{
+    explicit HostNotices (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~HostNotices() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        told[index] = value;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    std::map<int, float> told;
+};
+
+TEST (EditorFrameTick, SwitchingABandOffDeselectsItInTheSameFrameWithoutHistoryAndTellsTheHost)
 {
     TickFixture f;
     f.set (band2 (K::active), 1.0f);
@@ -129,6 +146,7 @@ TEST (EditorFrameTick, SwitchingABandOffDeselectsItInTheSameFrameWithoutHistoryO
     f.state().consumeChangeFlags (band2 (K::selected), ParameterChange::hostPending);
     f.set (band2 (K::active), 0.0f);
     const bool couldUndo = f.state().canUndo();
+    HostNotices notices (*f.processor);
     f.editor->frameTimerCallback();
 
     EXPECT_FALSE (f.state().getBoolValue (band2 (K::selected)));
@@ -136,6 +154,11 @@ TEST (EditorFrameTick, SwitchingABandOffDeselectsItInTheSameFrameWithoutHistoryO
     EXPECT_FALSE (f.editor->getBand (1).activeButton.getToggleState());
     EXPECT_FALSE (f.state().consumeChangeFlags (band2 (K::selected), ParameterChange::hostPending));
     EXPECT_EQ (f.state().canUndo(), couldUndo);
+
+    // The host, which knew the band selected, learns the selection that holds from the message
+    // thread, as of any change the plug-in makes itself.
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return notices.told.count (band2 (K::selected)) != 0; }));
+    EXPECT_EQ (notices.told[band2 (K::selected)], 0.0f);
 }
 
 TEST (EditorFrameTick, TheQualityButtonNamesTheFilterModeAndTheEditorsQualityName)
