@@ -1,7 +1,5 @@
+#include "tests/host/DawPluginWindow.h"
 #include "tests/host/HostedEditorTestSupport.h"
-#include "tests/host/RawVst2Effect.h"
-#include "tests/host/RawVst3Plugin.h"
-#include "tests/host/Vst2DawWindow.h"
 #include "tests/host/XUserInput.h"
 #include "tests/support/XScreenshot.h"
 
@@ -34,65 +32,10 @@ constexpr int repaintTimeoutMilliseconds = 3000;
 const juce::Point<int> copyStateItem { 40, 147 };
 const juce::Point<int> pasteStateItem { 40, 168 };
 
-// The editor in a host's plug-in window, the host's loop turning.
-class PluginWindow
-{
-public:
-    virtual ~PluginWindow() = default;
-
-    // The host's window that holds the editor's; 0 when the editor did not open.
-    virtual unsigned long container() const = 0;
-    virtual bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds) = 0;
-};
-
-// A Linux DAW's window for the VST2 plug-in, its idle calls 40 ms apart as Ardour's are.
-class Vst2PluginWindow : public PluginWindow
-{
-public:
-    Vst2PluginWindow()
-    {
-        if (plugin.effect() == nullptr)
-            return;
-
-        plugin.resume (48000.0, 256);
-        window = std::make_unique<Vst2DawWindow> (plugin, juce::Point<int> (0, 0), 40);
-    }
-
-    unsigned long container() const override { return window != nullptr ? window->getContainer() : 0; }
-
-    bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds) override
-    {
-        return window != nullptr && window->runUntil (condition, timeoutMilliseconds);
-    }
-
-private:
-    rawvst2::Host plugin;
-    std::unique_ptr<Vst2DawWindow> window;
-};
-
-// A VST3 host's window with its run loop.
-class Vst3PluginWindow : public PluginWindow
-{
-public:
-    Vst3PluginWindow() { opened = plugin.isLoaded() && plugin.openEditor ({ 0, 0 }); }
-    ~Vst3PluginWindow() override { plugin.closeEditor(); }
-
-    unsigned long container() const override { return opened ? plugin.getContainer() : 0; }
-
-    bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds) override
-    {
-        return opened && plugin.runUntil (condition, timeoutMilliseconds);
-    }
-
-private:
-    rawvst3::Plugin plugin;
-    bool opened = false;
-};
-
 struct MenuCase
 {
     const char* name;
-    std::function<std::unique_ptr<PluginWindow>()> open;
+    std::function<std::unique_ptr<DawPluginWindow>()> open;
     juce::Point<int> item;
 };
 
@@ -106,21 +49,11 @@ std::string caseName (const testing::TestParamInfo<MenuCase>& info)
     return info.param.name;
 }
 
-std::unique_ptr<PluginWindow> openVst2()
-{
-    return std::make_unique<Vst2PluginWindow>();
-}
-
-std::unique_ptr<PluginWindow> openVst3()
-{
-    return std::make_unique<Vst3PluginWindow>();
-}
-
 const MenuCase menuCases[] = {
-    { "Vst2CopyState", openVst2, copyStateItem },
-    { "Vst2PasteStateWithAnEmptyClipboard", openVst2, pasteStateItem },
-    { "Vst3CopyState", openVst3, copyStateItem },
-    { "Vst3PasteStateWithAnEmptyClipboard", openVst3, pasteStateItem },
+    { "Vst2CopyState", DawPluginWindow::openVst2, copyStateItem },
+    { "Vst2PasteStateWithAnEmptyClipboard", DawPluginWindow::openVst2, pasteStateItem },
+    { "Vst3CopyState", DawPluginWindow::openVst3, copyStateItem },
+    { "Vst3PasteStateWithAnEmptyClipboard", DawPluginWindow::openVst3, pasteStateItem },
 };
 
 bool near (juce::Colour a, juce::Colour b)

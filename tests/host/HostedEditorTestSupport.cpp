@@ -136,6 +136,28 @@ juce::Rectangle<int> EditorLayout::backdropStrip() const
     return juce::Rectangle<int>::leftTopRightBottom (r (10), toolbarHeight + r (345), r (180), toolbarHeight + r (420));
 }
 
+juce::Point<int> EditorLayout::wideBandGainField() const
+{
+    // The band controls are centred, 464 wide; the gain knob is 76 wide from 138 in, its text
+    // box 21 high at the bottom, 15 above the editor's.
+    return { (width - r (464)) / 2 + r (138) + r (76) / 2, height - r (15) - r (21) / 2 };
+}
+
+juce::Point<int> EditorLayout::dryMixField() const
+{
+    // The dry mix knob is 50 wide from 136 before the right edge.
+    return { width - r (136) + r (50) / 2, height - r (15) - r (21) / 2 };
+}
+
+juce::Point<int> EditorLayout::copyAtoBButton() const
+{
+    // The toolbar from the left: undo and redo (24 wide, 1 apart, from 3), 14, the preset box
+    // (190), 1, the previous and next buttons (24), 14, the state button (36), 1, the copy
+    // button (36), all 22 high from 3.
+    const int x = r (3) + 2 * r (24) + r (1) + r (14) + r (190) + r (1) + r (24) + r (14) + r (36) + r (1);
+    return { x + r (36) / 2, r (3) + r (22) / 2 };
+}
+
 juce::Image backdropPicture (float scale)
 {
     const auto percent = juce::roundToInt (scale * 100.0f);

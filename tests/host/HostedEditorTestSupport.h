@@ -69,6 +69,13 @@ struct EditorLayout
     // A strip of the backdrop left free by every control, in editor coordinates: between the
     // display and the filter buttons, left of the band buttons.
     juce::Rectangle<int> backdropStrip() const;
+
+    // Centres of value fields (a slider's text box) and of a toolbar button, in editor
+    // coordinates, with no band selected: the wide band's gain field below its knob, the master
+    // dry mix field, and the "A > B" button (tooltip "Copy A to B").
+    juce::Point<int> wideBandGainField() const;
+    juce::Point<int> dryMixField() const;
+    juce::Point<int> copyAtoBButton() const;
 };
 
 // The backdrop's picture at the scale, from the product's resources; the editor draws it

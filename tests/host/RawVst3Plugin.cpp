@@ -680,6 +680,19 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         return view->attached (reinterpret_cast<void*> (container), kPlatformTypeX11EmbedWindowID) == kResultOk;
     }
 
+    void setContainerShown (bool shown)
+    {
+        if (display == nullptr || container == 0)
+            return;
+
+        if (shown)
+            XMapWindow (display, container);
+        else
+            XUnmapWindow (display, container);
+
+        XSync (display, False);
+    }
+
     void closeEditor()
     {
         if (view != nullptr)
@@ -939,6 +952,11 @@ void Plugin::closeEditor()
 unsigned long Plugin::getContainer() const
 {
     return impl->container;
+}
+
+void Plugin::setContainerShown (bool shown)
+{
+    impl->setContainerShown (shown);
 }
 
 void Plugin::runFor (int milliseconds)

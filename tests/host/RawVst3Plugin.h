@@ -150,6 +150,11 @@ public:
     void closeEditor();
     unsigned long getContainer() const;
 
+    // The host hides its window with the editor in it, or shows it again, as a DAW does when the
+    // user closes or minimises its plug-in window without closing the editor: the container is
+    // unmapped or mapped, and the view stays attached.
+    void setContainerShown (bool shown);
+
     // The host's loop: the plug-in's file descriptors and timers served every 10 ms.
     void runFor (int milliseconds);
     bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds);

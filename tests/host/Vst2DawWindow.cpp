@@ -87,6 +87,21 @@ void Vst2DawWindow::answerFocusMessages()
     XSync (x, False);
 }
 
+void Vst2DawWindow::setShown (bool shown)
+{
+    auto* x = xDisplay (display);
+
+    if (x == nullptr || container == 0)
+        return;
+
+    if (shown)
+        XMapWindow (x, container);
+    else
+        XUnmapWindow (x, container);
+
+    XSync (x, False);
+}
+
 void Vst2DawWindow::idle()
 {
     if (container == 0)

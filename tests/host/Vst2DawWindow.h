@@ -25,6 +25,11 @@ public:
     // the container destroyed with every window inside it. The loop turns no more.
     void close();
 
+    // The host hides its window with the editor in it, or shows it again, as a DAW does when the
+    // user closes or minimises its plug-in window without closing the editor: the container is
+    // unmapped or mapped, and the idle calls go on.
+    void setShown (bool shown);
+
     // One turn of the host's loop.
     void idle();
 

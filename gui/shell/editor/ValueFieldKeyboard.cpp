@@ -2,15 +2,16 @@
 
 #include "gui/shell/editor/HostKeyboardFocus.h"
 
-#include <utility>
-
 ValueFieldKeyboard::ValueFieldKeyboard (juce::Component& editorToWatch) : editor (editorToWatch)
 {
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    ValueFieldLabel::addKeyboardEndListener (this);
 }
 
 ValueFieldKeyboard::~ValueFieldKeyboard()
 {
+    cancelPendingUpdate();
+    ValueFieldLabel::removeKeyboardEndListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
@@ -18,21 +19,29 @@ void ValueFieldKeyboard::globalFocusChanged (juce::Component*)
 {
     // The report comes after the change, maybe after others: what counts is the focus now.
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* field = findOpenField();
 
-    if (auto* field = findOpenField())
-    {
-        fieldWasOpen = true;
-        auto* window = editor.getTopLevelComponent();
-        const bool elsewhereInTheWindow = focused != nullptr && (focused == window || window->isParentOf (focused))
-                                          && focused != field && ! field->isParentOf (focused);
-
-        if (elsewhereInTheWindow)
-            field->grabKeyboardFocus();
-
+    if (field == nullptr)
         return;
-    }
 
-    if (std::exchange (fieldWasOpen, false))
+    auto* window = editor.getTopLevelComponent();
+    const bool elsewhereInTheWindow = focused != nullptr && (focused == window || window->isParentOf (focused))
+                                      && focused != field && ! field->isParentOf (focused);
+
+    if (elsewhereInTheWindow)
+        field->grabKeyboardFocus();
+}
+
+void ValueFieldKeyboard::editEndedByKeyboard (ValueFieldLabel& label)
+{
+    // The label is still closing its field.
+    if (editor.isParentOf (&label))
+        triggerAsyncUpdate();
+}
+
+void ValueFieldKeyboard::handleAsyncUpdate()
+{
+    if (findOpenField() == nullptr)
         if (auto* peer = editor.getPeer())
             hostKeyboardFocus::handBack (*peer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/toolkit/widgets/ValueFieldLabel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The keyboard of an editor embedded in a host's window while one of its value fields (a
@@ -13,13 +15,16 @@
 // it takes the focus back whenever another control of the editor gets it; it never takes the
 // window's focus from the host.
 //
-// Once the field closes (the value entered, or the edit given up), the editor's window hands the
-// keyboard focus back to the host's window (hostKeyboardFocus), so that the host's shortcuts
-// (the space bar for its transport) work again. Other clicks into the editor leave the focus
-// where the framework puts it.
+// Once the keyboard has ended a field's edit (Return, Escape, Tab), the editor's window hands the
+// keyboard focus back to the host's window (hostKeyboardFocus), so that the host's shortcuts (the
+// space bar for its transport) work again. An edit that ended otherwise leaves the focus where
+// the user went on: a press elsewhere in the editor (which may have opened a menu, which the
+// framework closes as soon as the plug-in loses the keyboard), or the focus taken away.
 //
 // Message thread only: the framework reports focus changes there, after they happened.
-class ValueFieldKeyboard : private juce::FocusChangeListener
+class ValueFieldKeyboard : private juce::FocusChangeListener,
+                           private ValueFieldLabel::KeyboardEndListener,
+                           private juce::AsyncUpdater
 {
 public:
     explicit ValueFieldKeyboard (juce::Component& editorToWatch);
@@ -30,11 +35,15 @@ public:
 
 private:
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    void editEndedByKeyboard (ValueFieldLabel& label) override;
+
+    // Hands the keyboard back once the ended edit has gone, unless another field has opened
+    // meanwhile.
+    void handleAsyncUpdate() override;
 
     // The text editor of the editor's field being edited; null when no field is open.
     juce::TextEditor* findOpenField() const;
     static juce::TextEditor* findOpenField (const juce::Component& parent);
 
     juce::Component& editor;
-    bool fieldWasOpen = false;
 };

@@ -21,6 +21,12 @@ public:
 };
 
 PressWatcher pressWatcher;
+
+juce::ListenerList<ValueFieldLabel::KeyboardEndListener>& keyboardEndListeners()
+{
+    static juce::ListenerList<ValueFieldLabel::KeyboardEndListener> listeners;
+    return listeners;
+}
 } // namespace
 
 ValueFieldLabel::ValueFieldLabel() : juce::Label (juce::String(), juce::String()) {}
@@ -46,6 +52,16 @@ void ValueFieldLabel::finishEditsOutside (juce::Component& pressed)
         if (openEdits().contains (label) && label != pressedComponent && ! label->isParentOf (pressedComponent))
             label->inputAttemptWhenModal();
     }
+}
+
+void ValueFieldLabel::addKeyboardEndListener (KeyboardEndListener* listener)
+{
+    keyboardEndListeners().add (listener);
+}
+
+void ValueFieldLabel::removeKeyboardEndListener (KeyboardEndListener* listener)
+{
+    keyboardEndListeners().remove (listener);
 }
 
 bool ValueFieldLabel::keyPressed (const juce::KeyPress& key)
@@ -163,6 +179,13 @@ void ValueFieldLabel::editorAboutToBeHidden (juce::TextEditor* textEditor)
     textEditor->removeMouseListener (openingClicks.get());
     openingClicks.reset();
     forgetOpenEdit();
+
+    // The keyboard ends an edit while the field holds it; a press elsewhere ends it with the
+    // press's button down (the field keeps the focus while the press is handled); a lost focus,
+    // without the field holding it.
+    if (textEditor->hasKeyboardFocus (true) && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        keyboardEndListeners().call ([this] (KeyboardEndListener& l) { l.editEndedByKeyboard (*this); });
+
     juce::Label::editorAboutToBeHidden (textEditor);
 }
 

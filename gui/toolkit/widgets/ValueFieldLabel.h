@@ -20,6 +20,10 @@
 // Return keeps the field open with the text selected in the refusal colour until it is typed
 // over; the endings that leave the field (Tab, a press elsewhere, the focus lost) drop it.
 //
+// Whoever hands the keyboard on after an edit hears of the edits that the keyboard ended (Return,
+// Escape, Tab): the others ended because the user went on elsewhere, by a press or by taking the
+// focus away, and the keyboard stays where that put it.
+//
 // Message thread only.
 class ValueFieldLabel : public juce::Label
 {
@@ -35,6 +39,17 @@ public:
     // acts at once calls this first, so that the edit ends before the control acts, as it did when
     // the edit was modal.
     static void finishEditsOutside (juce::Component& pressed);
+
+    // Told of every edit of any label in the process that the keyboard ended, as it ends.
+    class KeyboardEndListener
+    {
+    public:
+        virtual ~KeyboardEndListener() = default;
+        virtual void editEndedByKeyboard (ValueFieldLabel& label) = 0;
+    };
+
+    static void addKeyboardEndListener (KeyboardEndListener* listener);
+    static void removeKeyboardEndListener (KeyboardEndListener* listener);
 
     bool keyPressed (const juce::KeyPress&) override;
     void inputAttemptWhenModal() override;
