@@ -10,7 +10,10 @@
 #include "tests/support/HostXWindow.h"
 #include "tests/support/MessagePump.h"
 
+#include <X11/Xlib-xcb.h>
 #include <poll.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <ostream>
@@ -26,6 +29,14 @@
 // in its messages' callbacks: closing a window (the pop-up menu's, after a choice) syncs with the
 // server, which reads in the exposure of what the window uncovered; a clipboard read asks the
 // server for the selection's owner.
+//
+// Events that XCB has read into its own queue: a request made over the display's XCB connection
+// that waits for its reply or its error, as the framework's checked queries about windows a host
+// may destroy do (whether a window has the keyboard focus, the focus given to a window), reads all
+// the events that came before into XCB's queue, which Xlib takes them from only when it reads from
+// the connection itself. Such queries run in messages' callbacks: a pop-up menu asks whether any of
+// the plug-in's windows has the keyboard focus twenty times a second; the keyboard is handed back to
+// the host after a value field's edit.
 //
 // And the events of a step before its messages: a VST2 host's idle call runs the loop on what
 // piled up since its last call, the editor's frame tick and the user's input among them, and the
@@ -110,6 +121,14 @@ void syncFrameworkDisplay()
     juce::X11Symbols::getInstance()->xSync (frameworkDisplay(), False);
 }
 
+// A checked query of the framework's: the input focus, over the display's XCB connection.
+void queryFocusOverXcb()
+{
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* connection = XGetXCBConnection (frameworkDisplay());
+    std::free (xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr));
+}
+
 bool isReadable (int descriptor)
 {
     pollfd ready { descriptor, POLLIN, 0 };
@@ -179,6 +198,35 @@ TEST_P (EventsInXlibsQueue, AreHandledInTheTurnThatQueuedThem)
 }
 
 INSTANTIATE_TEST_SUITE_P (RunLoops, EventsInXlibsQueue, testing::ValuesIn (loopCases), caseName);
+
+class EventsInXcbsQueue : public testing::TestWithParam<LoopCase>
+{};
+
+TEST_P (EventsInXcbsQueue, AreHandledInTheTurnThatQueuedThem)
+{
+    PressCounter counter;
+    ASSERT_TRUE (counter.host.isValid());
+
+    bool queryRan = false;
+    int inXlibsQueue = -1;
+    bool connectionReadable = true;
+    juce::MessageManager::callAsync ([&] {
+        sendClick (counter.window());
+        queryFocusOverXcb();
+        queryRan = true;
+        inXlibsQueue = eventsInXlibsQueue();
+        connectionReadable = isReadable (frameworkConnection());
+    });
+
+    GetParam().turn();
+
+    ASSERT_TRUE (queryRan);
+    EXPECT_EQ (inXlibsQueue, 0) << "the click waited in XCB's queue, not in Xlib's";
+    EXPECT_FALSE (connectionReadable);
+    EXPECT_EQ (counter.presses, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (RunLoops, EventsInXcbsQueue, testing::ValuesIn (loopCases), caseName);
 
 TEST (EventsAndMessagesOfOneStep, TheEventsAreHandledFirst)
 {
