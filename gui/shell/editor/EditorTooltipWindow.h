@@ -2,20 +2,64 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The editor's tooltip window, which shows no tips while it is disabled (the framework's own
-// shows them whatever its enabled state): help mode turns the toolbar's tips off this way. Nor
-// does it while the editor holds its tips back because it cannot be seen: the framework still
-// finds the pointer over a control of a window that the host has hidden without telling it.
-class EditorTooltipWindow : public juce::TooltipWindow
+#include <functional>
+#include <optional>
+
+// The editor's tooltips: the tip of the control under the pointer, shown in a window of its own
+// on the desktop once the pointer has rested on the control for the delay, at once when the
+// pointer moves on to another control while a tip shows (or within half a second after one
+// went), and hidden when the pointer leaves for a control without a tip or another program's
+// window, and on a press or a wheel movement; no tip comes back at the place of the last press
+// until the pointer has moved. Drawn by its look-and-feel as the framework's tooltip window is.
+//
+// It looks at the pointer once per frame (update, from the editor's frame tick): it wakes nothing
+// of its own, and nothing while the editor cannot be seen. It shows tips whether or not the
+// plug-in has the keyboard: an editor in a host's window seldom has it, and hands it back to the
+// host after a value field's edit; the framework's own tooltip window then showed nothing. Only
+// the editor's own controls and those of its windows (as the owner tells) have their tips shown.
+//
+// Message thread only.
+class EditorTooltipWindow : public juce::Component
 {
 public:
-    using juce::TooltipWindow::TooltipWindow;
+    // isOwnComponent: whether a component is the editor's, whose tip may show.
+    EditorTooltipWindow (std::function<bool (const juce::Component&)> isOwnComponent, int delayMilliseconds);
+    ~EditorTooltipWindow() override;
 
-    juce::String getTipFor (juce::Component& component) override;
+    // One look at the pointer; now is the millisecond counter.
+    void update (juce::uint32 now);
 
-    // Hides the tip that shows, if any, when held back.
+    // The tip to show for the component: its tooltip, unless tips are off (disabled, as in help
+    // mode, or held back), a mouse button is down, or a modal component blocks it.
+    juce::String getTipFor (juce::Component& component) const;
+
+    // Shows the tip at once at the place on the screen, until the pointer leaves the control it
+    // is on.
+    void displayTip (juce::Point<int> screenPosition, const juce::String& tip);
+    void hideTip();
+
+    // While held back (the editor cannot be seen), no tip shows and one that shows goes.
     void setTipsHeldBack (bool heldBack);
 
+    const juce::String& getTipShowing() const noexcept { return tipShowing; }
+
+    void paint (juce::Graphics&) override;
+
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    const std::function<bool (const juce::Component&)> isOwnComponent;
+    const int delay;
     bool tipsHeldBack = false;
+
+    juce::String tipShowing;
+    juce::String lastTipUnderPointer;
+    juce::Component::SafePointer<juce::Component> lastComponentUnderPointer;
+    juce::Point<int> lastPointerPosition;
+    int lastPresses = 0;
+    juce::uint32 restingSince = 0;
+    juce::uint32 lastLook = 0;
+    std::optional<juce::uint32> hiddenAt; // when a tip last went, as the looks count time
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorTooltipWindow)
 };

@@ -322,7 +322,8 @@ protected:
     int incrementModeApplied = -1; // the sliders' increment mode as last applied
     bool sliderDragActive = false;
 
-    EditorTooltipWindow tooltipWindow { nullptr, 700 };
+    // Shows the tips of the editor's controls and of its dialog's; the frame tick drives it.
+    EditorTooltipWindow tooltipWindow { [this] (const juce::Component& c) { return isOwnComponent (c); }, 700 };
     Curtain curtain;
 
     juce::ToggleButton undoButton;
@@ -422,6 +423,9 @@ private:
 
     // Ends the parameter gestures of sliders still dragged.
     void endOpenGestures();
+
+    // The component lies in the editor or in its dialog.
+    bool isOwnComponent (const juce::Component& component) const;
 
     static void menuResultCallback (int result, KestruneEditor* editor);
 

@@ -93,6 +93,15 @@ void KestruneEditor::closeDialog()
     kestruneProcessor.getPreferences().saveHeldSoon();
 }
 
+bool KestruneEditor::isOwnComponent (const juce::Component& component) const
+{
+    const auto within = [&component] (const juce::Component& window) {
+        return &component == &window || window.isParentOf (&component);
+    };
+
+    return within (*this) || (dialog != nullptr && within (*dialog));
+}
+
 void KestruneEditor::dialogClosed (KZVDialog&)
 {
     closeDialog();

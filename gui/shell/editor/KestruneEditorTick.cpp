@@ -24,6 +24,7 @@ void KestruneEditor::frameTimerCallback()
     }
 
     followScreenPresence();
+    tooltipWindow.update (juce::Time::getMillisecondCounter());
 
     if (frameCounter == 30
         && kestruneProcessor.getPreferences().getParameter (GlobalParamList::checkForUpdate).getIntValue() == 1)

@@ -542,9 +542,7 @@ TEST_F (OverlayDispatch, TheHelpButtonSwitchesHelpModeWithTheToolbarRegions)
     editor->buttonClicked (&editor->helpButton);
     EXPECT_EQ (editor->getHelpOverlay(), nullptr);
     EXPECT_TRUE (editor->tooltipWindow.isEnabled());
-    // The framework's answer again (it gives tips only while the process is in front).
-    EXPECT_EQ (editor->tooltipWindow.getTipFor (editor->stateAButton),
-               editor->tooltipWindow.juce::TooltipWindow::getTipFor (editor->stateAButton));
+    EXPECT_EQ (editor->tooltipWindow.getTipFor (editor->stateAButton), editor->stateAButton.getTooltip());
 }
 
 TEST_F (OverlayDispatch, AChangeMessageOfTheHelpOverlayEndsHelpModeOnly)

@@ -197,9 +197,8 @@ TEST (EditorWindows, NoneStaysOnTheScreenOnceTheEditorIsHiddenOrDeletedAndAllCom
 
         editor.helpButton.setToggleState (false, juce::dontSendNotification);
         editor.buttonClicked (&editor.helpButton);
-        EXPECT_EQ (editor.tooltipWindow.getTipFor (editor.stateAButton),
-                   editor.tooltipWindow.juce::TooltipWindow::getTipFor (editor.stateAButton))
-            << c.what;
+        EXPECT_EQ (editor.tooltipWindow.getTipFor (editor.stateAButton), editor.stateAButton.getTooltip()) << c.what;
+        EXPECT_EQ (editor.getDialog(), nullptr) << c.what;
     }
 }
 } // namespace

@@ -1,0 +1,94 @@
+#include "tests/host/DawPluginWindow.h"
+#include "tests/host/HostedEditorTestSupport.h"
+#include "tests/host/XUserInput.h"
+#include "tests/support/XScreenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+
+// A control's tooltip in a host's plug-in window comes by hovering alone, whatever was clicked or
+// typed before: on an editor that has just opened and was never clicked, and after a value field
+// was opened and closed with Return, which hands the keyboard back to the host. The framework's
+// tooltip window showed tips only while the plug-in's process had the keyboard focus, which an
+// editor in a host's window seldom has.
+namespace
+{
+using namespace hosted;
+
+constexpr int screenTimeoutMilliseconds = 30000;
+
+struct TipCase
+{
+    const char* name;
+    std::function<std::unique_ptr<DawPluginWindow>()> open;
+    bool afterAValueField;
+};
+
+std::ostream& operator<< (std::ostream& stream, const TipCase& c)
+{
+    return stream << c.name;
+}
+
+std::string caseName (const testing::TestParamInfo<TipCase>& info)
+{
+    return info.param.name;
+}
+
+const TipCase tipCases[] = {
+    { "Vst2FreshlyOpened", DawPluginWindow::openVst2, false },
+    { "Vst2AfterAValueFieldClosedWithReturn", DawPluginWindow::openVst2, true },
+    { "Vst3FreshlyOpened", DawPluginWindow::openVst3, false },
+    { "Vst3AfterAValueFieldClosedWithReturn", DawPluginWindow::openVst3, true },
+};
+
+class Hovering : public testing::TestWithParam<TipCase>
+{
+protected:
+    kzvtest::XUserInput input;
+};
+
+TEST_P (Hovering, ShowsTheControlsTip)
+{
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
+
+    const auto host = GetParam().open();
+    ASSERT_NE (host->container(), 0u);
+
+    const EditorLayout layout (1.0f);
+    const auto backdrop = backdropPicture (1.0f);
+    unsigned long editor = 0;
+    ASSERT_TRUE (host->runUntil (
+        [&] {
+            editor = kzvtest::innermostWindow (host->container()).window;
+            return backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
+        },
+        screenTimeoutMilliseconds));
+
+    if (GetParam().afterAValueField)
+    {
+        const auto field = layout.wideBandGainField();
+        input.press (editor, field);
+        input.release (editor, field);
+        host->runFor (300);
+        input.type ("1");
+        input.key ("Return");
+        ASSERT_TRUE (host->runUntil ([&] { return input.focusedWindow() != editor; }, screenTimeoutMilliseconds))
+            << "the host has the keyboard again";
+    }
+
+    // The pointer comes from the backdrop to the button and rests there.
+    input.movePointer (editor, layout.backdropStrip().getCentre());
+    host->runFor (200);
+    input.movePointer (editor, layout.copyAtoBButton());
+
+    EXPECT_TRUE (host->runUntil ([] { return findTopLevelWindow ("tooltip").window != 0; }, screenTimeoutMilliseconds));
+}
+
+INSTANTIATE_TEST_SUITE_P (InAHostsWindow, Hovering, testing::ValuesIn (tipCases), caseName);
+} // namespace
