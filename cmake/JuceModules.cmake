@@ -22,11 +22,13 @@ juce_set_vst2_sdk_path("${KZV_VST2_SHIM_DIR}")
 # Xlib reads into its queue while it waits for a reply): a descriptor that brings the user's
 # input can now say that such input waits, and the loop handles it at its next step, in a host's
 # run loop too; and each step handles input before messages, so that a frame drawn in a step that
-# a VST2 host's idle call runs shows the input that came since the last.
+# a VST2 host's idle call runs shows the input that came since the last. Its timer thread woke ten
+# times a second whatever its timers: it now sleeps until the first timer is due, or is added.
 include("${CMAKE_CURRENT_LIST_DIR}/JuceModulePatches.cmake")
 kzv_patch_juce_module(juce_events
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/message-manager-lock-exit.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/event-loop-input-sources.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/event-loop-input-sources.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/timer-thread-sleeps-until-due.patch")
 
 # JUCE 7.0.5's X11 layer walks up the window tree from windows that may be a host's (the one with
 # the keyboard focus, its own ancestors) and asks for the focus on windows a host may destroy
