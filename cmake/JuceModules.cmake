@@ -36,19 +36,23 @@ kzv_patch_juce_module(juce_events
 # process. Those requests now go over the display's XCB connection, their errors coming back to
 # the caller. And a window that hears of its focus after one of its controls took the keyboard
 # (the press that focused it handled first) no longer takes the keyboard from that control.
-# Events already in Xlib's queue (read in by a sync, a round trip or a search of the queue in a
-# message's callback, such as the exposure a closing pop-up menu leaves) waited for the next
-# input to reach the connection, so that a closed menu's picture stayed on the editor: the event
-# loop now asks for them too. Without DISPLAY the X11 layer connected to ":0" by itself, whose
-# server going away then ended the host: it now connects to no display. And on a display no
-# window manager has run on, a window's protocols and state named atoms that did not exist, and
-# the errors ended the host: the window manager's standard atoms are now created.
+# Events already in Xlib's or XCB's queue (read in by a sync, a round trip or a search of the
+# queue in a message's callback, such as the exposure a closing pop-up menu leaves, or by a checked
+# window query) waited for the next input to reach the connection, so that a closed menu's
+# picture stayed on the editor: the event loop now asks for them too. Without DISPLAY the X11
+# layer connected to ":0" by itself, whose server going away then ended the host: it now connects
+# to no display. On a display no window manager has run on, a window's protocols and state named
+# atoms that did not exist, and the errors ended the host: the window manager's standard atoms are
+# now created. Every window's repaint timer ran a hundred times a second from its creation to its
+# end, also while the window was hidden and had nothing to paint: it now runs only while something
+# waits to be painted.
 kzv_patch_juce_module(juce_gui_basics
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-no-display-without-display-variable.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-window-manager-atoms.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-window-manager-atoms.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-repaint-timer-on-demand.patch")
 
 add_library(juce_modules STATIC)
 

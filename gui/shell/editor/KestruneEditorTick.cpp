@@ -60,6 +60,10 @@ void KestruneEditor::frameTimerCallback()
 
     // Starts the next frame's value exchange.
     kestruneProcessor.clearChangedFlags();
+
+    // What the frame changed is painted now: the window is painted at the frames' pace.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 bool KestruneEditor::isShownOnScreen()
