@@ -247,7 +247,10 @@ void KestruneVeskZQAudioProcessorEditor::frameTimerCallback()
         wideBand.routingGraph.repaint();
 
     if (smartOpsPanelOpen())
+    {
         smartActionComponent.updateStatus();
+        smartActionComponent.advanceSpinner (getFrameInterval());
+    }
 
     // 20: what the next frame needs.
     requestNextFrame();

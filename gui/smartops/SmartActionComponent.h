@@ -105,6 +105,9 @@ public:
     // Once per editor frame: status texts, controls, curves, a finished file analysis.
     void updateStatus();
 
+    // Once per editor frame, with the frame's length: the spinner turns on while it shows.
+    void advanceSpinner (int frameMilliseconds) { spinner.advance (frameMilliseconds); }
+
     // Saves the settings and asks the controller for a preview of the selected operation.
     void runOperation();
 

@@ -7,22 +7,12 @@ constexpr float halfPi = 1.5707964f;
 constexpr float pi = 3.1415927f;
 } // namespace
 
-Spinner::Spinner()
-{
-    startTimer (periodMs);
-}
-
-Spinner::~Spinner()
-{
-    stopTimer();
-}
-
-void Spinner::advance()
+void Spinner::advance (int milliseconds)
 {
     if (! isVisible())
         return;
 
-    angle += step;
+    angle += step * (float) milliseconds / (float) periodMs;
 
     if (angle > twoPi)
         angle -= twoPi;

@@ -1,5 +1,6 @@
 #include "tests/host/RawVst2Effect.h"
 #include "tests/host/RawVst3Plugin.h"
+#include "tests/support/ThreadWakeUps.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -18,32 +19,8 @@
 // with the plug-in is the plug-in's.
 namespace
 {
-std::set<int> threadsOfThisProcess()
-{
-    std::set<int> threads;
-
-    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        threads.insert (task.getFileName().getIntValue());
-
-    return threads;
-}
-
-// The context switches so far of the given threads, those still alive.
-juce::int64 contextSwitches (const std::set<int>& threads)
-{
-    juce::int64 switches = 0;
-
-    for (const int thread : threads)
-    {
-        const auto status = juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString();
-
-        for (const auto& line : juce::StringArray::fromLines (status))
-            if (line.startsWith ("voluntary_ctxt_switches:") || line.startsWith ("nonvoluntary_ctxt_switches:"))
-                switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-    }
-
-    return switches;
-}
+using kzvtest::contextSwitches;
+using kzvtest::threadsOfThisProcess;
 
 // The host's audio for a while: a block of silence every 10 ms, on this thread.
 void playFor (const std::function<void()>& processBlock, std::chrono::milliseconds duration)

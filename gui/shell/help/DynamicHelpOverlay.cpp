@@ -240,9 +240,16 @@ void DynamicHelpOverlay::setScale (float newScale)
 
 void DynamicHelpOverlay::visibilityChanged()
 {
-    // The tick keeps the tip away while the overlay is not shown; it goes at once.
-    if (! isVisible())
-        hideTip();
+    // Hidden (the editor cannot be seen), the overlay has nothing to look at: the tip goes at
+    // once and the tick sleeps until the overlay shows again.
+    if (isVisible())
+    {
+        startTimer (100);
+        return;
+    }
+
+    stopTimer();
+    hideTip();
 }
 
 void DynamicHelpOverlay::hideTip()

@@ -76,7 +76,8 @@ public:
     void resized() override;
     void setScale (float newScale) override;
 
-    // Hidden (with its editor), the overlay hides its tip at once.
+    // Hidden (with its editor), the overlay hides its tip at once, and its tick stops until it
+    // shows again.
     void visibilityChanged() override;
 
     DynamicHelpTip& getTip() noexcept { return tip; }

@@ -5,6 +5,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/RecordingGraphicsContext.h"
 #include "tests/support/Snapshots.h"
+#include "tests/support/ThreadWakeUps.h"
 
 #include <gtest/gtest.h>
 
@@ -191,17 +192,49 @@ TEST (SpinnerTest, TurnsOnlyWhileVisibleAndWrapsAtAFullTurn)
 {
     Spinner spinner;
     spinner.setVisible (false);
-    spinner.advance();
+    spinner.advance (Spinner::periodMs);
     EXPECT_EQ (spinner.angle, 0.0f);
     EXPECT_TRUE (paintRecorded (spinner).empty());
 
     spinner.setVisible (true);
-    spinner.advance();
+    spinner.advance (Spinner::periodMs);
     EXPECT_FLOAT_EQ (spinner.angle, 0.18849556f);
 
     spinner.angle = 6.2f;
-    spinner.advance();
+    spinner.advance (Spinner::periodMs);
     EXPECT_NEAR (spinner.angle, 6.2f + 0.18849556f - 6.2831855f, 1e-6f);
+}
+
+TEST (SpinnerTest, TurnsByTheLengthOfTheFrame)
+{
+    Spinner spinner;
+    spinner.setVisible (true);
+    spinner.advance (5 * Spinner::periodMs / 2);
+    EXPECT_FLOAT_EQ (spinner.angle, 2.5f * 0.18849556f);
+}
+
+// Shown on the screen, a spinner wakes no thread of the process: its owner turns it with the
+// editor's frames. Its own timer woke the framework's timer thread 25 times a second from its
+// making on, shown or not.
+TEST (SpinnerTest, OnTheScreenItWakesNoThread)
+{
+    juce::Component window;
+    window.setSize (60, 60);
+    Spinner spinner;
+    spinner.setBounds (6, 6, 48, 48);
+    window.addAndMakeVisible (spinner);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+
+    // Once the window has been drawn, nothing is left to do.
+    const auto timerThreads = [] { return kzvtest::threadsNamed ("JUCE Timer"); };
+    ASSERT_TRUE (kzvtest::runUntilQuiet (timerThreads, kzvtest::pumpFor));
+    const auto before = kzvtest::contextSwitches (timerThreads());
+    kzvtest::pumpFor (1000);
+
+    // The framework's own slow timers (the image cache's, every two seconds) may come once.
+    EXPECT_LE (kzvtest::contextSwitches (timerThreads()) - before, 2);
+    window.removeFromDesktop();
 }
 
 TEST (PanelWidgetSnapshots, SpinnerAndMarkers)
