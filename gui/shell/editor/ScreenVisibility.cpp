@@ -1,5 +1,7 @@
 #include "gui/shell/editor/ScreenVisibility.h"
 
+#include <algorithm>
+
 #if JUCE_LINUX || JUCE_BSD
 #include <xcb/xcb.h>
 
@@ -9,19 +11,38 @@ struct ScreenVisibility::Connection
 {
     // The display the framework opens too: the one DISPLAY names.
     Connection() : x (xcb_connect (nullptr, nullptr)) {}
-    ~Connection() { xcb_disconnect (x); }
+
+    ~Connection()
+    {
+        if (watched)
+            juce::LinuxEventLoop::unregisterFdCallback (xcb_get_file_descriptor (x));
+
+        xcb_disconnect (x);
+    }
 
     bool isBroken() const { return xcb_connection_has_error (x) != 0; }
 
+    // The event loop calls back once the server has sent something.
+    void watch (std::function<void()> onReadable)
+    {
+        if (watched)
+            return;
+
+        watched = true;
+        juce::LinuxEventLoop::registerFdCallback (xcb_get_file_descriptor (x),
+                                                  [onReadable = std::move (onReadable)] (int) { onReadable(); });
+    }
+
     xcb_connection_t* const x;
+    bool watched = false;
 
     JUCE_DECLARE_NON_COPYABLE (Connection)
 };
 
-bool ScreenVisibility::isViewable (void* nativeWindow)
+ScreenVisibility::Connection* ScreenVisibility::getConnection()
 {
     if (connectionFailed)
-        return true;
+        return nullptr;
 
     if (connection == nullptr)
         connection = std::make_unique<Connection>();
@@ -30,13 +51,22 @@ bool ScreenVisibility::isViewable (void* nativeWindow)
     {
         connection.reset();
         connectionFailed = true;
-        return true;
+        return nullptr;
     }
+
+    return connection.get();
+}
+
+bool ScreenVisibility::isViewable (void* nativeWindow)
+{
+    auto* c = getConnection();
+
+    if (c == nullptr)
+        return true;
 
     const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
     xcb_generic_error_t* error = nullptr;
-    auto* reply =
-        xcb_get_window_attributes_reply (connection->x, xcb_get_window_attributes (connection->x, window), &error);
+    auto* reply = xcb_get_window_attributes_reply (c->x, xcb_get_window_attributes (c->x, window), &error);
 
     if (reply == nullptr)
     {
@@ -49,16 +79,110 @@ bool ScreenVisibility::isViewable (void* nativeWindow)
 
     const bool viewable = reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free (reply);
+
+    // The round trip read the events that came before its reply, which the event loop then does
+    // not see coming.
+    handleEvents();
     return viewable;
+}
+
+void ScreenVisibility::followWindowsFrom (unsigned long window)
+{
+    auto* c = getConnection();
+
+    if (c == nullptr)
+        return;
+
+    std::vector<unsigned long> chain;
+
+    for (auto w = (xcb_window_t) window; w != 0;)
+    {
+        auto* tree = xcb_query_tree_reply (c->x, xcb_query_tree (c->x, w), nullptr);
+
+        if (tree == nullptr)
+            break;
+
+        chain.push_back (w);
+        const auto parent = tree->parent != tree->root ? tree->parent : 0;
+        std::free (tree);
+        w = parent;
+    }
+
+    // Errors (a window destroyed meanwhile) come back as events of this connection, and go.
+    for (const auto w : followedWindows)
+    {
+        if (std::find (chain.begin(), chain.end(), w) == chain.end())
+        {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+            xcb_change_window_attributes (c->x, (xcb_window_t) w, XCB_CW_EVENT_MASK, &none);
+        }
+    }
+
+    for (const auto w : chain)
+    {
+        const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes (c->x, (xcb_window_t) w, XCB_CW_EVENT_MASK, &structure);
+    }
+
+    xcb_flush (c->x);
+    followedWindows = std::move (chain);
+    followedWindowsChanged = false;
+    handleEvents();
+}
+
+void ScreenVisibility::handleEvents()
+{
+    auto* c = connection.get();
+
+    if (c == nullptr)
+        return;
+
+    bool changed = false;
+
+    while (auto* event = xcb_poll_for_event (c->x))
+    {
+        switch (event->response_type & 0x7f)
+        {
+            case XCB_MAP_NOTIFY:
+            case XCB_UNMAP_NOTIFY:
+            case XCB_REPARENT_NOTIFY:
+            case XCB_DESTROY_NOTIFY:
+                changed = true;
+                break;
+
+            default:
+                break;
+        }
+
+        std::free (event);
+    }
+
+    if (! changed)
+        return;
+
+    // A window of the chain may have gone or moved elsewhere: the next follow walks it again.
+    followedWindowsChanged = true;
+
+    if (onChange)
+        onChange();
 }
 #else
 struct ScreenVisibility::Connection
 {};
 
+ScreenVisibility::Connection* ScreenVisibility::getConnection()
+{
+    return nullptr;
+}
+
 bool ScreenVisibility::isViewable (void*)
 {
     return true;
 }
+
+void ScreenVisibility::followWindowsFrom (unsigned long) {}
+
+void ScreenVisibility::handleEvents() {}
 #endif
 
 ScreenVisibility::ScreenVisibility() = default;
@@ -72,4 +196,25 @@ bool ScreenVisibility::isOnScreen (const juce::Component& component)
         return true;
 
     return component.isShowing() && isViewable (peer->getNativeHandle());
+}
+
+void ScreenVisibility::follow (const juce::Component& component, std::function<void()> onChangeToCall)
+{
+    onChange = std::move (onChangeToCall);
+    auto* peer = component.getPeer();
+    const auto window = peer != nullptr ? (unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle() : 0ul;
+
+    if (window == 0)
+        return;
+
+    if (window != followedWindow || followedWindowsChanged)
+    {
+        followedWindow = window;
+        followWindowsFrom (window);
+    }
+
+#if JUCE_LINUX || JUCE_BSD
+    if (auto* c = getConnection())
+        c->watch ([this] { handleEvents(); });
+#endif
 }

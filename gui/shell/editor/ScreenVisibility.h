@@ -2,7 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Whether a component can be seen on the screen, as far as the windowing system tells: it is
 // showing (it and its parents visible, its top-level window not minimised), and under X11 the
@@ -16,7 +18,8 @@
 // The X server is asked over a connection of this object's own, opened at the first look,
 // through XCB, which hands an error (a window already destroyed) to the caller instead of to
 // Xlib's handler, which is the host's and may end the process. A look costs a round trip to the
-// server: callers look at a low rate. Message thread.
+// server: callers look at a low rate, or only once they have been told that something changed.
+// Message thread.
 class ScreenVisibility
 {
 public:
@@ -27,13 +30,37 @@ public:
     // server cannot be reached.
     bool isOnScreen (const juce::Component& component);
 
+    // From now on calls onChange (on the message thread, from the event loop) whenever the window
+    // the component is drawn into, or a window it is embedded in, is mapped, unmapped, reparented
+    // or destroyed: the X server tells this object's connection of those windows, whose
+    // descriptor the event loop watches. Follows the window the component is in at the call; a
+    // later call follows the window it is in then (the same one is followed on). Nothing without
+    // a peer or a server.
+    void follow (const juce::Component& component, std::function<void()> onChange);
+
 private:
+    struct Connection;
+
+    // The connection, opened at the first use; null when the server cannot be reached.
+    Connection* getConnection();
+
     // Whether the native window and every window it is embedded in are mapped.
     bool isViewable (void* nativeWindow);
 
-    struct Connection;
+    // Asks for the structure events of the window and its ancestors, and no more for those of the
+    // windows followed before that are no longer among them.
+    void followWindowsFrom (unsigned long window);
+
+    // The events the server sent: onChange once for any of a followed window's.
+    void handleEvents();
+
     std::unique_ptr<Connection> connection;
     bool connectionFailed = false;
+
+    std::function<void()> onChange;
+    unsigned long followedWindow = 0;
+    std::vector<unsigned long> followedWindows; // followedWindow and its ancestors
+    bool followedWindowsChanged = false;
 
     JUCE_DECLARE_NON_COPYABLE (ScreenVisibility)
 };

@@ -74,3 +74,41 @@ TEST (ScreenVisibility, FollowsEveryWayAHostOrTheFrameworkHidesAndShowsTheWindow
         EXPECT_TRUE (e.becomes (true)) << c.what << ", shown again";
     }
 }
+
+// Followed, the component's window and the windows around it tell of their mapping as the X server
+// sends it, so that nothing has to look again and again while the window is hidden.
+TEST (ScreenVisibility, AFollowedComponentIsToldOfEveryWayAHostHidesAndShowsTheWindow)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (EmbeddedComponent&, bool)> show;
+    };
+
+    const Case cases[] = {
+        { "the host's window around it", [] (EmbeddedComponent& e, bool shown) { e.host.setMapped (shown); } },
+        { "its own window",
+          [] (EmbeddedComponent& e, bool shown) { e.host.setComponentWindowMapped (e.component, shown); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        EmbeddedComponent e;
+        ASSERT_TRUE (e.host.isValid());
+        ASSERT_TRUE (e.becomes (true)) << c.what;
+
+        int told = 0;
+        e.visibility.follow (e.component, [&told] { ++told; });
+        kzvtest::pumpFor (100);
+        told = 0;
+
+        c.show (e, false);
+        EXPECT_TRUE (kzvtest::pumpUntil ([&] { return told > 0; })) << c.what << ", hidden";
+        EXPECT_FALSE (e.visibility.isOnScreen (e.component)) << c.what;
+
+        told = 0;
+        c.show (e, true);
+        EXPECT_TRUE (kzvtest::pumpUntil ([&] { return told > 0; })) << c.what << ", shown again";
+        EXPECT_TRUE (e.visibility.isOnScreen (e.component)) << c.what;
+    }
+}
