@@ -350,7 +350,8 @@ public:
     //==============================================================================
     // Work the audio thread leaves to the message thread. The message thread runs it when asked
     // (requestDeferredWork), and sleeps otherwise; it reports a deferred latency change when no
-    // editor is open (the editor reports it itself, with a message), notes whether an editor is
+    // editor takes it (an open editor's frames report it themselves, with a message, while they
+    // run: setEditorTakesLatencyNotices), notes whether an editor is
     // open, which the audio thread reads without the framework's editor lock, tells the host the
     // values asked for with requestHostNotice, serialised with restores, and tells it the
     // current program when that is not the one it last set, restored or was told of (an
@@ -366,6 +367,12 @@ public:
 
     // Whether an editor was open at the last look from the message thread.
     bool isEditorOpen() const noexcept { return editorOpen.load(); }
+
+    // Whether the open editor's frames take the deferred latency changes (it reports them itself,
+    // with a message to the user): so unless the editor says that its frames stand still, as they
+    // do while it cannot be seen; performDeferredWork then reports them as with no editor open.
+    // Message thread.
+    void setEditorTakesLatencyNotices (bool takes);
 
     // Bracket a drag of the model parameter, so that the host records one automation gesture.
     // Counted with the gestures of user actions: the host hears one begin and one end however
@@ -615,6 +622,7 @@ private:
     std::unique_ptr<EditorKeepsake> editorKeepsake;
 
     std::atomic<bool> editorOpen { false };
+    bool editorTakesLatencyNotices = true; // message thread
 
     // Runs performDeferredWork on the message thread when requested.
     platform::MessageThreadSignal deferredWork { [this] { performDeferredWork(); } };

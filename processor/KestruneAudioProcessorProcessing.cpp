@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -549,6 +550,15 @@ void KestruneAudioProcessor::setHostLatency (int samples)
         setLatencySamples (samples);
 }
 
+void KestruneAudioProcessor::setEditorTakesLatencyNotices (bool takes)
+{
+    if (std::exchange (editorTakesLatencyNotices, takes) == takes || takes)
+        return;
+
+    // A change already waiting is reported now.
+    requestDeferredWork();
+}
+
 bool KestruneAudioProcessor::takeLatencyChangeNotice (bool clear) noexcept
 {
     return clear ? latencyChangePending.exchange (false) : latencyChangePending.load();
@@ -562,8 +572,9 @@ void KestruneAudioProcessor::performDeferredWork()
     sendRequestedHostNotices();
     tellHostOfCurrentProgram();
 
-    // An open editor reports a latency change itself, together with a message to the user.
-    if (editorExists || ! takeLatencyChangeNotice (true))
+    // An open editor reports a latency change itself, together with a message to the user, while
+    // its frames run.
+    if ((editorExists && editorTakesLatencyNotices) || ! takeLatencyChangeNotice (true))
         return;
 
     if (reportRequestedLatency())

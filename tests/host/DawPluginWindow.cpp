@@ -51,6 +51,8 @@ public:
 
     void setShown (bool shown) override { plugin.setContainerShown (shown); }
 
+    int getLoopCallbacksForThePlugin() const override { return plugin.getLoopCallbacks(); }
+
 private:
     rawvst3::Plugin plugin;
     bool opened = false;

@@ -22,6 +22,11 @@ public:
     // the user closes or minimises their plug-in window.
     virtual void setShown (bool shown) = 0;
 
+    // How often the host's loop has woken for the plug-in so far: a VST3 host's run loop calling
+    // for a descriptor of the plug-in's that became ready, or for its timer. A VST2 host's idle
+    // calls come at the host's own pace, woken by nothing of the plug-in's: 0.
+    virtual int getLoopCallbacksForThePlugin() const { return 0; }
+
     static std::unique_ptr<DawPluginWindow> openVst2();
     static std::unique_ptr<DawPluginWindow> openVst3();
 };

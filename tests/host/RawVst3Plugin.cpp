@@ -501,8 +501,13 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
             const auto handlers = eventHandlers;
 
             for (const auto& [handler, fd] : handlers)
+            {
                 if (fd == ready.fd)
+                {
+                    ++loopCallbacks;
                     handler->onFDIsSet (fd);
+                }
+            }
         }
 
         const auto now = std::chrono::steady_clock::now();
@@ -517,6 +522,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
                 if (kept.handler == timer.handler)
                     kept.last = now;
 
+            ++loopCallbacks;
             timer.handler->onTimer();
         }
     }
@@ -749,6 +755,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     ::Window container = 0;
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> eventHandlers;
     std::vector<Timer> timers;
+    int loopCallbacks = 0;
 };
 
 Plugin::Plugin() : impl (std::make_unique<Impl>()) {}
@@ -957,6 +964,11 @@ unsigned long Plugin::getContainer() const
 void Plugin::setContainerShown (bool shown)
 {
     impl->setContainerShown (shown);
+}
+
+int Plugin::getLoopCallbacks() const
+{
+    return impl->loopCallbacks;
 }
 
 void Plugin::runFor (int milliseconds)

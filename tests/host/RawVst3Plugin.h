@@ -157,6 +157,9 @@ public:
 
     // The host's loop: the plug-in's file descriptors and timers served every 10 ms.
     void runFor (int milliseconds);
+
+    // How often the loop has called the plug-in so far: a descriptor found ready, a timer due.
+    int getLoopCallbacks() const;
     bool runUntil (const std::function<bool()>& condition, int timeoutMilliseconds);
 
 private:

@@ -97,7 +97,7 @@ KestruneEditor::KestruneEditor (KestruneAudioProcessor& processorToEdit, ShellPo
 
 KestruneEditor::~KestruneEditor()
 {
-    timerThread->stopThread (5000);
+    timerThread->stop (5000);
     leaveLiveEditors();
     handOverDefaultLookAndFeel();
     tooltipWindow.hideTip();

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <typeinfo>
 #include <utility>
@@ -98,20 +99,26 @@ public:
     // Follows whether the editor can be seen, on the frame tick: the framework's hiding or
     // showing of it or a parent (as a plug-in wrapper does before it closes the editor) is looked
     // at again on the next frame, the host's hiding or showing of its window every
-    // visibilityLookInterval (isShownOnScreen). Once it cannot be seen, no window of ours stays
-    // on the screen (withdrawFromScreen) and the tips are held back until it shows again; then
-    // the dialog, boxes and choosers come back as they were (returnToScreen). Message thread.
+    // visibilityLookInterval (isShownOnScreen), and at once when the X server tells of a window
+    // around the editor's mapped or unmapped. Once it cannot be seen, no window of ours stays
+    // on the screen (withdrawFromScreen), the tips are held back, and the frame clock stands
+    // still (the frame tick's end pauses it) until something may have shown it again; then the
+    // dialog, boxes and choosers come back as they were (returnToScreen). Message thread.
     void followScreenPresence();
+
+    // Whether the frame clock stands still while the editor cannot be seen.
+    bool isFrameClockPaused() const noexcept;
 
     //==============================================================================
     // Own virtual operations
 
     // The per-frame work on the message thread (KestruneEditorTick.cpp). Product editors do
-    // their own work first and then call this. It runs whether or not the window can be seen:
-    // it hands pending parameter changes to the engine, follows the settings other instances
-    // change, reports a deferred latency to the host (the processor leaves that to an open
-    // editor) and keeps the toolbar current, which draws only when something changed; only the
-    // help regions wait for the window to show.
+    // their own work first and then call this. It hands pending parameter changes to the engine,
+    // follows the settings other instances change, reports a deferred latency to the host (the
+    // processor leaves that to an open editor's frames) and keeps the toolbar current, which
+    // draws only when something changed; last it paints what the frame changed. The first frame
+    // that finds the window unseen pauses the clock (followScreenPresence): until the editor
+    // may show again no frame runs, and the processor reports latency changes itself.
     virtual void frameTimerCallback();
 
     // The right-click menu: a product's own items when given, then interface scale, instance
@@ -479,10 +486,13 @@ private:
     // Keeps input away from the editor while its own windows are open.
     ModalGuard modalGuard { *this };
 
+    // The frame clock runs again for a frame that looks whether the editor can be seen now.
+    void lookAgainAtScreenPresence();
+
     // Last, so that it goes first: it calls back into the members above. It only asks the next
     // frame to look again: followed at once, from inside the framework's notice of a change
     // under way, what was typed into a value field opening in a host's window got lost.
-    ShowingWatcher showingWatcher { *this, [this] { visibilityLooked = false; } };
+    ShowingWatcher showingWatcher { *this, [this] { lookAgainAtScreenPresence(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KestruneEditor)
 };
@@ -501,6 +511,15 @@ public:
     void configure (KestruneEditor* editorToTick, int intervalMilliseconds);
     int getInterval() const noexcept { return interval; }
 
+    // Paused, the clock posts no ticks and its thread sleeps until it is resumed (or stopped);
+    // resumed, the next tick comes at once. Any thread.
+    void setPaused (bool shouldPause);
+    bool isPaused() const noexcept { return paused.load(); }
+
+    // Stops the thread, ending at once its wait for a posted tick; waits at most
+    // timeoutMilliseconds for it to end.
+    void stop (int timeoutMilliseconds);
+
     void run() override;
 
     // The millisecond counter when any editor's last tick was handled (or waited for in vain);
@@ -512,6 +531,11 @@ private:
     KestruneEditor* editor = nullptr;
     std::uint64_t editorSerial = 0;
     int interval = 40;
+    std::atomic<bool> paused { false };
+
+    // The event of the tick the thread waits for, while it waits; stop signals it.
+    std::mutex waitLock;
+    juce::WaitableEvent* waitedFor = nullptr;
 };
 
 // One tick request on its way to the message thread. The clock's thread and the message queue

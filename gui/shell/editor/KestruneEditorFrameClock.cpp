@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <utility>
+
 std::set<KestruneEditor*> KestruneEditor::liveEditors;
 platform::CriticalSection KestruneEditor::liveEditorsLock;
 std::atomic<std::uint32_t> KestruneEditor::TimerThread::lastFrameTickTime { 0 };
@@ -17,7 +19,7 @@ void KestruneEditor::setFrameRate (int fps)
 {
     framesPerSecond = clampFrameRate (fps);
 
-    timerThread->stopThread (5000);
+    timerThread->stop (5000);
     timerThread->configure (this, 1000 / framesPerSecond);
     timerThread->startThread();
 }
@@ -111,7 +113,21 @@ KestruneEditor::TimerThread::TimerThread() : juce::Thread (juce::String()) {}
 
 KestruneEditor::TimerThread::~TimerThread()
 {
-    stopThread (5000);
+    stop (5000);
+}
+
+void KestruneEditor::TimerThread::stop (int timeoutMilliseconds)
+{
+    signalThreadShouldExit();
+
+    {
+        const std::lock_guard<std::mutex> lock (waitLock);
+
+        if (waitedFor != nullptr)
+            waitedFor->signal();
+    }
+
+    stopThread (timeoutMilliseconds);
 }
 
 void KestruneEditor::TimerThread::configure (KestruneEditor* editorToTick, int intervalMilliseconds)
@@ -124,12 +140,21 @@ void KestruneEditor::TimerThread::configure (KestruneEditor* editorToTick, int i
 
 void KestruneEditor::TimerThread::run()
 {
-    constexpr int handledWaitSteps = 50;
-    constexpr int handledWaitStepMilliseconds = 10;
+    constexpr int longestHandledWaitMilliseconds = 500;
+
+    bool tickAtOnce = false;
 
     while (! threadShouldExit())
     {
-        wait (interval);
+        if (paused.load())
+        {
+            wait (-1);
+            tickAtOnce = true;
+            continue;
+        }
+
+        if (! std::exchange (tickAtOnce, false))
+            wait (interval);
 
         if (threadShouldExit())
             return;
@@ -148,15 +173,32 @@ void KestruneEditor::TimerThread::run()
             new TimerThreadMessage (editor, editorSerial));
         message->post();
 
-        for (int step = 0; step < handledWaitSteps && ! threadShouldExit(); ++step)
-            if (message->handled.wait (handledWaitStepMilliseconds))
-                break;
+        // One wait, which stop ends: waiting in short steps woke the thread several times a
+        // frame in a host whose idle calls handle the tick late.
+        {
+            const std::lock_guard<std::mutex> lock (waitLock);
+            waitedFor = threadShouldExit() ? nullptr : &message->handled;
+        }
+
+        if (! threadShouldExit())
+            message->handled.wait (longestHandledWaitMilliseconds);
+
+        {
+            const std::lock_guard<std::mutex> lock (waitLock);
+            waitedFor = nullptr;
+        }
 
         if (threadShouldExit())
             return;
 
         lastFrameTickTime.store (platform::millisecondCounter(), std::memory_order_relaxed);
     }
+}
+
+void KestruneEditor::TimerThread::setPaused (bool shouldPause)
+{
+    if (paused.exchange (shouldPause) && ! shouldPause)
+        notify();
 }
 
 //==============================================================================

@@ -135,6 +135,7 @@ void KestruneEditor::closeHelpOverlay()
 
 void KestruneEditor::followScreenPresence()
 {
+    screenVisibility.follow (*this, [this] { lookAgainAtScreenPresence(); });
     const bool present = isShownOnScreen();
 
     if (present == presentOnScreen)
@@ -150,6 +151,17 @@ void KestruneEditor::followScreenPresence()
         returnToScreen();
     else
         withdrawFromScreen();
+}
+
+void KestruneEditor::lookAgainAtScreenPresence()
+{
+    visibilityLooked = false;
+    timerThread->setPaused (false);
+}
+
+bool KestruneEditor::isFrameClockPaused() const noexcept
+{
+    return timerThread->isPaused();
 }
 
 void KestruneEditor::withdrawFromScreen()

@@ -12,6 +12,8 @@ constexpr juce::int64 updateBannerIntervalMilliseconds = 86400000; // a day
 
 void KestruneEditor::frameTimerCallback()
 {
+    kestruneProcessor.setEditorTakesLatencyNotices (true);
+
     // Fade-in: the curtain is half transparent from the third frame and gone at the fourth.
     if (frameCounter < 50)
     {
@@ -64,6 +66,16 @@ void KestruneEditor::frameTimerCallback()
     // What the frame changed is painted now: the window is painted at the frames' pace.
     if (auto* peer = getPeer())
         peer->performAnyPendingRepaintsNow();
+
+    // Unseen, the editor wakes nothing: the clock stands still until a change of the windows
+    // around it, or of its own showing, may have shown it; the processor reports latency changes
+    // meanwhile. A change told during this frame (the look's round trip may read it in) asked to
+    // look again, which the next frame does.
+    if (! presentOnScreen && visibilityLooked)
+    {
+        kestruneProcessor.setEditorTakesLatencyNotices (false);
+        timerThread->setPaused (true);
+    }
 }
 
 bool KestruneEditor::isShownOnScreen()
@@ -94,7 +106,7 @@ void KestruneEditor::followStoredSettings (bool settingsChanged)
         return;
 
     // As an editor opened now would take them. A new rate restarts the clock from inside its
-    // tick: the clock waits for the tick in 10 ms steps and ends within one.
+    // tick: stopping the clock ends its wait for this tick at once.
     juce::String storedRate;
 
     if (stateController.getSetting ("refreshRate", "fps", storedRate) && storedRate.trim().isNotEmpty()

@@ -64,7 +64,8 @@ public:
     // Runs inside a clock tick, after the count (may delete the editor).
     std::function<void()> onClockTick;
 
-    void stopClock() { timerThread->stopThread (5000); }
+    void stopClock() { timerThread->stop (5000); }
+    void pauseClock (bool paused) { timerThread->setPaused (paused); }
     bool isClockRunning() const { return timerThread->isThreadRunning(); }
 
     using KestruneEditor::bannerClosesOnRestart;

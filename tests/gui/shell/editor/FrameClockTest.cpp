@@ -1,4 +1,5 @@
 #include "tests/gui/shell/ShellTestSupport.h"
+#include "tests/support/HostXWindow.h"
 #include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -161,5 +162,54 @@ TEST (FrameClock, ANewFrameRateRestartsTheClock)
 
     const int ticks = editor.clockTicks;
     EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= ticks + 3; }));
+}
+
+TEST (FrameClock, APausedClockPostsNoTickUntilResumed)
+{
+    EditorFixture fixture;
+    fixture.setSetting ("refreshRate", "fps", "5");
+    auto& editor = fixture.open();
+
+    // Paused inside a tick, as the editor pauses it: no tick is on its way then.
+    editor.onClockTick = [&editor] { editor.pauseClock (true); };
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= 1; }));
+    editor.onClockTick = nullptr;
+    const int ticks = editor.clockTicks;
+    kzvtest::pumpFor (500);
+    EXPECT_EQ (editor.clockTicks, ticks) << "five frames a second, none while paused";
+
+    editor.pauseClock (false);
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks > ticks; }));
+}
+
+// An editor in a host's window runs its frames while it can be seen; the first frame that finds it
+// hidden stops the clock, and the X server's word that the host mapped its window again starts it.
+TEST (FrameClock, AnEditorTheHostHidesStopsItsClockUntilTheHostShowsItAgain)
+{
+    EditorFixture fixture;
+    fixture.setSetting ("refreshRate", "fps", "50");
+    auto& editor = fixture.open();
+    editor.runsClockTicks = true;
+
+    kzvtest::HostXWindow host { { 0, 0, 500, 400 } };
+    ASSERT_TRUE (host.isValid());
+    juce::Component wrapper;
+    wrapper.setSize (editor.getWidth(), editor.getHeight());
+    wrapper.addAndMakeVisible (editor);
+    host.embed (wrapper);
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= 5; }));
+    EXPECT_FALSE (editor.isFrameClockPaused());
+
+    host.setMapped (false);
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return editor.isFrameClockPaused(); }));
+    const int ticks = editor.clockTicks;
+    kzvtest::pumpFor (500);
+    EXPECT_EQ (editor.clockTicks, ticks) << "no frame while hidden";
+
+    host.setMapped (true);
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= ticks + 5; }));
+    EXPECT_FALSE (editor.isFrameClockPaused());
+
+    wrapper.removeFromDesktop();
 }
 } // namespace
