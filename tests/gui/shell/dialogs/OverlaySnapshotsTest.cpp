@@ -1,17 +1,8 @@
-#include "gui/shell/dialogs/AddUserPresetOverlay.h"
-#include "gui/shell/dialogs/CannotCreatePresetOverlay.h"
-#include "gui/shell/dialogs/DeleteUserPresetOverlay.h"
-#include "gui/shell/dialogs/EditInstanceNameOverlay.h"
 #include "gui/shell/dialogs/KZVDialog.h"
-#include "gui/shell/dialogs/OverwriteDefaultPresetOverlay.h"
-#include "gui/shell/dialogs/OverwriteUserPresetOverlay.h"
-#include "gui/shell/dialogs/RevertDefaultPresetOverlay.h"
-#include "gui/shell/dialogs/SharePresetOverlay.h"
 #include "gui/shell/editor/EditorIds.h"
-#include "gui/shell/editor/StateText.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "tests/gui/shell/ShellTestSupport.h"
-#include "tests/gui/shell/dialogs/OverlayTestSupport.h"
+#include "tests/gui/shell/dialogs/FilledPanels.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/Snapshots.h"
 
@@ -42,33 +33,9 @@ TEST (OverlaySnapshots, EveryPanelAtEveryScale)
         SCOPED_TRACE (scale);
         editor.setUiScale (scale);
 
-        AddUserPresetOverlay add ("CREATE USER PRESET", state);
-        OverwriteUserPresetOverlay overwrite ("OVERWRITE USER PRESET", state);
-        EditInstanceNameOverlay rename ("RENAME INSTANCE", fixture.processor());
-        OverwriteDefaultPresetOverlay overwriteDefault ("OVERWRITE DEFAULT PRESET");
-        RevertDefaultPresetOverlay revert ("REVERT DEFAULT PRESET");
-        DeleteUserPresetOverlay deletePreset ("DELETE USER PRESET");
-        CannotCreatePresetOverlay cannotCreate ("ALL USER PRESET SLOTS IN USE");
-        SharePresetOverlay share ("SHARE PRESET", fakes.clipboard, fakes.links);
+        overlayTest::FilledPanels panels (fixture, fakes);
 
-        overlayTest::type (add.getNameEditor(), "Lead Synth");
-        overwrite.setPresetName ("Warm Pad");
-        deletePreset.setPreset ("Warm Pad");
-        share.setStateText (StateText::write (state));
-        overlayTest::type (share.getNameEditor(), "Warm Pad");
-
-        const std::pair<WindowOverlay*, const char*> panels[] = {
-            { &add, "overlay_add_user_preset" },
-            { &overwrite, "overlay_overwrite_user_preset" },
-            { &rename, "overlay_rename_instance" },
-            { &overwriteDefault, "overlay_overwrite_default" },
-            { &revert, "overlay_revert_default" },
-            { &deletePreset, "overlay_delete_user_preset" },
-            { &cannotCreate, "overlay_cannot_create_preset" },
-            { &share, "overlay_share" },
-        };
-
-        for (const auto& [panel, name] : panels)
+        for (const auto& [panel, name] : panels.named)
         {
             panel->setScale (scale);
             expectPanelPicture (*panel, name, scale);

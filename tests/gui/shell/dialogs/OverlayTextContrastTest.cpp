@@ -1,18 +1,9 @@
-#include "gui/shell/dialogs/AddUserPresetOverlay.h"
-#include "gui/shell/dialogs/CannotCreatePresetOverlay.h"
-#include "gui/shell/dialogs/DeleteUserPresetOverlay.h"
-#include "gui/shell/dialogs/EditInstanceNameOverlay.h"
 #include "gui/shell/dialogs/KZVDialog.h"
-#include "gui/shell/dialogs/OverwriteDefaultPresetOverlay.h"
-#include "gui/shell/dialogs/OverwriteUserPresetOverlay.h"
-#include "gui/shell/dialogs/RevertDefaultPresetOverlay.h"
-#include "gui/shell/dialogs/SharePresetOverlay.h"
 #include "gui/shell/editor/EditorIds.h"
-#include "gui/shell/editor/StateText.h"
 #include "gui/shell/settings/SettingsOverlay.h"
 #include "gui/toolkit/lookandfeel/overlay/LookAndFeelOverlay.h"
 #include "tests/gui/shell/ShellTestSupport.h"
-#include "tests/gui/shell/dialogs/OverlayTestSupport.h"
+#include "tests/gui/shell/dialogs/FilledPanels.h"
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
 #include "tests/support/FakeShellPorts.h"
 #include "tests/support/Snapshots.h"
@@ -62,29 +53,9 @@ TEST (OverlayTextContrast, EveryTextOfThePanelsAndPagesStandsOut)
         SCOPED_TRACE (scale);
         editor.setUiScale (scale);
 
-        AddUserPresetOverlay add ("CREATE USER PRESET", state);
-        OverwriteUserPresetOverlay overwrite ("OVERWRITE USER PRESET", state);
-        EditInstanceNameOverlay rename ("RENAME INSTANCE", fixture.processor());
-        OverwriteDefaultPresetOverlay overwriteDefault ("OVERWRITE DEFAULT PRESET");
-        RevertDefaultPresetOverlay revert ("REVERT DEFAULT PRESET");
-        DeleteUserPresetOverlay deletePreset ("DELETE USER PRESET");
-        CannotCreatePresetOverlay cannotCreate ("ALL USER PRESET SLOTS IN USE");
-        SharePresetOverlay share ("SHARE PRESET", fakes.clipboard, fakes.links);
+        overlayTest::FilledPanels panels (fixture, fakes);
 
-        overlayTest::type (add.getNameEditor(), "Lead Synth");
-        overwrite.setPresetName ("Warm Pad");
-        deletePreset.setPreset ("Warm Pad");
-        share.setStateText (StateText::write (state));
-        overlayTest::type (share.getNameEditor(), "Warm Pad");
-
-        const std::pair<WindowOverlay*, const char*> panels[] = {
-            { &add, "create preset" },          { &overwrite, "overwrite preset" },
-            { &rename, "rename instance" },     { &overwriteDefault, "overwrite default" },
-            { &revert, "revert default" },      { &deletePreset, "delete preset" },
-            { &cannotCreate, "cannot create" }, { &share, "share" },
-        };
-
-        for (const auto& [panel, name] : panels)
+        for (const auto& [panel, name] : panels.named)
         {
             panel->setScale (scale);
             expectReadable (*panel, name);
