@@ -11,6 +11,23 @@ namespace
 {
     return static_cast<::Display*> (display);
 }
+
+// Fills what a button and a motion event share: the window, the point in it and on the root
+// window, the time.
+template <typename PointerEvent>
+void placeAt (PointerEvent& event, ::Display* x, unsigned long window, juce::Point<int> where, unsigned long time)
+{
+    ::Window child = 0;
+    XTranslateCoordinates (x, window, DefaultRootWindow (x), where.x, where.y, &event.x_root, &event.y_root, &child);
+    event.display = x;
+    event.window = window;
+    event.root = DefaultRootWindow (x);
+    event.subwindow = None;
+    event.time = time;
+    event.x = where.x;
+    event.y = where.y;
+    event.same_screen = True;
+}
 } // namespace
 
 XUserInput::XUserInput() : display (XOpenDisplay (nullptr)) {}
@@ -62,26 +79,14 @@ void XUserInput::drag (unsigned long window, juce::Point<int> where)
     if (x == nullptr)
         return;
 
-    ::Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates (x, window, DefaultRootWindow (x), where.x, where.y, &rootX, &rootY, &child);
     time += 20;
 
     XEvent event {};
     auto& motion = event.xmotion;
     motion.type = MotionNotify;
-    motion.display = x;
-    motion.window = window;
-    motion.root = DefaultRootWindow (x);
-    motion.subwindow = None;
-    motion.time = time;
-    motion.x = where.x;
-    motion.y = where.y;
-    motion.x_root = rootX;
-    motion.y_root = rootY;
+    placeAt (motion, x, window, where, time);
     motion.state = Button1Mask;
     motion.is_hint = NotifyNormal;
-    motion.same_screen = True;
 
     XSendEvent (x, window, True, PointerMotionMask | ButtonMotionMask | Button1MotionMask, &event);
     XSync (x, False);
@@ -111,25 +116,12 @@ void XUserInput::sendButton (int type, unsigned long window, juce::Point<int> wh
     if (x == nullptr)
         return;
 
-    ::Window child = 0;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates (x, window, DefaultRootWindow (x), where.x, where.y, &rootX, &rootY, &child);
-
     XEvent event {};
     auto& button = event.xbutton;
     button.type = type;
-    button.display = x;
-    button.window = window;
-    button.root = DefaultRootWindow (x);
-    button.subwindow = None;
-    button.time = time;
-    button.x = where.x;
-    button.y = where.y;
-    button.x_root = rootX;
-    button.y_root = rootY;
+    placeAt (button, x, window, where, time);
     button.state = type == ButtonRelease ? (number == Button3 ? Button3Mask : Button1Mask) : 0;
     button.button = number;
-    button.same_screen = True;
 
     XSendEvent (x, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
     XSync (x, False);
