@@ -62,25 +62,11 @@ double toneGain (const std::vector<std::vector<float>>& output, int latency)
     return 10.0 * std::log10 (out / in);
 }
 
-// The plug-in's state block as the framework writes it (magic "VC2!", the text's length, the
-// text, a zero byte) around the product's element: the parameters it names take those plain
-// values, every other one keeps the default program's.
-std::vector<char> stateBlock (const std::string& attributes)
-{
-    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KZVVeskZQ " + attributes + "/>";
-    std::vector<char> block (8 + text.size() + 1, 0);
-    const std::uint32_t magic = 0x21324356, length = (std::uint32_t) text.size();
-    std::memcpy (block.data(), &magic, 4);
-    std::memcpy (block.data() + 4, &length, 4);
-    std::memcpy (block.data() + 8, text.data(), text.size());
-    return block;
-}
-
-const auto defaults = stateBlock ("");
+const auto defaults = rawvst2::productStateBlock ("");
 
 // A bell of +12 dB at the tone's frequency on band 1, the automatic gain compensation off.
-const auto bellAtTheTone =
-    stateBlock (R"(bandActive_1="1" bandType_1="1" bandGain_1="12" bandFreq_1="1000" eqAutoGainParam="0")");
+const auto bellAtTheTone = rawvst2::productStateBlock (
+    R"(bandActive_1="1" bandType_1="1" bandGain_1="12" bandFreq_1="1000" eqAutoGainParam="0")");
 
 enum class DisplayVariable
 {
