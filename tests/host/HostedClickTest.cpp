@@ -64,32 +64,14 @@ public:
         host = GetParam().open();
         ASSERT_NE (host->container(), 0u);
 
-        const auto backdrop = backdropPicture (1.0f);
-        ASSERT_TRUE (host->runUntil (
-            [&] {
-                editor = kzvtest::innermostWindow (host->container()).window;
-                return backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
-            },
-            screenTimeoutMilliseconds));
+        editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
+        ASSERT_NE (editor, 0u);
     }
 
     // The field's pixels as the screen shows them: its text selected while it is open.
     juce::Image fieldPicture (juce::Point<int> centre) const
     {
         return kzvtest::grabWindow (editor).getClippedImage ({ centre.x - 20, centre.y - 8, 40, 16 });
-    }
-
-    static bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     void settle() { host->runFor (settleMilliseconds); }

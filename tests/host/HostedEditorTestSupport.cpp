@@ -1,5 +1,7 @@
 #include "tests/host/HostedEditorTestSupport.h"
 
+#include "tests/host/DawPluginWindow.h"
+
 // After the framework's headers, whose names X11's macros (None, Bool) clash with.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -235,5 +237,32 @@ double zeroDbLineShare (const juce::Image& editor, const EditorLayout& layout)
     }
 
     return (double) covered / band.getWidth();
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMilliseconds)
+{
+    const EditorLayout layout (1.0f);
+    const auto backdrop = backdropPicture (1.0f);
+    unsigned long editor = 0;
+    const auto shown = host.runUntil (
+        [&] {
+            editor = kzvtest::innermostWindow (host.container()).window;
+            return backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
+        },
+        timeoutMilliseconds);
+    return shown ? editor : 0;
 }
 } // namespace hosted

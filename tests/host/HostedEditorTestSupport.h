@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class DawPluginWindow;
+
 // The host's side of a plug-in's editor: the window it lives in on the desktop, the settings
 // the plug-in reads when its editor opens, the screen read back from the X server, and the
 // process's thread count.
@@ -94,4 +96,11 @@ double backdropShare (const juce::Image& editor, const EditorLayout& layout, con
 // The share of the 0 dB band's columns with a pixel of the response line's colour. Band handles
 // on the line cover a few.
 double zeroDbLineShare (const juce::Image& editor, const EditorLayout& layout);
+
+// True when both pictures are valid, of one size and alike to the last pixel.
+bool samePixels (const juce::Image& a, const juce::Image& b);
+
+// Turns the host's loop until the editor in its window, opened at 100 %, has shown its backdrop
+// (its curtain gone); the editor's X window then, 0 when it did not show within the time.
+unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMilliseconds);
 } // namespace hosted

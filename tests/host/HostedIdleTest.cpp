@@ -126,14 +126,7 @@ protected:
         host = GetParam().open();
         ASSERT_NE (host->container(), 0u);
 
-        const hosted::EditorLayout layout (1.0f);
-        const auto backdrop = hosted::backdropPicture (1.0f);
-        ASSERT_TRUE (host->runUntil (
-            [&] {
-                const auto editor = kzvtest::innermostWindow (host->container()).window;
-                return hosted::backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
-            },
-            screenTimeoutMilliseconds));
+        ASSERT_NE (hosted::waitUntilEditorShows (*host, screenTimeoutMilliseconds), 0u);
 
         // What opening left to do, done.
         host->runFor (500);

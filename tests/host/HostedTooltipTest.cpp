@@ -61,14 +61,8 @@ TEST_P (Hovering, ShowsTheControlsTip)
     ASSERT_NE (host->container(), 0u);
 
     const EditorLayout layout (1.0f);
-    const auto backdrop = backdropPicture (1.0f);
-    unsigned long editor = 0;
-    ASSERT_TRUE (host->runUntil (
-        [&] {
-            editor = kzvtest::innermostWindow (host->container()).window;
-            return backdropShare (kzvtest::grabWindow (editor), layout, backdrop) > 0.99;
-        },
-        screenTimeoutMilliseconds));
+    const auto editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
+    ASSERT_NE (editor, 0u);
 
     if (GetParam().afterAValueField)
     {

@@ -299,19 +299,6 @@ protected:
     const EditorLayout layout { 1.0f };
 };
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 TEST_P (ClosingAHostWindowOverAValueField, TheValueStaysAndThePluginGoesOnAndUnloads)
 {
     const auto text = hostText (*plugin, bandIIIFrequency);
