@@ -96,6 +96,17 @@ int threadsNamed (const juce::String& name)
     return count;
 }
 
+// The fixture's editor opened, shown on the desktop, with its settings open.
+TestEditor& openShownWithSettings (EditorFixture& fixture)
+{
+    auto& editor = fixture.open();
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    editor.tick();
+    editor.openSettingsDialog();
+    return editor;
+}
+
 kzvtest::FakeMessageBoxes& boxesOf (EditorFixture& fixture)
 {
     return *fixture.fakes().messageBoxes;
@@ -146,11 +157,7 @@ TEST (LocalDataJob, RunsToItsEndWhateverBecomesOfTheEditorAndAnEditorThatCanBeSe
     for (const auto& c : leavingCases)
     {
         EditorFixture fixture;
-        auto& editor = fixture.open();
-        editor.addToDesktop (0);
-        editor.setVisible (true);
-        editor.tick();
-        editor.openSettingsDialog();
+        auto& editor = openShownWithSettings (fixture);
 
         HeldWork held;
         auto& job = LocalDataJob::of (fixture.processor());
@@ -196,11 +203,7 @@ TEST (LocalDataJob, EndingUnderOpenSettingsTheReportIsShownOverThemWhenTheyCanBe
     {
         SCOPED_TRACE (deletedWhileHidden ? "deleted while hidden" : "shown again");
         EditorFixture fixture;
-        auto& editor = fixture.open();
-        editor.addToDesktop (0);
-        editor.setVisible (true);
-        editor.tick();
-        editor.openSettingsDialog();
+        auto& editor = openShownWithSettings (fixture);
         auto* settings = settingsOf (editor);
 
         HeldWork held;
