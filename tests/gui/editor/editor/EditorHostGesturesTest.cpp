@@ -145,8 +145,8 @@ struct GestureFixture : EditorFixture
     VeskDisplay& display() { return editor->getDisplay(); }
     juce::Point<int> handle (int h) { return display().getHandle (h).getBounds().getCentre(); }
 
-    // A press, moves with a frame between them, and a release, on the display.
-    void dragOnDisplay (juce::Point<int> from, std::initializer_list<juce::Point<int>> steps)
+    // A press and moves on the display, a frame after each move; where the pointer is then.
+    juce::Point<int> pressAndMoveOnDisplay (juce::Point<int> from, std::initializer_list<juce::Point<int>> steps)
     {
         display().mouseDown (eventOn (display(), from, from, leftButton, 1, false));
         auto at = from;
@@ -158,6 +158,13 @@ struct GestureFixture : EditorFixture
             tick (1);
         }
 
+        return at;
+    }
+
+    // A press, moves with a frame between them, and a release, on the display.
+    void dragOnDisplay (juce::Point<int> from, std::initializer_list<juce::Point<int>> steps)
+    {
+        const auto at = pressAndMoveOnDisplay (from, steps);
         display().mouseUp (eventOn (display(), at, from, {}, 1, true));
     }
 
@@ -329,16 +336,11 @@ TEST (EditorHostGestures, AHandleDragEndsItsGesturesWithTheRelease)
     GestureFixture f;
     f.listen();
     const auto from = f.handle (0);
-    auto& display = f.display();
-
-    display.mouseDown (eventOn (display, from, from, leftButton, 1, false));
-    display.mouseDrag (eventOn (display, from + juce::Point<int> (30, -20), from, leftButton, 1, true));
-    f.tick (1);
-    display.mouseDrag (eventOn (display, from + juce::Point<int> (50, -10), from, leftButton, 1, true));
+    const auto at = f.pressAndMoveOnDisplay (from, { { 30, -20 }, { 50, -10 } });
 
     EXPECT_EQ (f.host.count (HostRecord::Kind::end), 0) << "a gesture ended while the handle was still held";
 
-    display.mouseUp (eventOn (display, from + juce::Point<int> (50, -10), from, {}, 1, true));
+    f.display().mouseUp (eventOn (f.display(), at, from, {}, 1, true));
     EXPECT_EQ (f.host.of (f.state().getHostPosition (BandControls::parameterIndex (0, K::freq))), "bcce");
     EXPECT_EQ (f.host.of (f.state().getHostPosition (BandControls::parameterIndex (0, K::gain))), "bcce");
 }
@@ -367,11 +369,7 @@ TEST (EditorHostGestures, AnEditorClosedMidDragEndsItsGestures)
 {
     GestureFixture f;
     f.listen();
-    const auto from = f.handle (0);
-    auto& display = f.display();
-
-    display.mouseDown (eventOn (display, from, from, leftButton, 1, false));
-    display.mouseDrag (eventOn (display, from + juce::Point<int> (30, -20), from, leftButton, 1, true));
+    f.pressAndMoveOnDisplay (f.handle (0), { { 30, -20 } });
     f.editor.reset();
 
     EXPECT_GT (f.host.changes(), 0);
