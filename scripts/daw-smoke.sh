@@ -45,6 +45,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZV_BUILD_DIR:-$root/build}"
 helpers="$root/scripts/daw-smoke"
+source "$helpers/plugins.sh"
 
 formats=""
 track=stereo
@@ -122,17 +123,8 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME" "$XDG_DATA_
 cp -R "$built_vst3" "$VST3_PATH/"
 cp "$built_vst2" "$LXVST_PATH/"
 
-preload="${DAW_SMOKE_PRELOAD:-}"
-if [[ "$preload" == *libasan* ]]; then
-    cc -shared -fPIC -o "$work/libswift-demangle-stub.so" "$helpers/swift_demangle_stub.c" || exit 1
-    preload="$preload $work/libswift-demangle-stub.so"
-fi
-
-# Ardour trusts its plug-in cache only when it is newer than the plug-in, to the second.
-find "$work/plugins" -name '*.so' -exec touch -d '1 minute ago' {} +
-LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$VST3_PATH/$(basename "$built_vst3")" >"$work/scan.log" 2>&1 \
-    && LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -f "$LXVST_PATH/$(basename "$built_vst2")" >>"$work/scan.log" 2>&1 \
-    || { cat "$work/scan.log"; echo "Ardour's scanners refused the plug-ins" >&2; exit 1; }
+preload="$(ardour_preload "$work")" || exit 1
+scan_plugins "$preload" "$built_vst3" "$built_vst2" "$work/scan.log" || exit 1
 
 # The export preset session.lua asks for: 32-bit float WAV at the session's rate, unprocessed.
 cat >"$XDG_CONFIG_HOME/ardour7/export/kzv-smoke.format" <<'EOF'

@@ -30,6 +30,7 @@ set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${KZV_BUILD_DIR:-$root/build}"
 helpers="$root/scripts/daw-smoke"
+source "$helpers/plugins.sh"
 
 tracks="VST3,VST3,VST3"
 seconds=120
@@ -85,11 +86,7 @@ mkdir -p "$template"/{home,config,cache,data} "$work/plugins/vst3" "$work/plugin
 cp -R "$vst3" "$work/plugins/vst3/"
 cp "$vst2" "$work/plugins/vst/"
 
-preload="${DAW_SMOKE_PRELOAD:-}"
-if [[ "$preload" == *libasan* ]]; then
-    cc -shared -fPIC -o "$work/libswift-demangle-stub.so" "$helpers/swift_demangle_stub.c" || exit 1
-    preload="$preload $work/libswift-demangle-stub.so"
-fi
+preload="$(ardour_preload "$work")" || exit 1
 
 # world DIR: the environment of an Ardour process whose folders are DIR's.
 world() {
@@ -97,13 +94,10 @@ world() {
         VST3_PATH="$work/plugins/vst3" LXVST_PATH="$work/plugins/vst"
 }
 
-# Ardour trusts its plug-in cache only when it is newer than the plug-in, to the second.
-find "$work/plugins" -name '*.so' -exec touch -d '1 minute ago' {} +
 (
     export $(world "$template")
-    LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst3-scanner" -f "$VST3_PATH/$(basename "$vst3")" \
-        && LD_PRELOAD="$preload" LD_LIBRARY_PATH="$ardour_lib" "$ardour_lib/ardour-vst-scanner" -f "$LXVST_PATH/$(basename "$vst2")"
-) >"$work/scan.log" 2>&1 || { cat "$work/scan.log"; echo "Ardour's scanners refused the plug-ins" >&2; exit 1; }
+    scan_plugins "$preload" "$vst3" "$vst2" "$work/scan.log"
+) || exit 1
 
 # sanitizers DIR: the sanitizers' options for a run in DIR, their reports going there.
 sanitizers() {
