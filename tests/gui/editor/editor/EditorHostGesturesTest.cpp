@@ -324,8 +324,11 @@ TEST (EditorHostGestures, EveryUserActionIsOneGesturePerParameter)
 
         EXPECT_GT (f.host.changes(), 0) << "the host heard of no change";
         EXPECT_EQ (kzvtest::gestureProblems (f.host.events), "");
+
         if (! action.replacesValues)
+        {
             EXPECT_EQ (f.host.unchanged, "") << "parameters the action left as they were";
+        }
     }
 }
 
