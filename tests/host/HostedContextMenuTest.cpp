@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -56,33 +55,11 @@ const MenuCase menuCases[] = {
     { "Vst3PasteStateWithAnEmptyClipboard", DawPluginWindow::openVst3, pasteStateItem },
 };
 
-bool near (juce::Colour a, juce::Colour b)
-{
-    return std::abs (a.getRed() - b.getRed()) <= 8 && std::abs (a.getGreen() - b.getGreen()) <= 8
-           && std::abs (a.getBlue() - b.getBlue()) <= 8;
-}
-
-// The share of the area's pixels that two pictures have alike.
-double alikeShare (const juce::Image& picture, const juce::Image& reference, juce::Rectangle<int> area)
-{
-    if (! picture.isValid() || picture.getBounds() != reference.getBounds() || area.isEmpty())
-        return 0.0;
-
-    long alike = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (near (picture.getPixelAt (x, y), reference.getPixelAt (x, y)))
-                ++alike;
-
-    return (double) alike / ((double) area.getWidth() * area.getHeight());
-}
-
 // The menu draws the item under the pointer on its highlight colour, left of the item's text too.
 bool showsItemHighlighted (const juce::Image& menu, juce::Point<int> item)
 {
     return menu.isValid() && menu.getBounds().contains (item)
-           && near (menu.getPixelAt (10, item.y), juce::Colour (0xffe0e0e0));
+           && nearColour (menu.getPixelAt (10, item.y), juce::Colour (0xffe0e0e0));
 }
 
 class AContextMenuChoice : public testing::TestWithParam<MenuCase>

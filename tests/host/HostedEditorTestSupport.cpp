@@ -252,6 +252,27 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
     return true;
 }
 
+bool nearColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 8 && std::abs (a.getGreen() - b.getGreen()) <= 8
+           && std::abs (a.getBlue() - b.getBlue()) <= 8;
+}
+
+double alikeShare (const juce::Image& picture, const juce::Image& reference, juce::Rectangle<int> area)
+{
+    if (! picture.isValid() || picture.getBounds() != reference.getBounds() || area.isEmpty())
+        return 0.0;
+
+    long alike = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (nearColour (picture.getPixelAt (x, y), reference.getPixelAt (x, y)))
+                ++alike;
+
+    return (double) alike / ((double) area.getWidth() * area.getHeight());
+}
+
 unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMilliseconds)
 {
     const EditorLayout layout (1.0f);

@@ -100,6 +100,13 @@ double zeroDbLineShare (const juce::Image& editor, const EditorLayout& layout);
 // True when both pictures are valid, of one size and alike to the last pixel.
 bool samePixels (const juce::Image& a, const juce::Image& b);
 
+// Two screen colours alike within 8 a channel, the X server's dithering of a repaint.
+bool nearColour (juce::Colour a, juce::Colour b);
+
+// The share of the area's pixels that two pictures of one size have alike (nearColour); 0 for
+// pictures that cannot be compared.
+double alikeShare (const juce::Image& picture, const juce::Image& reference, juce::Rectangle<int> area);
+
 // Turns the host's loop until the editor in its window, opened at 100 %, has shown its backdrop
 // (its curtain gone); the editor's X window then, 0 when it did not show within the time.
 unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMilliseconds);

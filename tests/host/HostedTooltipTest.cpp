@@ -14,12 +14,16 @@
 // typed before: on an editor that has just opened and was never clicked, and after a value field
 // was opened and closed with Return, which hands the keyboard back to the host. The framework's
 // tooltip window showed tips only while the plug-in's process had the keyboard focus, which an
-// editor in a host's window seldom has.
+// editor in a host's window seldom has. Once the pointer leaves, the tip goes and the editor
+// shows again where it was, with nothing playing that would repaint it anyway.
 namespace
 {
 using namespace hosted;
 
 constexpr int screenTimeoutMilliseconds = 30000;
+
+// A repaint takes the editor a few tens of milliseconds.
+constexpr int repaintTimeoutMilliseconds = 3000;
 
 struct TipCase
 {
@@ -76,12 +80,42 @@ TEST_P (Hovering, ShowsTheControlsTip)
             << "the host has the keyboard again";
     }
 
-    // The pointer comes from the backdrop to the button and rests there.
+    // The pointer comes from the backdrop to the button and rests there. The editor's picture
+    // with the pointer on the backdrop: still once two looks find it alike.
     input.movePointer (editor, layout.backdropStrip().getCentre());
-    host->runFor (200);
+    juce::Image before, look;
+    ASSERT_TRUE (host->runUntil (
+        [&] {
+            look = kzvtest::grabWindow (editor);
+            const bool still = samePixels (look, before);
+            before = look;
+            return still;
+        },
+        screenTimeoutMilliseconds));
+
     input.movePointer (editor, layout.copyAtoBButton());
 
-    EXPECT_TRUE (host->runUntil ([] { return findTopLevelWindow ("tooltip").window != 0; }, screenTimeoutMilliseconds));
+    kzvtest::XWindowState tip;
+    ASSERT_TRUE (
+        host->runUntil ([&] { return (tip = findTopLevelWindow ("tooltip")).window != 0; }, screenTimeoutMilliseconds));
+
+    // Back on the backdrop, the tip goes, and no picture of it stays on the editor.
+    input.movePointer (editor, layout.backdropStrip().getCentre());
+    ASSERT_TRUE (host->runUntil ([] { return findTopLevelWindow ("tooltip").window == 0; }, screenTimeoutMilliseconds));
+
+    const auto editorArea = kzvtest::innermostWindow (host->container()).screenArea;
+    const auto tipArea = (tip.screenArea - editorArea.getPosition()).getIntersection (before.getBounds());
+    ASSERT_FALSE (tipArea.isEmpty());
+
+    juce::Image after;
+    host->runUntil (
+        [&] {
+            after = kzvtest::grabWindow (editor);
+            return alikeShare (after, before, tipArea) > 0.99;
+        },
+        repaintTimeoutMilliseconds);
+
+    EXPECT_GT (alikeShare (after, before, tipArea), 0.99) << "the tip's picture stays in " << tipArea.toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (InAHostsWindow, Hovering, testing::ValuesIn (tipCases), caseName);
