@@ -169,7 +169,10 @@ std::vector<std::vector<float>> Host::process (int frames, int blockSize,
 
 void Host::setSizeWindowHandler (std::function<bool (int, int)> handler)
 {
-    sizeWindowHandler = std::move (handler);
+    // The audio thread asks the host what it can do meanwhile.
+    const std::lock_guard<std::mutex> guard (lock);
+    sizeWindowHandler =
+        handler != nullptr ? std::make_shared<const std::function<bool (int, int)>> (std::move (handler)) : nullptr;
 }
 
 void Host::setAnswer (Answer newAnswer)
@@ -231,12 +234,14 @@ std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t 
         return 0;
 
     std::shared_ptr<const Answer> answer;
+    std::shared_ptr<const std::function<bool (int, int)>> sizeWindowHandler;
 
     {
         const std::lock_guard<std::mutex> guard (host->lock);
         host->log.push_back (
             { opcode, effect != nullptr ? effect->initialDelay : 0, index, opt, std::this_thread::get_id() });
         answer = host->answer;
+        sizeWindowHandler = host->sizeWindowHandler;
     }
 
     host->called.notify_all();
@@ -246,14 +251,14 @@ std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t 
             return *answered;
 
     // The plug-in asks for its window's size on the thread that runs its editor, the test's.
-    if (host->sizeWindowHandler != nullptr)
+    if (sizeWindowHandler != nullptr)
     {
         if (opcode == hostOp::canDo && ptr != nullptr
             && std::strcmp (static_cast<const char*> (ptr), "sizeWindow") == 0)
             return 1;
 
         if (opcode == hostOp::sizeWindow)
-            return host->sizeWindowHandler (index, (int) value) ? 1 : 0;
+            return (*sizeWindowHandler) (index, (int) value) ? 1 : 0;
     }
 
     return opcode == hostOp::version ? hostVersion : 0;

@@ -258,10 +258,9 @@ private:
     Effect* instance = nullptr;
     bool resumed = false;
 
-    std::function<bool (int, int)> sizeWindowHandler;
-
     mutable std::mutex lock;
-    std::shared_ptr<const Answer> answer; // guarded by lock
+    std::shared_ptr<const Answer> answer;                                    // guarded by lock
+    std::shared_ptr<const std::function<bool (int, int)>> sizeWindowHandler; // guarded by lock
     std::condition_variable called;
     std::vector<HostCall> log;
 };
