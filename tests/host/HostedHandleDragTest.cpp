@@ -11,6 +11,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 // A band's handle dragged on the display with the mouse, as the X server hands the editor the
 // press, the moves and the release, is one gesture per parameter to a host of either format:
@@ -167,4 +172,113 @@ TEST (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst3Host)
     const auto events = gestureEvents (plugin.calls(), before);
     EXPECT_TRUE (whole) << "no drag of the handle came as whole gestures";
     EXPECT_EQ (kzvtest::gestureProblems (events), "");
+}
+
+namespace
+{
+// A host whose answer to a gesture, or to a change it records as automation, needs what its time
+// query sets up for the calling thread, as Ardour's does: it reads its tempo map from a copy per
+// thread that only asking for the time makes current, and on a thread that never asked (the one
+// its idle calls come on) it has none and ends. Counts the calls it could not have answered.
+class TimeBeforeGestures
+{
+public:
+    std::optional<std::intptr_t> operator() (const rawvst2::Callback& call)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        const auto thread = std::this_thread::get_id();
+
+        if (call.opcode == rawvst2::hostOp::getTime)
+            threadsThatAskedTime.insert (thread);
+        else if ((call.opcode == rawvst2::hostOp::beginEdit || call.opcode == rawvst2::hostOp::endEdit
+                  || call.opcode == rawvst2::hostOp::automate)
+                 && threadsThatAskedTime.count (thread) == 0)
+            ++unanswerable;
+
+        return std::nullopt;
+    }
+
+    int unanswerableCalls() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return unanswerable;
+    }
+
+private:
+    mutable std::mutex lock;
+    std::set<std::thread::id> threadsThatAskedTime;
+    int unanswerable = 0;
+};
+} // namespace
+
+TEST (HostedHandleDrag, AHandleDragReachesAVst2HostWhoseGesturesNeedItsTimeOnTheirThread)
+{
+    kzvtest::XUserInput input;
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+
+    rawvst2::Host plugin;
+    ASSERT_NE (plugin.effect(), nullptr);
+    auto answer = std::make_shared<TimeBeforeGestures>();
+    plugin.setAnswer ([answer] (const rawvst2::Callback& call) { return (*answer) (call); });
+    plugin.resume (48000.0, 256);
+    Vst2DawWindow window (plugin, { 0, 0 }, 40);
+
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+
+    const auto before = plugin.calls().size();
+    dragBandFour (input, editor, [&window] (int ms) { window.runFor (ms); });
+    EXPECT_TRUE (window.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000));
+    window.runFor (200);
+
+    EXPECT_EQ (answer->unanswerableCalls(), 0) << "gestures or changes told on a thread that never asked the time";
+}
+
+// The host closes the effect while the user drags a handle: every gesture it heard begin ends
+// before effClose returns, and it hears nothing after.
+TEST (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoes)
+{
+    kzvtest::XUserInput input;
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+
+    rawvst2::Host plugin;
+    ASSERT_NE (plugin.effect(), nullptr);
+    plugin.resume (48000.0, 256);
+    Vst2DawWindow window (plugin, { 0, 0 }, 40);
+
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+
+    const auto before = plugin.calls().size();
+    const auto from = bandFourHandle (EditorLayout (1.0f));
+    input.press (editor, from);
+    window.runFor (100);
+    input.drag (editor, from + juce::Point<int> (15, -10));
+
+    // The host has heard a gesture begin and a change in it, and the button is still held.
+    ASSERT_TRUE (window.runUntil (
+        [&] {
+            bool begun = false, changed = false;
+
+            for (const auto& e : gestureEvents (plugin.calls(), before))
+            {
+                begun = begun || e.kind == Kind::begin;
+                changed = changed || (begun && e.kind == Kind::change);
+            }
+
+            return changed;
+        },
+        10000));
+
+    plugin.close();
+    const auto atClose = plugin.calls();
+
+    // Whatever the plug-in's threads still did, they did at once.
+    window.runFor (300);
+    EXPECT_EQ (plugin.callCount(), atClose.size()) << "the host heard from the effect after closing it";
+    EXPECT_EQ (kzvtest::gestureProblems (gestureEvents (atClose, before)), "");
 }

@@ -71,13 +71,18 @@ Host::~Host()
     // A host answers nothing of an effect it closes by calling back in.
     setAnswer (nullptr);
 
-    if (instance != nullptr)
-    {
-        suspend();
-        dispatch (op::close);
-    }
-
+    close();
     currentHost = nullptr;
+}
+
+void Host::close()
+{
+    if (instance == nullptr)
+        return;
+
+    suspend();
+    dispatch (op::close);
+    instance = nullptr;
 }
 
 std::intptr_t Host::dispatch (std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt)

@@ -218,6 +218,10 @@ public:
     void resume (double sampleRate, int blockSize);
     void suspend();
 
+    // Closes the effect as a host does when the user removes the plug-in: suspended, then
+    // effClose, whether or not its editor is open. Nothing is to be called on it after.
+    void close();
+
     // The answer to canDo for the text.
     std::intptr_t canDo (const char* text);
 

@@ -63,7 +63,9 @@ void Vst2DawWindow::close()
     if (container == 0)
         return;
 
-    host.dispatch (rawvst2::op::editClose);
+    // A host that closed the effect with its editor open only destroys its window.
+    if (host.effect() != nullptr)
+        host.dispatch (rawvst2::op::editClose);
 
     auto* x = xDisplay (display);
     XDestroyWindow (x, container);
@@ -104,7 +106,7 @@ void Vst2DawWindow::setShown (bool shown)
 
 void Vst2DawWindow::idle()
 {
-    if (container == 0)
+    if (container == 0 || host.effect() == nullptr)
         return;
 
     auto* x = xDisplay (display);

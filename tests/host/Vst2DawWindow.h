@@ -22,7 +22,8 @@ public:
     Vst2DawWindow& operator= (const Vst2DawWindow&) = delete;
 
     // Closes the editor as hosts do when the user closes their plug-in window: effEditClose, then
-    // the container destroyed with every window inside it. The loop turns no more.
+    // the container destroyed with every window inside it. The loop turns no more. After the host
+    // closed the effect with its editor open, only the container goes.
     void close();
 
     // The host hides its window with the editor in it, or shows it again, as a DAW does when the
