@@ -61,6 +61,16 @@ void HostXWindow::setMapped (bool mapped)
     }
 }
 
+void HostXWindow::moveInto (const HostXWindow& other)
+{
+    if (auto* x = xDisplay (display))
+    {
+        XReparentWindow (x, window, other.window, 0, 0);
+        XMapWindow (x, window);
+        XSync (x, False);
+    }
+}
+
 void HostXWindow::setComponentWindowMapped (juce::Component& component, bool mapped)
 {
     auto* x = xDisplay (display);

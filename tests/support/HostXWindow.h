@@ -26,6 +26,10 @@ public:
     // Maps or unmaps this window, as a host shows and hides its plug-in window.
     void setMapped (bool mapped);
 
+    // Moves this window into another host window and maps it there, as a host embeds the window
+    // it opened a plug-in's editor in (Ardour moves it into its plug-in window's socket).
+    void moveInto (const HostXWindow& other);
+
     // Maps or unmaps the component's own X window from this client, as a host may do with the
     // window a plug-in put into its own. The framework is not told.
     void setComponentWindowMapped (juce::Component& component, bool mapped);

@@ -95,8 +95,18 @@ void ScreenVisibility::followWindowsFrom (unsigned long window)
 
     std::vector<unsigned long> chain;
 
+    // A window's events are asked for before its parent is: a host may reparent or map its windows
+    // at any moment (Ardour embeds a VST2 editor's window in its own as its user interface thread
+    // gets to it, while the editor's first frames run), and a window followed first tells of
+    // whatever happens to it after, while what happened before shows in the answers that follow.
+    // Asked for after the walk, the events of a window moved or mapped meanwhile were lost, and
+    // the editor took itself for hidden for good. Errors (a window destroyed meanwhile) come back
+    // as events of this connection, and go.
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
     for (auto w = (xcb_window_t) window; w != 0;)
     {
+        xcb_change_window_attributes (c->x, w, XCB_CW_EVENT_MASK, &structure);
         auto* tree = xcb_query_tree_reply (c->x, xcb_query_tree (c->x, w), nullptr);
 
         if (tree == nullptr)
@@ -108,7 +118,6 @@ void ScreenVisibility::followWindowsFrom (unsigned long window)
         w = parent;
     }
 
-    // Errors (a window destroyed meanwhile) come back as events of this connection, and go.
     for (const auto w : followedWindows)
     {
         if (std::find (chain.begin(), chain.end(), w) == chain.end())
@@ -116,12 +125,6 @@ void ScreenVisibility::followWindowsFrom (unsigned long window)
             const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
             xcb_change_window_attributes (c->x, (xcb_window_t) w, XCB_CW_EVENT_MASK, &none);
         }
-    }
-
-    for (const auto w : chain)
-    {
-        const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_change_window_attributes (c->x, (xcb_window_t) w, XCB_CW_EVENT_MASK, &structure);
     }
 
     xcb_flush (c->x);

@@ -1,4 +1,5 @@
 #include "gui/shell/editor/ScreenVisibility.h"
+#include "tests/gui/shell/editor/TreeQueryHook.h"
 #include "tests/support/HostXWindow.h"
 #include "tests/support/MessagePump.h"
 
@@ -111,4 +112,40 @@ TEST (ScreenVisibility, AFollowedComponentIsToldOfEveryWayAHostHidesAndShowsTheW
         EXPECT_TRUE (kzvtest::pumpUntil ([&] { return told > 0; })) << c.what << ", shown again";
         EXPECT_TRUE (e.visibility.isOnScreen (e.component)) << c.what;
     }
+}
+
+// A host may move and map its windows while the window the component is in is being followed:
+// Ardour opens a VST2 editor in a window of its own, unmapped at the top of the tree, and its user
+// interface thread moves that window into its plug-in window and maps it while the editor's first
+// frames run. Whatever it does once the walk up the windows has reached a window, the follower is
+// told of, and the windows it is then embedded in are followed from there on.
+TEST (ScreenVisibility, AFollowedComponentIsToldOfAWindowMovedAsItsWindowsAreWalked)
+{
+    // The host's plug-in window, hidden as yet, and the window it opened the editor in.
+    kzvtest::HostXWindow hostWindow { { 0, 0, 200, 100 } }, editorWindow { { 0, 0, 200, 100 } };
+    ASSERT_TRUE (hostWindow.isValid() && editorWindow.isValid());
+    hostWindow.setMapped (false);
+    editorWindow.setMapped (false);
+
+    juce::Component component;
+    component.setSize (200, 100);
+    editorWindow.embed (component);
+    kzvtest::pumpFor (100);
+
+    ScreenVisibility visibility;
+    int told = 0;
+    kzvtest::onNextTreeQueryAnswer (editorWindow.getWindow(), [&] { editorWindow.moveInto (hostWindow); });
+    visibility.follow (component, [&told] { ++told; });
+    kzvtest::onNextTreeQueryAnswer (0, nullptr);
+    EXPECT_FALSE (visibility.isOnScreen (component));
+
+    // Moved and mapped: the follower heard of it; then the host shows its window.
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return told > 0; })) << "the move went unheard";
+    visibility.follow (component, [&told] { ++told; });
+    told = 0;
+    hostWindow.setMapped (true);
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return told > 0; })) << "the host's window was shown unheard";
+    EXPECT_TRUE (visibility.isOnScreen (component));
+
+    component.removeFromDesktop();
 }
