@@ -18,6 +18,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
 #include <X11/Xlib.h>
@@ -538,6 +539,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     bool setupProcessing (double sampleRate, int blockSize)
     {
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        rate = sampleRate;
         return hasProcessor() && processor->setupProcessing (setup) == kResultOk;
     }
 
@@ -607,6 +609,13 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
         data.inputParameterChanges = &parameterChanges;
 
+        Vst::ProcessContext context {};
+        context.sampleRate = rate;
+        context.state = transport == Transport::playing ? Vst::ProcessContext::kPlaying : 0;
+
+        if (transport != Transport::none)
+            data.processContext = &context;
+
         if (! processing || processor->process (data) != kResultOk)
             ADD_FAILURE() << "the plug-in did not process the block";
 
@@ -641,10 +650,10 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         return setActive (true);
     }
 
-    void processSilence()
+    void processSilence (const std::vector<ParameterChange>& changes)
     {
         if (processing)
-            process (silentInputs, outputWidths, block, {});
+            process (silentInputs, outputWidths, block, changes);
     }
 
     void stopProcessing()
@@ -746,6 +755,8 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
     Vst::IAudioProcessor* processor = nullptr;
     bool processing = false;
+    double rate = 0.0;
+    Transport transport = Transport::none;
     int block = 0;
     std::vector<BusAudio> silentInputs;
     std::vector<int> outputWidths;
@@ -941,9 +952,14 @@ bool Plugin::startProcessing (double sampleRate, int blockSize)
     return impl->startProcessing (sampleRate, blockSize);
 }
 
-void Plugin::processSilence()
+void Plugin::processSilence (const std::vector<ParameterChange>& changes)
 {
-    impl->processSilence();
+    impl->processSilence (changes);
+}
+
+void Plugin::setTransport (Transport transport)
+{
+    impl->transport = transport;
 }
 
 bool Plugin::openEditor (juce::Point<int> topLeft)

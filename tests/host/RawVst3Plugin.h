@@ -61,6 +61,15 @@ struct ParameterChange
     double value;
 };
 
+// What the blocks' process context tells of the host's transport: no context at all, or a context
+// with the transport stopped or playing.
+enum class Transport
+{
+    none,
+    stopped,
+    playing
+};
+
 class Plugin
 {
 public:
@@ -133,12 +142,15 @@ public:
     std::vector<BusAudio> process (const std::vector<BusAudio>& inputs, const std::vector<int>& outputChannels,
                                    int frames, const std::vector<ParameterChange>& changes = {});
 
+    // The transport the blocks tell of from now on (at first, none).
+    void setTransport (Transport transport);
+
     // The host's audio: the component set up at the rate and block size, every bus activated at
     // the width the plug-in describes, processing; then blocks of silence through every bus, as
     // the host's audio thread runs them (on the calling thread, which may be one of the test's
-    // own). Stopped and deactivated with the plug-in.
+    // own), with the parameter changes. Stopped and deactivated with the plug-in.
     bool startProcessing (double sampleRate, int blockSize);
-    void processSilence();
+    void processSilence (const std::vector<ParameterChange>& changes = {});
     int getLatency() const;
 
     // Whether the controller gives a host the editor's view when asked (the view let go at once).
