@@ -135,6 +135,7 @@ void KestruneEditor::closeHelpOverlay()
 
 void KestruneEditor::followScreenPresence()
 {
+    // A window the editor is now in (no look due yet) is followed from this frame on.
     screenVisibility.follow (*this, [this] { lookAgainAtScreenPresence(); });
     const bool present = isShownOnScreen();
 

@@ -84,6 +84,11 @@ bool KestruneEditor::isShownOnScreen()
 
     if (! visibilityLooked || now - lastVisibilityLook >= visibilityLookInterval)
     {
+        // The windows around the editor are followed before they are looked at, so that whatever
+        // changes after the look is told, whichever part of a frame looks first: a product editor
+        // looks before the base's tick follows them, and a host that mapped its window between
+        // the two left the editor paused and black for good.
+        screenVisibility.follow (*this, [this] { lookAgainAtScreenPresence(); });
         shownOnScreen = screenVisibility.isOnScreen (*this);
         visibilityLooked = true;
         lastVisibilityLook = now;

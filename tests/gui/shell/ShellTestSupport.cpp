@@ -19,7 +19,12 @@ void TestEditor::frameTimerCallback()
     ++ticksBySerial()[getSerial()];
 
     if (runsClockTicks)
+    {
+        if (looksBeforeTick)
+            isShownOnScreen();
+
         KestruneEditor::frameTimerCallback();
+    }
 
     if (onClockTick)
         onClockTick();

@@ -58,6 +58,9 @@ public:
     std::vector<SliderSettings> sliderSettingsApplied;
 
     bool runsClockTicks = false;
+    // A clock tick looks whether the editor can be seen before the base's tick runs, as product
+    // editors do to skip their frame work.
+    bool looksBeforeTick = false;
     int clockTicks = 0;
     std::vector<int> menuResults;
 

@@ -1,4 +1,5 @@
 #include "tests/gui/shell/ShellTestSupport.h"
+#include "tests/gui/shell/editor/TreeQueryHook.h"
 #include "tests/support/HostXWindow.h"
 #include "tests/support/MessagePump.h"
 
@@ -210,6 +211,42 @@ TEST (FrameClock, AnEditorTheHostHidesStopsItsClockUntilTheHostShowsItAgain)
     EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= ticks + 5; }));
     EXPECT_FALSE (editor.isFrameClockPaused());
 
+    wrapper.removeFromDesktop();
+}
+
+// A host may map its window at any moment of a frame: here after the product editor's look, which
+// comes before the base's tick, while the base's tick walks up the windows around the editor to
+// follow them. The editor learns that it can be seen, and its frames run on.
+TEST (FrameClock, AnEditorWhoseHostShowsItsWindowDuringAFrameRunsOn)
+{
+    EditorFixture fixture;
+    fixture.setSetting ("refreshRate", "fps", "50");
+    auto& editor = fixture.open();
+
+    kzvtest::HostXWindow host { { 0, 0, 500, 400 } };
+    ASSERT_TRUE (host.isValid());
+    host.setMapped (false);
+    juce::Component wrapper;
+    wrapper.setSize (editor.getWidth(), editor.getHeight());
+    wrapper.addAndMakeVisible (editor);
+    host.embed (wrapper);
+    kzvtest::pumpFor (200);
+
+    // The host maps its window as the walk has asked about the editor's own window, before it
+    // reaches the host's.
+    auto* peer = wrapper.getPeer();
+    ASSERT_NE (peer, nullptr);
+    kzvtest::onNextTreeQueryAnswer ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle(),
+                                    [&host] { host.setMapped (true); });
+    editor.looksBeforeTick = true;
+    editor.runsClockTicks = true;
+
+    const int ticks = editor.clockTicks;
+    EXPECT_TRUE (kzvtest::pumpUntil ([&] { return editor.clockTicks >= ticks + 10; }))
+        << "the clock stood still with the host's window shown";
+    EXPECT_FALSE (editor.isFrameClockPaused());
+
+    kzvtest::onNextTreeQueryAnswer (0, nullptr);
     wrapper.removeFromDesktop();
 }
 } // namespace
