@@ -1,8 +1,8 @@
-#include "tests/host/ChildProcess.h"
 #include "tests/host/PrivateXServer.h"
 #include "tests/host/RawVst2Effect.h"
 #include "tests/host/RawVst3Plugin.h"
 #include "tests/host/Vst2DawWindow.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/host/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ std::string Outcome::describe() const
 {
     const auto ending =
         exited ? "exited with status " + std::to_string (status) : "was ended by signal " + std::to_string (status);
-    return "the host's process " + ending + ", printing:\n" + output;
+    return "the child process " + ending + ", printing:\n" + output;
 }
 
 Outcome run (const std::function<void()>& body)
