@@ -24,9 +24,14 @@ ScopedTestHome::ScopedTestHome() : root (makeTemporaryFolder())
 {
     const auto config = root / ".config";
     std::filesystem::create_directory (config);
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directory (runtime);
+    std::filesystem::permissions (runtime, std::filesystem::perms::owner_all);
 
     ::setenv ("HOME", root.c_str(), 1);
     ::setenv ("XDG_CONFIG_HOME", config.c_str(), 1);
+    ::setenv ("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ::unsetenv ("DBUS_SESSION_BUS_ADDRESS");
 }
 
 ScopedTestHome::~ScopedTestHome()
