@@ -7,9 +7,11 @@ packages=(
     juce-modules-source fst-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev libogg-dev
-    libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev libdbus-1-dev
     libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     xvfb xauth xclip locales
+    # The tests' own session bus.
+    dbus-daemon
     unzip
     fonts-dejavu-core fonts-open-sans fonts-font-awesome
 )

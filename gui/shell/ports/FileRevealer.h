@@ -11,6 +11,7 @@ public:
     // Opens the folder itself; false, with nothing opened, when it is no existing folder.
     virtual bool openFolder (const juce::File& folder) = 0;
 
-    // Opens the folder that holds the file or folder; false when that folder does not exist.
+    // Opens the folder that holds the file or folder, the item selected where the file manager
+    // can; false when that folder does not exist.
     virtual bool revealInParent (const juce::File& item) = 0;
 };

@@ -1,13 +1,16 @@
 #include "gui/shell/ports/FolderRevealer.h"
 
-FolderRevealer::FolderRevealer (std::shared_ptr<LinkLauncher> launcherToUse) : launcher (std::move (launcherToUse)) {}
+FolderRevealer::FolderRevealer (std::shared_ptr<DesktopOpener> openerToUse) : opener (std::move (openerToUse)) {}
 
 bool FolderRevealer::openFolder (const juce::File& folder)
 {
-    return launcher != nullptr && folder.isDirectory() && launcher->openLink (folder.getFullPathName());
+    return opener != nullptr && folder.isDirectory() && opener->openFolder (folder);
 }
 
 bool FolderRevealer::revealInParent (const juce::File& item)
 {
-    return openFolder (item.getParentDirectory());
+    if (opener == nullptr || ! item.getParentDirectory().isDirectory())
+        return false;
+
+    return item.exists() ? opener->showItem (item) : opener->openFolder (item.getParentDirectory());
 }

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "gui/shell/ports/DesktopOpener.h"
 #include "gui/shell/ports/FileRevealer.h"
-#include "gui/shell/ports/LinkLauncher.h"
 
 #include <memory>
 
-// Reveals through a link launcher, which opens folders in the file manager. A desktop's file
-// manager cannot be asked to select an item, so revealInParent opens the parent folder.
+// Reveals through the desktop's services on the session bus (DesktopOpener): a folder is opened
+// itself, an item is shown selected in the folder that holds it. An item that does not exist
+// (a folder the user lost the right to, deleted meanwhile) cannot be selected: its folder opens.
 class FolderRevealer : public FileRevealer
 {
 public:
-    explicit FolderRevealer (std::shared_ptr<LinkLauncher> launcher);
+    explicit FolderRevealer (std::shared_ptr<DesktopOpener> opener);
 
     bool openFolder (const juce::File& folder) override;
     bool revealInParent (const juce::File& item) override;
 
 private:
-    std::shared_ptr<LinkLauncher> launcher;
+    std::shared_ptr<DesktopOpener> opener;
 };

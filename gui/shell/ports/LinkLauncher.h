@@ -9,8 +9,8 @@ class LinkLauncher
 public:
     virtual ~LinkLauncher() = default;
 
-    // False, with nothing started, for a link isLaunchableLink refuses or when no handler
-    // could be started.
+    // False, with nothing opened, for a link isLaunchableLink refuses or when the desktop took
+    // no request to open it.
     virtual bool openLink (const juce::String& link) = 0;
 };
 

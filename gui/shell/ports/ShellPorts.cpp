@@ -2,18 +2,18 @@
 
 #include "gui/shell/ports/AlertWindowBoxes.h"
 #include "gui/shell/ports/DesktopClipboard.h"
+#include "gui/shell/ports/DesktopLinkLauncher.h"
 #include "gui/shell/ports/DialogFileChoosers.h"
 #include "gui/shell/ports/FolderRevealer.h"
-#include "gui/shell/ports/XdgLinkLauncher.h"
 
 ShellPorts ShellPorts::desktop()
 {
-    auto links = std::make_shared<XdgLinkLauncher>();
+    auto opener = std::make_shared<DesktopOpener>();
 
     ShellPorts ports;
     ports.clipboard = std::make_shared<DesktopClipboard>();
-    ports.links = links;
-    ports.files = std::make_shared<FolderRevealer> (links);
+    ports.links = std::make_shared<DesktopLinkLauncher> (opener);
+    ports.files = std::make_shared<FolderRevealer> (opener);
     ports.messageBoxes = std::make_shared<AlertWindowBoxes>();
     ports.fileChoosers = std::make_shared<DialogFileChoosers> (ports.messageBoxes);
     return ports;

@@ -21,6 +21,7 @@ struct ShellPorts
     std::shared_ptr<FileChoosers> fileChoosers;
 
     // A fresh set of the desktop's own: the process's clipboard, the framework's alert windows
-    // and file browser, links and folders opened through "xdg-open".
+    // and file browser, links and folders opened by the desktop's portal or file manager over
+    // the session bus.
     static ShellPorts desktop();
 };

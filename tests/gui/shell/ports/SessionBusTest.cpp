@@ -1,0 +1,187 @@
+#include "gui/shell/ports/SessionBus.h"
+#include "tests/support/FakeDesktopPortal.h"
+#include "tests/support/PrivateSessionBus.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/Watchdog.h"
+
+#include <dbus/dbus.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+// The session bus as the editor's ports reach it: which addresses are used (none that makes
+// libdbus start a program), and calls over a private connection to a bus the test starts.
+namespace
+{
+// A Unix socket at the path, listening, which nobody ever answers on; closed with the object.
+class SilentSocket
+{
+public:
+    explicit SilentSocket (const juce::File& file)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const auto path = file.getFullPathName().toStdString();
+        path.copy (address.sun_path, sizeof (address.sun_path) - 1);
+
+        fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
+                    && ::listen (fd, 4) == 0;
+    }
+
+    ~SilentSocket()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    bool listening = false;
+
+private:
+    int fd = -1;
+};
+
+using Message = std::unique_ptr<DBusMessage, decltype (&dbus_message_unref)>;
+
+Message openUriCall (const char* uri)
+{
+    Message message { dbus_message_new_method_call ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                    "org.freedesktop.portal.OpenURI", "OpenURI"),
+                      &dbus_message_unref };
+    const char* window = "";
+    DBusMessageIter arguments, options;
+    dbus_message_iter_init_append (message.get(), &arguments);
+    dbus_message_iter_append_basic (&arguments, DBUS_TYPE_STRING, &window);
+    dbus_message_iter_append_basic (&arguments, DBUS_TYPE_STRING, &uri);
+    dbus_message_iter_open_container (&arguments, DBUS_TYPE_ARRAY, "{sv}", &options);
+    dbus_message_iter_close_container (&arguments, &options);
+    return message;
+}
+
+TEST (SessionBus, TakesOnlyAddressesOverUnixSocketsThatStartNothing)
+{
+    // A runtime folder whose name needs escaping in an address, with a socket "bus" in it, and
+    // one where "bus" is a plain file.
+    const auto runtime = kzvtest::scratchFolder().getChildFile ("run time");
+    ASSERT_TRUE (runtime.createDirectory());
+    const SilentSocket bus (runtime.getChildFile ("bus"));
+    ASSERT_TRUE (bus.listening);
+    const auto withAFile = kzvtest::scratchFolder().getChildFile ("run");
+    ASSERT_TRUE (withAFile.createDirectory());
+    ASSERT_TRUE (withAFile.getChildFile ("bus").replaceWithText (""));
+
+    // The scratch folder's path holds no character an address escapes.
+    const auto runtimePath = runtime.getFullPathName().toStdString();
+    const auto runtimeBus = "unix:path=" + kzvtest::scratchFolder().getFullPathName().toStdString() + "/run%20time/bus";
+    const auto filePath = withAFile.getFullPathName().toStdString();
+
+    const struct
+    {
+        const char* variable;
+        const char* runtimeDirectory;
+        std::string expected;
+    } cases[] = {
+        { "unix:path=/run/user/1000/bus", nullptr, "unix:path=/run/user/1000/bus" },
+        { "unix:abstract=/tmp/dbus-AbC,guid=0123456789abcdef0123456789abcdef", nullptr,
+          "unix:abstract=/tmp/dbus-AbC,guid=0123456789abcdef0123456789abcdef" },
+        { "autolaunch:", nullptr, "" },
+        { "autolaunch:;unix:path=/x/bus", nullptr, "unix:path=/x/bus" },
+        { "unixexec:path=/bin/sh,argv1=-c,argv2=true", nullptr, "" },
+        { "unix:path=/a/bus;unixexec:path=/bin/true;unix:path=/b/bus", nullptr, "unix:path=/a/bus;unix:path=/b/bus" },
+        { "tcp:host=127.0.0.1,port=4", nullptr, "" },
+        { "unix:tmpdir=/tmp", nullptr, "" }, // a place a server listens in, not an address
+        { "launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", nullptr, "" },
+        { "no address", nullptr, "" },
+        { nullptr, nullptr, "" },
+        { "", nullptr, "" },
+        { nullptr, runtimePath.c_str(), runtimeBus },
+        { "", runtimePath.c_str(), runtimeBus },
+        { "autolaunch:", runtimePath.c_str(), runtimeBus },
+        { "unix:path=/run/user/1000/bus", runtimePath.c_str(), "unix:path=/run/user/1000/bus" },
+        { nullptr, filePath.c_str(), "" },
+        { nullptr, "relative/run", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SessionBus::findAddress (c.variable, c.runtimeDirectory), c.expected)
+            << (c.variable != nullptr ? c.variable : "(unset)") << " / "
+            << (c.runtimeDirectory != nullptr ? c.runtimeDirectory : "(unset)");
+}
+
+TEST (SessionBus, CallsAServiceOnThePrivateConnection)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE (bus.isRunning());
+    FakeDesktopPortal portal (bus.address(), { FakeDesktopPortal::Service::portal });
+    ASSERT_TRUE (portal.isRunning());
+
+    SessionBus session (bus.address(), std::chrono::seconds (10));
+    ASSERT_TRUE (session.isConnected());
+    EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::answered);
+
+    EXPECT_EQ (portal.waitForCalls (1), std::vector<std::string> { "org.freedesktop.portal.Desktop "
+                                                                   "/org/freedesktop/portal/desktop "
+                                                                   "org.freedesktop.portal.OpenURI.OpenURI("
+                                                                   "\"\", \"https://kestrune.example/\", {})" });
+}
+
+TEST (SessionBus, TellsRefusalsFromSilence)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE (bus.isRunning());
+
+    {
+        FakeDesktopPortal refusing (bus.address(), { FakeDesktopPortal::Service::portal },
+                                    FakeDesktopPortal::Answer::withAnError);
+        SessionBus session (bus.address(), std::chrono::seconds (10));
+        EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::refused);
+    }
+
+    {
+        // No one owns the name: the bus itself refuses.
+        SessionBus session (bus.address(), std::chrono::seconds (10));
+        EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::refused);
+    }
+
+    FakeDesktopPortal silent (bus.address(), { FakeDesktopPortal::Service::portal }, FakeDesktopPortal::Answer::never);
+    SessionBus session (bus.address(), std::chrono::milliseconds (200));
+    EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
+    EXPECT_EQ (silent.waitForCalls (1).size(), 1u);
+
+    // The time-out is the connection's whole: a later call gets none of it.
+    EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
+    EXPECT_EQ (silent.calls().size(), 1u);
+}
+
+TEST (SessionBus, ABusThatNeverGreetsHoldsTheCallerNoLongerThanTheTimeOut)
+{
+    const auto socket = kzvtest::scratchFolder().getNonexistentChildFile ("silent", ".socket");
+    const SilentSocket silent (socket);
+    ASSERT_TRUE (silent.listening);
+
+    // libdbus's own greeting would wait 25 s.
+    kzvtest::runUnderWatchdog ("connecting to a bus that never answers", 15, [&] {
+        SessionBus session ("unix:path=" + socket.getFullPathName().toStdString(), std::chrono::milliseconds (200));
+        EXPECT_FALSE (session.isConnected());
+        EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
+    });
+}
+
+TEST (SessionBus, ConnectsToNoAddressThatWouldStartAProgram)
+{
+    const auto marker = kzvtest::scratchFolder().getNonexistentChildFile ("started", "");
+    const auto started = "unixexec:path=/bin/touch,argv1=" + marker.getFullPathName().toStdString();
+
+    for (const auto& address : { std::string ("autolaunch:"), started, std::string() })
+    {
+        SessionBus session (address, std::chrono::seconds (10));
+        EXPECT_FALSE (session.isConnected()) << address;
+        EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none) << address;
+    }
+
+    EXPECT_FALSE (marker.exists());
+}
+} // namespace
