@@ -45,14 +45,17 @@ kzv_patch_juce_module(juce_events
 # atoms that did not exist, and the errors ended the host: the window manager's standard atoms are
 # now created. Every window's repaint timer ran a hundred times a second from its creation to its
 # end, also while the window was hidden and had nothing to paint: it now runs only while something
-# waits to be painted.
+# waits to be painted. Without an XSETTINGS manager, the desktop's scale factor and whether its
+# theme is dark were asked of dconf and gsettings in child processes forked from the host's
+# process: they are no longer asked.
 kzv_patch_juce_module(juce_gui_basics
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-checked-window-queries.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/component-peer-focus-gain.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-queued-events.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-no-display-without-display-variable.patch"
     "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-window-manager-atoms.patch"
-    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-repaint-timer-on-demand.patch")
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-repaint-timer-on-demand.patch"
+    "${PROJECT_SOURCE_DIR}/cmake/juce-patches/x11-desktop-settings-without-child-processes.patch")
 
 add_library(juce_modules STATIC)
 

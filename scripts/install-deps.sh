@@ -10,8 +10,9 @@ packages=(
     libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev libdbus-1-dev
     libx11-dev libx11-xcb-dev libxcb1-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev
     xvfb xauth xclip locales
-    # The tests' own session bus.
-    dbus-daemon
+    # The tests' own session bus, and gsettings, which the framework ran from the host's process
+    # (the tests see that it no longer does).
+    dbus-daemon libglib2.0-bin
     unzip
     fonts-dejavu-core fonts-open-sans fonts-font-awesome
 )
