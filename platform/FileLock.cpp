@@ -126,9 +126,14 @@ FileLock::FileLock (const juce::File& lockFile, int timeoutMilliseconds) : path 
             break;
         }
 
-        if ((inTurnstile && errno != EWOULDBLOCK && errno != EINTR)
-            || juce::Time::getMillisecondCounterHiRes() >= deadline)
+        if (inTurnstile && errno != EWOULDBLOCK && errno != EINTR)
             break;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+        {
+            keptByAnother = true;
+            break;
+        }
 
         juce::Thread::sleep (pause);
         waitedOnThisThread() += pause;

@@ -29,6 +29,10 @@ public:
 
     bool isLocked() const noexcept { return locked; }
 
+    // Whether the lock was missed because another holder kept it until the wait ended, rather
+    // than because the lock file could not be made, opened or locked at all.
+    bool isKeptByAnother() const noexcept { return keptByAnother; }
+
     // How long the calling thread has paused, in all, waiting for file locks: 0 for a thread
     // that only ever tried them. The measure of a rule like "a host's call never waits for
     // another writer".
@@ -39,6 +43,7 @@ private:
     int descriptor = -1;
     bool locked = false;
     bool nested = false;
+    bool keptByAnother = false;
 
     JUCE_DECLARE_NON_COPYABLE (FileLock)
 };

@@ -134,6 +134,43 @@ TEST (FileLock, AnotherThreadWaitsThenGivesUp)
     EXPECT_FALSE (otherLocked);
 }
 
+// A lock that is missed says whether another holder kept it, or whether it could not be had at
+// all, however long one waited.
+TEST (FileLock, AMissedLockSaysWhetherAnotherKeptIt)
+{
+    const auto file = freshLockFile();
+    const FileLock held (file, 0);
+    ASSERT_TRUE (held.isLocked());
+    EXPECT_FALSE (held.isKeptByAnother());
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool kept;
+    };
+
+    const Case cases[] = {
+        { "held by another thread", file, true },
+        { "in a folder that does not exist", file.getSiblingFile ("missing").getChildFile (".lock"), false },
+        { "a folder in its place", file.getParentDirectory(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        bool locked = true, kept = false;
+        std::thread other ([&] {
+            const FileLock lock (c.file, 30);
+            locked = lock.isLocked();
+            kept = lock.isKeptByAnother();
+        });
+        other.join();
+
+        EXPECT_FALSE (locked) << c.what;
+        EXPECT_EQ (kept, c.kept) << c.what;
+    }
+}
+
 TEST (FileLock, AnotherThreadGetsItOnceReleased)
 {
     const auto file = freshLockFile();
