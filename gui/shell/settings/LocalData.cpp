@@ -1,6 +1,7 @@
 #include "gui/shell/settings/LocalData.h"
 
 #include "gui/shell/settings/DataFolderFiles.h"
+#include "gui/shell/settings/FolderJobTurn.h"
 #include "gui/shell/settings/FolderStamp.h"
 #include "gui/shell/settings/FolderSwap.h"
 #include "gui/shell/settings/PackageCheck.h"
@@ -349,6 +350,12 @@ juce::Result exportPackage (const juce::File& folder, const juce::File& target, 
     if (isInside (target, folder))
         return juce::Result::fail ("The package cannot be saved inside the local data folder.");
 
+    // No import swaps the folder while it is read.
+    const FolderJobTurn turn (folder, control);
+
+    if (! turn.mayGoOn())
+        return cancelled();
+
     std::vector<FileToPack> files;
 
     if (const auto read = readFolderConsistently (folder, files, control.part (0.0, 0.6)); read.failed())
@@ -496,6 +503,15 @@ ImportResult importPackage (const juce::File& package, const juce::File& folder,
     const auto real = platform::resolveLinks (folder);
     const auto temp = real.getSiblingFile (real.getFileName() + ".temp");
     const auto old = folder.getSiblingFile (folder.getFileName() + ".old");
+
+    // The scratch folders beside the folder are the turn's: no other export or import reads,
+    // swaps or removes them meanwhile, and what is in them now was left by one cut short. The
+    // turn's lock file lies beside the folder too.
+    platform::createPrivateFolder (real.getParentDirectory());
+    const FolderJobTurn turn (folder, control);
+
+    if (! turn.mayGoOn())
+        return ImportResult::cancelled;
 
     // Starts empty: nothing of an earlier attempt, and no link, is written into.
     if (temp.exists() || temp.isSymbolicLink())

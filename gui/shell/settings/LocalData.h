@@ -25,10 +25,12 @@
 // (platform::FileLock on platform::lockFileOf), so that it sees no half-finished write of
 // another instance and no writer sees half of it; export and import read the folder without it
 // and hold it only to check that no writer changed the folder meanwhile (FolderStamp) and, for
-// an import, for the swap, so that other instances' writes go on. Export and import run on a
-// thread of their own (LocalDataTask), reporting their progress and stopping when told
-// (TaskControl); a file written on the way is not synced on its own: each folder of them is, at
-// once, at the end. Any thread; one operation at a time.
+// an import, for the swap, so that other instances' writes go on. Exports and imports of one
+// folder take turns, from any thread, instance or process (FolderJobTurn): each waits for the
+// one before to end, scratch folders and all. They run on a thread of their own (LocalDataJob),
+// reporting their progress and that they wait, and stopping when told (TaskControl); a file
+// written on the way is not synced on its own: each folder of them is, at once, at the end. Any
+// thread but the message thread.
 namespace localData
 {
 // Limits of a package accepted for import: its entries, the bytes they hold together once
@@ -55,7 +57,8 @@ enum class ImportResult
     backupFailed,  // the old content could not be saved; nothing was touched
     replaceFailed, // the folder could not be replaced; it holds its old content
     busy,          // another instance kept the folder's lock; nothing was touched
-    cancelled      // told to stop before the swap; nothing was touched
+    cancelled      // told to stop before the swap (maybe while it waited for its turn); nothing
+                   // was touched
 };
 
 // The folder's user data (dataFolderFiles::list within the package limits; empty when the
@@ -69,8 +72,9 @@ std::vector<juce::File> listFiles (const juce::File& folder);
 // writer of ours can change it either). The package goes to a temporary file beside target
 // (beside the file a linked target leads to; a link that another user made is refused), is
 // checked to have arrived whole, synced, read back entry by entry against the files
-// (packageCheck::verify), and only then replaces target. On any failure target is left as it
-// was, and the message says what failed, for the user.
+// (packageCheck::verify), and only then replaces target. It waits for its turn first, so that no
+// import swaps the folder meanwhile. On any failure target is left as it was, and the message
+// says what failed, for the user.
 juce::Result exportPackage (const juce::File& folder, const juce::File& target, const TaskControl& control = {});
 
 // The checks of a package before anything is unpacked: at most limits.entries entries and
@@ -89,14 +93,15 @@ juce::Result checkPackage (juce::ZipFile& package, const PackageLimits& limits =
 juce::Result unpackPackage (juce::ZipFile& package, const juce::File& into, const PackageLimits& limits = {},
                             const TaskControl& control = {});
 
-// Unpacks the package into a fresh scratch folder beside the folder ("Kestrune.temp", the user's
-// alone; beside the folder a linked data folder leads to, so that the swap stays on one file
-// system) and checks it; copies the folder's files into "Kestrune.old" (beside the folder as
-// the user sees it; every copy verified byte for byte, with its original's permissions, and
-// synced); then, under the folder's lock, copies them again only when another writer changed
-// them meanwhile (FolderStamp), and swaps the unpacked folder in (folderSwap::replace). The
-// scratch folder is gone afterwards in every case; a package larger than limits.archiveBytes
-// is not opened. Told to stop, it stops before the swap.
+// Waits for its turn, then unpacks the package into a fresh scratch folder beside the folder
+// ("Kestrune.temp", the user's alone; beside the folder a linked data folder leads to, so that
+// the swap stays on one file system) and checks it; copies the folder's files into
+// "Kestrune.old" (beside the folder as the user sees it; every copy verified byte for byte, with
+// its original's permissions, and synced); then, under the folder's lock, copies them again only
+// when another writer changed them meanwhile (FolderStamp), and swaps the unpacked folder in
+// (folderSwap::replace). The scratch folder is gone afterwards in every case; a package larger
+// than limits.archiveBytes is not opened. Told to stop, it stops before the swap (while it waits
+// for its turn too).
 ImportResult importPackage (const juce::File& package, const juce::File& folder, const PackageLimits& limits = {},
                             const TaskControl& control = {});
 

@@ -13,6 +13,7 @@ struct LocalDataJob::Shared
     std::mutex mutex;
     LocalDataJob* owner = nullptr; // under mutex; null once the job went
     std::atomic<double> progress { 0.0 };
+    std::atomic<bool> waiting { false };
     std::atomic<bool> stop { false };
     std::atomic<bool> ended { false };
     juce::WaitableEvent endedEvent { true };
@@ -141,7 +142,11 @@ bool LocalDataJob::start (Kind newKind, Work work)
                                        state->progress = done;
                                        state->tellOwner();
                                    },
-                                    [state] { return state->stop.load(); } };
+                                    [state] { return state->stop.load(); },
+                                    [state] (bool isWaiting) {
+                                        state->waiting = isWaiting;
+                                        state->tellOwner();
+                                    } };
         auto result = work (control);
 
         {
@@ -161,6 +166,11 @@ bool LocalDataJob::start (Kind newKind, Work work)
 double LocalDataJob::getProgress() const noexcept
 {
     return shared != nullptr ? shared->progress.load() : 0.0;
+}
+
+bool LocalDataJob::isWaiting() const noexcept
+{
+    return running && shared != nullptr && shared->waiting.load();
 }
 
 std::optional<LocalDataJob::Report> LocalDataJob::takeReport()

@@ -18,10 +18,12 @@
 // report waits until an editor of the instance takes it and shows it. An import that replaced the
 // data folder has the settings read again as it ends, editor or not.
 //
-// One job at a time per instance. Only the instance's end stops a job: it is told to stop (it
-// stops at its next step, a file or a short wait for a lock; an import stops before it swaps the
-// folders) and left to end on its own, so that no host thread waits for it. The process waits
-// for the threads still running only as it unloads the plug-in.
+// One job at a time per instance; a job of another instance or process on the same data folder,
+// one that is still running after its instance went among them, is waited for (isWaiting). Only
+// the instance's end stops a job: it is told to stop (it stops at its next step, a file or a
+// short wait for a lock or its turn; an import stops before it swaps the folders) and left to end
+// on its own, so that no host thread waits for it. The process waits for the threads still
+// running only as it unloads the plug-in.
 //
 // Message thread, but for the work itself; the job tells its listeners of its start, its
 // progress and its end there.
@@ -70,6 +72,9 @@ public:
     bool isRunning() const noexcept { return running; }
     Kind getKind() const noexcept { return kind; }
     double getProgress() const noexcept;
+
+    // Whether the running job waits for another export or import of the data folder to end.
+    bool isWaiting() const noexcept;
 
     // The report of the job that ended, until an editor takes it.
     bool hasReport() const noexcept { return report.has_value(); }

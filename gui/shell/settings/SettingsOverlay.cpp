@@ -877,6 +877,13 @@ void SettingsOverlay::followLocalDataJob()
     auto* shownButton = localDataJob.isRunning() ? jobButton : nullptr;
     localDataProgress = localDataJob.getProgress();
 
+    // The bar says so while another export or import, of this instance or another, goes first.
+    if (const juce::String text (localDataJob.isWaiting() ? localDataWaitingText : ""); text != localDataBarText)
+    {
+        localDataBarText = text;
+        localDataProgressBar.setTextToDisplay (text);
+    }
+
     if (shownButton == localDataTaskButton)
         return;
 

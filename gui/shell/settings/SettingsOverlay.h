@@ -33,8 +33,8 @@ extern int lastSettingsTab;
 // the choosers and questions of the "Local Data" page answer later, and every answer first
 // checks that the overlay still exists. An export or import is a job of the instance
 // (LocalDataJob), which works on a thread of its own while a progress bar stands in the place of
-// its button and the editor stays usable; it runs on when the overlay closes, and an overlay
-// opened meanwhile shows it. The overlay shows the report of a job that ends while it is open
+// its button (saying so while the job waits for another one) and the editor stays usable; it runs
+// on when the overlay closes, and an overlay opened meanwhile shows it. The overlay shows the report of a job that ends while it is open
 // and can be seen.
 class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener, private LocalDataJob::Listener
 {
@@ -101,6 +101,11 @@ public:
 
     // How far the export or import that works has got, from 0 to 1, as its bar shows it.
     double getLocalDataProgress() const noexcept { return localDataProgress; }
+
+    // What the bar says in place of the percentage: while the export or import waits for another
+    // one to end, localDataWaitingText; otherwise nothing.
+    static constexpr const char* localDataWaitingText = "Waiting for another import or export";
+    const juce::String& getLocalDataBarText() const noexcept { return localDataBarText; }
 
     // What the editor reads when it carries out an action.
     float getUiScale() const;
@@ -204,6 +209,7 @@ private:
 
     LocalDataJob& localDataJob;
     double localDataProgress = 0.0;
+    juce::String localDataBarText;
     juce::ProgressBar localDataProgressBar { localDataProgress };
     juce::Button* localDataTaskButton = nullptr;
 

@@ -203,9 +203,11 @@ TEST (LocalDataDisk, ARealDiskThatFillsKeepsTheEarlierExportAndTheDataFolder)
     ASSERT_TRUE (localData::exportPackage (larger, package).wasOk());
     EXPECT_EQ (localData::importPackage (package, folder), localData::ImportResult::unreadable);
     EXPECT_EQ (contentOf (folder), before);
-    EXPECT_EQ (namesIn (disk), juce::StringArray ("Kestrune", "backup.zip")) << "nothing left beside them";
+    EXPECT_EQ (namesIn (disk), juce::StringArray (".Kestrune.jobs.lock", "Kestrune", "backup.zip"))
+        << "nothing left beside them but the lock file of the folder's exports and imports";
 
     disk.getChildFile ("Kestrune").deleteRecursively();
+    disk.getChildFile (".Kestrune.jobs.lock").deleteFile();
     target.deleteFile();
 }
 

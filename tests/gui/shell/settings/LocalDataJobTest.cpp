@@ -1,4 +1,5 @@
 #include "gui/shell/settings/LocalDataJob.h"
+#include "gui/shell/settings/FolderJobTurn.h"
 #include "gui/shell/settings/LocalData.h"
 #include "platform/DataFolder.h"
 #include "platform/FileLock.h"
@@ -296,21 +297,127 @@ TEST (LocalDataJob, TheInstancesEndStopsItsJobWithoutWaitingForIt)
 }
 
 //==============================================================================
-// The import as the user starts it: it waits for the data folder's lock, which another writer
-// holds, while its editor goes; it then completes, and the next editor reports it.
-TEST (LocalDataJob, AnImportWhoseEditorWentCompletesAndTheNextEditorReportsIt)
+namespace
+{
+// A package of a data folder other than the test's, beside the data folder.
+juce::File makePackage()
 {
     for (const auto* sibling : { "Kestrune.old", "Kestrune.old.temp", "Kestrune.temp", "work" })
         dataFolder().getSiblingFile (sibling).deleteRecursively();
 
-    EditorFixture fixture;
     const auto source = dataFolder().getSiblingFile ("work").getChildFile ("Kestrune");
-    ASSERT_TRUE (source.getChildFile ("presets").createDirectory());
+    source.getChildFile ("presets").createDirectory();
     source.getChildFile ("global.conf").replaceWithText ("<Kestrune/>");
     source.getChildFile ("presets/imported.xml").replaceWithText ("<presets/>");
     const auto package = source.getSiblingFile ("package.zip");
     const auto packed = localData::exportPackage (source, package);
-    ASSERT_TRUE (packed.wasOk()) << packed.getErrorMessage();
+    EXPECT_TRUE (packed.wasOk()) << packed.getErrorMessage();
+    return package;
+}
+
+// The turn of the data folder's exports and imports, held by another job (of another instance
+// or process) until the test lets it go.
+class OtherJob
+{
+public:
+    OtherJob()
+        : thread ([this] {
+              const platform::FileLock turn (FolderJobTurn::lockFileOf (dataFolder()), 0);
+              holding = turn.isLocked();
+              started.signal();
+              done.wait (60000);
+          })
+    {
+        started.wait (60000);
+    }
+
+    ~OtherJob() { end(); }
+
+    bool isHolding() const { return holding.load(); }
+
+    void end()
+    {
+        done.signal();
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> holding { false };
+    juce::WaitableEvent started { true }, done { true };
+    std::thread thread;
+};
+} // namespace
+
+// An import started while another export or import of the data folder works waits for it,
+// touching nothing, while its bar says so; it goes on once the other has ended.
+TEST (LocalDataJob, AnImportWaitsForAnotherJobOfTheFolderAndSaysSoOnItsBar)
+{
+    const auto package = makePackage();
+    ASSERT_TRUE (package.existsAsFile());
+    const auto source = package.getSiblingFile ("Kestrune");
+    EditorFixture fixture;
+    OtherJob other;
+    ASSERT_TRUE (other.isHolding());
+
+    auto& editor = fixture.open();
+    editor.openSettingsDialog();
+    auto* settings = settingsOf (editor);
+    EXPECT_TRUE (settings->getLocalDataBarText().isEmpty());
+    settings->importLocalData();
+    ASSERT_TRUE (fixture.fakes().fileChoosers->choose (package));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return settings->getLocalDataBarText().isNotEmpty(); }, 60000));
+
+    EXPECT_EQ (settings->getLocalDataBarText(), SettingsOverlay::localDataWaitingText);
+    EXPECT_TRUE (LocalDataJob::of (fixture.processor()).isWaiting());
+    EXPECT_FALSE (settings->importButton.isVisible()) << "the bar in its place";
+    EXPECT_FALSE (dataFolder().getChildFile ("presets/imported.xml").exists()) << "nothing of the package";
+    EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+
+    other.end();
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! settings->isLocalDataBusy(); }, 60000));
+    EXPECT_EQ (lastBoxTitle (fixture), "Local data import complete");
+    EXPECT_EQ (contentOf (dataFolder()), contentOf (source));
+    EXPECT_TRUE (settings->getLocalDataBarText().isEmpty());
+}
+
+// An instance that goes while its job waits for its turn stops the job there: the folder stays as
+// it was, and the job's thread ends while the other job still works.
+TEST (LocalDataJob, AJobThatWaitsForItsTurnStopsThereWhenItsInstanceGoes)
+{
+    const auto package = makePackage();
+    ASSERT_TRUE (package.existsAsFile());
+    OtherJob other;
+    ASSERT_TRUE (other.isHolding());
+
+    {
+        EditorFixture fixture;
+        auto& editor = fixture.open();
+        editor.openSettingsDialog();
+        settingsOf (editor)->importLocalData();
+        ASSERT_TRUE (fixture.fakes().fileChoosers->choose (package));
+        auto& job = LocalDataJob::of (fixture.processor());
+        ASSERT_TRUE (kzvtest::pumpUntil ([&] { return job.isWaiting(); }, 60000));
+        EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+    }
+
+    EXPECT_TRUE (shellTest::waitWithoutPumping ([] { return threadsNamed ("local data") == 0; }, 60000))
+        << "the job's thread ended";
+    EXPECT_TRUE (other.isHolding());
+    EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
+    EXPECT_FALSE (dataFolder().getChildFile ("presets/imported.xml").exists()) << "nothing of the package";
+}
+
+//==============================================================================
+// The import as the user starts it: it waits for the data folder's lock, which another writer
+// holds, while its editor goes; it then completes, and the next editor reports it.
+TEST (LocalDataJob, AnImportWhoseEditorWentCompletesAndTheNextEditorReportsIt)
+{
+    const auto package = makePackage();
+    ASSERT_TRUE (package.existsAsFile());
+    const auto source = package.getSiblingFile ("Kestrune");
+    EditorFixture fixture;
 
     auto holder = std::make_unique<platform::FileLock> (platform::lockFileOf (dataFolder()), 0);
     ASSERT_TRUE (holder->isLocked());

@@ -85,7 +85,8 @@ TEST (LocalDataLinks, ALinkedDataFolderIsExportedAndImportedBackBehindItsLink)
     EXPECT_EQ (contentOf (folder), exported);
     EXPECT_EQ (contentOf (appData.getChildFile ("Kestrune.old")), changed);
     EXPECT_EQ (namesIn (appData), juce::StringArray ("Kestrune", "Kestrune.old"));
-    EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray ("Kestrune")) << "no scratch folder left";
+    EXPECT_EQ (namesIn (real.getParentDirectory()), juce::StringArray (".Kestrune.jobs.lock", "Kestrune"))
+        << "no scratch folder left, only the lock file of the folder's exports and imports";
     EXPECT_EQ (inodeOf (lockFile), lock) << "the folder keeps its lock file";
 }
 

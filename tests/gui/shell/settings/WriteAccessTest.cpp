@@ -197,7 +197,8 @@ TEST (WriteAccess, AnImportKeepsThePermissionsOfTheFolderAndItsFiles)
             }
         }
 
-        EXPECT_EQ (namesIn (root), juce::StringArray ("Kestrune", "Kestrune.old", "package.zip")) << round;
+        EXPECT_EQ (namesIn (root), juce::StringArray (".Kestrune.jobs.lock", "Kestrune", "Kestrune.old", "package.zip"))
+            << round;
     }
 
     makeRemovable (root);
