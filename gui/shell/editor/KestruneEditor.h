@@ -461,7 +461,8 @@ private:
     void bringOwnWindowsToFront();
 
     // The report of a local data export or import that ended while no settings overlay was open
-    // (maybe in an editor of this instance since closed), shown once the editor can be seen.
+    // (maybe in an editor of this instance since closed), shown once the editor can be seen. An
+    // end that the job's signal has not brought yet is heard of here first.
     void showLocalDataReport();
 
     // What isShownOnScreen last found, and when (the millisecond counter).

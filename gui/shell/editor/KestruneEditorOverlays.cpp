@@ -231,12 +231,15 @@ void KestruneEditor::bringOwnWindowsToFront()
 
 void KestruneEditor::showLocalDataReport()
 {
-    if (! presentOnScreen)
-        return;
-
     auto* job = LocalDataJob::find (kestruneProcessor);
 
-    if (job == nullptr || ! job->hasReport() || ports.messageBoxes == nullptr)
+    if (job == nullptr)
+        return;
+
+    // An end that the job's signal has not brought yet: the settings open here hear of it too.
+    job->catchUp();
+
+    if (! presentOnScreen || ! job->hasReport() || ports.messageBoxes == nullptr)
         return;
 
     const auto report = job->takeReport();

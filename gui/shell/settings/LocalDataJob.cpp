@@ -173,6 +173,13 @@ bool LocalDataJob::isWaiting() const noexcept
     return running && shared != nullptr && shared->waiting.load();
 }
 
+void LocalDataJob::catchUp()
+{
+    // Only an end is missed for good: progress that a signal still brings is shown by it.
+    if (running && shared != nullptr && shared->ended.load())
+        handleSignal();
+}
+
 std::optional<LocalDataJob::Report> LocalDataJob::takeReport()
 {
     return std::exchange (report, std::nullopt);

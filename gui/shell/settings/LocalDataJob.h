@@ -76,6 +76,12 @@ public:
     // Whether the running job waits for another export or import of the data folder to end.
     bool isWaiting() const noexcept;
 
+    // Hears now of the end of the job's work, should the signal of its thread not have brought
+    // it yet: the editor's frames ask, so that the end of a job reaches an editor that ticks
+    // whenever the host's loop runs the signal (a VST3 host watches each of the plug-in's
+    // descriptors itself), and its report is shown.
+    void catchUp();
+
     // The report of the job that ended, until an editor takes it.
     bool hasReport() const noexcept { return report.has_value(); }
     std::optional<Report> takeReport();

@@ -296,6 +296,37 @@ TEST (LocalDataJob, TheInstancesEndStopsItsJobWithoutWaitingForIt)
         << "the job's thread ended";
 }
 
+// The job's end reaches the editor's next frame, also when the signal of the job's thread has not
+// been handled yet (the host's loop runs the editor's frames whenever it runs that signal): its
+// settings take the buttons back and the report is shown, once.
+TEST (LocalDataJob, AnEndItsSignalHasNotBroughtYetIsReportedByTheEditorsNextFrame)
+{
+    EditorFixture fixture;
+    auto& editor = openShownWithSettings (fixture);
+    auto* settings = settingsOf (editor);
+
+    HeldWork held;
+    auto& job = LocalDataJob::of (fixture.processor());
+    ASSERT_TRUE (job.start (LocalDataJob::Kind::importing, held.work ({ "Opening file failed", "Failed." })));
+    ASSERT_TRUE (kzvtest::pumpUntil ([&] { return settings->getLocalDataProgress() == 0.5; }));
+
+    // No message is handled from here on but the frame's.
+    held.letGo();
+    ASSERT_TRUE (job.waitForWorkToEnd (60000));
+    editor.tick();
+    EXPECT_FALSE (job.isRunning());
+    EXPECT_TRUE (settings->importButton.isVisible()) << "the bar gone";
+    ASSERT_EQ (boxesOf (fixture).shown.size(), 1u);
+    EXPECT_EQ (lastBoxTitle (fixture), "Opening file failed");
+    EXPECT_EQ (boxesOf (fixture).shown[0].box.associatedComponent, settings);
+
+    // The signal that comes afterwards tells nothing more.
+    kzvtest::pumpUntilQuiet();
+    editor.tick();
+    EXPECT_EQ (boxesOf (fixture).shown.size(), 1u);
+    editor.removeFromDesktop();
+}
+
 //==============================================================================
 namespace
 {
