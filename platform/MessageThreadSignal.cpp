@@ -27,7 +27,11 @@ struct MessageThreadSignal::Shared
             return;
 
         // Cleared before the work: a raise made from here on writes again and brings another run.
-        raised.store (false, std::memory_order_release);
+        // An exchange, not a store: a raise that found the flag still set wrote nothing, and the
+        // work must then see what that raise announced. Reading the raise's own write orders it
+        // before the work; a plain store lets the work's reads go first (a store may wait in the
+        // processor's buffer while later loads are served).
+        raised.exchange (false, std::memory_order_acq_rel);
         callback();
     }
 
