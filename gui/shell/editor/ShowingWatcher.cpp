@@ -1,7 +1,7 @@
 #include "gui/shell/editor/ShowingWatcher.h"
 
-ShowingWatcher::ShowingWatcher (juce::Component& component, std::function<void()> onChange)
-    : juce::ComponentMovementWatcher (&component), onShowingChanged (std::move (onChange))
+ShowingWatcher::ShowingWatcher (juce::Component& watched, std::function<void()> onChange)
+    : juce::ComponentMovementWatcher (&watched), onShowingChanged (std::move (onChange))
 {
 }
 

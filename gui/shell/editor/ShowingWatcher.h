@@ -13,7 +13,7 @@
 class ShowingWatcher : private juce::ComponentMovementWatcher
 {
 public:
-    ShowingWatcher (juce::Component& component, std::function<void()> onShowingChanged);
+    ShowingWatcher (juce::Component& watched, std::function<void()> onShowingChanged);
 
 private:
     void componentMovedOrResized (bool, bool) override {}
