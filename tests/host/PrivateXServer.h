@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ReadyProgram.h"
+
 #include <string>
 
 // A virtual X server of the test's own (Xvfb, no window manager), on a display number the server
@@ -10,13 +12,12 @@ class PrivateXServer
 {
 public:
     PrivateXServer();
-    ~PrivateXServer();
 
     PrivateXServer (const PrivateXServer&) = delete;
     PrivateXServer& operator= (const PrivateXServer&) = delete;
 
     // Whether the server is up and takes connections.
-    bool isRunning() const { return process > 0; }
+    bool isRunning() const { return server.isRunning(); }
 
     int number() const { return displayNumber; }
     std::string name() const { return ":" + std::to_string (displayNumber); }
@@ -25,6 +26,6 @@ public:
     void stop();
 
 private:
-    int process = -1;
+    kzvtest::ReadyProgram server;
     int displayNumber = -1;
 };

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,89 +32,23 @@ FakeDesktopPortal::FakeDesktopPortal (const std::string& busAddress, const std::
     for (const auto service : services)
         arguments.push_back (service == Service::portal ? "portal" : "file-manager");
 
-    std::vector<char*> argv;
+    // The program writes "ready" to its standard output once it owns its names.
+    program = std::make_unique<kzvtest::ReadyProgram> ([&arguments] (int) { return arguments; },
+                                                       kzvtest::ReadyProgram::ReadyOn::standardOutput);
 
-    for (auto& argument : arguments)
-        argv.push_back (argument.data());
-
-    argv.push_back (nullptr);
-
-    int pipeEnds[2];
-
-    if (pipe (pipeEnds) != 0)
-    {
-        ADD_FAILURE() << "no pipe";
-        return;
-    }
-
-    const auto child = fork();
-
-    if (child == 0)
-    {
-        // The program writes "ready" to its standard output once it owns its names.
-        prctl (PR_SET_PDEATHSIG, SIGKILL);
-        close (pipeEnds[0]);
-        dup2 (pipeEnds[1], STDOUT_FILENO);
-        close (pipeEnds[1]);
-        execv (argv[0], argv.data());
-        _exit (127);
-    }
-
-    close (pipeEnds[1]);
-
-    if (child < 0)
-    {
-        close (pipeEnds[0]);
-        ADD_FAILURE() << "no process for the portal";
-        return;
-    }
-
-    process = child;
-    std::string text;
-    char c = 0;
-
-    while (true)
-    {
-        const auto count = read (pipeEnds[0], &c, 1);
-
-        if (count < 0 && errno == EINTR)
-            continue;
-
-        if (count <= 0 || c == '\n')
-            break;
-
-        text += c;
-    }
-
-    close (pipeEnds[0]);
-
-    if (text != "ready")
+    if (program->readyLine() != "ready")
     {
         ADD_FAILURE() << "the fake portal did not start";
-        stop();
+        program.reset();
     }
 }
 
 FakeDesktopPortal::~FakeDesktopPortal()
 {
-    stop();
+    program.reset();
 
     if (! log.empty())
         ::unlink (log.c_str());
-}
-
-void FakeDesktopPortal::stop()
-{
-    if (process <= 0)
-        return;
-
-    kill (process, SIGTERM);
-
-    while (waitpid (process, nullptr, 0) < 0 && errno == EINTR)
-    {
-    }
-
-    process = -1;
 }
 
 std::vector<std::string> FakeDesktopPortal::calls() const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/ReadyProgram.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,7 @@ public:
     FakeDesktopPortal& operator= (const FakeDesktopPortal&) = delete;
 
     // Whether the program owns its names on the bus.
-    bool isRunning() const { return process > 0; }
+    bool isRunning() const { return program != nullptr && program->isRunning(); }
 
     // The calls so far, oldest first.
     std::vector<std::string> calls() const;
@@ -48,8 +51,6 @@ public:
     std::vector<std::string> waitForCalls (std::size_t count) const;
 
 private:
-    int process = -1;
     std::string log;
-
-    void stop();
+    std::unique_ptr<kzvtest::ReadyProgram> program;
 };

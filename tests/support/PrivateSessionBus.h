@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/ReadyProgram.h"
+
+#include <memory>
 #include <string>
 
 // A session bus of the test's own: dbus-daemon with a configuration of its own (anyone on it may
@@ -15,15 +18,13 @@ public:
     PrivateSessionBus (const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator= (const PrivateSessionBus&) = delete;
 
-    bool isRunning() const { return process > 0; }
+    bool isRunning() const { return daemon != nullptr && daemon->isRunning(); }
 
     // The address clients connect to, as DBUS_SESSION_BUS_ADDRESS holds it.
     const std::string& address() const { return busAddress; }
 
 private:
-    int process = -1;
     std::string folder;
     std::string busAddress;
-
-    void stop();
+    std::unique_ptr<kzvtest::ReadyProgram> daemon;
 };
