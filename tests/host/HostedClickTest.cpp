@@ -130,11 +130,8 @@ void aMenuClosedWithEscape (Clicking& t)
 void aDialogClosed (Clicking& t)
 {
     // The settings button, then the dialog's own close button at its title bar's right.
-    const juce::Point<int> settingsButton {
-        t.layout.width - t.layout.r (3) - t.layout.r (24) - t.layout.r (1) - t.layout.r (24) / 2, t.layout.r (14)
-    };
-    t.input.press (t.editor, settingsButton);
-    t.input.release (t.editor, settingsButton);
+    t.input.press (t.editor, t.layout.settingsButton());
+    t.input.release (t.editor, t.layout.settingsButton());
 
     kzvtest::XWindowState dialog;
     ASSERT_TRUE (t.host->runUntil ([&] { return (dialog = findTopLevelWindow ("SETTINGS")).window != 0; },

@@ -24,11 +24,7 @@ using namespace hosted;
 
 constexpr int screenTimeoutMilliseconds = 30000;
 
-// Where the toolbar's preset box is, in editor coordinates at 100 %; where its menu's "Save As
-// New Global User Preset..." item is, from the menu window's top left; where the create-preset
-// dialog's name field is, from the dialog window's top left.
-const juce::Point<int> presetBox { 153, 14 };
-const juce::Point<int> saveAsNewItem { 100, 42 };
+// Where the create-preset dialog's name field is, from the dialog window's top left.
 const juce::Point<int> nameField { 230, 107 };
 
 enum class FocusOrder

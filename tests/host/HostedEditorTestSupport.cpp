@@ -160,6 +160,19 @@ juce::Point<int> EditorLayout::copyAtoBButton() const
     return { x + r (36) / 2, r (3) + r (22) / 2 };
 }
 
+juce::Point<int> EditorLayout::settingsButton() const
+{
+    // The toolbar from the right: 3, the edition button (24), 1, the settings button (24).
+    return { width - r (3) - r (24) - r (1) - r (24) / 2, r (14) };
+}
+
+juce::Point<int> EditorLayout::bandButton (int band) const
+{
+    // The band buttons lie side by side, 55 wide and 1 apart, from 15 into the centred band
+    // controls, 40 high from 222 above the editor's bottom.
+    return { (width - r (464)) / 2 + r (15) + band * (r (55) + 1) + r (55) / 2, height - r (222) + r (40) / 2 };
+}
+
 juce::Image backdropPicture (float scale)
 {
     const auto percent = juce::roundToInt (scale * 100.0f);

@@ -78,7 +78,17 @@ struct EditorLayout
     juce::Point<int> wideBandGainField() const;
     juce::Point<int> dryMixField() const;
     juce::Point<int> copyAtoBButton() const;
+
+    // Centres of the toolbar's settings button and of a band's selection button (band 0 to 5,
+    // "BAND I" to "BAND VI"), in editor coordinates.
+    juce::Point<int> settingsButton() const;
+    juce::Point<int> bandButton (int band) const;
 };
+
+// Where the toolbar's preset box is, in editor coordinates at 100 %, and where its menu's "Save
+// As New Global User Preset..." item is, from the menu window's top left.
+inline const juce::Point<int> presetBox { 153, 14 };
+inline const juce::Point<int> saveAsNewItem { 100, 42 };
 
 // The backdrop's picture at the scale, from the product's resources; the editor draws it
 // unscaled below the toolbar.

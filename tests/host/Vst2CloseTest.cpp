@@ -25,11 +25,6 @@ using namespace hosted;
 constexpr int screenTimeoutMilliseconds = 30000;
 constexpr int rounds = 50;
 
-// Where the toolbar's preset box is, in editor coordinates at 100 %, and where its menu's "Save
-// As New Global User Preset..." item is, from the menu window's top left.
-const juce::Point<int> presetBox { 153, 14 };
-const juce::Point<int> saveAsNewItem { 100, 42 };
-
 enum class OnTop
 {
     nothing,
