@@ -112,56 +112,74 @@ std::vector<kzvtest::GestureEvent> gestureEvents (const std::vector<rawvst3::Han
     return events;
 }
 
+// Whether the editor shows with its display drawn: the curtain gone and the flat response line
+// along most of the graph, or along a third of it once a band is selected, whose own curve the
+// display draws over the line.
 bool editorShows (unsigned long& editor, unsigned long container)
 {
     const EditorLayout layout (1.0f);
     static const auto backdrop = backdropPicture (1.0f);
     editor = kzvtest::innermostWindow (container).window;
     const auto picture = kzvtest::grabWindow (editor);
-    return backdropShare (picture, layout, backdrop) > 0.99 && zeroDbLineShare (picture, layout) > 0.6;
+    return backdropShare (picture, layout, backdrop) > 0.99 && zeroDbLineShare (picture, layout) > 0.3;
 }
+
+// The user at the display, and the editor at scale 1, whose layout the handle's place follows.
+class HostedHandleDrag : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasDisplay());
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+    }
+
+    // Opens the editor in a DAW's window whose loop turns every 40 ms, as Ardour's does, and turns
+    // it until the editor shows; editor is then its window.
+    bool showVst2Editor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window)
+    {
+        window.emplace (plugin, juce::Point<int> (0, 0), 40);
+        return window->runUntil ([&] { return editorShows (editor, window->getContainer()); },
+                                 screenTimeoutMilliseconds);
+    }
+
+    bool showVst3Editor (rawvst3::Plugin& plugin)
+    {
+        return plugin.openEditor ({ 0, 0 })
+               && plugin.runUntil ([&] { return editorShows (editor, plugin.getContainer()); },
+                                   screenTimeoutMilliseconds);
+    }
+
+    kzvtest::XUserInput input;
+    unsigned long editor = 0;
+};
 } // namespace
 
-TEST (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst2Host)
+TEST_F (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst2Host)
 {
-    kzvtest::XUserInput input;
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-
     rawvst2::Host plugin;
     ASSERT_NE (plugin.effect(), nullptr);
     plugin.resume (48000.0, 256);
-    Vst2DawWindow window (plugin, { 0, 0 }, 40);
-
-    unsigned long editor = 0;
-    ASSERT_TRUE (
-        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+    std::optional<Vst2DawWindow> window;
+    ASSERT_TRUE (showVst2Editor (plugin, window));
 
     const auto before = plugin.calls().size();
-    dragBandFour (input, editor, [&window] (int ms) { window.runFor (ms); });
+    dragBandFour (input, editor, [&window] (int ms) { window->runFor (ms); });
 
-    const bool whole = window.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000);
+    const bool whole = window->runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000);
 
     // Whatever the drag left for later comes in the next turns.
-    window.runFor (200);
+    window->runFor (200);
     const auto events = gestureEvents (plugin.calls(), before);
     EXPECT_TRUE (whole) << "no drag of the handle came as whole gestures";
     EXPECT_EQ (kzvtest::gestureProblems (events), "");
 }
 
-TEST (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst3Host)
+TEST_F (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst3Host)
 {
-    kzvtest::XUserInput input;
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-
     rawvst3::Plugin plugin;
     ASSERT_TRUE (plugin.isLoaded());
-    ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
-
-    unsigned long editor = 0;
-    ASSERT_TRUE (
-        plugin.runUntil ([&] { return editorShows (editor, plugin.getContainer()); }, screenTimeoutMilliseconds));
+    ASSERT_TRUE (showVst3Editor (plugin));
 
     const auto before = plugin.calls().size();
     dragBandFour (input, editor, [&plugin] (int ms) { plugin.runFor (ms); });
@@ -211,56 +229,42 @@ private:
 };
 } // namespace
 
-TEST (HostedHandleDrag, AHandleDragReachesAVst2HostWhoseGesturesNeedItsTimeOnTheirThread)
+TEST_F (HostedHandleDrag, AHandleDragReachesAVst2HostWhoseGesturesNeedItsTimeOnTheirThread)
 {
-    kzvtest::XUserInput input;
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-
     rawvst2::Host plugin;
     ASSERT_NE (plugin.effect(), nullptr);
     auto answer = std::make_shared<TimeBeforeGestures>();
     plugin.setAnswer ([answer] (const rawvst2::Callback& call) { return (*answer) (call); });
     plugin.resume (48000.0, 256);
-    Vst2DawWindow window (plugin, { 0, 0 }, 40);
-
-    unsigned long editor = 0;
-    ASSERT_TRUE (
-        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+    std::optional<Vst2DawWindow> window;
+    ASSERT_TRUE (showVst2Editor (plugin, window));
 
     const auto before = plugin.calls().size();
-    dragBandFour (input, editor, [&window] (int ms) { window.runFor (ms); });
-    EXPECT_TRUE (window.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000));
-    window.runFor (200);
+    dragBandFour (input, editor, [&window] (int ms) { window->runFor (ms); });
+    EXPECT_TRUE (window->runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000));
+    window->runFor (200);
 
     EXPECT_EQ (answer->unanswerableCalls(), 0) << "gestures or changes told on a thread that never asked the time";
 }
 
 // The host closes the effect while the user drags a handle: every gesture it heard begin ends
 // before effClose returns, and it hears nothing after.
-TEST (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoes)
+TEST_F (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoes)
 {
-    kzvtest::XUserInput input;
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-
     rawvst2::Host plugin;
     ASSERT_NE (plugin.effect(), nullptr);
     plugin.resume (48000.0, 256);
-    Vst2DawWindow window (plugin, { 0, 0 }, 40);
-
-    unsigned long editor = 0;
-    ASSERT_TRUE (
-        window.runUntil ([&] { return editorShows (editor, window.getContainer()); }, screenTimeoutMilliseconds));
+    std::optional<Vst2DawWindow> window;
+    ASSERT_TRUE (showVst2Editor (plugin, window));
 
     const auto before = plugin.calls().size();
     const auto from = bandFourHandle (EditorLayout (1.0f));
     input.press (editor, from);
-    window.runFor (100);
+    window->runFor (100);
     input.drag (editor, from + juce::Point<int> (15, -10));
 
     // The host has heard a gesture begin and a change in it, and the button is still held.
-    ASSERT_TRUE (window.runUntil (
+    ASSERT_TRUE (window->runUntil (
         [&] {
             bool begun = false, changed = false;
 
@@ -278,7 +282,47 @@ TEST (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoes)
     const auto atClose = plugin.calls();
 
     // Whatever the plug-in's threads still did, they did at once.
-    window.runFor (300);
+    window->runFor (300);
     EXPECT_EQ (plugin.callCount(), atClose.size()) << "the host heard from the effect after closing it";
     EXPECT_EQ (kzvtest::gestureProblems (gestureEvents (atClose, before)), "");
+}
+
+// The host closes the editor while the user holds the button pressed on a handle, and the release
+// comes with no editor there to take it: the first drag on the editor opened again moves its
+// handle, as the ones after it do.
+TEST_F (HostedHandleDrag, TheFirstDragOnAVst2EditorReopenedAfterAPressItsLastOneLeftHeld)
+{
+    rawvst2::Host plugin;
+    ASSERT_NE (plugin.effect(), nullptr);
+    plugin.resume (48000.0, 256);
+    std::optional<Vst2DawWindow> window;
+    ASSERT_TRUE (showVst2Editor (plugin, window));
+
+    input.press (editor, bandFourHandle (EditorLayout (1.0f)));
+    window->runFor (200);
+    window->close();
+    window.reset();
+
+    ASSERT_TRUE (showVst2Editor (plugin, window));
+    const auto before = plugin.calls().size();
+    dragBandFour (input, editor, [&window] (int ms) { window->runFor (ms); });
+    EXPECT_TRUE (window->runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000))
+        << "the first drag did not move the handle";
+}
+
+TEST_F (HostedHandleDrag, TheFirstDragOnAVst3EditorReopenedAfterAPressItsLastOneLeftHeld)
+{
+    rawvst3::Plugin plugin;
+    ASSERT_TRUE (plugin.isLoaded());
+    ASSERT_TRUE (showVst3Editor (plugin));
+
+    input.press (editor, bandFourHandle (EditorLayout (1.0f)));
+    plugin.runFor (200);
+    plugin.closeEditor();
+
+    ASSERT_TRUE (showVst3Editor (plugin));
+    const auto before = plugin.calls().size();
+    dragBandFour (input, editor, [&plugin] (int ms) { plugin.runFor (ms); });
+    EXPECT_TRUE (plugin.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000))
+        << "the first drag did not move the handle";
 }

@@ -1,5 +1,6 @@
 #include "gui/shell/editor/KestruneEditor.h"
 
+#include "gui/shell/editor/OrphanedPress.h"
 #include "gui/toolkit/IconFont.h"
 #include "gui/toolkit/widgets/ParamManagerComponent.h"
 
@@ -251,6 +252,12 @@ void KestruneEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (event.mods.isRightButtonDown() && isEnabled())
         showContextMenu (event);
+}
+
+void KestruneEditor::parentHierarchyChanged()
+{
+    if (auto* peer = getPeer())
+        endOrphanedPress (*peer);
 }
 
 void KestruneEditor::paint (juce::Graphics& g)

@@ -251,6 +251,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // In a window of its own (again), the editor ends a press that an earlier window's going
+    // left without its release (OrphanedPress).
+    void parentHierarchyChanged() override;
+
     // A bound widget's parameter index; else the index listed for the component in
     // parameterComponents while it is showing; else -1.
     int getControlParameterIndex (juce::Component& component) override;
