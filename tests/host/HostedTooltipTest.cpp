@@ -1,6 +1,7 @@
 #include "tests/host/DawPluginWindow.h"
 #include "tests/host/HostedEditorTestSupport.h"
 #include "tests/host/XUserInput.h"
+#include "tests/support/HostXWindow.h"
 #include "tests/support/XScreenshot.h"
 
 #include <gtest/gtest.h>
@@ -119,4 +120,46 @@ TEST_P (Hovering, ShowsTheControlsTip)
 }
 
 INSTANTIATE_TEST_SUITE_P (InAHostsWindow, Hovering, testing::ValuesIn (tipCases), caseName);
+
+// Another program's window raised over the editor while the pointer rests on a control with its
+// tip showing, as a keyboard window switch does: the pointer is then over that window, though it
+// did not move, and the tip goes within a few frames and stays away while the window covers the
+// editor.
+class Covered : public testing::TestWithParam<TipCase>
+{
+protected:
+    kzvtest::XUserInput input;
+};
+
+TEST_P (Covered, TheTipGoesAndStaysAway)
+{
+    ASSERT_TRUE (input.hasDisplay());
+    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
+
+    const auto host = GetParam().open();
+    ASSERT_NE (host->container(), 0u);
+    const auto editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
+    ASSERT_NE (editor, 0u);
+
+    input.movePointer (editor, EditorLayout (1.0f).copyAtoBButton());
+    ASSERT_TRUE (
+        host->runUntil ([&] { return findTopLevelWindow ("tooltip").window != 0; }, screenTimeoutMilliseconds));
+
+    kzvtest::HostXWindow other (kzvtest::innermostWindow (host->container()).screenArea);
+    ASSERT_TRUE (other.isValid());
+    EXPECT_TRUE (host->runUntil ([] { return findTopLevelWindow ("tooltip").window == 0; }, 1000))
+        << "the tip stays over the other window";
+
+    // Longer than a tip's delay.
+    host->runFor (1500);
+    EXPECT_EQ (findTopLevelWindow ("tooltip").window, 0u) << "a tip came back over the other window";
+}
+
+const TipCase coveredCases[] = {
+    { "Vst2", DawPluginWindow::openVst2, false },
+    { "Vst3", DawPluginWindow::openVst3, false },
+};
+
+INSTANTIATE_TEST_SUITE_P (InAHostsWindow, Covered, testing::ValuesIn (coveredCases), caseName);
 } // namespace

@@ -16,9 +16,10 @@ int pressesAndWheelMovements()
 } // namespace
 
 EditorTooltipWindow::EditorTooltipWindow (std::function<bool (const juce::Component&)> ownComponent,
-                                          int delayMilliseconds)
+                                          std::function<bool (const juce::Component&)> inFront, int delayMilliseconds)
     : juce::Component ("tooltip"),
       isOwnComponent (std::move (ownComponent)),
+      isInFront (std::move (inFront)),
       delay (delayMilliseconds),
       lastPresses (pressesAndWheelMovements())
 {
@@ -51,7 +52,14 @@ void EditorTooltipWindow::update (juce::uint32 now)
     if (under != nullptr && (under == this || ! isOwnComponent (*under)))
         under = nullptr;
 
-    const auto tip = under != nullptr ? getTipFor (*under) : juce::String();
+    auto tip = under != nullptr ? getTipFor (*under) : juce::String();
+
+    if (tip.isNotEmpty() && ! isInFront (*under))
+    {
+        under = nullptr;
+        tip = {};
+    }
+
     const auto position = source.getScreenPosition().roundToInt();
     const auto presses = pressesAndWheelMovements();
     const bool pressed = presses != lastPresses;

@@ -16,14 +16,20 @@
 // of its own, and nothing while the editor cannot be seen. It shows tips whether or not the
 // plug-in has the keyboard: an editor in a host's window seldom has it, and hands it back to the
 // host after a value field's edit; the framework's own tooltip window then showed nothing. Only
-// the editor's own controls and those of its windows (as the owner tells) have their tips shown.
+// the editor's own controls and those of its windows (as the owner tells) have their tips shown,
+// and only while no other window is in front of them at the pointer (as the owner tells too): a
+// window raised over the editor under a pointer that rests leaves the framework taking the pointer
+// for still over the control, and its tip stood over the other program's window.
 //
 // Message thread only.
 class EditorTooltipWindow : public juce::Component
 {
 public:
-    // isOwnComponent: whether a component is the editor's, whose tip may show.
-    EditorTooltipWindow (std::function<bool (const juce::Component&)> isOwnComponent, int delayMilliseconds);
+    // isOwnComponent: whether a component is the editor's, whose tip may show. isInFront: whether
+    // the pointer is over the component's window with no other in front of it there, asked on
+    // each look while a tip shows or is on its way.
+    EditorTooltipWindow (std::function<bool (const juce::Component&)> isOwnComponent,
+                         std::function<bool (const juce::Component&)> isInFront, int delayMilliseconds);
     ~EditorTooltipWindow() override;
 
     // One look at the pointer; now is the millisecond counter.
@@ -49,6 +55,7 @@ private:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     const std::function<bool (const juce::Component&)> isOwnComponent;
+    const std::function<bool (const juce::Component&)> isInFront;
     const int delay;
     bool tipsHeldBack = false;
 

@@ -333,8 +333,12 @@ protected:
     int incrementModeApplied = -1; // the sliders' increment mode as last applied
     bool sliderDragActive = false;
 
-    // Shows the tips of the editor's controls and of its dialog's; the frame tick drives it.
-    EditorTooltipWindow tooltipWindow { [this] (const juce::Component& c) { return isOwnComponent (c); }, 700 };
+    // Shows the tips of the editor's controls and of its dialog's, where no other window covers
+    // them at the pointer; the frame tick drives it.
+    EditorTooltipWindow tooltipWindow {
+        [this] (const juce::Component& c) { return isOwnComponent (c); },
+        [this] (const juce::Component& c) { return screenVisibility.isPointerOver (c); }, 700
+    };
     Curtain curtain;
 
     juce::ToggleButton undoButton;

@@ -86,6 +86,51 @@ bool ScreenVisibility::isViewable (void* nativeWindow)
     return viewable;
 }
 
+bool ScreenVisibility::isUnderPointer (void* nativeWindow)
+{
+    auto* c = getConnection();
+
+    if (c == nullptr)
+        return true;
+
+    const auto window = (xcb_window_t) (juce::pointer_sized_uint) nativeWindow;
+
+    // The window's own query names its root, or a pointer on another screen. No reply: a window
+    // that went meanwhile, or a connection that broke, which tell nothing.
+    auto* reply = xcb_query_pointer_reply (c->x, xcb_query_pointer (c->x, window), nullptr);
+
+    if (reply == nullptr)
+        return true;
+
+    bool under = reply->same_screen != 0;
+    auto w = reply->root;
+    std::free (reply);
+
+    // From the root down, each answer names the child that holds the pointer, the topmost where
+    // several do, until the window or a window without such a child. X windows nest far less
+    // deeply than the limit.
+    for (int depth = 0; under && depth < 64; ++depth)
+    {
+        reply = xcb_query_pointer_reply (c->x, xcb_query_pointer (c->x, w), nullptr);
+
+        if (reply == nullptr)
+            break;
+
+        w = reply->child;
+        std::free (reply);
+
+        if (w == window || w == XCB_WINDOW_NONE)
+        {
+            under = w == window;
+            break;
+        }
+    }
+
+    // The round trips read the events that came before their replies.
+    handleEvents();
+    return under;
+}
+
 void ScreenVisibility::followWindowsFrom (unsigned long window)
 {
     auto* c = getConnection();
@@ -183,6 +228,11 @@ bool ScreenVisibility::isViewable (void*)
     return true;
 }
 
+bool ScreenVisibility::isUnderPointer (void*)
+{
+    return true;
+}
+
 void ScreenVisibility::followWindowsFrom (unsigned long) {}
 
 void ScreenVisibility::handleEvents() {}
@@ -199,6 +249,12 @@ bool ScreenVisibility::isOnScreen (const juce::Component& component)
         return true;
 
     return component.isShowing() && isViewable (peer->getNativeHandle());
+}
+
+bool ScreenVisibility::isPointerOver (const juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    return peer == nullptr || isUnderPointer (peer->getNativeHandle());
 }
 
 void ScreenVisibility::follow (const juce::Component& component, std::function<void()> onChangeToCall)

@@ -1,4 +1,5 @@
 #include "gui/shell/editor/EditorTooltipWindow.h"
+#include "gui/shell/editor/ScreenVisibility.h"
 #include "tests/support/HostXWindow.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +62,9 @@ struct TipsFixture
     kzvtest::HostXWindow host { { 0, 0, 300, 100 } };
     juce::Component window, plain;
     juce::TextButton first, second;
+    ScreenVisibility visibility;
     EditorTooltipWindow tips { [this] (const juce::Component& c) { return &c == &window || window.isParentOf (&c); },
-                               delay };
+                               [this] (const juce::Component& c) { return visibility.isPointerOver (c); }, delay };
 };
 } // namespace
 
@@ -155,4 +157,46 @@ TEST (EditorTooltips, NoneForTheControlsOfAnotherEditorsWindow)
     f.frames (0, 2000);
     EXPECT_EQ (f.showing(), "");
     otherWindow.removeFromDesktop();
+}
+
+// Another program's window comes over the editor while the pointer rests on a control: the X
+// server moves the pointer into that window and tells the framework only that it left, at the
+// place where it still is. The tip goes at the next look and comes back only once the editor is
+// in front again, after the delay.
+TEST (EditorTooltips, GoOnceAnotherWindowComesOverTheControlAndComeBackOnceItGoes)
+{
+    TipsFixture f;
+    ASSERT_TRUE (f.host.isValid());
+    f.pointerAt ({ 60, 25 });
+    f.frames (0, 720);
+    ASSERT_EQ (f.showing(), "First");
+
+    {
+        kzvtest::HostXWindow other { { 0, 0, 300, 100 } };
+        ASSERT_TRUE (other.isValid());
+        f.frames (760, 760);
+        EXPECT_EQ (f.showing(), "") << "the tip stays over the other window";
+        f.frames (800, 3000);
+        EXPECT_EQ (f.showing(), "");
+    }
+
+    f.frames (3040, 3040 + delay - 80);
+    EXPECT_EQ (f.showing(), "");
+    f.frames (3040 + delay, 3040 + delay);
+    EXPECT_EQ (f.showing(), "First");
+}
+
+// Another window beside the editor, not under the pointer, changes nothing.
+TEST (EditorTooltips, StayWhileAnotherWindowComesOverAnotherPartOfTheEditor)
+{
+    TipsFixture f;
+    ASSERT_TRUE (f.host.isValid());
+    f.pointerAt ({ 60, 25 });
+    f.frames (0, 720);
+    ASSERT_EQ (f.showing(), "First");
+
+    kzvtest::HostXWindow other { { 150, 0, 150, 100 } };
+    ASSERT_TRUE (other.isValid());
+    f.frames (760, 2000);
+    EXPECT_EQ (f.showing(), "First");
 }
