@@ -143,6 +143,16 @@ protected:
                                  screenTimeoutMilliseconds);
     }
 
+    // The effect resumed, as a DAW that plays it does, and its editor shown.
+    bool playWithEditor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window)
+    {
+        if (plugin.effect() == nullptr)
+            return false;
+
+        plugin.resume (48000.0, 256);
+        return showVst2Editor (plugin, window);
+    }
+
     bool showVst3Editor (rawvst3::Plugin& plugin)
     {
         return plugin.openEditor ({ 0, 0 })
@@ -158,10 +168,8 @@ protected:
 TEST_F (HostedHandleDrag, AHandleDragIsOneGesturePerParameterToAVst2Host)
 {
     rawvst2::Host plugin;
-    ASSERT_NE (plugin.effect(), nullptr);
-    plugin.resume (48000.0, 256);
     std::optional<Vst2DawWindow> window;
-    ASSERT_TRUE (showVst2Editor (plugin, window));
+    ASSERT_TRUE (playWithEditor (plugin, window));
 
     const auto before = plugin.calls().size();
     dragBandFour (input, editor, [&window] (int ms) { window->runFor (ms); });
@@ -232,12 +240,10 @@ private:
 TEST_F (HostedHandleDrag, AHandleDragReachesAVst2HostWhoseGesturesNeedItsTimeOnTheirThread)
 {
     rawvst2::Host plugin;
-    ASSERT_NE (plugin.effect(), nullptr);
     auto answer = std::make_shared<TimeBeforeGestures>();
     plugin.setAnswer ([answer] (const rawvst2::Callback& call) { return (*answer) (call); });
-    plugin.resume (48000.0, 256);
     std::optional<Vst2DawWindow> window;
-    ASSERT_TRUE (showVst2Editor (plugin, window));
+    ASSERT_TRUE (playWithEditor (plugin, window));
 
     const auto before = plugin.calls().size();
     dragBandFour (input, editor, [&window] (int ms) { window->runFor (ms); });
@@ -252,10 +258,8 @@ TEST_F (HostedHandleDrag, AHandleDragReachesAVst2HostWhoseGesturesNeedItsTimeOnT
 TEST_F (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoes)
 {
     rawvst2::Host plugin;
-    ASSERT_NE (plugin.effect(), nullptr);
-    plugin.resume (48000.0, 256);
     std::optional<Vst2DawWindow> window;
-    ASSERT_TRUE (showVst2Editor (plugin, window));
+    ASSERT_TRUE (playWithEditor (plugin, window));
 
     const auto before = plugin.calls().size();
     const auto from = bandFourHandle (EditorLayout (1.0f));
@@ -293,10 +297,8 @@ TEST_F (HostedHandleDrag, AHandleDragAVst2HostClosesMidwayEndsBeforeTheEffectGoe
 TEST_F (HostedHandleDrag, TheFirstDragOnAVst2EditorReopenedAfterAPressItsLastOneLeftHeld)
 {
     rawvst2::Host plugin;
-    ASSERT_NE (plugin.effect(), nullptr);
-    plugin.resume (48000.0, 256);
     std::optional<Vst2DawWindow> window;
-    ASSERT_TRUE (showVst2Editor (plugin, window));
+    ASSERT_TRUE (playWithEditor (plugin, window));
 
     input.press (editor, bandFourHandle (EditorLayout (1.0f)));
     window->runFor (200);

@@ -50,25 +50,32 @@ const TipCase tipCases[] = {
     { "Vst3AfterAValueFieldClosedWithReturn", DawPluginWindow::openVst3, true },
 };
 
-class Hovering : public testing::TestWithParam<TipCase>
+// The editor at 100 %, 25 frames a second, open and showing in a host's window.
+class TipFixture : public testing::TestWithParam<TipCase>
 {
 protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (input.hasDisplay());
+        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
+        ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
+
+        host = GetParam().open();
+        ASSERT_NE (host->container(), 0u);
+        editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
+        ASSERT_NE (editor, 0u);
+    }
+
     kzvtest::XUserInput input;
+    std::unique_ptr<DawPluginWindow> host;
+    unsigned long editor = 0;
+    const EditorLayout layout { 1.0f };
 };
+
+using Hovering = TipFixture;
 
 TEST_P (Hovering, ShowsTheControlsTip)
 {
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
-
-    const auto host = GetParam().open();
-    ASSERT_NE (host->container(), 0u);
-
-    const EditorLayout layout (1.0f);
-    const auto editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
-    ASSERT_NE (editor, 0u);
-
     if (GetParam().afterAValueField)
     {
         const auto field = layout.wideBandGainField();
@@ -125,24 +132,11 @@ INSTANTIATE_TEST_SUITE_P (InAHostsWindow, Hovering, testing::ValuesIn (tipCases)
 // tip showing, as a keyboard window switch does: the pointer is then over that window, though it
 // did not move, and the tip goes within a few frames and stays away while the window covers the
 // editor.
-class Covered : public testing::TestWithParam<TipCase>
-{
-protected:
-    kzvtest::XUserInput input;
-};
+using Covered = TipFixture;
 
 TEST_P (Covered, TheTipGoesAndStaysAway)
 {
-    ASSERT_TRUE (input.hasDisplay());
-    ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-    ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
-
-    const auto host = GetParam().open();
-    ASSERT_NE (host->container(), 0u);
-    const auto editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
-    ASSERT_NE (editor, 0u);
-
-    input.movePointer (editor, EditorLayout (1.0f).copyAtoBButton());
+    input.movePointer (editor, layout.copyAtoBButton());
     ASSERT_TRUE (
         host->runUntil ([&] { return findTopLevelWindow ("tooltip").window != 0; }, screenTimeoutMilliseconds));
 
