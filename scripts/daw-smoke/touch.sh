@@ -18,7 +18,11 @@
 # --format F   "vst3" (default) or "vst2"
 # --state S    "touch" (default) or "latch"
 # --gesture G  "handle" (default): band IV's handle dragged; "knob": the wide band's gain knob
-#              dragged; "wheel": the wheel turned over band IV's handle
+#              dragged; "wheel": the wheel turned over band IV's handle; "tip": the pointer rests
+#              on a button until its tip shows, and Ardour's main window, or where Ardour keeps the
+#              plug-in's window above it another program's window, is activated over the editor
+#              without moving the pointer: a run passes when the tip went and stayed away (checked
+#              2 and 6 seconds later); the transport stays still
 # --runs N     Ardour processes, one after the other (default 10)
 # --out DIR    keeps every run's log, screenshots, session and, when Ardour died, every thread's
 #              stack from its core file; default a temporary folder
@@ -53,10 +57,10 @@ done
 
 case "$format" in vst3) type=VST3 ;; vst2) type=LXVST ;; *) echo "unknown format $format" >&2; exit 2 ;; esac
 case "$state" in touch) State=Touch ;; latch) State=Latch ;; *) echo "unknown state $state" >&2; exit 2 ;; esac
-case "$gesture" in handle) touched="56 58" ;; knob) touched="116" ;; wheel) touched="57" ;;
+case "$gesture" in handle) touched="56 58" ;; knob) touched="116" ;; wheel) touched="57" ;; tip) touched=""; roll=0 ;;
     *) echo "unknown gesture $gesture" >&2; exit 2 ;; esac
 
-for program in ardour7-lua xdotool xwininfo import openbox Xvfb; do
+for program in ardour7-lua xdotool xwininfo xmessage import openbox Xvfb; do
     if ! command -v "$program" >/dev/null 2>&1; then
         echo "$program is missing (Ardour: scripts/daw-smoke.sh installs it; apt-get install xdotool x11-utils imagemagick openbox xvfb)" >&2
         exit 1
@@ -158,6 +162,11 @@ run() {
 
         if [ "$status" != 0 ]; then
             echo "outcome: ended $status"
+        elif [ "$gesture" = tip ]; then
+            case "$hand" in
+                "tip yes covered main at2 no at6 no" | "tip yes covered other at2 no at6 no") echo "outcome: pass" ;;
+                *) echo "outcome: $hand" ;;
+            esac
         elif [[ "$hand" != press* ]]; then
             echo "outcome: no gesture ($hand)"
         elif [ "$roll" = 0 ]; then

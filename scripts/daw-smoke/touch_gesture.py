@@ -9,8 +9,16 @@ rolls first (space in the main window) and stops after. GESTURE: "handle" drags 
 up and to the right (its gain and frequency), "knob" drags the wide band's gain knob up, "wheel"
 turns the wheel over band IV's handle (its Q). Prints "editor none" when the editor's window is not
 found, else "press P release R": seconds since the transport was asked to roll.
+
+GESTURE "tip" rests the pointer on the "A > B" button until its tip shows, then activates the main
+window, as a keyboard window switch does, without moving the pointer, or, where the host keeps its
+plug-in windows above its main window, another program's window over the editor; prints "tip T
+covered C at2 A at6 B": whether the tip showed, which window then lay over the editor under the
+pointer ("main", "other" or "no"), and whether a tip showed 2 and 6 seconds later ("yes" or
+"no").
 """
 
+import os
 import re
 import subprocess
 import sys
@@ -20,6 +28,7 @@ import time
 # the 0 dB line of the default program, and the wide band's gain knob.
 HANDLE = (471, 190)
 KNOB = (358, 528)
+A_TO_B = (350, 14)
 
 
 def xdotool(*arguments):
@@ -52,6 +61,63 @@ def drag(start, step, steps, began):
     return press, time.time() - began
 
 
+def tip_shows():
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^tooltip$"],
+                           capture_output=True, text=True, check=False).stdout
+    return "yes" if found.split() else "no"
+
+
+def under_pointer(window):
+    """Whether the window is the top-level window under the pointer or lies in it (a window
+    manager's frame holds the client's window)."""
+    found = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True, text=True,
+                           check=False).stdout
+    match = re.search(r"WINDOW=(\d+)", found)
+    if not match:
+        return False
+    tree = subprocess.run(["xwininfo", "-tree", "-id", match.group(1)], capture_output=True, text=True,
+                          check=False).stdout
+    below = [line for line in tree.splitlines() if "Root window id" not in line and "Parent window id" not in line]
+    return any(re.search(rf"\b0x{int(window):x}\b", line) for line in below)
+
+
+def tip(main_window, plugin_window, place):
+    xdotool("windowactivate", "--sync", plugin_window)
+    time.sleep(0.5)
+    xdotool("mousemove", place[0] - 40, place[1] + 60)
+    time.sleep(0.5)
+    xdotool("mousemove", *place)
+    shown = "no"
+    for _ in range(50):
+        time.sleep(0.1)
+        shown = tip_shows()
+        if shown == "yes":
+            break
+    xdotool("windowactivate", "--sync", main_window)
+    time.sleep(0.5)
+    cover = None
+    covered = "main" if under_pointer(main_window) else "no"
+
+    # Ardour keeps its plug-in windows above its main window: another program's then comes over.
+    if covered == "no":
+        cover = subprocess.Popen(["xmessage", "-geometry", f"300x200+{place[0] - 150}+{place[1] - 100}", "cover"])
+        time.sleep(1)
+        found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "Xmessage"],
+                               capture_output=True, text=True, check=False).stdout.split()
+        if found:
+            xdotool("windowactivate", "--sync", found[-1])
+            time.sleep(0.5)
+            covered = "other" if any(under_pointer(w) for w in found) else "no"
+    time.sleep(1.5)
+    at2 = tip_shows()
+    time.sleep(4)
+    print(f"tip {shown} covered {covered} at2 {at2} at6 {tip_shows()}")
+    # The folder's signal.py hides the standard module, which Popen.kill uses.
+    if cover is not None:
+        os.kill(cover.pid, 9)
+        cover.wait()
+
+
 def main(main_window, plugin_window, gesture, roll):
     origin = editor_origin()
     if origin is None:
@@ -59,6 +125,10 @@ def main(main_window, plugin_window, gesture, roll):
         return
     handle = (origin[0] + HANDLE[0], origin[1] + HANDLE[1])
     knob = (origin[0] + KNOB[0], origin[1] + KNOB[1])
+
+    if gesture == "tip":
+        tip(main_window, plugin_window, (origin[0] + A_TO_B[0], origin[1] + A_TO_B[1]))
+        return
 
     if roll:
         xdotool("windowactivate", "--sync", main_window)
@@ -90,6 +160,6 @@ def main(main_window, plugin_window, gesture, roll):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5 or sys.argv[3] not in ("handle", "knob", "wheel"):
+    if len(sys.argv) != 5 or sys.argv[3] not in ("handle", "knob", "wheel", "tip"):
         sys.exit(__doc__)
     main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1")
