@@ -22,7 +22,10 @@
 #              on a button until its tip shows, and Ardour's main window, or where Ardour keeps the
 #              plug-in's window above it another program's window, is activated over the editor
 #              without moving the pointer: a run passes when the tip went and stayed away (checked
-#              2 and 6 seconds later); the transport stays still
+#              2 and 6 seconds later); the transport stays still. "click": two instances on the
+#              track, their windows side by side; the first one's settings dialog is opened and
+#              each band button of the second clicked: a run passes when every click selected its
+#              band
 # --runs N     Ardour processes, one after the other (default 10)
 # --out DIR    keeps every run's log, screenshots, session and, when Ardour died, every thread's
 #              stack from its core file; default a temporary folder
@@ -57,7 +60,9 @@ done
 
 case "$format" in vst3) type=VST3 ;; vst2) type=LXVST ;; *) echo "unknown format $format" >&2; exit 2 ;; esac
 case "$state" in touch) State=Touch ;; latch) State=Latch ;; *) echo "unknown state $state" >&2; exit 2 ;; esac
+instances=1
 case "$gesture" in handle) touched="56 58" ;; knob) touched="116" ;; wheel) touched="57" ;; tip) touched=""; roll=0 ;;
+    click) touched=""; roll=0; instances=2 ;;
     *) echo "unknown gesture $gesture" >&2; exit 2 ;; esac
 
 for program in ardour7-lua xdotool xwininfo xmessage import openbox Xvfb; do
@@ -96,15 +101,19 @@ run() {
         cd "$dir" || exit 1
         ulimit -c unlimited
         export $(world "$dir")
-        ardour7-lua "$helpers/touch.lua" "$dir/session" touch "$type" "$State" >lua.log 2>&1 || exit 1
-        read -r route processor < <(awk '/^touch: route/ { print $3, $5 }' lua.log)
-        "$helpers/touch_session.py" window "$dir/session/touch.ardour" "$route" "$processor"
+        ardour7-lua "$helpers/touch.lua" "$dir/session" touch "$type" "$State" "$instances" >lua.log 2>&1 || exit 1
+        # One instance's window near the top right; two side by side.
+        x=$([ "$instances" = 1 ] && echo 700 || echo 20)
+        while read -r route processor; do
+            "$helpers/touch_session.py" window "$dir/session/touch.ardour" "$route" "$processor" "$x"
+            x=$((x + 900))
+        done < <(awk '/^touch: route/ { print $3, $5 }' lua.log)
         mkdir -p config/ardour7
         cp "$helpers/gui-config.xml" config/ardour7/config
         touch config/ardour7/.a7
 
         exec 5>display
-        Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb -displayfd 5 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
         xvfb=$!
         exec 5>&-
         for _ in $(seq 1 100); do [ -s display ] && break; sleep 0.1; done
@@ -162,6 +171,8 @@ run() {
 
         if [ "$status" != 0 ]; then
             echo "outcome: ended $status"
+        elif [ "$gesture" = click ]; then
+            [ "$hand" = "dialog yes clicks 6" ] && echo "outcome: pass" || echo "outcome: $hand"
         elif [ "$gesture" = tip ]; then
             case "$hand" in
                 "tip yes covered main at2 no at6 no" | "tip yes covered other at2 no at6 no") echo "outcome: pass" ;;

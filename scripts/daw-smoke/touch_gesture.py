@@ -16,6 +16,10 @@ plug-in windows above its main window, another program's window over the editor;
 covered C at2 A at6 B": whether the tip showed, which window then lay over the editor under the
 pointer ("main", "other" or "no"), and whether a tip showed 2 and 6 seconds later ("yes" or
 "no").
+
+GESTURE "click" opens the settings dialog of the leftmost of two editors, then clicks each band
+button of the other, and prints "dialog D clicks N": whether the dialog showed, and how many of
+the six clicks changed the band buttons' row on the screen (each selects another band).
 """
 
 import os
@@ -29,24 +33,34 @@ import time
 HANDLE = (471, 190)
 KNOB = (358, 528)
 A_TO_B = (350, 14)
+SETTINGS = (790, 14)
+BAND_I = (225, 396)
 
 
 def xdotool(*arguments):
     subprocess.run(["xdotool", *map(str, arguments)], capture_output=True, check=False)
 
 
-def editor_origin():
-    """Where on the screen the editor's window is: the innermost window 830 pixels wide whose
-    height is nearest 598 (the editor at 100 %; a host's container may be a little taller)."""
+def editor_origins():
+    """Where on the screen the editors' windows are, from the left: of the windows 830 pixels wide
+    and 590 to 640 high (the editor at 100 % is 598 high; a host's container may be a little
+    taller) at each place, the innermost whose height is nearest 598."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=False).stdout
-    best = None
+    best = {}
     for line in tree.splitlines():
         match = re.match(r"(\s*)0x[0-9a-f]+ .*?(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+)", line)
         if match and match.group(2) == "830" and 590 <= int(match.group(3)) <= 640:
             key = (abs(int(match.group(3)) - 598), -len(match.group(1)))
-            if best is None or key < best[0]:
-                best = (key, int(match.group(4)), int(match.group(5)))
-    return None if best is None else best[1:]
+            x, y = int(match.group(4)), int(match.group(5))
+            place = next((p for p in best if abs(p[0] - x) < 40 and abs(p[1] - y) < 80), (x, y))
+            if place not in best or key < best[place][0]:
+                best[place] = (key, x, y)
+    return sorted(found[1:] for found in best.values())
+
+
+def editor_origin():
+    origins = editor_origins()
+    return origins[0] if origins else None
 
 
 def drag(start, step, steps, began):
@@ -118,7 +132,48 @@ def tip(main_window, plugin_window, place):
         cover.wait()
 
 
+def band_buttons_picture(origin):
+    """The band buttons' row of the editor at the origin, as the screen shows it."""
+    area = f"340x70+{origin[0] + 198}+{origin[1] + 370}"
+    subprocess.run(["import", "-window", "root", "-crop", area, "+repage", "band_row.png"], capture_output=True,
+                   check=False)
+    with open("band_row.png", "rb") as picture:
+        return picture.read()
+
+
+def click(origins):
+    """With the first editor's settings dialog open, clicks each band button of the second's."""
+    if len(origins) < 2:
+        print("editors", len(origins))
+        return
+    first, second = origins[0], origins[1]
+    xdotool("mousemove", first[0] + SETTINGS[0], first[1] + SETTINGS[1])
+    time.sleep(0.3)
+    xdotool("click", 1)
+    dialog = "no"
+    for _ in range(50):
+        time.sleep(0.1)
+        if subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^SETTINGS$"], capture_output=True,
+                          text=True, check=False).stdout.split():
+            dialog = "yes"
+            break
+    time.sleep(1)
+    landed = 0
+    for band in range(6):
+        before = band_buttons_picture(second)
+        xdotool("mousemove", second[0] + BAND_I[0] + 56 * band, second[1] + BAND_I[1])
+        time.sleep(0.3)
+        xdotool("click", 1)
+        time.sleep(1)
+        landed += band_buttons_picture(second) != before
+    print(f"dialog {dialog} clicks {landed}")
+
+
 def main(main_window, plugin_window, gesture, roll):
+    if gesture == "click":
+        click(editor_origins())
+        return
+
     origin = editor_origin()
     if origin is None:
         print("editor none")
@@ -160,6 +215,6 @@ def main(main_window, plugin_window, gesture, roll):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5 or sys.argv[3] not in ("handle", "knob", "wheel", "tip"):
+    if len(sys.argv) != 5 or sys.argv[3] not in ("handle", "knob", "wheel", "tip", "click"):
         sys.exit(__doc__)
     main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] == "1")

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The plug-in window of scripts/daw-smoke/touch.sh, and what Ardour recorded.
 
-    touch_session.py window SESSION ROUTE PROCESSOR
+    touch_session.py window SESSION ROUTE PROCESSOR [X]
         Marks the processor's plug-in window as open in the session's window states, so that
-        Ardour opens it with the session (its custom editor, near the top right).
+        Ardour opens it with the session (its custom editor, X pixels from the left, 700 unless
+        told, near the top).
     touch_session.py automation SESSION [STATE PRESS RELEASE PARAMETER...]
         Prints a line per automated parameter of touch.lua: its index, state, number of points,
         and the span of transport time (seconds at 120 BPM for lists in beats) over which its
@@ -20,7 +21,7 @@ import xml.etree.ElementTree as ElementTree
 PARAMETERS = (56, 57, 58, 116)
 
 
-def window(path, route, processor):
+def window(path, route, processor, x="700"):
     tree = ElementTree.parse(path)
     root = tree.getroot()
     extra = root.find("Extra")
@@ -29,7 +30,7 @@ def window(path, route, processor):
     ui = extra.find("UI")
     if ui is None:
         ui = ElementTree.SubElement(extra, "UI")
-    ElementTree.SubElement(ui, "Window", {"name": f"P-{route}-{processor}", "visible": "1", "x-off": "700",
+    ElementTree.SubElement(ui, "Window", {"name": f"P-{route}-{processor}", "visible": "1", "x-off": x,
                                           "y-off": "50", "x-size": "-1", "y-size": "-1", "custom-ui": "1"})
     tree.write(path, encoding="UTF-8", xml_declaration=True)
 
@@ -80,7 +81,7 @@ def automation(path, check=None):
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["window"] and len(sys.argv) == 5:
+    if sys.argv[1:2] == ["window"] and len(sys.argv) in (5, 6):
         window(*sys.argv[2:])
     elif sys.argv[1:2] == ["automation"] and len(sys.argv) == 3:
         automation(sys.argv[2])
