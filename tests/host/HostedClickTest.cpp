@@ -58,13 +58,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE (input.hasDisplay());
-        ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
-        ASSERT_TRUE (writePluginSetting ("refreshRate", "fps", "25"));
-
-        host = GetParam().open();
-        ASSERT_NE (host->container(), 0u);
-
-        editor = waitUntilEditorShows (*host, screenTimeoutMilliseconds);
+        host = openShownEditor (GetParam().open, editor, screenTimeoutMilliseconds);
         ASSERT_NE (editor, 0u);
     }
 

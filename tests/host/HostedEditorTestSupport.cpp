@@ -299,4 +299,20 @@ unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMillisecon
         timeoutMilliseconds);
     return shown ? editor : 0;
 }
+
+std::unique_ptr<DawPluginWindow> openShownEditor (const std::function<std::unique_ptr<DawPluginWindow>()>& open,
+                                                  unsigned long& editor, int timeoutMilliseconds)
+{
+    editor = 0;
+
+    if (! writePluginSetting ("ui_scale", "scale", "1.00") || ! writePluginSetting ("refreshRate", "fps", "25"))
+        return nullptr;
+
+    auto host = open();
+
+    if (host->container() != 0)
+        editor = waitUntilEditorShows (*host, timeoutMilliseconds);
+
+    return host;
+}
 } // namespace hosted

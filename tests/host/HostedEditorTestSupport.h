@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class DawPluginWindow;
@@ -120,4 +121,10 @@ double alikeShare (const juce::Image& picture, const juce::Image& reference, juc
 // Turns the host's loop until the editor in its window, opened at 100 %, has shown its backdrop
 // (its curtain gone); the editor's X window then, 0 when it did not show within the time.
 unsigned long waitUntilEditorShows (DawPluginWindow& host, int timeoutMilliseconds);
+
+// Sets the editor to open at 100 % and 25 frames a second, opens it in a host's window (open) and
+// waits until it shows (waitUntilEditorShows); the host, with the editor's X window in editor,
+// which stays 0 when the settings could not be written or the editor did not show.
+std::unique_ptr<DawPluginWindow> openShownEditor (const std::function<std::unique_ptr<DawPluginWindow>()>& open,
+                                                  unsigned long& editor, int timeoutMilliseconds);
 } // namespace hosted

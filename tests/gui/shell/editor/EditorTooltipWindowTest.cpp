@@ -59,6 +59,13 @@ struct TipsFixture
 
     juce::String showing() const { return tips.isVisible() ? tips.getTipShowing() : juce::String(); }
 
+    // The pointer rests on the first button from 0 ms, its tip showing from 720 ms.
+    void restOnTheFirstButton()
+    {
+        pointerAt ({ 60, 25 });
+        frames (0, 720);
+    }
+
     kzvtest::HostXWindow host { { 0, 0, 300, 100 } };
     juce::Component window, plain;
     juce::TextButton first, second;
@@ -85,8 +92,7 @@ TEST (EditorTooltips, FollowThePointerToTheNextControlAtOnceAndGoWithIt)
 {
     TipsFixture f;
     ASSERT_TRUE (f.host.isValid());
-    f.pointerAt ({ 60, 25 });
-    f.frames (0, 720);
+    f.restOnTheFirstButton();
     ASSERT_EQ (f.showing(), "First");
 
     f.pointerAt ({ 170, 25 });
@@ -106,8 +112,7 @@ TEST (EditorTooltips, GoOnAPressAndComeBackOnlyOnceThePointerLeavesThePlaceOfThe
 {
     TipsFixture f;
     ASSERT_TRUE (f.host.isValid());
-    f.pointerAt ({ 60, 25 });
-    f.frames (0, 720);
+    f.restOnTheFirstButton();
     ASSERT_EQ (f.showing(), "First");
 
     f.click ({ 60, 25 });
@@ -167,8 +172,7 @@ TEST (EditorTooltips, GoOnceAnotherWindowComesOverTheControlAndComeBackOnceItGoe
 {
     TipsFixture f;
     ASSERT_TRUE (f.host.isValid());
-    f.pointerAt ({ 60, 25 });
-    f.frames (0, 720);
+    f.restOnTheFirstButton();
     ASSERT_EQ (f.showing(), "First");
 
     {
@@ -191,8 +195,7 @@ TEST (EditorTooltips, StayWhileAnotherWindowComesOverAnotherPartOfTheEditor)
 {
     TipsFixture f;
     ASSERT_TRUE (f.host.isValid());
-    f.pointerAt ({ 60, 25 });
-    f.frames (0, 720);
+    f.restOnTheFirstButton();
     ASSERT_EQ (f.showing(), "First");
 
     kzvtest::HostXWindow other { { 150, 0, 150, 100 } };
