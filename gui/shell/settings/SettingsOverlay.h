@@ -33,9 +33,9 @@ extern int lastSettingsTab;
 // the choosers and questions of the "Local Data" page answer later, and every answer first
 // checks that the overlay still exists. An export or import is a job of the instance
 // (LocalDataJob), which works on a thread of its own while a progress bar stands in the place of
-// its button (saying so while the job waits for another one) and the editor stays usable; it runs
-// on when the overlay closes, and an overlay opened meanwhile shows it. The overlay shows the report of a job that ends while it is open
-// and can be seen.
+// its button (saying so while the job waits for another one) and the editor stays usable; it
+// runs on when the overlay closes, and an overlay opened meanwhile shows it. The overlay shows the
+// report of a job that ends while it is open and can be seen.
 class SettingsOverlay : public WindowOverlay, public juce::Slider::Listener, private LocalDataJob::Listener
 {
 public:

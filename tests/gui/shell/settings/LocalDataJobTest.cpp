@@ -6,6 +6,7 @@
 #include "tests/gui/shell/settings/LocalDataTestSupport.h"
 #include "tests/gui/shell/settings/SettingsTestSupport.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/Snapshots.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +407,16 @@ TEST (LocalDataJob, AnImportWaitsForAnotherJobOfTheFolderAndSaysSoOnItsBar)
     EXPECT_FALSE (dataFolder().getChildFile ("presets/imported.xml").exists()) << "nothing of the package";
     EXPECT_FALSE (dataFolder().getSiblingFile ("Kestrune.temp").exists());
 
+    // The page as the user sees it meanwhile: the bar's text where the import button was.
+    settings->selectTab (SettingsOverlay::localDataTab);
+
+    for (const float scale : kzvtest::interfaceScales)
+    {
+        settings->setScale (scale);
+        kzvtest::writeSnapshot (kzvtest::snapshotOf (*settings), "settings_overlay_local_data_waiting", scale);
+    }
+
+    settings->setScale (1.0f);
     other.end();
     ASSERT_TRUE (kzvtest::pumpUntil ([&] { return ! settings->isLocalDataBusy(); }, 60000));
     EXPECT_EQ (lastBoxTitle (fixture), "Local data import complete");
