@@ -290,10 +290,9 @@ TEST_P (HostedState, ADamagedOrForeignBlockRestoresTheDefaults)
 
     // Markup built to exhaust a parser.
     {
-        juce::String nested = "<?xml version=\"1.0\"?> <KZVVeskZQ>";
-
-        for (int i = 0; i < 100000; ++i)
-            nested << "<a>";
+        // Made at once: appended a tag at a time, the text is copied whole at each step, which
+        // takes minutes under the thread sanitizer.
+        const auto nested = "<?xml version=\"1.0\"?> <KZVVeskZQ>" + juce::String::repeatedString ("<a>", 100000);
 
         juce::MemoryOutputStream deep;
         deep.write ("VC2!", 4);
