@@ -80,24 +80,10 @@ esac
 #===================================================================================================
 # Ardour and the plug-ins
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then
-    sudo="sudo"
-fi
-
-if ! command -v ardour7-lua >/dev/null 2>&1; then
-    echo "Installing Ardour"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends ardour
-fi
-
+install_programs ardour7-lua:ardour || exit 1
 ardour_lib=/usr/lib/ardour7
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    KZV_BUILD_DIR="$build" "$root/scripts/configure.sh"
-fi
-cmake --build "$build" --parallel "${KZV_JOBS:-$(nproc)}" \
-      --target KZVVeskZQ_VST3 KZVVeskZQ_VST host_parameter_values >/dev/null || exit 1
+build_plugins host_parameter_values || exit 1
 
 built_vst3="$(awk '$1 == ".vst3" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"
 built_vst2="$(awk '$1 == ".vst" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"

@@ -12,8 +12,14 @@
 # --runs N        Ardour processes in all (default 10); --jobs N at once (default 4), niced
 # --save-every N  saves the session every N seconds while it rolls (default 0: never)
 # --plugins DIR   takes "KZV Vesk ZQ.vst3" and "KZV Vesk ZQ.so" from DIR instead of the build
-#                 folder's (KZV_BUILD_DIR, default build/; built there when needed)
-# --out DIR       keeps every run's log (and sanitizer reports) in DIR; default a temporary folder
+#                 folder's (KZV_BUILD_DIR, default build/), configured and built there when
+#                 needed, so that a fresh clone needs nothing else
+# --out DIR       keeps every run's log (and sanitizer reports) in DIR; default a new folder
+#                 build/daw-smoke/soak-<date>-<suffix> (under KZV_BUILD_DIR), named as the run
+#                 starts and ends
+#
+# Ardour, and for --gui the programs that drive its window, are installed from Debian when
+# missing.
 # --gui           runs Ardour's own window (on a private Xvfb display with openbox per run) on the
 #                 session soak.lua made, instead of the interpreter: the engine starts by itself
 #                 (scripts/daw-smoke/gui-config.xml: Dummy, "Pink Noise", 48 kHz, 1024 frames),
@@ -58,14 +64,13 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-if ! command -v ardour7-lua >/dev/null 2>&1; then
-    echo "ardour7-lua is missing: scripts/daw-smoke.sh installs Ardour" >&2
-    exit 1
-fi
+programs=(ardour7-lua:ardour)
+[ "$gui" = 1 ] && programs+=(Xvfb:xvfb openbox:openbox xdotool:xdotool)
+install_programs "${programs[@]}" || exit 1
 ardour_lib=/usr/lib/ardour7
 
 if [ -z "$plugins" ]; then
-    cmake --build "$build" --parallel "${KZV_JOBS:-4}" --target KZVVeskZQ_VST3 KZVVeskZQ_VST >/dev/null || exit 1
+    build_plugins || exit 1
     vst3="$(awk '$1 == ".vst3" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"
     vst2="$(awk '$1 == ".vst" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"
 else
@@ -75,8 +80,7 @@ fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kzv-daw-soak.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-[ -n "$out" ] || out="$work/runs"
-mkdir -p "$out"
+[ -n "$out" ] || out="$(results_folder soak)" || exit 1
 
 # One world scanned once, copied for every run: each Ardour process and its plug-ins get their
 # own configuration, cache, data and home folders. The plug-ins stay where they were scanned,
@@ -238,6 +242,6 @@ done
 wait
 
 passed="$(grep -c ' pass$' "$results")"
-echo "passed $passed of $runs"
+echo "passed $passed of $runs; logs in $out"
 awk '{ print $2 }' "$results" | sort | uniq -c
 [ "$passed" -eq "$runs" ]

@@ -28,9 +28,12 @@
 #              band
 # --runs N     Ardour processes, one after the other (default 10)
 # --out DIR    keeps every run's log, screenshots, session and, when Ardour died, every thread's
-#              stack from its core file; default a temporary folder
+#              stack from its core file; default a new folder build/daw-smoke/touch-<date>-<suffix>
+#              (under KZV_BUILD_DIR), named as the run starts and ends
 #
-# The plug-ins are the build folder's (KZV_BUILD_DIR, default build/; built there when needed).
+# The plug-ins are the build folder's (KZV_BUILD_DIR, default build/), configured and built there
+# when needed, so that a fresh clone needs nothing else; Ardour and the programs the run uses are
+# installed from Debian when missing.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -65,23 +68,19 @@ case "$gesture" in handle) touched="56 58" ;; knob) touched="116" ;; wheel) touc
     click) touched=""; roll=0; instances=2 ;;
     *) echo "unknown gesture $gesture" >&2; exit 2 ;; esac
 
-for program in ardour7-lua xdotool xwininfo xmessage import openbox Xvfb; do
-    if ! command -v "$program" >/dev/null 2>&1; then
-        echo "$program is missing (Ardour: scripts/daw-smoke.sh installs it; apt-get install xdotool x11-utils imagemagick openbox xvfb)" >&2
-        exit 1
-    fi
-done
+install_programs ardour7-lua:ardour xdotool:xdotool xwininfo:x11-utils xmessage:x11-utils import:imagemagick \
+    openbox:openbox Xvfb:xvfb gdb:gdb || exit 1
 ardour_lib=/usr/lib/ardour7
 ardour="$(ls "$ardour_lib"/ardour-*~ds0 2>/dev/null | grep -v hardour | head -1)"
 
-cmake --build "$build" --parallel "${KZV_JOBS:-4}" --target KZVVeskZQ_VST3 KZVVeskZQ_VST >/dev/null || exit 1
+build_plugins || exit 1
 vst3="$(awk '$1 == ".vst3" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"
 vst2="$(awk '$1 == ".vst" { sub(/^[^ ]+ /, ""); print }' "$build/plugins.txt")"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/kzv-daw-touch.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-[ -n "$out" ] || out="$work/runs"
-mkdir -p "$out" "$work/template"/{home,config,cache,data} "$work/plugins/vst3" "$work/plugins/vst"
+[ -n "$out" ] || out="$(results_folder touch)" || exit 1
+mkdir -p "$work/template"/{home,config,cache,data} "$work/plugins/vst3" "$work/plugins/vst"
 cp -R "$vst3" "$work/plugins/vst3/"
 cp "$vst2" "$work/plugins/vst/"
 
@@ -200,5 +199,5 @@ for n in $(seq 1 "$runs"); do
 done
 
 passed="$(grep -c ' pass$' "$results")"
-echo "passed $passed of $runs"
+echo "passed $passed of $runs; logs in $out"
 [ "$passed" -eq "$runs" ]
