@@ -4,9 +4,6 @@
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZV_BUILD_DIR:-$root/build}"
 
-# Lets ccache share objects between checkouts in different folders.
-export CCACHE_BASEDIR="$root"
-
 # Installs what is missing, configures the build tree (arguments go to CMake) and builds the
 # targets named in the array build_targets (every target when it is empty).
 build_targets=()

@@ -18,7 +18,6 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KZV_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-export CCACHE_BASEDIR="$root"
 
 doors=(state_block settings_file preset_file pasted_text reference_file
        help_json zip_import audio_file host_values update_reply)
