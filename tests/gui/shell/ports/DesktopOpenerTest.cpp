@@ -1,12 +1,12 @@
 #include "gui/shell/ports/DesktopOpener.h"
 #include "gui/shell/ports/DesktopLinkLauncher.h"
 #include "gui/shell/ports/FolderRevealer.h"
-#include "tests/gui/shell/ports/StalledSocket.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeDesktopPortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ProcessStartTrap.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/StalledSocket.h"
 #include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -228,11 +228,11 @@ struct StalledBuses
         return neverAccepts.isListening() && queueFull.isListening() && mute.isListening() && silentDesktop.isRunning();
     }
 
-    const StalledSocket neverAccepts { kzvtest::scratchFolder().getNonexistentChildFile ("never", ".socket"),
+    const StalledSocket neverAccepts { path (kzvtest::scratchFolder().getNonexistentChildFile ("never", ".socket")),
                                        StalledSocket::Kind::neverAccepts };
-    const StalledSocket queueFull { kzvtest::scratchFolder().getNonexistentChildFile ("full", ".socket"),
+    const StalledSocket queueFull { path (kzvtest::scratchFolder().getNonexistentChildFile ("full", ".socket")),
                                     StalledSocket::Kind::queueFull };
-    const StalledSocket mute { kzvtest::scratchFolder().getNonexistentChildFile ("mute", ".socket"),
+    const StalledSocket mute { path (kzvtest::scratchFolder().getNonexistentChildFile ("mute", ".socket")),
                                StalledSocket::Kind::acceptsAndNeverAnswers };
     const FakeDesktopPortal silentDesktop;
 

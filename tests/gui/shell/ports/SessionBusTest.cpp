@@ -1,13 +1,15 @@
 #include "gui/shell/ports/SessionBus.h"
-#include "tests/gui/shell/ports/StalledSocket.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeDesktopPortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/StalledSocket.h"
 #include "tests/support/Watchdog.h"
 
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <sys/eventfd.h>
@@ -19,6 +21,11 @@
 namespace
 {
 using Message = std::unique_ptr<DBusMessage, decltype (&dbus_message_unref)>;
+
+std::string freshSocketPath (const char* name)
+{
+    return kzvtest::scratchFolder().getNonexistentChildFile (name, ".socket").getFullPathName().toStdString();
+}
 
 Message openUriCall (const char* uri)
 {
@@ -41,7 +48,8 @@ TEST (SessionBus, TakesOnlyAddressesOverUnixSocketsThatStartNothing)
     // one where "bus" is a plain file.
     const auto runtime = kzvtest::scratchFolder().getChildFile ("run time");
     ASSERT_TRUE (runtime.createDirectory());
-    const StalledSocket bus (runtime.getChildFile ("bus"), StalledSocket::Kind::neverAccepts);
+    const StalledSocket bus (runtime.getChildFile ("bus").getFullPathName().toStdString(),
+                             StalledSocket::Kind::neverAccepts);
     ASSERT_TRUE (bus.isListening());
     const auto withAFile = kzvtest::scratchFolder().getChildFile ("run");
     ASSERT_TRUE (withAFile.createDirectory());
@@ -138,7 +146,7 @@ TEST (SessionBus, ABusThatStallsHoldsTheCallerNoLongerThanTheTimeOut)
     for (const auto kind : { StalledSocket::Kind::neverAccepts, StalledSocket::Kind::queueFull,
                              StalledSocket::Kind::acceptsAndNeverAnswers })
     {
-        const StalledSocket stalled (kzvtest::scratchFolder().getNonexistentChildFile ("stalled", ".socket"), kind);
+        const StalledSocket stalled (freshSocketPath ("stalled"), kind);
         ASSERT_TRUE (stalled.isListening());
 
         kzvtest::runUnderWatchdog ("connecting to a bus that stalls", 20, [&] {
@@ -160,10 +168,8 @@ TEST (SessionBus, StopsWaitingOnceTold)
     ASSERT_TRUE (bus.isRunning());
     FakeDesktopPortal silent (bus.address(), { FakeDesktopPortal::Service::portal }, FakeDesktopPortal::Answer::never);
     ASSERT_TRUE (silent.isRunning());
-    const StalledSocket full (kzvtest::scratchFolder().getNonexistentChildFile ("full", ".socket"),
-                              StalledSocket::Kind::queueFull);
-    const StalledSocket mute (kzvtest::scratchFolder().getNonexistentChildFile ("mute", ".socket"),
-                              StalledSocket::Kind::acceptsAndNeverAnswers);
+    const StalledSocket full (freshSocketPath ("full"), StalledSocket::Kind::queueFull);
+    const StalledSocket mute (freshSocketPath ("mute"), StalledSocket::Kind::acceptsAndNeverAnswers);
     ASSERT_TRUE (full.isListening() && mute.isListening());
 
     const struct
@@ -196,6 +202,24 @@ TEST (SessionBus, StopsWaitingOnceTold)
         stopper.join();
         ::close (stop);
     }
+}
+
+// A call to a bus that went away fails, and its write raises no SIGPIPE, whose default action
+// would end the host's process. In a child process, with SIGPIPE's default action.
+TEST (SessionBus, ACallToABusThatWentAwayFailsWithoutSigpipe)
+{
+    const auto outcome = childprocess::run ([] {
+        std::signal (SIGPIPE, SIG_DFL);
+        auto bus = std::make_unique<PrivateSessionBus>();
+        ASSERT_TRUE (bus->isRunning());
+        SessionBus session (bus->address(), std::chrono::seconds (10));
+        ASSERT_TRUE (session.isConnected());
+
+        bus.reset();
+        EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
+    });
+
+    EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
 }
 
 TEST (SessionBus, ConnectsToNoAddressThatWouldStartAProgram)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
 #include <atomic>
 #include <string>
 #include <thread>
@@ -9,9 +7,10 @@
 
 // A Unix socket of the test's own, at the given path, that a client takes for a session bus
 // which never says a word: one that listens and never accepts, with room in its queue for the
-// client's connection or with its queue full (so that a connect has to wait for a place), or
-// one that accepts every connection on a thread of its own and keeps it open in silence. Closed,
-// with every connection it took, when the object goes.
+// client's connection or with its queue full (so that a connect has to wait for a place); one
+// that accepts every connection on a thread of its own and keeps it open in silence; or one that
+// accepts the first so and then fills its queue. Closed, with every connection it took, when the
+// object goes.
 class StalledSocket
 {
 public:
@@ -19,10 +18,11 @@ public:
     {
         neverAccepts,
         queueFull,
-        acceptsAndNeverAnswers
+        acceptsAndNeverAnswers,
+        acceptsOneThenQueueFull
     };
 
-    StalledSocket (const juce::File& file, Kind kind);
+    StalledSocket (const std::string& path, Kind kind);
     ~StalledSocket();
 
     StalledSocket (const StalledSocket&) = delete;
@@ -33,8 +33,10 @@ public:
     // The socket as a bus address: "unix:path=...".
     std::string address() const { return "unix:path=" + path; }
 
-    // Whether a connection has been accepted, waiting up to twenty seconds for one (the
-    // accepting kind only).
+    // Connections accepted so far (the accepting kinds only).
+    int connectionsAccepted() const { return accepted.load(); }
+
+    // Whether a connection has been accepted, waiting up to twenty seconds for one.
     bool waitForAConnection() const;
 
 private:

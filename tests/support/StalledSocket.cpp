@@ -1,4 +1,4 @@
-#include "tests/gui/shell/ports/StalledSocket.h"
+#include "tests/support/StalledSocket.h"
 
 #include <chrono>
 #include <poll.h>
@@ -7,7 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-StalledSocket::StalledSocket (const juce::File& file, Kind kind) : path (file.getFullPathName().toStdString())
+StalledSocket::StalledSocket (const std::string& pathToUse, Kind kind) : path (pathToUse)
 {
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
@@ -29,13 +29,13 @@ StalledSocket::StalledSocket (const juce::File& file, Kind kind) : path (file.ge
         listening = filler >= 0 && ::connect (filler, socketAddress, sizeof (address)) == 0;
     }
 
-    if (listening && kind == Kind::acceptsAndNeverAnswers)
+    if (listening && (kind == Kind::acceptsAndNeverAnswers || kind == Kind::acceptsOneThenQueueFull))
     {
         wakeFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
         listening = wakeFd >= 0;
 
         if (listening)
-            acceptor = std::thread ([this] {
+            acceptor = std::thread ([this, kind, address] {
                 pollfd watched[] = { { listener, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
 
                 while (::poll (watched, 2, -1) >= 0 && watched[1].revents == 0)
@@ -43,11 +43,21 @@ StalledSocket::StalledSocket (const juce::File& file, Kind kind) : path (file.ge
                     {
                         const auto connection = ::accept4 (listener, nullptr, nullptr, SOCK_CLOEXEC);
 
-                        if (connection >= 0)
+                        if (connection < 0)
+                            continue;
+
+                        connections.push_back (connection);
+
+                        // The queue is full before the connection is counted; poll passes over
+                        // a negative descriptor.
+                        if (kind == Kind::acceptsOneThenQueueFull)
                         {
-                            connections.push_back (connection);
-                            ++accepted;
+                            filler = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                            ::connect (filler, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+                            watched[0].fd = -1;
                         }
+
+                        ++accepted;
                     }
             });
     }
