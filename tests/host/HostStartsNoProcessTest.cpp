@@ -7,6 +7,9 @@
 #include "tests/support/FakeDesktopPortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ProcessStartTrap.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/StalledSocket.h"
+#include "tests/support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,11 @@
 // button, which opens the product's web page through the desktop's portal, closes the editor and
 // unloads the plug-in. The X server and the session bus with a stand-in for the portal are the
 // test's own, started before the host's process.
+//
+// The same click on a session bus that stalls holds up neither the host's window thread nor the
+// editor's close nor the plug-in's unload: the bus takes the first request's connection and
+// never greets it, and then keeps its queue of connections full, so that every connect after
+// would wait for a place for good.
 namespace
 {
 constexpr int timeoutMilliseconds = 30000;
@@ -77,23 +85,50 @@ juce::Point<int> editionButton (::Display* x, unsigned long editor)
     return { attributes.width - 3 - 1 - 24 / 2, 3 + 22 / 2 };
 }
 
-// Clicks the edition button until the portal is asked to open the product's page, while the
-// host's loop turns: the editor takes clicks once its curtain has lifted, some frames after it
-// shows.
-void clickTheEditionButton (::Display* x, unsigned long editor, const FakeDesktopPortal& portal,
-                            const std::function<bool (const std::function<bool()>&, int)>& runUntil)
+using RunUntil = std::function<bool (const std::function<bool()>&, int)>;
+
+// Clicks the edition button until the request to open the product's page has reached the
+// desktop, while the host's loop turns: the editor takes clicks once its curtain has lifted, some
+// frames after it shows.
+void clickTheEditionButton (::Display* x, unsigned long editor, const std::function<bool()>& reached,
+                            const RunUntil& runUntil)
 {
     kzvtest::XUserInput input;
     const auto button = editionButton (x, editor);
 
-    for (int click = 0; click < timeoutMilliseconds / 100 && portal.calls().empty(); ++click)
+    for (int click = 0; click < timeoutMilliseconds / 100 && ! reached(); ++click)
     {
         input.press (editor, button);
         input.release (editor, button);
-        runUntil ([&] { return ! portal.calls().empty(); }, 100);
+        runUntil (reached, 100);
     }
 
-    EXPECT_FALSE (portal.calls().empty()) << "the edition button opened no page";
+    EXPECT_TRUE (reached()) << "the edition button opened no page";
+}
+
+void clickTheEditionButton (::Display* x, unsigned long editor, const FakeDesktopPortal& portal,
+                            const RunUntil& runUntil)
+{
+    clickTheEditionButton (
+        x, editor, [&] { return ! portal.calls().empty(); }, runUntil);
+}
+
+// After a click the bus took, a few more while the host's loop turns.
+void clickTheEditionButtonOnAStalledBus (::Display* x, unsigned long editor, const StalledSocket& bus,
+                                         const RunUntil& runUntil)
+{
+    clickTheEditionButton (
+        x, editor, [&] { return bus.connectionsAccepted() > 0; }, runUntil);
+
+    kzvtest::XUserInput input;
+    const auto button = editionButton (x, editor);
+
+    for (int click = 0; click < 3; ++click)
+    {
+        input.press (editor, button);
+        input.release (editor, button);
+        runUntil ([] { return false; }, 50);
+    }
 }
 
 // The screen's work area, which a desktop's window manager sets on the root window: with it, the
@@ -146,6 +181,30 @@ void expectNoProcessStarted (const std::function<void (::Display*, const FakeDes
     for (const auto& call : calls)
         EXPECT_EQ (call, openedProductPage);
 }
+// The host's part on a bus that stalls, in a child process: the socket and its thread are made
+// there, since the test's process forks only while it runs one thread.
+void expectNothingHeldUpByAStalledBus (const std::function<void (::Display*, const StalledSocket&)>& host)
+{
+    PrivateXServer server;
+    ASSERT_TRUE (server.isRunning());
+
+    const auto outcome = childprocess::run ([&] {
+        const StalledSocket bus (
+            kzvtest::scratchFolder().getNonexistentChildFile ("bus", ".socket").getFullPathName().toStdString(),
+            StalledSocket::Kind::acceptsOneThenQueueFull);
+        ASSERT_TRUE (bus.isListening());
+        setenv ("DISPLAY", server.name().c_str(), 1);
+        setenv ("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        setTheWebSite();
+
+        auto* x = XOpenDisplay (nullptr);
+        ASSERT_NE (x, nullptr);
+        kzvtest::runUnderWatchdog ("the host with a session bus that stalls", 90, [&] { host (x, bus); });
+        XCloseDisplay (x);
+    });
+
+    EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
+}
 } // namespace
 
 TEST (HostStartsNoProcess, Vst2FromLoadToUnload)
@@ -186,6 +245,47 @@ TEST (HostStartsNoProcess, Vst3FromLoadToUnload)
                                       timeoutMilliseconds));
 
         clickTheEditionButton (x, editor, portal, [&] (const std::function<bool()>& condition, int timeout) {
+            return plugin.runUntil (condition, timeout);
+        });
+
+        plugin.closeEditor();
+    });
+}
+
+TEST (HostLinksOnAStalledBus, Vst2HoldUpNothing)
+{
+    expectNothingHeldUpByAStalledBus ([] (::Display* x, const StalledSocket& bus) {
+        rawvst2::Host host;
+        ASSERT_NE (host.effect(), nullptr);
+        host.resume (48000.0, 512);
+
+        Vst2DawWindow window (host, { 0, 0 });
+        unsigned long editor = 0;
+        ASSERT_TRUE (window.runUntil ([&] { return (editor = editorWindow (x, window.getContainer())) != 0; },
+                                      timeoutMilliseconds));
+
+        clickTheEditionButtonOnAStalledBus (x, editor, bus, [&] (const std::function<bool()>& condition, int timeout) {
+            return window.runUntil (condition, timeout);
+        });
+
+        window.close();
+        host.suspend();
+    });
+}
+
+TEST (HostLinksOnAStalledBus, Vst3HoldUpNothing)
+{
+    expectNothingHeldUpByAStalledBus ([] (::Display* x, const StalledSocket& bus) {
+        rawvst3::Plugin plugin;
+        ASSERT_TRUE (plugin.isLoaded());
+        ASSERT_TRUE (plugin.startProcessing (48000.0, 512));
+
+        ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
+        unsigned long editor = 0;
+        ASSERT_TRUE (plugin.runUntil ([&] { return (editor = editorWindow (x, plugin.getContainer())) != 0; },
+                                      timeoutMilliseconds));
+
+        clickTheEditionButtonOnAStalledBus (x, editor, bus, [&] (const std::function<bool()>& condition, int timeout) {
             return plugin.runUntil (condition, timeout);
         });
 

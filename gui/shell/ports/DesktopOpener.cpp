@@ -2,8 +2,14 @@
 
 #include <dbus/dbus.h>
 
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
-#include <memory>
+#include <mutex>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -112,44 +118,212 @@ bool portalOrFileManager (SessionBus& bus, const char* portalMethod, const char*
 
     return reply == SessionBus::Reply::answered;
 }
+
+// One request as the caller handed it over.
+struct Request
+{
+    enum class Kind
+    {
+        uri,
+        folder,
+        item
+    };
+
+    Kind kind = Kind::uri;
+    juce::String uri;
+    juce::File file;
+    std::chrono::steady_clock::time_point deadline;
+    DesktopOpener::Outcome outcome;
+};
 } // namespace
 
+// The "desktop bus" thread and the requests waiting for it. A thread of the standard library,
+// not the framework's: the framework's threads are detached and still run a few instructions of
+// this library after their owner has seen them end, which the host's unloading of the library
+// could cut short.
+class DesktopOpener::Worker
+{
+public:
+    explicit Worker (std::string addressToUse) : address (std::move (addressToUse)) {}
+
+    ~Worker()
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            stopping = true;
+        }
+
+        changed.notify_all();
+
+        // Ends any wait of the request in progress at once.
+        if (stopFd >= 0)
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write (stopFd, &one, sizeof (one));
+        }
+
+        if (thread.joinable())
+            thread.join();
+
+        if (stopFd >= 0)
+            ::close (stopFd);
+    }
+
+    bool add (Request request)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (stopping || stopFd < 0 || queue.size() + (busy ? 1 : 0) >= maximumPendingRequests)
+            return false;
+
+        if (! thread.joinable())
+        {
+            try
+            {
+                thread = std::thread ([this] { run(); });
+            }
+            catch (const std::system_error&) // no thread to be had
+            {
+                return false;
+            }
+        }
+
+        queue.push_back (std::move (request));
+        changed.notify_all();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        pthread_setname_np (pthread_self(), "desktop bus");
+
+        for (;;)
+        {
+            Request request;
+
+            {
+                std::unique_lock<std::mutex> hold (lock);
+                changed.wait (hold, [this] { return stopping || ! queue.empty(); });
+
+                if (stopping)
+                    break;
+
+                request = std::move (queue.front());
+                queue.pop_front();
+                busy = true;
+            }
+
+            const bool opened = make (request);
+
+            {
+                const std::lock_guard<std::mutex> hold (lock);
+                busy = false;
+            }
+
+            if (request.outcome)
+                request.outcome (opened);
+        }
+
+        // Told to stop: the requests still waiting are not made.
+        std::deque<Request> left;
+
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            left.swap (queue);
+        }
+
+        for (auto& request : left)
+            if (request.outcome)
+                request.outcome (false);
+    }
+
+    bool make (const Request& request) const
+    {
+        const auto timeout =
+            std::chrono::duration_cast<std::chrono::milliseconds> (request.deadline - std::chrono::steady_clock::now());
+
+        if (timeout.count() <= 0)
+            return false;
+
+        switch (request.kind)
+        {
+            case Request::Kind::uri:
+            {
+                const char* text = request.uri.toRawUTF8();
+                auto message = portalCall ("OpenURI");
+
+                if (message == nullptr || ! appendPortalArguments (*message, DBUS_TYPE_STRING, &text))
+                    return false;
+
+                SessionBus bus (address, timeout, stopFd);
+                return bus.call (*message) == SessionBus::Reply::answered;
+            }
+
+            case Request::Kind::folder:
+            {
+                SessionBus bus (address, timeout, stopFd);
+                return portalOrFileManager (bus, "OpenFile", "ShowFolders", request.file);
+            }
+
+            case Request::Kind::item:
+            {
+                SessionBus bus (address, timeout, stopFd);
+                return portalOrFileManager (bus, "OpenDirectory", "ShowItems", request.file);
+            }
+        }
+
+        return false;
+    }
+
+    const std::string address;
+
+    // Readable once the worker is to stop: every wait of a request in progress watches it.
+    const int stopFd = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+
+    std::thread thread;
+
+    // Between the caller's thread and the "desktop bus" thread.
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Request> queue;
+    bool busy = false;
+    bool stopping = false;
+};
+
 DesktopOpener::DesktopOpener (std::string busAddress, std::chrono::milliseconds timeoutToUse)
-    : address (std::move (busAddress)), timeout (timeoutToUse)
+    : address (SessionBus::findAddress (busAddress.c_str(), nullptr)),
+      timeout (timeoutToUse),
+      worker (std::make_unique<Worker> (address))
 {
 }
 
-bool DesktopOpener::openUri (const juce::String& uri)
-{
-    const char* text = uri.toRawUTF8();
+DesktopOpener::~DesktopOpener() = default;
 
+bool DesktopOpener::openUri (const juce::String& uri, Outcome outcome)
+{
     // libdbus ends the process on a string that is not UTF-8.
-    if (uri.isEmpty() || ! dbus_validate_utf8 (text, nullptr))
+    if (address.empty() || uri.isEmpty() || ! dbus_validate_utf8 (uri.toRawUTF8(), nullptr))
         return false;
 
-    auto message = portalCall ("OpenURI");
-
-    if (message == nullptr || ! appendPortalArguments (*message, DBUS_TYPE_STRING, &text))
-        return false;
-
-    SessionBus bus (address, timeout);
-    return bus.call (*message) == SessionBus::Reply::answered;
+    return worker->add (
+        { Request::Kind::uri, uri, {}, std::chrono::steady_clock::now() + timeout, std::move (outcome) });
 }
 
-bool DesktopOpener::openFolder (const juce::File& folder)
+bool DesktopOpener::openFolder (const juce::File& folder, Outcome outcome)
 {
-    if (! folder.isDirectory())
+    if (address.empty() || ! folder.isDirectory())
         return false;
 
-    SessionBus bus (address, timeout);
-    return portalOrFileManager (bus, "OpenFile", "ShowFolders", folder);
+    return worker->add (
+        { Request::Kind::folder, {}, folder, std::chrono::steady_clock::now() + timeout, std::move (outcome) });
 }
 
-bool DesktopOpener::showItem (const juce::File& item)
+bool DesktopOpener::showItem (const juce::File& item, Outcome outcome)
 {
-    if (! item.exists())
+    if (address.empty() || ! item.exists())
         return false;
 
-    SessionBus bus (address, timeout);
-    return portalOrFileManager (bus, "OpenDirectory", "ShowItems", item);
+    return worker->add (
+        { Request::Kind::item, {}, item, std::chrono::steady_clock::now() + timeout, std::move (outcome) });
 }

@@ -9,8 +9,8 @@ class LinkLauncher
 public:
     virtual ~LinkLauncher() = default;
 
-    // False, with nothing opened, for a link isLaunchableLink refuses or when the desktop took
-    // no request to open it.
+    // Hands the link to the desktop and returns without waiting for it: false, with nothing
+    // opened, for a link isLaunchableLink refuses or when there is no desktop to hand it to.
     virtual bool openLink (const juce::String& link) = 0;
 };
 

@@ -1,50 +1,31 @@
 #include "gui/shell/ports/SessionBus.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeDesktopPortal.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/StalledSocket.h"
 #include "tests/support/Watchdog.h"
 
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <memory>
-#include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/eventfd.h>
+#include <thread>
 #include <unistd.h>
 
 // The session bus as the editor's ports reach it: which addresses are used (none that makes
 // libdbus start a program), and calls over a private connection to a bus the test starts.
 namespace
 {
-// A Unix socket at the path, listening, which nobody ever answers on; closed with the object.
-class SilentSocket
-{
-public:
-    explicit SilentSocket (const juce::File& file)
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        const auto path = file.getFullPathName().toStdString();
-        path.copy (address.sun_path, sizeof (address.sun_path) - 1);
-
-        fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        listening = fd >= 0 && ::bind (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0
-                    && ::listen (fd, 4) == 0;
-    }
-
-    ~SilentSocket()
-    {
-        if (fd >= 0)
-            ::close (fd);
-    }
-
-    bool listening = false;
-
-private:
-    int fd = -1;
-};
-
 using Message = std::unique_ptr<DBusMessage, decltype (&dbus_message_unref)>;
+
+std::string freshSocketPath (const char* name)
+{
+    return kzvtest::scratchFolder().getNonexistentChildFile (name, ".socket").getFullPathName().toStdString();
+}
 
 Message openUriCall (const char* uri)
 {
@@ -67,8 +48,9 @@ TEST (SessionBus, TakesOnlyAddressesOverUnixSocketsThatStartNothing)
     // one where "bus" is a plain file.
     const auto runtime = kzvtest::scratchFolder().getChildFile ("run time");
     ASSERT_TRUE (runtime.createDirectory());
-    const SilentSocket bus (runtime.getChildFile ("bus"));
-    ASSERT_TRUE (bus.listening);
+    const StalledSocket bus (runtime.getChildFile ("bus").getFullPathName().toStdString(),
+                             StalledSocket::Kind::neverAccepts);
+    ASSERT_TRUE (bus.isListening());
     const auto withAFile = kzvtest::scratchFolder().getChildFile ("run");
     ASSERT_TRUE (withAFile.createDirectory());
     ASSERT_TRUE (withAFile.getChildFile ("bus").replaceWithText (""));
@@ -156,18 +138,88 @@ TEST (SessionBus, TellsRefusalsFromSilence)
     EXPECT_EQ (silent.calls().size(), 1u);
 }
 
-TEST (SessionBus, ABusThatNeverGreetsHoldsTheCallerNoLongerThanTheTimeOut)
+// A bus that stalls holds the caller no longer than the time-out, connection after connection:
+// one that never accepts (where a connect waits for a place in its queue, for good once the
+// queue is full) and one that accepts and never greets.
+TEST (SessionBus, ABusThatStallsHoldsTheCallerNoLongerThanTheTimeOut)
 {
-    const auto socket = kzvtest::scratchFolder().getNonexistentChildFile ("silent", ".socket");
-    const SilentSocket silent (socket);
-    ASSERT_TRUE (silent.listening);
+    for (const auto kind : { StalledSocket::Kind::neverAccepts, StalledSocket::Kind::queueFull,
+                             StalledSocket::Kind::acceptsAndNeverAnswers })
+    {
+        const StalledSocket stalled (freshSocketPath ("stalled"), kind);
+        ASSERT_TRUE (stalled.isListening());
 
-    // libdbus's own greeting would wait 25 s.
-    kzvtest::runUnderWatchdog ("connecting to a bus that never answers", 15, [&] {
-        SessionBus session ("unix:path=" + socket.getFullPathName().toStdString(), std::chrono::milliseconds (200));
-        EXPECT_FALSE (session.isConnected());
+        kzvtest::runUnderWatchdog ("connecting to a bus that stalls", 20, [&] {
+            for (int connection = 0; connection < 4; ++connection)
+            {
+                SessionBus session (stalled.address(), std::chrono::milliseconds (200));
+                EXPECT_FALSE (session.isConnected()) << (int) kind;
+                EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
+            }
+        });
+    }
+}
+
+// The stop descriptor ends a wait at once, however far off the time-out: for a place in a full
+// queue, for the bus's greeting, for a call's reply.
+TEST (SessionBus, StopsWaitingOnceTold)
+{
+    PrivateSessionBus bus;
+    ASSERT_TRUE (bus.isRunning());
+    FakeDesktopPortal silent (bus.address(), { FakeDesktopPortal::Service::portal }, FakeDesktopPortal::Answer::never);
+    ASSERT_TRUE (silent.isRunning());
+    const StalledSocket full (freshSocketPath ("full"), StalledSocket::Kind::queueFull);
+    const StalledSocket mute (freshSocketPath ("mute"), StalledSocket::Kind::acceptsAndNeverAnswers);
+    ASSERT_TRUE (full.isListening() && mute.isListening());
+
+    const struct
+    {
+        const char* what;
+        std::string address;
+        std::function<bool()> waiting; // true once the wait has provably begun
+    } cases[] = {
+        { "a full queue", full.address(), [] { return true; } },
+        { "a bus that never greets", mute.address(), [&] { return mute.waitForAConnection(); } },
+        { "a service that never answers", bus.address(), [&] { return silent.waitForCalls (1).size() == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const int stop = ::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ASSERT_GE (stop, 0);
+
+        std::thread stopper ([&] {
+            EXPECT_TRUE (c.waiting()) << c.what;
+            const uint64_t one = 1;
+            EXPECT_EQ (::write (stop, &one, sizeof (one)), (ssize_t) sizeof (one));
+        });
+
+        kzvtest::runUnderWatchdog (c.what, 30, [&] {
+            SessionBus session (c.address, std::chrono::hours (1), stop);
+            EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none) << c.what;
+        });
+
+        stopper.join();
+        ::close (stop);
+    }
+}
+
+// A call to a bus that went away fails, and its write raises no SIGPIPE, whose default action
+// would end the host's process. In a child process, with SIGPIPE's default action.
+TEST (SessionBus, ACallToABusThatWentAwayFailsWithoutSigpipe)
+{
+    const auto outcome = childprocess::run ([] {
+        std::signal (SIGPIPE, SIG_DFL);
+        auto bus = std::make_unique<PrivateSessionBus>();
+        ASSERT_TRUE (bus->isRunning());
+        SessionBus session (bus->address(), std::chrono::seconds (10));
+        ASSERT_TRUE (session.isConnected());
+
+        bus.reset();
         EXPECT_EQ (session.call (*openUriCall ("https://kestrune.example/")), SessionBus::Reply::none);
     });
+
+    EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
 }
 
 TEST (SessionBus, ConnectsToNoAddressThatWouldStartAProgram)
