@@ -145,6 +145,13 @@ juce::Point<int> EditorLayout::wideBandGainField() const
     return { (width - r (464)) / 2 + r (138) + r (76) / 2, height - r (15) - r (21) / 2 };
 }
 
+juce::Point<int> EditorLayout::wideBandGainKnob() const
+{
+    // The knob with its text box is 97 high from 112 above the editor's bottom; the knob turns in
+    // the square above the text box.
+    return { wideBandGainField().x, height - r (112) + (r (97) - r (21)) / 2 };
+}
+
 juce::Point<int> EditorLayout::dryMixField() const
 {
     // The dry mix knob is 50 wide from 136 before the right edge.

@@ -77,6 +77,8 @@ struct EditorLayout
     // coordinates, with no band selected: the wide band's gain field below its knob, the master
     // dry mix field, and the "A > B" button (tooltip "Copy A to B").
     juce::Point<int> wideBandGainField() const;
+    // The centre of the wide band's gain knob, above its field, with no band selected.
+    juce::Point<int> wideBandGainKnob() const;
     juce::Point<int> dryMixField() const;
     juce::Point<int> copyAtoBButton() const;
 

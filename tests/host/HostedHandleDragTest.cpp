@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -20,7 +21,9 @@
 // A band's handle dragged on the display with the mouse, as the X server hands the editor the
 // press, the moves and the release, is one gesture per parameter to a host of either format:
 // VST2's audioMasterBeginEdit and audioMasterEndEdit around its audioMasterAutomate calls,
-// VST3's beginEdit and endEdit around its performEdit calls.
+// VST3's beginEdit and endEdit around its performEdit calls; and so is the first drag of a
+// handle or a knob after a press that a closed editor, the same instance's or another's, left
+// without its release.
 namespace
 {
 using namespace hosted;
@@ -56,11 +59,11 @@ bool wholeDrag (const std::vector<kzvtest::GestureEvent>& events)
     return moved && kzvtest::gestureProblems (events).empty();
 }
 
-// Drags band IV's handle up and to the right in three moves, letting the host's loop turn
-// between the events as a user's hand leaves it time to.
-void dragBandFour (kzvtest::XUserInput& input, unsigned long editor, const std::function<void (int)>& runFor)
+// Drags from a point of the editor up and to the right in three moves, letting the host's loop
+// turn between the events as a user's hand leaves it time to.
+void dragFrom (kzvtest::XUserInput& input, unsigned long editor, juce::Point<int> from,
+               const std::function<void (int)>& runFor)
 {
-    const auto from = bandFourHandle (EditorLayout (1.0f));
     input.press (editor, from);
     runFor (100);
 
@@ -71,6 +74,11 @@ void dragBandFour (kzvtest::XUserInput& input, unsigned long editor, const std::
     }
 
     input.release (editor, from + juce::Point<int> (45, -25));
+}
+
+void dragBandFour (kzvtest::XUserInput& input, unsigned long editor, const std::function<void (int)>& runFor)
+{
+    dragFrom (input, editor, bandFourHandle (EditorLayout (1.0f)), runFor);
 }
 
 std::vector<kzvtest::GestureEvent> gestureEvents (const std::vector<rawvst2::HostCall>& calls, size_t from)
@@ -134,28 +142,28 @@ protected:
         ASSERT_TRUE (writePluginSetting ("ui_scale", "scale", "1.00"));
     }
 
-    // Opens the editor in a DAW's window whose loop turns every 40 ms, as Ardour's does, and turns
-    // it until the editor shows; editor is then its window.
-    bool showVst2Editor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window)
+    // Opens the editor in a DAW's window at a place on the screen whose loop turns every 40 ms, as
+    // Ardour's does, and turns it until the editor shows; editor is then its window.
+    bool showVst2Editor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window, juce::Point<int> topLeft = {})
     {
-        window.emplace (plugin, juce::Point<int> (0, 0), 40);
+        window.emplace (plugin, topLeft, 40);
         return window->runUntil ([&] { return editorShows (editor, window->getContainer()); },
                                  screenTimeoutMilliseconds);
     }
 
     // The effect resumed, as a DAW that plays it does, and its editor shown.
-    bool playWithEditor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window)
+    bool playWithEditor (rawvst2::Host& plugin, std::optional<Vst2DawWindow>& window, juce::Point<int> topLeft = {})
     {
         if (plugin.effect() == nullptr)
             return false;
 
         plugin.resume (48000.0, 256);
-        return showVst2Editor (plugin, window);
+        return showVst2Editor (plugin, window, topLeft);
     }
 
-    bool showVst3Editor (rawvst3::Plugin& plugin)
+    bool showVst3Editor (rawvst3::Plugin& plugin, juce::Point<int> topLeft = {})
     {
-        return plugin.openEditor ({ 0, 0 })
+        return plugin.openEditor (topLeft)
                && plugin.runUntil ([&] { return editorShows (editor, plugin.getContainer()); },
                                    screenTimeoutMilliseconds);
     }
@@ -327,4 +335,80 @@ TEST_F (HostedHandleDrag, TheFirstDragOnAVst3EditorReopenedAfterAPressItsLastOne
     dragBandFour (input, editor, [&plugin] (int ms) { plugin.runFor (ms); });
     EXPECT_TRUE (plugin.runUntil ([&] { return wholeDrag (gestureEvents (plugin.calls(), before)); }, 10000))
         << "the first drag did not move the handle";
+}
+
+namespace
+{
+// Where a second instance's editor shows, right of the first one's, and a place on the screen
+// below it, off both, for the pointer to rest: a tip would cover part of an editor's picture.
+const juce::Point<int> besideTheFirst { 900, 0 };
+const juce::Point<int> offBothEditors { 1850, 1050 };
+
+bool gestureBegun (const std::vector<kzvtest::GestureEvent>& events)
+{
+    return std::any_of (events.begin(), events.end(), [] (const auto& e) { return e.kind == Kind::begin; });
+}
+} // namespace
+
+// Two instances' editors side by side in one host: the host closes one's editor while the user
+// holds the button pressed on its gain knob, and the release reaches no window of the process, as
+// the X server sends it to the window under the pointer. The first drag on the gain knob of the
+// other, still open, turns it, as the ones after it do.
+TEST_F (HostedHandleDrag, TheFirstDragOnAVst2EditorAfterAPressAnotherInstancesClosedEditorLeftHeld)
+{
+    const auto knob = EditorLayout (1.0f).wideBandGainKnob();
+    rawvst2::Host kept, closed;
+    std::optional<Vst2DawWindow> keptWindow, closedWindow;
+    ASSERT_TRUE (playWithEditor (kept, keptWindow));
+    const auto keptEditor = editor;
+    input.movePointer (keptEditor, offBothEditors);
+    ASSERT_TRUE (playWithEditor (closed, closedWindow, besideTheFirst));
+
+    const auto pressed = closed.calls().size();
+    input.press (editor, knob);
+    ASSERT_TRUE (closedWindow->runUntil ([&] { return gestureBegun (gestureEvents (closed.calls(), pressed)); }, 10000))
+        << "the press on the knob began no gesture";
+    closedWindow->close();
+    closedWindow.reset();
+
+    const auto before = kept.calls().size();
+    dragFrom (input, keptEditor, knob, [&keptWindow] (int ms) { keptWindow->runFor (ms); });
+    EXPECT_TRUE (keptWindow->runUntil ([&] { return wholeDrag (gestureEvents (kept.calls(), before)); }, 10000))
+        << "the first drag did not turn the knob";
+}
+
+TEST_F (HostedHandleDrag, TheFirstDragOnAVst3EditorAfterAPressAnotherInstancesClosedEditorLeftHeld)
+{
+    const auto knob = EditorLayout (1.0f).wideBandGainKnob();
+    rawvst3::Plugin kept, closed;
+    ASSERT_TRUE (kept.isLoaded() && closed.isLoaded());
+    ASSERT_TRUE (showVst3Editor (kept));
+    const auto keptEditor = editor;
+    input.movePointer (keptEditor, offBothEditors);
+
+    // Both instances' loops in turns of 10 ms while both editors are open, as a host's one loop
+    // serves both views.
+    const auto runBothUntil = [&] (const std::function<bool()>& condition, int timeoutMilliseconds) {
+        for (int waited = 0; waited < timeoutMilliseconds && ! condition(); waited += 20)
+        {
+            kept.runFor (10);
+            closed.runFor (10);
+        }
+
+        return condition();
+    };
+
+    ASSERT_TRUE (closed.openEditor (besideTheFirst));
+    ASSERT_TRUE (runBothUntil ([&] { return editorShows (editor, closed.getContainer()); }, screenTimeoutMilliseconds));
+
+    const auto pressed = closed.calls().size();
+    input.press (editor, knob);
+    ASSERT_TRUE (runBothUntil ([&] { return gestureBegun (gestureEvents (closed.calls(), pressed)); }, 10000))
+        << "the press on the knob began no gesture";
+    closed.closeEditor();
+
+    const auto before = kept.calls().size();
+    dragFrom (input, keptEditor, knob, [&kept] (int ms) { kept.runFor (ms); });
+    EXPECT_TRUE (kept.runUntil ([&] { return wholeDrag (gestureEvents (kept.calls(), before)); }, 10000))
+        << "the first drag did not turn the knob";
 }

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 #include <dlfcn.h>
+#include <map>
+#include <mutex>
 
 namespace rawvst2
 {
@@ -17,9 +19,24 @@ using EntryPoint = Effect* (*) (HostCallback);
 constexpr std::int32_t effectMagic = 0x56737450; // 'VstP'
 constexpr std::intptr_t hostVersion = 2400;
 
-// The host whose effect is alive: the callback carries no context before the effect exists, and
-// comes from the plug-in's message thread too.
+// Each effect's host, from the effect's making to its closing: the callback comes from the
+// plug-in's message thread too, and several hosts may have effects alive at once. Before an
+// effect exists the callback carries no context: its calls go to the host made last.
+std::mutex hostsLock;
+std::map<const Effect*, Host*> hostsByEffect; // guarded by hostsLock
 std::atomic<Host*> currentHost { nullptr };
+
+Host* hostOf (const Effect* effect)
+{
+    {
+        const std::lock_guard<std::mutex> guard (hostsLock);
+
+        if (const auto found = hostsByEffect.find (effect); found != hostsByEffect.end())
+            return found->second;
+    }
+
+    return currentHost;
+}
 } // namespace
 
 std::vector<char> productStateBlock (const std::string& attributes)
@@ -63,6 +80,11 @@ Host::Host()
         return;
     }
 
+    {
+        const std::lock_guard<std::mutex> guard (hostsLock);
+        hostsByEffect[instance] = this;
+    }
+
     dispatch (op::open);
 }
 
@@ -72,7 +94,8 @@ Host::~Host()
     setAnswer (nullptr);
 
     close();
-    currentHost = nullptr;
+    Host* self = this;
+    currentHost.compare_exchange_strong (self, nullptr);
 }
 
 void Host::close()
@@ -82,6 +105,12 @@ void Host::close()
 
     suspend();
     dispatch (op::close);
+
+    {
+        const std::lock_guard<std::mutex> guard (hostsLock);
+        hostsByEffect.erase (instance);
+    }
+
     instance = nullptr;
 }
 
@@ -233,7 +262,7 @@ HostCall Host::waitForCall (std::size_t from, const std::function<bool (const Ho
 std::intptr_t Host::callback (Effect* effect, std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                               float opt)
 {
-    Host* const host = currentHost;
+    Host* const host = hostOf (effect);
 
     if (host == nullptr)
         return 0;

@@ -69,6 +69,11 @@ KestruneEditor::KestruneEditor (KestruneAudioProcessor& processorToEdit, ShellPo
 
     addKeyListener (this);
 
+    // A press held on the editor's controls as it goes hears no release: the framework's pointer,
+    // which every editor of the process shares, would take the button for held and turn the next
+    // press in any of them away (OrphanedPress).
+    endPressWhenDeleted (*this);
+
     // The product editor's first tick refreshes every control.
     stateController.setChangeFlagsOnAll (ParameterChange::editorPending);
 

@@ -252,7 +252,8 @@ public:
     void resized() override;
 
     // In a window of its own (again), the editor ends a press that an earlier window's going
-    // left without its release (OrphanedPress).
+    // left without its release, as it ends one held on its own controls when it goes
+    // (OrphanedPress).
     void parentHierarchyChanged() override;
 
     // A bound widget's parameter index; else the index listed for the component in
