@@ -499,6 +499,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     template <typename Registrations, typename Handler>
     tresult unregister (Registrations& registrations, Handler* handler)
     {
+        ++unregisterCalls;
         const auto matches = [handler] (const auto& registration) { return registration.handler == handler; };
         const auto first = std::find_if (registrations.begin(), registrations.end(), matches);
 
@@ -856,6 +857,7 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     bool onePerCall = false;
     int loopCallbacks = 0;
     int callsOnHandlersLetGo = 0;
+    int unregisterCalls = 0;
     IPlugView* unattachedView = nullptr;
 };
 
@@ -1091,6 +1093,11 @@ void Plugin::removeOneRegistrationPerCall()
 int Plugin::getRegistrations() const
 {
     return (int) (impl->descriptors.size() + impl->timers.size());
+}
+
+int Plugin::getUnregisterCalls() const
+{
+    return impl->unregisterCalls;
 }
 
 void Plugin::serveEveryRegistration()

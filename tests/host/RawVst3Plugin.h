@@ -188,8 +188,10 @@ public:
     // handler, the handler's first, and keeps the others, as Carla's does.
     void removeOneRegistrationPerCall();
 
-    // The registrations the host's run loop holds: of descriptors and of timers.
+    // The registrations the host's run loop holds: of descriptors and of timers; and how many
+    // calls unregistered a handler so far.
     int getRegistrations() const;
+    int getUnregisterCalls() const;
 
     // Calls every registration the run loop holds once, as a loop that finds every descriptor
     // ready does (Carla's, which also asks whether one takes output). A registration whose handler

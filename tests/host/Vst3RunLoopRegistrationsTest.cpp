@@ -11,7 +11,8 @@
 // or beside another instance of the plug-in whose view the host holds unattached (as Carla holds
 // every instance's): once the view is gone the loop holds no registration of the plug-in's, and
 // it never calls a handler the plug-in let go. Such a call is counted rather than made, since the
-// handler may be gone.
+// handler may be gone. While the editor is open no registration is removed: Carla walks its
+// registrations on a thread of its own, and its walk survives no removal.
 namespace
 {
 struct Case
@@ -42,6 +43,7 @@ TEST_P (Vst3RunLoopRegistrations, LeaveNothingBehindOnceTheViewGoes)
     for (int opening = 0; opening < 3; ++opening)
     {
         SCOPED_TRACE (opening);
+        const int unregisteredBefore = plugin.getUnregisterCalls();
         ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
 
         // The editor's events come through the host's loop while it is open.
@@ -50,6 +52,7 @@ TEST_P (Vst3RunLoopRegistrations, LeaveNothingBehindOnceTheViewGoes)
         plugin.serveEveryRegistration();
         EXPECT_GT (plugin.getRegistrations(), 0);
         EXPECT_GT (plugin.getLoopCallbacks(), callsBefore);
+        EXPECT_EQ (plugin.getUnregisterCalls(), unregisteredBefore) << "registrations removed while the editor is open";
 
         plugin.closeEditor (GetParam().release);
         plugin.serveEveryRegistration();
