@@ -224,6 +224,26 @@ struct ParameterChanges final : public Vst::IParameterChanges
 
     std::vector<ParameterQueue> queues;
 };
+
+// The registrations in the host's run loop, each with a serial of its own. The plug-in has let go
+// of a registration's handler when it unregistered the handler while the loop kept the
+// registration.
+struct DescriptorRegistration
+{
+    Linux::IEventHandler* handler;
+    Linux::FileDescriptor fd;
+    int serial;
+    bool letGo = false;
+};
+
+struct TimerRegistration
+{
+    Linux::ITimerHandler* handler;
+    int serial;
+    int interval;
+    std::chrono::steady_clock::time_point last;
+    bool letGo = false;
+};
 } // namespace
 
 struct Plugin::Impl final : public Vst::IComponentHandler,
@@ -299,7 +319,11 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
     virtual ~Impl()
     {
-        closeEditor();
+        closeEditor (ViewRelease::removedThenFrameTaken);
+
+        if (unattachedView != nullptr)
+            unattachedView->release();
+
         stopProcessing();
 
         if (controller != nullptr)
@@ -453,30 +477,98 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
 
     tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
-        eventHandlers.push_back ({ handler, fd });
+        descriptors.push_back ({ handler, fd, ++lastSerial });
         return kResultOk;
     }
 
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
     {
-        eventHandlers.erase (std::remove_if (eventHandlers.begin(), eventHandlers.end(),
-                                             [handler] (const auto& entry) { return entry.first == handler; }),
-                             eventHandlers.end());
-        return kResultOk;
+        return unregister (descriptors, handler);
     }
 
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
     {
-        timers.push_back ({ handler, (int) milliseconds, std::chrono::steady_clock::now() });
+        timers.push_back ({ handler, ++lastSerial, (int) milliseconds, std::chrono::steady_clock::now() });
         return kResultOk;
     }
 
-    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override { return unregister (timers, handler); }
+
+    // Removes the handler's registrations, or only the first of them where the loop removes one
+    // per call: the plug-in has let go of the handler of those it keeps.
+    template <typename Registrations, typename Handler>
+    tresult unregister (Registrations& registrations, Handler* handler)
     {
-        timers.erase (std::remove_if (timers.begin(), timers.end(),
-                                      [handler] (const Timer& timer) { return timer.handler == handler; }),
-                      timers.end());
+        ++unregisterCalls;
+        const auto matches = [handler] (const auto& registration) { return registration.handler == handler; };
+        const auto first = std::find_if (registrations.begin(), registrations.end(), matches);
+
+        if (first == registrations.end())
+            return kInvalidArgument;
+
+        if (! onePerCall)
+        {
+            registrations.erase (std::remove_if (registrations.begin(), registrations.end(), matches),
+                                 registrations.end());
+            return kResultOk;
+        }
+
+        registrations.erase (first);
+
+        for (auto& kept : registrations)
+            if (matches (kept))
+                kept.letGo = true;
+
         return kResultOk;
+    }
+
+    static void callHandler (const DescriptorRegistration& registration)
+    {
+        registration.handler->onFDIsSet (registration.fd);
+    }
+    static void callHandler (const TimerRegistration& registration) { registration.handler->onTimer(); }
+
+    // Calls the registration with the serial if the loop still holds it (an earlier call may have
+    // unregistered it, and its handler may be gone); one whose handler was let go is counted
+    // instead.
+    template <typename Registrations>
+    void serve (Registrations& registrations, int serial)
+    {
+        const auto held = std::find_if (registrations.begin(), registrations.end(),
+                                        [serial] (const auto& registration) { return registration.serial == serial; });
+
+        if (held == registrations.end())
+            return;
+
+        if (held->letGo)
+        {
+            ++callsOnHandlersLetGo;
+            return;
+        }
+
+        ++loopCallbacks;
+        const auto registration = *held; // the call may change the registrations
+        callHandler (registration);
+    }
+
+    template <typename Registrations>
+    static std::vector<int> serials (const Registrations& registrations)
+    {
+        std::vector<int> result;
+
+        for (const auto& registration : registrations)
+            result.push_back (registration.serial);
+
+        return result;
+    }
+
+    void serveEveryRegistration()
+    {
+        for (const int serial : serials (descriptors))
+            serve (descriptors, serial);
+
+        for (const int serial : serials (timers))
+            serve (timers, serial);
     }
 
     // One turn of the host's loop: waits up to 10 ms for a descriptor, then serves the ready
@@ -485,47 +577,37 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     {
         std::vector<pollfd> fds;
 
-        for (const auto& [handler, fd] : eventHandlers)
-            fds.push_back ({ fd, POLLIN, 0 });
+        for (const auto& registration : descriptors)
+            fds.push_back ({ registration.fd, POLLIN, 0 });
 
         if (fds.empty())
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         else
             poll (fds.data(), (nfds_t) fds.size(), 10);
 
-        for (const auto& ready : fds)
+        std::vector<int> ready;
+
+        for (size_t i = 0; i < fds.size(); ++i)
+            if ((fds[i].revents & POLLIN) != 0)
+                ready.push_back (descriptors[i].serial);
+
+        for (const int serial : ready)
+            serve (descriptors, serial);
+
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<int> due;
+
+        for (auto& timer : timers)
         {
-            if ((ready.revents & POLLIN) == 0)
-                continue;
-
-            // A handler may unregister itself while it runs.
-            const auto handlers = eventHandlers;
-
-            for (const auto& [handler, fd] : handlers)
+            if (now - timer.last >= std::chrono::milliseconds (timer.interval))
             {
-                if (fd == ready.fd)
-                {
-                    ++loopCallbacks;
-                    handler->onFDIsSet (fd);
-                }
+                timer.last = now;
+                due.push_back (timer.serial);
             }
         }
 
-        const auto now = std::chrono::steady_clock::now();
-        const auto due = timers;
-
-        for (const auto& timer : due)
-        {
-            if (now - timer.last < std::chrono::milliseconds (timer.interval))
-                continue;
-
-            for (auto& kept : timers)
-                if (kept.handler == timer.handler)
-                    kept.last = now;
-
-            ++loopCallbacks;
-            timer.handler->onTimer();
-        }
+        for (const int serial : due)
+            serve (timers, serial);
     }
 
     bool hasProcessor()
@@ -708,12 +790,24 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         XSync (display, False);
     }
 
-    void closeEditor()
+    void closeEditor (ViewRelease how)
     {
         if (view != nullptr)
         {
-            view->removed();
-            view->setFrame (nullptr);
+            switch (how)
+            {
+                case ViewRelease::removedThenFrameTaken:
+                    view->removed();
+                    view->setFrame (nullptr);
+                    break;
+                case ViewRelease::frameTakenThenRemoved:
+                    view->setFrame (nullptr);
+                    view->removed();
+                    break;
+                case ViewRelease::releasedAttached:
+                    break;
+            }
+
             view->release();
             view = nullptr;
         }
@@ -729,13 +823,6 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
         display = nullptr;
         container = 0;
     }
-
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        int interval;
-        std::chrono::steady_clock::time_point last;
-    };
 
     HostApplication host;
     void* library = nullptr;
@@ -764,9 +851,14 @@ struct Plugin::Impl final : public Vst::IComponentHandler,
     IPlugView* view = nullptr;
     Display* display = nullptr;
     ::Window container = 0;
-    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> eventHandlers;
-    std::vector<Timer> timers;
+    std::vector<DescriptorRegistration> descriptors;
+    std::vector<TimerRegistration> timers;
+    int lastSerial = 0;
+    bool onePerCall = false;
     int loopCallbacks = 0;
+    int callsOnHandlersLetGo = 0;
+    int unregisterCalls = 0;
+    IPlugView* unattachedView = nullptr;
 };
 
 Plugin::Plugin() : impl (std::make_unique<Impl>()) {}
@@ -967,9 +1059,15 @@ bool Plugin::openEditor (juce::Point<int> topLeft)
     return impl->openEditor (topLeft);
 }
 
-void Plugin::closeEditor()
+void Plugin::closeEditor (ViewRelease how)
 {
-    impl->closeEditor();
+    impl->closeEditor (how);
+}
+
+void Plugin::holdUnattachedView()
+{
+    if (impl->unattachedView == nullptr)
+        impl->unattachedView = impl->controller->createView (Steinberg::Vst::ViewType::kEditor);
 }
 
 unsigned long Plugin::getContainer() const
@@ -985,6 +1083,31 @@ void Plugin::setContainerShown (bool shown)
 int Plugin::getLoopCallbacks() const
 {
     return impl->loopCallbacks;
+}
+
+void Plugin::removeOneRegistrationPerCall()
+{
+    impl->onePerCall = true;
+}
+
+int Plugin::getRegistrations() const
+{
+    return (int) (impl->descriptors.size() + impl->timers.size());
+}
+
+int Plugin::getUnregisterCalls() const
+{
+    return impl->unregisterCalls;
+}
+
+void Plugin::serveEveryRegistration()
+{
+    impl->serveEveryRegistration();
+}
+
+int Plugin::getCallsOnHandlersLetGo() const
+{
+    return impl->callsOnHandlersLetGo;
 }
 
 void Plugin::runFor (int milliseconds)

@@ -61,6 +61,16 @@ struct ParameterChange
     double value;
 };
 
+// How the host lets the editor's view go: removed, then its frame taken; its frame taken, then
+// removed (Carla, an embedded editor); or released as it is, attached, with its frame (Carla, an
+// editor in a window of its own). The view is released at the end.
+enum class ViewRelease
+{
+    removedThenFrameTaken,
+    frameTakenThenRemoved,
+    releasedAttached
+};
+
 // What the blocks' process context tells of the host's transport: no context at all, or a context
 // with the transport stopped or playing.
 enum class Transport
@@ -159,7 +169,7 @@ public:
     // Opens the editor in a container window of the host's at the place on the screen; the
     // view's frame offers the host's run loop. False when there is no display or no view.
     bool openEditor (juce::Point<int> topLeft);
-    void closeEditor();
+    void closeEditor (ViewRelease how = ViewRelease::removedThenFrameTaken);
     unsigned long getContainer() const;
 
     // The host hides its window with the editor in it, or shows it again, as a DAW does when the
@@ -167,8 +177,28 @@ public:
     // unmapped or mapped, and the view stays attached.
     void setContainerShown (bool shown);
 
+    // The host makes the editor's view and holds it without attaching it, as a host that makes
+    // the view when it loads the plug-in does (Carla), until the plug-in goes.
+    void holdUnattachedView();
+
     // The host's loop: the plug-in's file descriptors and timers served every 10 ms.
     void runFor (int milliseconds);
+
+    // From now on the host's run loop removes one registration per call that unregisters a
+    // handler, the handler's first, and keeps the others, as Carla's does.
+    void removeOneRegistrationPerCall();
+
+    // The registrations the host's run loop holds: of descriptors and of timers; and how many
+    // calls unregistered a handler so far.
+    int getRegistrations() const;
+    int getUnregisterCalls() const;
+
+    // Calls every registration the run loop holds once, as a loop that finds every descriptor
+    // ready does (Carla's, which also asks whether one takes output). A registration whose handler
+    // the plug-in unregistered after it was made is not called but counted, here and in the
+    // loop's turns: it is a call the host makes on a handler the plug-in let go, which may be gone.
+    void serveEveryRegistration();
+    int getCallsOnHandlersLetGo() const;
 
     // How often the loop has called the plug-in so far: a descriptor found ready, a timer due.
     int getLoopCallbacks() const;
