@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 // A VST3 host writes a parameter through the edit controller (its user interface, a control
@@ -114,6 +115,33 @@ bool toldValue (const rawvst3::Plugin& plugin, unsigned int id, size_t from, dou
 
     return told;
 }
+
+// Band 1 becomes a low shelf or a bell again, whose Q limits the plug-in tells the host of from
+// its message thread: the value told.
+double typeTellsQ (rawvst3::Plugin& plugin, double typeValue)
+{
+    const auto q = plugin.getParameterId (bandQ1);
+    const auto before = plugin.calls().size();
+    hostWrites (plugin, plugin.getParameterId (bandType1), { Path::both, typeValue });
+    double told = -1.0;
+    EXPECT_TRUE (plugin.runUntil ([&] { return toldValue (plugin, q, before, told); }, noticeTimeoutMilliseconds));
+    return told;
+}
+
+constexpr int paramValuesChanged = 1 << 2; // the restart flag that has the host read every value again
+
+// Whether the plug-in told the host, on the host's thread, that values changed since the given call.
+bool toldValuesChangedHere (const rawvst3::Plugin& plugin, size_t from)
+{
+    const auto calls = plugin.calls();
+
+    for (auto call = calls.begin() + (std::ptrdiff_t) from; call != calls.end(); ++call)
+        if (call->kind == rawvst3::HandlerCall::Kind::restartComponent && (call->number & paramValuesChanged) != 0
+            && call->thread == std::this_thread::get_id())
+            return true;
+
+    return false;
+}
 } // namespace
 
 TEST (HostedVst3HostValues, TheHostReadsBackTheValueItLastWroteByEitherPath)
@@ -215,39 +243,67 @@ TEST (HostedVst3HostValues, TheHostReadsWhatThePluginToldItAndItsNextWriteOfThat
         rawvst3::Plugin plugin;
         ASSERT_NO_FATAL_FAILURE (startAudio (plugin, transport));
         const auto q = plugin.getParameterId (bandQ1);
-        const auto type = plugin.getParameterId (bandType1);
-
-        // Band 1 becomes a low shelf or a bell again, whose Q limits the plug-in tells the host
-        // of from its message thread.
-        const auto typeTellsQ = [&] (double typeValue) {
-            const auto before = plugin.calls().size();
-            hostWrites (plugin, type, { Path::both, typeValue });
-            double told = -1.0;
-            EXPECT_TRUE (
-                plugin.runUntil ([&] { return toldValue (plugin, q, before, told); }, noticeTimeoutMilliseconds));
-            return told;
-        };
 
         // A bell at its top Q, then a low shelf, which holds it at the shelf's top.
         hostWrites (plugin, q, { Path::both, 1.0 });
-        const auto shelfTop = typeTellsQ (0.0);
+        const auto shelfTop = typeTellsQ (plugin, 0.0);
         ASSERT_LT (shelfTop, 1.0);
         EXPECT_EQ (plugin.getParameterValue (q), shelfTop);
 
         // The host hands back what it was told, as hosts do: it is no write of its own, and the
         // bell's Q comes back with the bell.
         plugin.setParameterValue (q, shelfTop);
-        EXPECT_EQ (typeTellsQ (0.5), 1.0);
+        EXPECT_EQ (typeTellsQ (plugin, 0.5), 1.0);
         EXPECT_EQ (plugin.getParameterValue (q), 1.0);
         EXPECT_EQ (pluginValue (plugin, q), 1.0);
 
         // Automation moves the shelf's Q within its range; the host's next write of the value it
         // was told before reaches the plug-in, whatever the controller held.
-        EXPECT_EQ (typeTellsQ (0.0), shelfTop);
+        EXPECT_EQ (typeTellsQ (plugin, 0.0), shelfTop);
         hostWrites (plugin, q, { Path::processor, 0.3 });
         hostWrites (plugin, q, { transport == Transport::playing ? Path::both : Path::controller, shelfTop });
 
         EXPECT_EQ (plugin.getParameterValue (q), shelfTop);
         EXPECT_NEAR (pluginValue (plugin, q), shelfTop, 1.0e-6);
+    }
+}
+
+TEST (HostedVst3HostValues, AStateLoadedThroughTheComponentAloneIsReadBackAndTheNextWriteIsTaken)
+{
+    // A host that loads a state through the component and never hands it to the controller
+    // (Carla): it reads the state's values, and its next write of the value it held before is
+    // news to the plug-in.
+    for (const auto transport : transports)
+    {
+        for (const int position : { bandGain1, bandQ1 })
+        {
+            SCOPED_TRACE (describe (transport) + ", parameter " + std::to_string (position));
+            const Path path = transport == Transport::playing ? Path::both : Path::controller;
+
+            std::vector<char> state;
+            {
+                rawvst3::Plugin other;
+                ASSERT_TRUE (other.isLoaded());
+                other.setParameterValue (other.getParameterId (position), 0.2);
+                state = other.getState();
+            }
+
+            rawvst3::Plugin plugin;
+            ASSERT_NO_FATAL_FAILURE (startAudio (plugin, transport));
+            const auto id = plugin.getParameterId (position);
+            hostWrites (plugin, id, { path, 0.8 });
+            ASSERT_EQ (pluginValue (plugin, id), (double) (float) 0.8);
+
+            const auto before = plugin.calls().size();
+            ASSERT_TRUE (plugin.setStateOfComponentOnly (state));
+            EXPECT_TRUE (toldValuesChangedHere (plugin, before)) << "the host is not told that the values changed";
+            EXPECT_EQ (plugin.getParameterValue (id), (double) (float) 0.2);
+            EXPECT_EQ (pluginValue (plugin, id), (double) (float) 0.2);
+
+            hostWrites (plugin, id, { path, 0.8 });
+            plugin.processSilence();
+            EXPECT_EQ (plugin.getParameterValue (id), 0.8);
+            EXPECT_EQ (pluginValue (plugin, id), (double) (float) 0.8);
+        }
     }
 }

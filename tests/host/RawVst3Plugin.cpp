@@ -927,6 +927,12 @@ bool Plugin::setState (const std::vector<char>& state)
     return true;
 }
 
+bool Plugin::setStateOfComponentOnly (const std::vector<char>& state)
+{
+    MemoryStream stream (state);
+    return impl->component->setState (&stream) == Steinberg::kResultOk;
+}
+
 int Plugin::getLatency() const
 {
     return impl->processor != nullptr ? (int) impl->processor->getLatencySamples() : 0;

@@ -111,6 +111,10 @@ public:
     std::vector<char> getState();
     bool setState (const std::vector<char>& state);
 
+    // A saved state handed to the component alone, as a host that never hands the controller the
+    // component's state does (Carla); false when the component refuses it.
+    bool setStateOfComponentOnly (const std::vector<char>& state);
+
     // The parameter at a position, as the controller lists them.
     unsigned int getParameterId (int index) const;
 
