@@ -439,6 +439,30 @@ KestruneAudioProcessor::ScopedHostGesture::~ScopedHostGesture()
     owner.hostGestures.closeAction();
 }
 
+KestruneAudioProcessor::ScopedWheelStep::ScopedWheelStep (KestruneAudioProcessor& processor, const void* control,
+                                                          std::uint32_t nowMs)
+    : owner (processor)
+{
+    owner.wheelRun.beginStep (control, nowMs);
+}
+
+KestruneAudioProcessor::ScopedWheelStep::~ScopedWheelStep()
+{
+    // The values the step moved through their limits are told within the step, with the run.
+    if (owner.hostGestures.getActionDepth() == 1)
+        owner.sendActionHostNotices();
+
+    owner.wheelRun.finishStep();
+}
+
+void KestruneAudioProcessor::endWheelRun (const void* control)
+{
+    if (control == nullptr)
+        wheelRun.end();
+    else
+        wheelRun.endOn (control);
+}
+
 KestruneAudioProcessor::KestruneAudioProcessorParameter*
 KestruneAudioProcessor::getParameterAdaptor (int hostPosition) const noexcept
 {

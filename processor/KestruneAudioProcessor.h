@@ -8,6 +8,7 @@
 #include "processor/DataInterface.h"
 #include "processor/HostEchoFilter.h"
 #include "processor/HostGestures.h"
+#include "processor/WheelGestureRun.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -399,6 +400,32 @@ public:
         KestruneAudioProcessor& owner;
     };
 
+    // One step of the mouse wheel on a control of the editor (its address), at nowMs of
+    // platform::millisecondCounter: the changes the editor makes while one lives join those of
+    // the steps on the control before it, and the host hears one gesture per parameter until
+    // the run ends (WheelGestureRun): a pause without a step (expireWheelRun), a step on another
+    // control, the pointer leaving the control or the editor closing (endWheelRun), another
+    // gesture. Otherwise as ScopedHostGesture, inside which a step is part of the action.
+    class ScopedWheelStep
+    {
+    public:
+        ScopedWheelStep (KestruneAudioProcessor& processor, const void* control, std::uint32_t nowMs);
+        ~ScopedWheelStep();
+
+        ScopedWheelStep (const ScopedWheelStep&) = delete;
+        ScopedWheelStep& operator= (const ScopedWheelStep&) = delete;
+
+    private:
+        KestruneAudioProcessor& owner;
+    };
+
+    // Ends the wheel's run once its pause has passed at nowMs; the milliseconds of the pause
+    // left, 0 when no run is open. The message thread.
+    std::uint32_t expireWheelRun (std::uint32_t nowMs) { return wheelRun.expire (nowMs); }
+
+    // Ends the wheel's run, or only the control's when one is given. The message thread.
+    void endWheelRun (const void* control = nullptr);
+
     //==============================================================================
     // What the editors of this instance keep beyond their own lives: work an editor started
     // that runs on when it is hidden or closed (an export or import of the local data), and
@@ -649,8 +676,10 @@ private:
     // back after it is refused.
     HostEchoFilter hostEchoes;
 
-    // The gestures around the editor's changes. The message thread.
+    // The gestures around the editor's changes, and the wheel's runs among them. The message
+    // thread.
     HostGestures hostGestures;
+    WheelGestureRun wheelRun { hostGestures };
 
     // A restored state waits for the scan that applies it whole (restoredWhole).
     std::atomic<bool> restoredStatePending { false };

@@ -27,6 +27,7 @@ void ControlSetup::slider (BetterSlider& slider, const juce::String& name, juce:
     slider.setSliderStyle (style == SliderStyle::rotary ? juce::Slider::RotaryVerticalDrag
                                                         : juce::Slider::LinearBarVertical);
     slider.addListener (&sliderListener);
+    slider.setWheelListener (wheelListener);
 
     auto& parameter = state.getManager().getParameter (parameterIndex);
     slider.init (&parameter, parameterIndex);

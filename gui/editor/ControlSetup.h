@@ -8,8 +8,9 @@
 class StateController;
 
 // How the product editor's panels set up their controls, the same way for every panel. The
-// editor listens to every control; a slider binds to its parameter (the invalid parameter for
-// an index outside the model) and joins the sliders the editor keeps at the interface scale.
+// editor listens to every control, and to the sliders' wheel; a slider binds to its parameter
+// (the invalid parameter for an index outside the model) and joins the sliders the editor keeps
+// at the interface scale.
 struct ControlSetup
 {
     StateController& state;
@@ -17,6 +18,7 @@ struct ControlSetup
     juce::Button::Listener& buttonListener;
     juce::ComboBox::Listener& comboListener;
     juce::Array<BetterSlider*>& registeredSliders;
+    BetterSlider::WheelListener* wheelListener = nullptr; // hears of every slider's wheel
 
     enum class SliderStyle
     {

@@ -95,7 +95,7 @@ KestruneVeskZQAudioProcessorEditor::~KestruneVeskZQAudioProcessorEditor()
 
 void KestruneVeskZQAudioProcessorEditor::buildControls()
 {
-    ControlSetup setup { stateController, *this, *this, *this, registeredSliders };
+    ControlSetup setup { stateController, *this, *this, *this, registeredSliders, this };
 
     for (int u = 0; u < (int) bands.size(); ++u)
         bands[(size_t) u].build (u, setup, lookAndFeels, controlsPanel);

@@ -168,6 +168,11 @@ public:
     void sliderDragEnded (juce::Slider*) override;
     void displayValuesChanged (VeskDisplay*) override;
 
+    // A wheel step on a handle is a step of the wheel's run on the handle, which the pointer
+    // leaving the handle ends.
+    void displayWheelTurned (VeskDisplay*, int handle) override;
+    void displayWheelLeft (VeskDisplay*, int handle) override;
+
     // A press on the display starts one user action for the host, which its release ends: a
     // handle drag or a lasso is one gesture per parameter it changes.
     void displayPressed (VeskDisplay*) override;

@@ -573,8 +573,8 @@ void KestruneVeskZQAudioProcessorEditor::displayValuesChanged (VeskDisplay* chan
     if (changedDisplay != &display)
         return;
 
-    // Within the press's action while the display is pressed; a wheel step or a double-click
-    // is an action of its own.
+    // Within the press's action while the display is pressed, and a wheel step within its run;
+    // a double-click is an action of its own.
     const KestruneAudioProcessor::ScopedHostGesture action (product);
 
     auto takeBool = [this] (TrackedBool& value, int index) {
@@ -610,6 +610,22 @@ void KestruneVeskZQAudioProcessorEditor::displayValuesChanged (VeskDisplay* chan
     }
 
     takeFloat (display.gains[8], P::wideGain);
+}
+
+void KestruneVeskZQAudioProcessorEditor::displayWheelTurned (VeskDisplay* turnedDisplay, int handle)
+{
+    if (turnedDisplay != &display || handle < 0 || handle >= VeskDisplay::numHandles)
+        return;
+
+    beginWheelStep (&display.getHandle (handle));
+    displayValuesChanged (turnedDisplay);
+    endWheelStep();
+}
+
+void KestruneVeskZQAudioProcessorEditor::displayWheelLeft (VeskDisplay* leftDisplay, int handle)
+{
+    if (leftDisplay == &display && handle >= 0 && handle < VeskDisplay::numHandles)
+        endWheelRun (&display.getHandle (handle));
 }
 
 void KestruneVeskZQAudioProcessorEditor::displayPressed (VeskDisplay* pressedDisplay)

@@ -77,6 +77,32 @@ TEST (HostGestures, TheHostHearsOneGesturePerParameterAndAction)
               h.change (9);
           },
           "c9 " },
+        { "a run's steps keep their gestures until the run closes",
+          [] (Host& h) {
+              h.gestures.openStep();
+              h.change (2);
+              h.gestures.closeStep();
+              h.gestures.openStep();
+              h.change (2), h.change (4);
+              h.gestures.closeStep();
+              h.gestures.closeRun();
+          },
+          "b2 c2 c2 b4 c4 e2 e4 " },
+        { "a begin or an action outside a step closes the run first",
+          [] (Host& h) {
+              h.gestures.openStep();
+              h.change (2);
+              h.gestures.closeStep();
+              h.gestures.begin (2);
+              h.gestures.end (2);
+              h.gestures.openStep();
+              h.change (3);
+              h.gestures.closeStep();
+              h.gestures.openAction();
+              h.change (1);
+              h.gestures.closeAction();
+          },
+          "b2 c2 e2 b2 e2 b3 c3 e3 b1 c1 e1 " },
         { "an action that changes nothing tells nothing",
           [] (Host& h) {
               h.gestures.openAction();

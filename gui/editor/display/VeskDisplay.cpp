@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -141,6 +142,20 @@ void VeskDisplay::removeListener (Listener* listener)
 bool VeskDisplay::notifyValuesChanged()
 {
     return callListeners ([this] (Listener& l) { l.displayValuesChanged (this); });
+}
+
+bool VeskDisplay::notifyWheelTurned (int handle)
+{
+    wheelHandle = handle;
+    return callListeners ([this, handle] (Listener& l) { l.displayWheelTurned (this, handle); });
+}
+
+void VeskDisplay::leaveWheelHandle()
+{
+    const int left = std::exchange (wheelHandle, -1);
+
+    if (left >= 0)
+        callListeners ([this, left] (Listener& l) { l.displayWheelLeft (this, left); });
 }
 
 int VeskDisplay::scaled (float value) const

@@ -55,6 +55,13 @@ public:
         // After every gesture that may have changed values: write each value marked changed
         // to its parameter and clear the mark.
         virtual void displayValuesChanged (VeskDisplay* display) = 0;
+
+        // The same after a wheel step on the handle (its band's Q, a cut filter's slope), and
+        // for a group of selected bands on one of theirs. The steps on a handle until the
+        // pointer leaves it (displayWheelLeft) are one touch to the user.
+        virtual void displayWheelTurned (VeskDisplay* display, int) { displayValuesChanged (display); }
+        virtual void displayWheelLeft (VeskDisplay*, int) {}
+
         virtual void displayPressed (VeskDisplay*) {}
         virtual void displayReleased (VeskDisplay*) {}
 
@@ -150,6 +157,8 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseDoubleClick (const juce::MouseEvent& event) override;
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
     void resized() override;
     void paint (juce::Graphics&) override {}
 
@@ -215,6 +224,10 @@ private:
     bool callListeners (Call&& call);
     bool notifyValuesChanged();
 
+    // A wheel step changed values on the handle; the pointer left the handle it was on.
+    bool notifyWheelTurned (int handle);
+    void leaveWheelHandle();
+
     void handleWheelOnAxis (float deltaY, bool reversed, int& range, bool leftAxis);
 
     std::array<float, numHandles> ratios {};
@@ -242,6 +255,7 @@ private:
     bool dragging = false;
     bool menuRequested = false;
     float wheelStep;
+    int wheelHandle = -1; // the handle of the last wheel step, while the pointer is on it
     bool dimmed = false;
     bool thresholdCutFade = false;
     bool wideHighFade = false;

@@ -497,7 +497,7 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
         deselectAll();
         selectHandle (k);
         valuesDirty = true;
-        notifyValuesChanged();
+        notifyWheelTurned (k);
         return;
     }
 
@@ -515,6 +515,18 @@ void VeskDisplay::mouseWheelMove (const juce::MouseEvent& event, const juce::Mou
     if (anyBand)
     {
         valuesDirty = true;
-        notifyValuesChanged();
+        notifyWheelTurned (k);
     }
+}
+
+void VeskDisplay::mouseMove (const juce::MouseEvent& event)
+{
+    // Off the handle the wheel turned on: its steps are over.
+    if (wheelHandle >= 0 && getHandleAt (event.getEventRelativeTo (this).getPosition()) != wheelHandle)
+        leaveWheelHandle();
+}
+
+void VeskDisplay::mouseExit (const juce::MouseEvent&)
+{
+    leaveWheelHandle();
 }

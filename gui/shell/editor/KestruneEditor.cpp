@@ -117,6 +117,7 @@ KestruneEditor::~KestruneEditor()
     // Cancels a transfer in progress and waits for the thread: it calls this editor.
     updateRequest.stop();
     endOpenGestures();
+    kestruneProcessor.endWheelRun();
     closeDialog();
     closeHelpOverlay();
     closeInfoBanner();

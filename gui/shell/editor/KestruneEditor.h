@@ -8,6 +8,7 @@
 #include "gui/shell/editor/ScreenVisibility.h"
 #include "gui/shell/editor/ShowingWatcher.h"
 #include "gui/shell/editor/ValueFieldKeyboard.h"
+#include "gui/shell/editor/WheelRunTimer.h"
 #include "gui/shell/help/DynamicHelpOverlay.h"
 #include "gui/shell/network/AsyncUrl.h"
 #include "gui/shell/ports/ModalGuard.h"
@@ -18,6 +19,7 @@
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarAB.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarBA.h"
 #include "gui/toolkit/lookandfeel/toolbar/LookAndFeelToolbarSymbol.h"
+#include "gui/toolkit/widgets/BetterSlider.h"
 #include "processor/KestruneAudioProcessor.h"
 
 #include <atomic>
@@ -26,12 +28,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <typeinfo>
 #include <utility>
 #include <vector>
-
-class BetterSlider;
 
 // The maker's editor base: every product editor derives from it. It owns the toolbar along the
 // top (undo, redo, the preset box with previous and next, the A/B state and copy buttons, help,
@@ -57,7 +58,8 @@ class KestruneEditor : public juce::AudioProcessorEditor,
                        public juce::KeyListener,
                        public juce::ActionListener,
                        public AsyncUrl::Listener,
-                       public KZVDialog::Listener
+                       public KZVDialog::Listener,
+                       public BetterSlider::WheelListener
 {
 public:
     class TimerThread;
@@ -275,7 +277,27 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
     using juce::AudioProcessorEditor::keyPressed;
 
+    // A slider's wheel steps are steps of the processor's wheel run on the slider
+    // (beginWheelStep), which the pointer leaving it ends.
+    void sliderWheelStepBegins (BetterSlider& slider) override;
+    void sliderWheelStepEnds (BetterSlider& slider) override;
+    void sliderWheelLeft (BetterSlider& slider) override;
+
+    // Ends the wheel's run once its pause has passed; tests set its clock and make it look.
+    WheelRunTimer& getWheelRunTimer() noexcept { return wheelRunTimer; }
+
 protected:
+    //==============================================================================
+    // A step of the wheel on a control of the editor (its address, as a knob's or a display
+    // handle's): the changes the editor makes until endWheelStep are one with those of the
+    // steps on the control before it, to the host, until the processor's wheel run ends: a
+    // pause without a step (wheelRunTimer), a step on another control, the pointer leaving the
+    // control (endWheelRun), another gesture, the editor closing. Steps made inside a step are
+    // part of it.
+    void beginWheelStep (const void* control);
+    void endWheelStep();
+    void endWheelRun (const void* control) { kestruneProcessor.endWheelRun (control); }
+
     //==============================================================================
     // Dispatch. Each toolbar button, action message and menu id that does something has one
     // entry in these tables, filled by addDispatchEntries (KestruneEditorDispatch.cpp); a
@@ -487,6 +509,11 @@ private:
 
     // The parameters of the sliders being dragged, whose gestures are open.
     std::vector<int> draggedParameters;
+
+    // The wheel's step under way and the steps inside it, and the end of its run.
+    std::optional<KestruneAudioProcessor::ScopedWheelStep> wheelStep;
+    int wheelStepDepth = 0;
+    WheelRunTimer wheelRunTimer { kestruneProcessor };
 
     const std::uint64_t serial;
 

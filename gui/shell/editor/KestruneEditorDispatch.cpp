@@ -149,6 +149,36 @@ void KestruneEditor::sliderDragEnded (juce::Slider* slider)
     }
 }
 
+void KestruneEditor::sliderWheelStepBegins (BetterSlider& slider)
+{
+    beginWheelStep (&slider);
+}
+
+void KestruneEditor::sliderWheelStepEnds (BetterSlider&)
+{
+    endWheelStep();
+}
+
+void KestruneEditor::sliderWheelLeft (BetterSlider& slider)
+{
+    endWheelRun (&slider);
+}
+
+void KestruneEditor::beginWheelStep (const void* control)
+{
+    if (wheelStepDepth++ > 0)
+        return;
+
+    wheelStep.emplace (kestruneProcessor, control, wheelRunTimer.now());
+    wheelRunTimer.stepped();
+}
+
+void KestruneEditor::endWheelStep()
+{
+    if (wheelStepDepth > 0 && --wheelStepDepth == 0)
+        wheelStep.reset();
+}
+
 void KestruneEditor::endOpenGestures()
 {
     for (const int index : draggedParameters)

@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -234,6 +235,9 @@ void BetterSlider::mouseEnter (const juce::MouseEvent&)
 void BetterSlider::mouseExit (const juce::MouseEvent&)
 {
     mouseIsOver = false;
+
+    if (std::exchange (wheelTurned, false) && wheelListener != nullptr)
+        wheelListener->sliderWheelLeft (*this);
 }
 
 void BetterSlider::mouseDown (const juce::MouseEvent& e)
@@ -331,8 +335,18 @@ void BetterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
     // Listeners see the change between a drag start and a drag end, as for a drag.
     hideTextBox (true);
-    const ScopedDragNotification drag (*this);
-    setValue (snapValue (next, notDragging), juce::sendNotificationSync);
+    wheelTurned = true;
+
+    if (wheelListener != nullptr)
+        wheelListener->sliderWheelStepBegins (*this);
+
+    {
+        const ScopedDragNotification drag (*this);
+        setValue (snapValue (next, notDragging), juce::sendNotificationSync);
+    }
+
+    if (wheelListener != nullptr)
+        wheelListener->sliderWheelStepEnds (*this);
 }
 
 void BetterSlider::modifierKeysChanged (const juce::ModifierKeys&) {}

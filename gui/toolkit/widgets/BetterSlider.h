@@ -61,6 +61,22 @@ public:
     // The change of one wheel unit in continuous mode; the parameter's normalised step.
     double wheelStep = 0.05;
 
+    // Hears of the wheel on the slider, so that steps one after another can count as one touch:
+    // the notifications of each step to the slider's listeners (a drag start, the change, a drag
+    // end) come between sliderWheelStepBegins and sliderWheelStepEnds, and sliderWheelLeft
+    // tells that the pointer left the slider after a step.
+    class WheelListener
+    {
+    public:
+        virtual ~WheelListener() = default;
+        virtual void sliderWheelStepBegins (BetterSlider&) = 0;
+        virtual void sliderWheelStepEnds (BetterSlider&) = 0;
+        virtual void sliderWheelLeft (BetterSlider&) = 0;
+    };
+
+    // Not owned; null for none. It must outlive the slider or be taken away first.
+    void setWheelListener (WheelListener* listener) noexcept { wheelListener = listener; }
+
     double snapValue (double attemptedValue, DragMode dragMode) override;
     juce::String getTextFromValue (double value) override;
     double getValueFromText (const juce::String& text) override;
@@ -106,5 +122,7 @@ private:
     bool mouseIsDown = false;
     bool mouseIsOver = false;
     bool mouseWasDragged = false;
+    bool wheelTurned = false; // a wheel step since the pointer came
     juce::ModifierKeys lastModifiers;
+    WheelListener* wheelListener = nullptr;
 };

@@ -167,6 +167,45 @@ TEST (VeskDisplayGestures, OneWheelNotchIsOneStep)
     EXPECT_TRUE (f.listener.events.empty());
 }
 
+// A wheel step tells the handle it turned on, and the pointer leaving that handle, by a move off
+// it or out of the display, is told once: the editor takes the steps on a handle until then as
+// one touch. Other listeners hear of a step as of any change of values.
+TEST (VeskDisplayGestures, AWheelStepTellsItsHandleAndThePointerLeavingIt)
+{
+    struct WheelRecorder : RecordingListener
+    {
+        void displayWheelTurned (VeskDisplay*, int handle) override
+        {
+            events.push_back ("wheel " + juce::String (handle));
+        }
+        void displayWheelLeft (VeskDisplay*, int handle) override
+        {
+            events.push_back ("left " + juce::String (handle));
+        }
+    };
+
+    DisplayFixture f;
+    f.addHandle (0, 0.3f);
+    f.addHandle (2, 0.7f);
+    WheelRecorder wheels;
+    f.display.addListener (&wheels);
+    auto move = [&f] (juce::Point<int> at) { f.display.mouseMove (f.mouse.event (at, {}, 0, false)); };
+
+    move (f.centreOf (0));
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch);
+    f.mouse.wheel (f.centreOf (0), platformWheelNotch);
+    move (f.centreOf (0) + juce::Point<int> (1, 1));
+    move (f.centreOf (2));
+    move (emptySpace);
+    f.mouse.wheel (f.centreOf (2), -platformWheelNotch);
+    f.display.mouseExit (f.mouse.event (emptySpace, {}, 0, false));
+    f.display.mouseExit (f.mouse.event (emptySpace, {}, 0, false));
+    f.display.removeListener (&wheels);
+
+    EXPECT_EQ (wheels.events, (Events { "wheel 0", "wheel 0", "left 0", "wheel 2", "left 2" }));
+    EXPECT_EQ (f.listener.events, (Events { "values", "values", "values" }));
+}
+
 TEST (VeskDisplayGestures, TheWheelStepsACutFiltersSlopeAgainstTheWheel)
 {
     DisplayFixture f;

@@ -6,6 +6,7 @@
 #include "tests/support/GestureCheck.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -114,6 +115,8 @@ struct GestureFixture : EditorFixture
 {
     GestureFixture()
     {
+        // The wheel's runs end by a clock of the test's, never the wall's.
+        editor->getWheelRunTimer().setClock ([this] { return now; });
         setBand (0, K::freq, 0.3f);
         setBand (2, K::freq, 0.6f);
         setBandToggle (0, K::active, true);
@@ -144,6 +147,35 @@ struct GestureFixture : EditorFixture
 
     VeskDisplay& display() { return editor->getDisplay(); }
     juce::Point<int> handle (int h) { return display().getHandle (h).getBounds().getCentre(); }
+
+    // The host position of a band's parameter.
+    int hostPosition (int band, int kind)
+    {
+        return state().getHostPosition (BandControls::parameterIndex (band, kind));
+    }
+
+    // A notch of the wheel over band I's handle or its gain knob, after the time given.
+    void wheelOnHandle (std::uint32_t after = 0)
+    {
+        now += after;
+        display().mouseWheelMove (eventOn (display(), handle (0), handle (0), {}, 0, false),
+                                  wheelNotch (60.0f / 256.0f));
+    }
+
+    void wheelOnKnob (std::uint32_t after = 0)
+    {
+        now += after;
+        auto& knob = editor->getBand (0).gainSlider;
+        const auto centre = knob.getLocalBounds().getCentre();
+        knob.mouseWheelMove (eventOn (knob, centre, centre, {}, 0, false), wheelNotch (60.0f / 256.0f));
+    }
+
+    // Time passes, and the wheel's timer fires.
+    void rest (std::uint32_t milliseconds)
+    {
+        now += milliseconds;
+        editor->getWheelRunTimer().look();
+    }
 
     // A press and moves on the display, a frame after each move; where the pointer is then.
     juce::Point<int> pressAndMoveOnDisplay (juce::Point<int> from, std::initializer_list<juce::Point<int>> steps)
@@ -189,6 +221,7 @@ struct GestureFixture : EditorFixture
     }
 
     HostRecord host;
+    std::uint32_t now = 1000;
 };
 
 struct UserAction
@@ -222,11 +255,8 @@ const UserAction userActions[] = {
           const auto end = f.display().getPlotArea().getBottomRight().toInt() - juce::Point<int> (4, 4);
           f.dragOnDisplay (corner, { end - corner });
       } },
-    { "the wheel turned over a handle", nothing,
-      [] (GestureFixture& f) {
-          f.display().mouseWheelMove (eventOn (f.display(), f.handle (0), f.handle (0), {}, 0, false),
-                                      wheelNotch (60.0f / 256.0f));
-      } },
+    { "the wheel turned over a handle", nothing, [] (GestureFixture& f) { f.wheelOnHandle(); } },
+    { "the wheel turned over a knob", nothing, [] (GestureFixture& f) { f.wheelOnKnob(); } },
     { "a double-click that places a band",
       [] (GestureFixture& f) {
           f.setBandToggle (1, K::active, false);
@@ -318,9 +348,11 @@ TEST (EditorHostGestures, EveryUserActionIsOneGesturePerParameter)
 
         action.act (f);
 
-        // What the action left for later (a limit its change moved) belongs to it too.
+        // What the action left for later (a limit its change moved) belongs to it too; a
+        // wheel's run ends after its pause.
         f.processor->performDeferredWork();
         f.tick (1);
+        f.rest (WheelGestureRun::pauseMilliseconds);
 
         EXPECT_GT (f.host.changes(), 0) << "the host heard of no change";
         EXPECT_EQ (kzvtest::gestureProblems (f.host.events), "");
@@ -377,5 +409,113 @@ TEST (EditorHostGestures, AnEditorClosedMidDragEndsItsGestures)
 
     EXPECT_GT (f.host.changes(), 0);
     EXPECT_EQ (kzvtest::gestureProblems (f.host.events), "");
+}
+} // namespace
+
+namespace
+{
+constexpr std::uint32_t pause = WheelGestureRun::pauseMilliseconds;
+
+struct WheelControl
+{
+    const char* what;
+    void (GestureFixture::*turn) (std::uint32_t);
+    int kind; // of band I
+};
+
+const WheelControl wheelControls[] = {
+    { "a handle", &GestureFixture::wheelOnHandle, K::q },
+    { "a knob", &GestureFixture::wheelOnKnob, K::gain },
+};
+
+// Hosts record no automation of a gesture that ends as it begins: the wheel's steps on one
+// control are one gesture, from the first step to a pause without one.
+TEST (EditorHostGestures, TheWheelsStepsOnAControlAreOneGestureUntilAPause)
+{
+    for (const auto& control : wheelControls)
+    {
+        SCOPED_TRACE (control.what);
+        GestureFixture f;
+        f.listen();
+        const int parameter = f.hostPosition (0, control.kind);
+
+        (f.*control.turn) (0);
+        f.rest (pause - 100);
+        (f.*control.turn) (100 - 1);
+        f.rest (pause - 1);
+        (f.*control.turn) (0);
+        f.tick (1);
+
+        EXPECT_EQ (f.host.of (parameter), "bccc") << "the gesture ended within the steps";
+
+        f.rest (pause - 1);
+        EXPECT_EQ (f.host.of (parameter), "bccc") << "the gesture ended before the pause passed";
+
+        f.rest (1);
+        EXPECT_EQ (f.host.of (parameter), "bccce");
+        EXPECT_EQ (kzvtest::gestureProblems (f.host.events), "");
+
+        // The next step begins another gesture.
+        (f.*control.turn) (0);
+        EXPECT_EQ (f.host.of (parameter), "bcccebc");
+    }
+}
+
+// The run ends before its pause when the pointer leaves the control, another gesture begins or
+// the editor closes.
+TEST (EditorHostGestures, AWheelsRunEndsAsThePointerLeavesAnotherGestureBeginsOrTheEditorCloses)
+{
+    struct Ending
+    {
+        const char* what;
+        int kind; // of band I, the wheel's
+        void (*end) (GestureFixture&);
+    };
+
+    const Ending endings[] = {
+        { "the pointer off the handle", K::q,
+          [] (GestureFixture& f) {
+              const auto off = f.handle (0) + juce::Point<int> (0, 60);
+              f.display().mouseMove (eventOn (f.display(), off, off, {}, 0, false));
+          } },
+        { "the pointer out of the display", K::q,
+          [] (GestureFixture& f) { f.display().mouseExit (eventOn (f.display(), {}, {}, {}, 0, false)); } },
+        { "the pointer off the knob", K::gain,
+          [] (GestureFixture& f) {
+              auto& knob = f.editor->getBand (0).gainSlider;
+              knob.mouseExit (eventOn (knob, {}, {}, {}, 0, false));
+          } },
+        { "the wheel on the knob after the handle", K::q, [] (GestureFixture& f) { f.wheelOnKnob(); } },
+        { "the wheel on the handle after the knob", K::gain, [] (GestureFixture& f) { f.wheelOnHandle(); } },
+        { "a band's number clicked", K::q,
+          [] (GestureFixture& f) { f.click (f.editor->getBand (2).selectionButton); } },
+        { "a handle pressed", K::gain,
+          [] (GestureFixture& f) {
+              f.display().mouseDown (eventOn (f.display(), f.handle (2), f.handle (2), leftButton, 1, false));
+              f.display().mouseUp (eventOn (f.display(), f.handle (2), f.handle (2), {}, 1, false));
+          } },
+        { "the editor closed", K::q, [] (GestureFixture& f) { f.editor.reset(); } },
+    };
+
+    for (const auto& ending : endings)
+    {
+        SCOPED_TRACE (ending.what);
+        GestureFixture f;
+        f.listen();
+        const int parameter = f.hostPosition (0, ending.kind);
+        auto turn = ending.kind == K::q ? &GestureFixture::wheelOnHandle : &GestureFixture::wheelOnKnob;
+
+        (f.*turn) (0);
+        (f.*turn) (100);
+        EXPECT_EQ (f.host.of (parameter), "bcc");
+
+        ending.end (f);
+        EXPECT_EQ (f.host.of (parameter), "bcce") << "the run went on";
+
+        if (f.editor != nullptr)
+            f.rest (pause);
+
+        EXPECT_EQ (kzvtest::gestureProblems (f.host.events), "");
+    }
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -599,5 +601,42 @@ TEST (BetterSlider, SetValueSnappedGoesThroughTheSnapping)
     knob.slider.setValueSnapped (0.31, juce::sendNotificationSync);
     EXPECT_EQ (knob.slider.getValue(), 0.31);
     EXPECT_EQ (knob.events.events, (std::vector<std::string> { "value" }));
+}
+} // namespace
+
+namespace
+{
+// The slider's listener and its wheel listener write to one log.
+struct WheelEvents : BetterSlider::WheelListener
+{
+    explicit WheelEvents (std::vector<std::string>& sharedLog) : log (sharedLog) {}
+
+    void sliderWheelStepBegins (BetterSlider&) override { log.push_back ("wheel"); }
+    void sliderWheelStepEnds (BetterSlider&) override { log.push_back ("wheel end"); }
+    void sliderWheelLeft (BetterSlider&) override { log.push_back ("left"); }
+
+    std::vector<std::string>& log;
+};
+
+// A wheel step's drag and change come between the wheel listener's begin and end, so that its
+// owner can count steps one after another as one touch; the pointer leaving tells it once, and
+// only after a step.
+TEST (BetterSlider, TheWheelListenerHearsEachStepAroundItsDragAndThePointerLeavingAfterIt)
+{
+    Parameter gain ("gain", "Gain", "dB", -18.0, 18.0, 0.0, 1, "", 0);
+    Knob knob (gain);
+    WheelEvents wheelEvents (knob.events.events);
+    knob.slider.setWheelListener (&wheelEvents);
+
+    knob.slider.mouseExit (mouseEvent (knob.slider, { 90, 40 }));
+    knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }), wheel (platformWheelNotch));
+    knob.slider.mouseWheelMove (mouseEvent (knob.slider, { 40, 40 }), wheel (platformWheelNotch));
+    knob.slider.mouseExit (mouseEvent (knob.slider, { 90, 40 }));
+    knob.slider.mouseExit (mouseEvent (knob.slider, { 90, 40 }));
+
+    const std::vector<std::string> expected { "wheel", "start", "value", "end",       "wheel end", "wheel",
+                                              "start", "value", "end",   "wheel end", "left" };
+    EXPECT_EQ (knob.events.events, expected);
+    knob.slider.setWheelListener (nullptr);
 }
 } // namespace
