@@ -205,90 +205,83 @@ void expectNothingHeldUpByAStalledBus (const std::function<void (::Display*, con
 
     EXPECT_TRUE (outcome.succeeded()) << outcome.describe();
 }
+// A raw VST2 host's editor, from load to unload: the effect resumed (and played a little when
+// asked), its editor opened, handed with the host's loop to the use, closed and the effect gone.
+void useTheVst2Editor (::Display* x, bool play, const std::function<void (unsigned long, const RunUntil&)>& use)
+{
+    rawvst2::Host host;
+    ASSERT_NE (host.effect(), nullptr);
+    host.resume (48000.0, 512);
+
+    if (play)
+        host.process (48000, 512, [] (int, int) { return 0.0; });
+
+    Vst2DawWindow window (host, { 0, 0 });
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        window.runUntil ([&] { return (editor = editorWindow (x, window.getContainer())) != 0; }, timeoutMilliseconds));
+
+    use (editor,
+         [&] (const std::function<bool()>& condition, int timeout) { return window.runUntil (condition, timeout); });
+
+    window.close();
+    host.suspend();
+}
+
+// The same for a raw VST3 host.
+void useTheVst3Editor (::Display* x, bool play, const std::function<void (unsigned long, const RunUntil&)>& use)
+{
+    rawvst3::Plugin plugin;
+    ASSERT_TRUE (plugin.isLoaded());
+    ASSERT_TRUE (plugin.startProcessing (48000.0, 512));
+
+    for (int block = 0; play && block < 100; ++block)
+        plugin.processSilence();
+
+    ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
+    unsigned long editor = 0;
+    ASSERT_TRUE (
+        plugin.runUntil ([&] { return (editor = editorWindow (x, plugin.getContainer())) != 0; }, timeoutMilliseconds));
+
+    use (editor,
+         [&] (const std::function<bool()>& condition, int timeout) { return plugin.runUntil (condition, timeout); });
+
+    plugin.closeEditor();
+}
 } // namespace
 
 TEST (HostStartsNoProcess, Vst2FromLoadToUnload)
 {
     expectNoProcessStarted ([] (::Display* x, const FakeDesktopPortal& portal) {
-        rawvst2::Host host;
-        ASSERT_NE (host.effect(), nullptr);
-        host.resume (48000.0, 512);
-        host.process (48000, 512, [] (int, int) { return 0.0; });
-
-        Vst2DawWindow window (host, { 0, 0 });
-        unsigned long editor = 0;
-        ASSERT_TRUE (window.runUntil ([&] { return (editor = editorWindow (x, window.getContainer())) != 0; },
-                                      timeoutMilliseconds));
-
-        clickTheEditionButton (x, editor, portal, [&] (const std::function<bool()>& condition, int timeout) {
-            return window.runUntil (condition, timeout);
+        useTheVst2Editor (x, true, [&] (unsigned long editor, const RunUntil& runUntil) {
+            clickTheEditionButton (x, editor, portal, runUntil);
         });
-
-        window.close();
-        host.suspend();
     });
 }
 
 TEST (HostStartsNoProcess, Vst3FromLoadToUnload)
 {
     expectNoProcessStarted ([] (::Display* x, const FakeDesktopPortal& portal) {
-        rawvst3::Plugin plugin;
-        ASSERT_TRUE (plugin.isLoaded());
-        ASSERT_TRUE (plugin.startProcessing (48000.0, 512));
-
-        for (int block = 0; block < 100; ++block)
-            plugin.processSilence();
-
-        ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
-        unsigned long editor = 0;
-        ASSERT_TRUE (plugin.runUntil ([&] { return (editor = editorWindow (x, plugin.getContainer())) != 0; },
-                                      timeoutMilliseconds));
-
-        clickTheEditionButton (x, editor, portal, [&] (const std::function<bool()>& condition, int timeout) {
-            return plugin.runUntil (condition, timeout);
+        useTheVst3Editor (x, true, [&] (unsigned long editor, const RunUntil& runUntil) {
+            clickTheEditionButton (x, editor, portal, runUntil);
         });
-
-        plugin.closeEditor();
     });
 }
 
 TEST (HostLinksOnAStalledBus, Vst2HoldUpNothing)
 {
     expectNothingHeldUpByAStalledBus ([] (::Display* x, const StalledSocket& bus) {
-        rawvst2::Host host;
-        ASSERT_NE (host.effect(), nullptr);
-        host.resume (48000.0, 512);
-
-        Vst2DawWindow window (host, { 0, 0 });
-        unsigned long editor = 0;
-        ASSERT_TRUE (window.runUntil ([&] { return (editor = editorWindow (x, window.getContainer())) != 0; },
-                                      timeoutMilliseconds));
-
-        clickTheEditionButtonOnAStalledBus (x, editor, bus, [&] (const std::function<bool()>& condition, int timeout) {
-            return window.runUntil (condition, timeout);
+        useTheVst2Editor (x, false, [&] (unsigned long editor, const RunUntil& runUntil) {
+            clickTheEditionButtonOnAStalledBus (x, editor, bus, runUntil);
         });
-
-        window.close();
-        host.suspend();
     });
 }
 
 TEST (HostLinksOnAStalledBus, Vst3HoldUpNothing)
 {
     expectNothingHeldUpByAStalledBus ([] (::Display* x, const StalledSocket& bus) {
-        rawvst3::Plugin plugin;
-        ASSERT_TRUE (plugin.isLoaded());
-        ASSERT_TRUE (plugin.startProcessing (48000.0, 512));
-
-        ASSERT_TRUE (plugin.openEditor ({ 0, 0 }));
-        unsigned long editor = 0;
-        ASSERT_TRUE (plugin.runUntil ([&] { return (editor = editorWindow (x, plugin.getContainer())) != 0; },
-                                      timeoutMilliseconds));
-
-        clickTheEditionButtonOnAStalledBus (x, editor, bus, [&] (const std::function<bool()>& condition, int timeout) {
-            return plugin.runUntil (condition, timeout);
+        useTheVst3Editor (x, false, [&] (unsigned long editor, const RunUntil& runUntil) {
+            clickTheEditionButtonOnAStalledBus (x, editor, bus, runUntil);
         });
-
-        plugin.closeEditor();
     });
 }
